@@ -1,0 +1,29 @@
+// Program entry and command-line words.
+#pragma once
+
+#include <string>
+
+#include "containers.h"
+
+namespace qv {
+
+// UTF-16 text (up to its first zero) to UTF-8; unpaired surrogates make the
+// conversion fail, which gives "".
+String wideToUtf8(const std::u16string& text);
+
+// The Windows command-line splitting rules, as a pure function over a UTF-16
+// command line (R0.11). The first word follows the program-name rules.
+StringList splitCommandLine(const std::u16string& commandLine);
+
+struct ProgramHooks {
+    const char* builtinName;                                   // "qvMerk"
+    void (*initDefaults)();                                    // settings defaults
+    void (*driver)(const StringList& args, const String& programName);
+    void (*finish)();                                          // joins writers (R1.1, R0.18)
+};
+
+// main(argc, argv) of every program: defaults, argv words, driver, final join,
+// flush, exit code 0.
+int programEntry(int argc, char** argv, const ProgramHooks& hooks);
+
+}  // namespace qv

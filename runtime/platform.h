@@ -1,0 +1,41 @@
+// What the programs need of the operating system, on Linux.
+#pragma once
+
+#include <cstdint>
+
+#include "containers.h"
+
+namespace qv {
+
+// Directory of the running program file, without a trailing "/" (R0.7).
+String programDirectory(const String& argv0);
+
+// Names in a directory ("." and ".." skipped), sorted by bytes. False when the
+// directory can not be read.
+bool listDirectory(const String& dir, StringList& names);
+
+bool fileExists(const String& path);
+bool isDirectory(const String& path);
+bool isRegularFile(const String& path);
+// Removes a file; a missing file is no error. False on other failures.
+bool deleteFile(const String& path);
+// Creates a directory (mode 0777); the result tells whether it was made.
+bool makeDirectory(const String& path);
+// True when both paths name the same file (same device and inode).
+bool sameFile(const String& a, const String& b);
+
+// Seconds from an arbitrary start, monotonic, high resolution.
+double monotonicSeconds();
+
+// Processors this process may run on (R0.8).
+int activeProcessorCount();
+
+// A thread with a 16 MiB stack (R0.12a). Returns false when it can not start.
+struct ThreadHandle {
+    uint64_t id = 0;
+    bool valid = false;
+};
+bool startThread(ThreadHandle& handle, void* (*entry)(void*), void* arg);
+void joinThread(ThreadHandle& handle);
+
+}  // namespace qv

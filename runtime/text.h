@@ -1,0 +1,44 @@
+// Console output and the suite's number texts.
+#pragma once
+
+#include <cstdarg>
+#include <cstdint>
+
+#include "containers.h"
+
+namespace qv {
+
+// printf-style text to standard output, the whole text, flushed after every call (R1.3).
+void printOut(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Writes bytes as they are (reports), then flushes.
+void printText(const String& text);
+
+// printf-style formatting into a new String; a formatting error gives "".
+String formatString(const char* format, ...) __attribute__((format(printf, 1, 2)));
+String formatStringV(const char* format, va_list args);
+
+// Shortest text that reads back to the same double, in the suite's style:
+// "nan", "inf", "-inf", "-0.0", "1.0", "0.0001", "1e-05", "1e+16".
+String formatFloatRepr(double x);
+// 1234567 -> "1,234,567"; INT64_MIN prints whole (R1.4).
+String formatThousands(int64_t value);
+// "[1, 2, 3]" and "[0.5, 2.0]".
+String formatIntList(const Int64Array& list);
+String formatDoubleList(const DoubleArray& list);
+
+// The one double -> integer conversion (R0.13): truncation toward zero;
+// NaN, +-inf and |x| >= 2^63 give INT64_MIN.
+int64_t truncToInt64(double x);
+// A NaN with its sign cleared, so printf prints "nan", never "-nan" (R0.19).
+double cleanNan(double x);
+
+// The one number reader for text input (R0.20): decimal only, optional sign,
+// digits, point, exponent, or inf/infinity/nan in any case. Skips leading
+// blanks and control bytes 9..13 as strtod does. Returns the number of bytes
+// consumed (0 when no number starts at text); the value goes to *out.
+// A "0x" prefix reads as the number 0 followed by other text.
+size_t parseNumber(const char* text, double* out);
+// The whole text must be one number (leading blanks allowed, nothing after it).
+bool parseWholeNumber(const String& text, double* out);
+
+}  // namespace qv
