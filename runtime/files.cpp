@@ -1,0 +1,182 @@
+#include "runtime/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdarg>
+#include <cstring>
+
+#include "runtime/text.h"
+
+namespace qv {
+
+namespace {
+
+// Opens a regular file for reading; directories, FIFOs and devices fail (R0.9).
+int openRegularForRead(const String& path) {
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return -1;
+    }
+    int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+constexpr size_t kReadPiece = 65536;            // bytes per read call
+constexpr size_t kFirstBufferSize = 1048576;    // a typical data file fits at once
+constexpr size_t kOutputFlushSize = 1048577;    // pending bytes that trigger a write
+constexpr size_t kOutputFirstSize = 65536;
+
+}  // namespace
+
+FILE* openUtf8(const String& path, const char* mode) {
+    if (mode[0] == 'r') {
+        int fd = openRegularForRead(path);
+        if (fd < 0) return nullptr;
+        FILE* f = fdopen(fd, mode);
+        if (!f) close(fd);
+        return f;
+    }
+    return fopen(path.c_str(), mode);
+}
+
+bool readWholeFile(const String& path, String& buffer) {
+    int fd = openRegularForRead(path);
+    if (fd < 0) return false;
+    String data;
+    data.reserve(std::max(buffer.capacity(), kFirstBufferSize));
+    char piece[kReadPiece];
+    for (;;) {
+        ssize_t got = read(fd, piece, sizeof piece);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            close(fd);
+            return false;  // a read error is a failure, never an early end (R0.9)
+        }
+        if (got == 0) break;
+        data.append(piece, size_t(got));
+    }
+    close(fd);
+    buffer = std::move(data);
+    return true;
+}
+
+StringList splitWords(const char* text) {
+    StringList words;
+    const char* s = text;
+    for (;;) {
+        while (*s == ' ' || (*s >= 9 && *s <= 13)) ++s;
+        if (*s == 0) break;
+        const char* start = s;
+        while (*s != 0 && *s != ' ' && !(*s >= 9 && *s <= 13)) ++s;
+        words.emplace_back(start, size_t(s - start));
+    }
+    return words;
+}
+
+StringList splitWords(const String& text) { return splitWords(text.c_str()); }
+
+int compareDoubles(double a, double b) {
+    const bool aNan = std::isnan(a), bNan = std::isnan(b);
+    if (aNan || bNan) return int(aNan) - int(bNan);  // NaN after every number (R1.7)
+    if (a < b) return -1;
+    if (a > b) return 1;
+    return 0;
+}
+
+int compareStrings(const String& a, const String& b) {
+    const unsigned char* x = reinterpret_cast<const unsigned char*>(a.c_str());
+    const unsigned char* y = reinterpret_cast<const unsigned char*>(b.c_str());
+    while (*x && *x == *y) ++x, ++y;
+    return int(*x) - int(*y);
+}
+
+void sortDoubles(DoubleArray& values) {
+    std::stable_sort(values.begin(), values.end(),
+                     [](double a, double b) { return compareDoubles(a, b) < 0; });
+}
+
+void sortStrings(StringList& list) {
+    std::stable_sort(list.begin(), list.end(),
+                     [](const String& a, const String& b) { return compareStrings(a, b) < 0; });
+}
+
+double pairwiseSum(const double* data, int64_t n, int64_t stride) {
+    constexpr int64_t kBlock = 128;
+    if (n < 1) return 0.0;
+    if (n < 8) {
+        double sum = 0.0;
+        for (int64_t i = 0; i < n; ++i) sum += data[i * stride];
+        return sum;
+    }
+    if (n <= kBlock) {
+        double r[8];
+        for (int j = 0; j < 8; ++j) r[j] = data[j * stride];
+        const int64_t whole = n - n % 8;
+        int64_t i = 8;
+        for (; i < whole; i += 8)
+            for (int j = 0; j < 8; ++j) r[j] += data[(i + j) * stride];
+        double sum = ((r[0] + r[1]) + (r[2] + r[3])) + ((r[4] + r[5]) + (r[6] + r[7]));
+        for (; i < n; ++i) sum += data[i * stride];
+        return sum;
+    }
+    int64_t half = n / 2;
+    half -= half % 8;
+    return pairwiseSum(data, half, stride) + pairwiseSum(data + half * stride, n - half, stride);
+}
+
+bool openOutputFile(OutputFile& out, const String& path) {
+    out = OutputFile();
+    out.path = path;
+    out.file = fopen(path.c_str(), "wb");
+    if (!out.file) return false;
+    out.pending.reserve(kOutputFirstSize);
+    return true;
+}
+
+static void flushPending(OutputFile& out) {
+    if (out.pending.empty()) return;
+    if (!out.failed && fwrite(out.pending.data(), 1, out.pending.size(), out.file) != out.pending.size())
+        out.failed = true;
+    out.pending.clear();
+}
+
+void writeOutput(OutputFile& out, const char* bytes, size_t count) {
+    out.pending.append(bytes, count);
+    if (out.pending.size() >= kOutputFlushSize) flushPending(out);
+}
+
+void writeOutputFormat(OutputFile& out, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    String text = formatStringV(format, args);
+    va_end(args);
+    writeOutput(out, text);
+}
+
+bool finishOutputFile(OutputFile& out) {
+    if (!out.file) return false;
+    flushPending(out);
+    if (fflush(out.file) != 0) out.failed = true;
+    if (fclose(out.file) != 0) out.failed = true;
+    out.file = nullptr;
+    if (out.failed) unlink(out.path.c_str());  // no partial file stays behind (R0.17)
+    return !out.failed;
+}
+
+void abandonOutputFile(OutputFile& out) {
+    if (out.file) fclose(out.file);
+    out.file = nullptr;
+    out.pending.clear();
+    unlink(out.path.c_str());
+}
+
+}  // namespace qv

@@ -1,0 +1,110 @@
+#include "runtime/platform.h"
+
+#include <dirent.h>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+
+#include "runtime/files.h"
+
+namespace qv {
+
+String programDirectory(const String& argv0) {
+    // The running executable's own path (R0.7), with a growing buffer.
+    for (size_t size = 256; size <= (size_t(1) << 20); size *= 2) {
+        String buf(size, '\0');
+        ssize_t n = readlink("/proc/self/exe", buf.data(), size);
+        if (n < 0) break;
+        if (size_t(n) < size) {
+            buf.resize(size_t(n));
+            size_t slash = buf.rfind('/');
+            if (slash == String::npos) break;
+            return slash == 0 ? String("/") : buf.substr(0, slash);
+        }
+    }
+    size_t slash = argv0.rfind('/');
+    if (slash != String::npos) return slash == 0 ? String("/") : argv0.substr(0, slash);
+    return ".";
+}
+
+bool listDirectory(const String& dir, StringList& names) {
+    names.clear();
+    DIR* d = opendir(dir.c_str());
+    if (!d) return false;
+    while (struct dirent* e = readdir(d)) {
+        String name = e->d_name;
+        if (name == "." || name == "..") continue;
+        names.push_back(std::move(name));
+    }
+    closedir(d);
+    sortStrings(names);
+    return true;
+}
+
+bool fileExists(const String& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+bool isDirectory(const String& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool isRegularFile(const String& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool deleteFile(const String& path) { return unlink(path.c_str()) == 0 || errno == ENOENT; }
+
+bool makeDirectory(const String& path) { return mkdir(path.c_str(), 0777) == 0; }
+
+bool sameFile(const String& a, const String& b) {
+    struct stat sa, sb;
+    if (stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0) return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+double monotonicSeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+int activeProcessorCount() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        int n = CPU_COUNT(&set);
+        if (n > 0) return n;
+    }
+    long n = sysconf(_SC_NPROCESSORS_ONLN);
+    return n > 0 ? int(n) : 1;
+}
+
+bool startThread(ThreadHandle& handle, void* (*entry)(void*), void* arg) {
+    constexpr size_t kStackBytes = 16u << 20;  // 16 MiB, as the PNG writers need
+    handle = ThreadHandle();
+    pthread_attr_t attr;
+    if (pthread_attr_init(&attr) != 0) return false;
+    pthread_attr_setstacksize(&attr, kStackBytes);
+    pthread_t thread;
+    int rc = pthread_create(&thread, &attr, entry, arg);
+    pthread_attr_destroy(&attr);
+    if (rc != 0) return false;
+    handle.id = uint64_t(thread);
+    handle.valid = true;
+    return true;
+}
+
+void joinThread(ThreadHandle& handle) {
+    if (!handle.valid) return;
+    pthread_join(pthread_t(handle.id), nullptr);
+    handle.valid = false;
+}
+
+}  // namespace qv

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+
+#include "runtime/files.h"
+#include "runtime/platform.h"
+
+using namespace qv;
+
+namespace {
+String scratchDir() {
+    String dir = "runtime_scratch";
+    mkdir(dir.c_str(), 0777);
+    return dir;
+}
+void writeFile(const String& path, const String& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+}  // namespace
+
+TEST(ReadWholeFile, ReadsEveryByteAndRejectsNonFiles) {
+    String dir = scratchDir();
+    String buffer = "untouched";
+    EXPECT_FALSE(readWholeFile(dir + "/missing.txt", buffer));
+    EXPECT_EQ(buffer, "untouched");
+    EXPECT_FALSE(readWholeFile(dir, buffer));  // a directory fails like an unreadable file (R0.9)
+    EXPECT_EQ(buffer, "untouched");
+
+    writeFile(dir + "/empty.txt", "");
+    ASSERT_TRUE(readWholeFile(dir + "/empty.txt", buffer));
+    EXPECT_EQ(buffer.size(), 0u);
+    EXPECT_EQ(buffer.c_str()[0], 0);
+
+    String big(3 * 1048576 + 17, '\0');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = char(i * 131 % 251);
+    writeFile(dir + "/big.bin", big);
+    ASSERT_TRUE(readWholeFile(dir + "/big.bin", buffer));
+    EXPECT_EQ(buffer, big);
+    EXPECT_EQ(openUtf8(dir, "rb"), nullptr);
+}
+
+TEST(SplitWords, SeparatorsAndEnd) {
+    EXPECT_EQ(splitWords("  a\tb\r\n"), (StringList{"a", "b"}));
+    EXPECT_EQ(splitWords("x\by \v\fz"), (StringList{"x\by", "z"}));
+    EXPECT_EQ(splitWords(" \t\r\n"), StringList{});
+    EXPECT_EQ(splitWords(""), StringList{});
+    String withNul("a b\0c d", 7);
+    EXPECT_EQ(splitWords(withNul), (StringList{"a", "b"}));  // a NUL ends the text (R1.9)
+    EXPECT_EQ(splitWords("\xc3\xa9t\xc3\xa9 ok"), (StringList{"\xc3\xa9t\xc3\xa9", "ok"}));
+}
+
+TEST(Compare, ByteOrderAndTotalDoubleOrder) {
+    EXPECT_LT(compareStrings("B.txt", "a.txt"), 0);
+    EXPECT_LT(compareStrings("a", "ab"), 0);
+    EXPECT_EQ(compareStrings("", ""), 0);
+    EXPECT_GT(compareStrings("\xc3", "z"), 0);
+
+    DoubleArray v = {3.0, NAN, -1.0, 0.0, -0.0, INFINITY, -INFINITY};
+    sortDoubles(v);
+    EXPECT_EQ(v[0], -INFINITY);
+    EXPECT_EQ(v[1], -1.0);
+    EXPECT_TRUE(std::signbit(v[3]));  // stable: -0.0 stays after 0.0
+    EXPECT_EQ(v[5], INFINITY);
+    EXPECT_TRUE(std::isnan(v[6]));
+    EXPECT_EQ(compareDoubles(NAN, NAN), 0);
+}
+
+TEST(PairwiseSum, OrderOfAdditions) {
+    EXPECT_EQ(pairwiseSum(nullptr, 0), 0.0);
+    double negZero = -0.0;
+    EXPECT_FALSE(std::signbit(pairwiseSum(&negZero, 1)));
+    // Nine values: the ninth is added after the eight partial sums combine.
+    double nine[9] = {1e16, 1, -1e16, 1, 1, 1, 1, 1, 1};
+    double r = ((1e16 + 1.0) + (-1e16 + 1.0)) + ((1.0 + 1.0) + (1.0 + 1.0));
+    EXPECT_EQ(pairwiseSum(nine, 9), r + 1.0);
+    // A stride walks a matrix column.
+    double grid[6] = {1, 10, 2, 20, 3, 30};
+    EXPECT_EQ(pairwiseSum(grid + 1, 3, 2), 60.0);
+}
+
+TEST(SelectMaskedRows, KeepsMarkedRowsInOrder) {
+    SpectraMatrix m = newSpectraMatrix(2, 3);
+    for (int i = 0; i < 6; ++i) m.values[size_t(i)] = i;
+    SpectraMatrix kept = selectMaskedRows(m, {1, 0, 7});
+    EXPECT_EQ(kept.rows, 2);
+    EXPECT_EQ(kept.values, (DoubleArray{0, 1, 4, 5}));
+    SpectraMatrix none = selectMaskedRows(m, {0, 0, 0});
+    EXPECT_EQ(none.rows, 0);
+    EXPECT_TRUE(none.values.empty());
+}
+
+TEST(OutputFile, WritesThroughBufferAndReportsOpenFailure) {
+    String dir = scratchDir();
+    OutputFile out;
+    EXPECT_FALSE(openOutputFile(out, dir + "/no/such/dir/x.txt"));
+    ASSERT_TRUE(openOutputFile(out, dir + "/out.txt"));
+    String line(1000, 'q');
+    for (int i = 0; i < 3000; ++i) writeOutput(out, line);
+    writeOutputFormat(out, "%d\n", 42);
+    ASSERT_TRUE(finishOutputFile(out));
+    String back;
+    ASSERT_TRUE(readWholeFile(dir + "/out.txt", back));
+    EXPECT_EQ(back.size(), 3000u * 1000u + 3u);
+    EXPECT_EQ(back.substr(back.size() - 3), "42\n");
+}
+
+TEST(Platform, DirectoryListingIsByteSorted) {
+    String dir = scratchDir() + "/list";
+    mkdir(dir.c_str(), 0777);
+    for (const char* name : {"b.txt", "B.txt", "a.txt", "_x"}) writeFile(dir + "/" + name, "");
+    StringList names;
+    ASSERT_TRUE(listDirectory(dir, names));
+    EXPECT_EQ(names, (StringList{"B.txt", "_x", "a.txt", "b.txt"}));
+    EXPECT_FALSE(listDirectory(dir + "/missing", names));
+    EXPECT_TRUE(sameFile(dir, dir + "/."));
+    EXPECT_FALSE(sameFile(dir, scratchDir()));
+    EXPECT_TRUE(deleteFile(dir + "/a.txt"));
+    EXPECT_TRUE(deleteFile(dir + "/a.txt"));  // already gone: no error
+    EXPECT_GE(activeProcessorCount(), 1);
+    String self = programDirectory("");
+    EXPECT_TRUE(isDirectory(self));
+    EXPECT_NE(self.back(), '/');
+}
+
+namespace {
+void* storeAnswer(void* arg) {
+    char big[8 << 20];  // needs more than the default 8 MiB stack
+    big[sizeof big - 1] = 42;
+    *static_cast<int*>(arg) = big[sizeof big - 1];
+    return nullptr;
+}
+}  // namespace
+
+TEST(Platform, ThreadHasSixteenMegabyteStack) {
+    int answer = 0;
+    ThreadHandle h;
+    ASSERT_TRUE(startThread(h, storeAnswer, &answer));
+    joinThread(h);
+    EXPECT_EQ(answer, 42);
+}
