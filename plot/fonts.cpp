@@ -1,0 +1,277 @@
+// Built-in fonts and text drawing (five fonts per R2.8, glyph data per R2.9).
+#include "plot/fonts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <numbers>
+#include <vector>
+
+namespace qv {
+
+namespace {
+
+FontRecord gFonts[kFontCount];
+bool gFontsLoaded = false;
+
+int hexDigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return 0;
+}
+
+const FontRecord& fontOf(uint32_t font) { return gFonts[font < kFontCount ? font : 0]; }
+
+// Sum of the advances of a glyph list, in double.
+double lineAdvance(const FontRecord& f, const Int32Array& glyphs) {
+    double width = 0.0;
+    for (int32_t g : glyphs) width += double(f.advances[g]);
+    return width;
+}
+
+// Box of the pixels painted by one drawText, merged into the canvas ink box at the end.
+struct InkBox {
+    int64_t minX = INT64_MAX, minY = INT64_MAX, maxX = INT64_MIN, maxY = INT64_MIN;
+    void add(int64_t c, int64_t r) {
+        minX = std::min(minX, c);
+        minY = std::min(minY, r);
+        maxX = std::max(maxX, c);
+        maxY = std::max(maxY, r);
+    }
+    void mergeInto(Canvas& canvas) const {
+        if (maxX < minX) return;
+        const bool empty = canvas.inkMaxX < canvas.inkMinX || canvas.inkMaxY < canvas.inkMinY;
+        if (empty) {
+            canvas.inkMinX = int32_t(minX);
+            canvas.inkMinY = int32_t(minY);
+            canvas.inkMaxX = int32_t(maxX);
+            canvas.inkMaxY = int32_t(maxY);
+            return;
+        }
+        canvas.inkMinX = int32_t(std::min<int64_t>(canvas.inkMinX, minX));
+        canvas.inkMinY = int32_t(std::min<int64_t>(canvas.inkMinY, minY));
+        canvas.inkMaxX = int32_t(std::max<int64_t>(canvas.inkMaxX, maxX));
+        canvas.inkMaxY = int32_t(std::max<int64_t>(canvas.inkMaxY, maxY));
+    }
+};
+
+// rgb = rgb + min(v, 1) x (color - rgb) for one pixel.
+inline void blendPixel(float* px, float v, const ColorRgb& color) {
+    const float a = std::min(v, 1.0f);
+    px[0] = px[0] + a * (color.r - px[0]);
+    px[1] = px[1] + a * (color.g - px[1]);
+    px[2] = px[2] + a * (color.b - px[2]);
+}
+
+}  // namespace
+
+void loadFonts() {
+    if (gFontsLoaded) return;
+    const FontData* const data[kFontCount] = {&kFontData0, &kFontData1, &kFontData2, &kFontData3,
+                                              &kFontData4};
+    for (uint32_t i = 0; i < kFontCount; ++i) {
+        const FontData& d = *data[i];
+        FontRecord& f = gFonts[i];
+        f.lineHeight = d.lineHeight;
+        f.ascent = d.ascent;
+        f.pointSize = d.pointSize;
+        f.metrics = d.metrics;
+        f.advances = d.advances;
+        const size_t n = size_t(d.bitmapHexLength / 2);
+        f.bitmaps.assign(n, 0);
+        for (size_t k = 0; k < n; ++k)
+            f.bitmaps[k] = uint8_t(hexDigitValue(d.bitmapHex[2 * k]) * 16 + hexDigitValue(d.bitmapHex[2 * k + 1]));
+    }
+    gFontsLoaded = true;
+}
+
+const FontRecord& fontRecord(uint32_t font) {
+    loadFonts();
+    return fontOf(font);
+}
+
+int32_t glyphIndex(uint32_t codePoint) {
+    if (codePoint >= 32 && codePoint <= 126) return int32_t(codePoint - 32);
+    if (codePoint == 0x2212u) return kGlyphMinus;
+    if (codePoint == 0x00B0u) return kGlyphDegree;
+    return kGlyphQuestion;
+}
+
+Int32Array utf8ToGlyphs(const char* text) {
+    Int32Array glyphs;
+    if (text == nullptr) return glyphs;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    while (*p != 0) {
+        const uint32_t lead = *p++;
+        if (lead < 192) {  // ASCII, or a stray continuation byte taken as it is
+            glyphs.push_back(glyphIndex(lead));
+            continue;
+        }
+        const int count = lead >= 240 ? 3 : (lead >= 224 ? 2 : 1);
+        uint32_t codePoint = lead & (63u >> count);
+        bool ended = false;
+        for (int k = 0; k < count; ++k) {
+            if (*p == 0) {  // cut short by the end of the text
+                ended = true;
+                break;
+            }
+            codePoint = (codePoint << 6) | (*p & 63u);
+            ++p;
+        }
+        glyphs.push_back(glyphIndex(codePoint));
+        if (ended) break;
+    }
+    return glyphs;
+}
+
+Int32Array utf8ToGlyphs(const String& text) { return utf8ToGlyphs(text.c_str()); }
+
+StringList splitLines(const String& text) {
+    StringList lines;
+    size_t start = 0;
+    for (;;) {
+        const size_t nl = text.find('\n', start);
+        if (nl == String::npos) {
+            lines.push_back(text.substr(start));
+            return lines;
+        }
+        lines.push_back(text.substr(start, nl - start));
+        start = nl + 1;
+    }
+}
+
+TextSize measureText(const String& text, uint32_t font) {
+    loadFonts();
+    const FontRecord& f = fontOf(font);
+    const StringList lines = splitLines(text);
+    TextSize size;
+    for (const String& line : lines) size.width = std::max(size.width, lineAdvance(f, utf8ToGlyphs(line)));
+    size.height = f.pointSize + f.ascent + double(lines.size() - 1) * 1.2 * f.lineHeight;
+    return size;
+}
+
+void drawText(Canvas& canvas, double x, double y, const String& text, uint32_t font, ColorRgb color,
+              double angleDeg, int32_t hAlign, int32_t vAlign, int32_t centerLines) {
+    // 1. Fonts, lines, block size.
+    loadFonts();
+    const FontRecord& f = fontOf(font);
+    const StringList lines = splitLines(text);
+    const TextSize size = measureText(text, font);
+    const double w = size.width, h = size.height;
+    const int64_t W = pixelCeil(w), H = pixelCeil(h);
+    if (W <= 0 && H <= 0) return;
+    // Non-finite anchors or angles draw nothing (R0.13); neither does a canvas without pixels.
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(angleDeg)) return;
+    const int64_t cw = canvas.width, ch = canvas.height;
+    if (cw <= 0 || ch <= 0 || canvas.rgb.size() < size_t(cw * ch * 3)) return;
+
+    // 2. Text buffer of float coverage with a 2-pixel margin.
+    const int64_t bw = W + 4, bh = H + 4;
+    std::vector<float> buf(size_t(bw * bh), 0.0f);
+
+    // 3. Glyphs, line by line.
+    for (size_t k = 0; k < lines.size(); ++k) {
+        const Int32Array glyphs = utf8ToGlyphs(lines[k]);
+        const double lineWidth = lineAdvance(f, glyphs);
+        double pen = centerLines == 1 ? (w - lineWidth) * 0.5 + 2 : 2.0;
+        for (int32_t g : glyphs) {
+            const int32_t* m = f.metrics[g];
+            const int64_t gw = m[kGlyphWidth], gh = m[kGlyphHeight];
+            const int64_t left = pixelFloor(m[kGlyphXBearing] + pen + 0.5);
+            const int64_t top = pixelFloor(double(k) * 1.2 * f.lineHeight + f.ascent + 2 + m[kGlyphYOffset] + 0.5);
+            const uint8_t* bits = f.bitmaps.data() + m[kGlyphOffset];
+            for (int64_t r = 0; r < gh; ++r) {
+                const int64_t by = top + r;
+                if (by < 0 || by >= bh) continue;
+                for (int64_t c = 0; c < gw; ++c) {
+                    const int64_t bx = left + c;
+                    if (bx < 0 || bx >= bw) continue;
+                    const uint8_t b = bits[r * gw + c];
+                    if (b == 0) continue;  // a = 0 leaves c unchanged
+                    const float a = float(b) / 255.0f;
+                    float& cov = buf[size_t(by * bw + bx)];
+                    cov = cov + a - a * cov;
+                }
+            }
+            pen += double(f.advances[g]);
+        }
+    }
+
+    // 4. Anchor in the buffer.
+    const double ax = hAlign == 0 ? 2.0 : (hAlign == 1 ? w * 0.5 + 2 : w + 2);
+    double ay;
+    if (vAlign == 0)
+        ay = 2.0;
+    else if (vAlign == 1)
+        ay = h * 0.5 + 2;
+    else if (vAlign == 2)
+        ay = h + 2;
+    else
+        ay = double(lines.size() - 1) * 1.2 * f.lineHeight + f.ascent + 2;
+
+    float* rgb = canvas.rgb.data();
+    InkBox ink;
+
+    if (angleDeg == 0.0) {
+        // 5. No rotation: copy without interpolation.
+        const int64_t ox = pixelFloor(x - ax + 0.5), oy = pixelFloor(y - ay + 0.5);
+        for (int64_t by = 0; by < bh; ++by) {
+            const int64_t r = oy + by;
+            if (r < 0 || r >= ch) continue;
+            for (int64_t bx = 0; bx < bw; ++bx) {
+                const float v = buf[size_t(by * bw + bx)];
+                if (!(v > 0.0f)) continue;
+                const int64_t c = ox + bx;
+                if (c < 0 || c >= cw) continue;
+                blendPixel(rgb + (r * cw + c) * 3, v, color);
+                ink.add(c, r);
+            }
+        }
+        ink.mergeInto(canvas);
+        return;
+    }
+
+    // 6. Rotation about the anchor, counter-clockwise on the image, bilinear resampling.
+    const double angle = std::numbers::pi * angleDeg / 180.0;
+    const double C = std::cos(angle), S = std::sin(angle);
+    double minX = INFINITY, maxX = -INFINITY, minY = INFINITY, maxY = -INFINITY;
+    const double cornersX[2] = {0.0, double(bw)}, cornersY[2] = {0.0, double(bh)};
+    for (double bx : cornersX)
+        for (double by : cornersY) {
+            const double X = x + (bx - ax) * C + (by - ay) * S;
+            const double Y = y - (bx - ax) * S + (by - ay) * C;
+            minX = std::min(minX, X);
+            maxX = std::max(maxX, X);
+            minY = std::min(minY, Y);
+            maxY = std::max(maxY, Y);
+        }
+    if (!std::isfinite(minX) || !std::isfinite(maxX) || !std::isfinite(minY) || !std::isfinite(maxY)) return;
+    const int64_t c0 = std::max<int64_t>(pixelFloor(minX), 0), c1 = std::min<int64_t>(pixelCeil(maxX), cw - 1);
+    const int64_t r0 = std::max<int64_t>(pixelFloor(minY), 0), r1 = std::min<int64_t>(pixelCeil(maxY), ch - 1);
+    auto cell = [&](int64_t i, int64_t j) -> double {
+        if (i < 0 || j < 0 || i >= bw || j >= bh) return 0.0;
+        return double(buf[size_t(j * bw + i)]);
+    };
+    for (int64_t r = r0; r <= r1; ++r) {
+        const double dy = r + 0.5 - y;
+        for (int64_t l = c0; l <= c1; ++l) {
+            const double dx = l + 0.5 - x;
+            const double sx = dx * C - dy * S + ax - 0.5;
+            const double sy = dx * S + dy * C + ay - 0.5;
+            const double fi = std::floor(sx), fj = std::floor(sy);
+            if (!(fi >= -1.0 && fj >= -1.0 && fi < double(bw) && fj < double(bh))) continue;
+            const int64_t i = int64_t(fi), j = int64_t(fj);
+            const double fx = sx - fi, fy = sy - fj;
+            const double v = (1 - fx) * (1 - fy) * cell(i, j) + fx * (1 - fy) * cell(i + 1, j) +
+                             (1 - fx) * fy * cell(i, j + 1) + fx * fy * cell(i + 1, j + 1);
+            if (!(v > 0.002)) continue;
+            blendPixel(rgb + (r * cw + l) * 3, float(std::min(v, 1.0)), color);
+            ink.add(l, r);
+        }
+    }
+    ink.mergeInto(canvas);
+    // 7. The buffer and the line list are freed on return.
+}
+
+}  // namespace qv
