@@ -1,0 +1,211 @@
+// Canvas, drawing primitives and colours.
+#include "plot/canvas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace qv {
+
+int64_t pixelFloor(double v) { return int64_t(std::floor(clampPixel(v))); }
+int64_t pixelCeil(double v) { return int64_t(std::ceil(clampPixel(v))); }
+int64_t pixelTrunc(double v) { return int64_t(clampPixel(v)); }
+
+void resizeCanvas(Canvas& canvas, int32_t w, int32_t h) {
+    if (w < 0) w = 0;
+    if (h < 0) h = 0;
+    const size_t pixels = size_t(w) * size_t(h);
+    if (w == canvas.width && h == canvas.height && canvas.rgb.size() == pixels * 3 &&
+        canvas.coverage.size() == pixels) {
+        // Same size: whiten only the painted box (clamped to the canvas).
+        const int32_t x0 = std::max(canvas.inkMinX, 0), y0 = std::max(canvas.inkMinY, 0);
+        const int32_t x1 = std::min(canvas.inkMaxX, w - 1), y1 = std::min(canvas.inkMaxY, h - 1);
+        if (x1 >= x0 && y1 >= y0) {
+            for (int32_t r = y0; r <= y1; ++r) {
+                float* p = canvas.rgb.data() + (size_t(r) * size_t(w) + size_t(x0)) * 3;
+                std::fill(p, p + size_t(x1 - x0 + 1) * 3, 1.0f);
+            }
+        }
+    } else {
+        canvas.width = w;
+        canvas.height = h;
+        canvas.rgb.assign(pixels * 3, 1.0f);
+        canvas.coverage.assign(pixels, 0.0f);
+    }
+    canvas.covMinX = w;
+    canvas.covMinY = h;
+    canvas.covMaxX = -1;
+    canvas.covMaxY = -1;
+    canvas.inkMinX = w;
+    canvas.inkMinY = h;
+    canvas.inkMaxX = -1;
+    canvas.inkMaxY = -1;
+}
+
+namespace {
+
+inline void addCoverage(Canvas& canvas, int32_t x, int32_t y, double c) {
+    float& cell = canvas.coverage[size_t(y) * size_t(canvas.width) + size_t(x)];
+    const float v = float(std::min(c, 1.0));
+    if (v > cell) cell = v;
+    if (x < canvas.covMinX) canvas.covMinX = x;
+    if (y < canvas.covMinY) canvas.covMinY = y;
+    if (x > canvas.covMaxX) canvas.covMaxX = x;
+    if (y > canvas.covMaxY) canvas.covMaxY = y;
+}
+
+}  // namespace
+
+void drawThickLine(Canvas& canvas, double x0, double y0, double x1, double y1, double width) {
+    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1) ||
+        !std::isfinite(width) || canvas.width <= 0 || canvas.height <= 0)
+        return;
+    x0 = clampPixel(x0);
+    y0 = clampPixel(y0);
+    x1 = clampPixel(x1);
+    y1 = clampPixel(y1);
+    const double half = width / 2.0;
+    const double rowLo = std::max(std::floor(std::min(y0, y1) - half - 1.0), 0.0);
+    const double rowHi = std::min(std::ceil(std::max(y0, y1) + half + 1.0), double(canvas.height - 1));
+    const double colLo = std::max(std::floor(std::min(x0, x1) - half - 1.0), 0.0);
+    const double colHi = std::min(std::ceil(std::max(x0, x1) + half + 1.0), double(canvas.width - 1));
+    if (rowHi < rowLo || colHi < colLo) return;
+    const double dx = x1 - x0, dy = y1 - y0;
+    const double len2 = dx * dx + dy * dy;
+    // Pixels farther than half + 0.5 from the segment's own line get no
+    // coverage, so each row visits only the columns near that line (plus a
+    // pixel of slack); long slanted segments then cost their length, not
+    // their bounding box.
+    const double reach = half + 0.5;
+    const bool rowSpans = dy != 0.0;
+    const double spanHalf = rowSpans ? reach * std::sqrt(len2) / std::fabs(dy) : 0.0;
+    for (int32_t r = int32_t(rowLo); r <= int32_t(rowHi); ++r) {
+        const double py = r + 0.5;
+        double first = colLo, last = colHi;
+        if (rowSpans) {
+            const double xc = x0 + (py - y0) * dx / dy;
+            first = std::max(first, std::floor(xc - spanHalf - 0.5) - 1.0);
+            last = std::min(last, std::ceil(xc + spanHalf - 0.5) + 1.0);
+            if (last < first) continue;
+        }
+        for (int32_t c = int32_t(first); c <= int32_t(last); ++c) {
+            const double px = c + 0.5;
+            double t = 0.0;
+            if (len2 > 0.0) {
+                t = ((px - x0) * dx + (py - y0) * dy) / len2;
+                t = t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t);
+            }
+            const double ex = px - (x0 + t * dx), ey = py - (y0 + t * dy);
+            const double cov = half + 0.5 - std::sqrt(ex * ex + ey * ey);
+            if (cov > 0.0) addCoverage(canvas, c, r, cov);
+        }
+    }
+}
+
+void drawDisc(Canvas& canvas, double cx, double cy, double radius) {
+    if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(radius) || canvas.width <= 0 ||
+        canvas.height <= 0)
+        return;
+    cx = clampPixel(cx);
+    cy = clampPixel(cy);
+    const double rowLo = std::max(std::floor(cy - radius - 1.0), 0.0);
+    const double rowHi = std::min(std::ceil(cy + radius + 1.0), double(canvas.height - 1));
+    const double colLo = std::max(std::floor(cx - radius - 1.0), 0.0);
+    const double colHi = std::min(std::ceil(cx + radius + 1.0), double(canvas.width - 1));
+    if (rowHi < rowLo || colHi < colLo) return;
+    for (int32_t r = int32_t(rowLo); r <= int32_t(rowHi); ++r) {
+        const double ey = r + 0.5 - cy;
+        for (int32_t c = int32_t(colLo); c <= int32_t(colHi); ++c) {
+            const double ex = c + 0.5 - cx;
+            const double cov = radius + 0.5 - std::sqrt(ex * ex + ey * ey);
+            if (cov > 0.0) addCoverage(canvas, c, r, cov);
+        }
+    }
+}
+
+void blendCoverage(Canvas& canvas, ColorRgb color, int32_t clipMinX, int32_t clipMinY, int32_t clipMaxX,
+                   int32_t clipMaxY, float alpha) {
+    if (canvas.covMaxX < 0 || canvas.covMaxY < 0) return;
+    const int32_t w = canvas.width;
+    const int32_t x0 = std::max(canvas.covMinX, 0), y0 = std::max(canvas.covMinY, 0);
+    const int32_t x1 = std::min(canvas.covMaxX, w - 1), y1 = std::min(canvas.covMaxY, canvas.height - 1);
+    for (int32_t r = y0; r <= y1; ++r) {
+        const bool rowIn = r >= clipMinY && r <= clipMaxY;
+        float* cov = canvas.coverage.data() + size_t(r) * size_t(w);
+        float* px = canvas.rgb.data() + size_t(r) * size_t(w) * 3;
+        for (int32_t c = x0; c <= x1; ++c) {
+            const float a = cov[c];
+            if (a > 0.0f) {
+                if (rowIn && c >= clipMinX && c <= clipMaxX) {
+                    const float k = std::min(a, 1.0f) * alpha;
+                    float* p = px + size_t(c) * 3;
+                    p[0] = p[0] + k * (color.r - p[0]);
+                    p[1] = p[1] + k * (color.g - p[1]);
+                    p[2] = p[2] + k * (color.b - p[2]);
+                    growInk(canvas, c, r);
+                }
+                cov[c] = 0.0f;
+            }
+        }
+    }
+    canvas.covMinX = canvas.width;
+    canvas.covMinY = canvas.height;
+    canvas.covMaxX = -1;
+    canvas.covMaxY = -1;
+}
+
+void setPixel(Canvas& canvas, int64_t x, int64_t y, ColorRgb color) {
+    if (x < 0 || y < 0 || x >= canvas.width || y >= canvas.height) return;
+    float* p = canvas.rgb.data() + (size_t(y) * size_t(canvas.width) + size_t(x)) * 3;
+    p[0] = color.r;
+    p[1] = color.g;
+    p[2] = color.b;
+    growInk(canvas, int32_t(x), int32_t(y));
+}
+
+ColorRgb pixelAt(const Canvas& canvas, int32_t x, int32_t y) {
+    const float* p = canvas.rgb.data() + (size_t(y) * size_t(canvas.width) + size_t(x)) * 3;
+    return {p[0], p[1], p[2]};
+}
+
+ColorRgb colorByName(const char* name) {
+    struct Entry {
+        const char* name;
+        double r, g, b;
+    };
+    static const Entry table[] = {
+        {"g", 0.0, 0.5, 0.0},
+        {"green", 0.0, 128.0 / 255.0, 0.0},
+        {"b", 0.0, 0.0, 1.0},
+        {"blue", 0.0, 0.0, 1.0},
+        {"r", 1.0, 0.0, 0.0},
+        {"red", 1.0, 0.0, 0.0},
+        {"y", 0.75, 0.75, 0.0},
+        {"yellow", 1.0, 1.0, 0.0},
+        {"violet", 238.0 / 255.0, 130.0 / 255.0, 238.0 / 255.0},
+        {"orange", 1.0, 165.0 / 255.0, 0.0},
+        {"grey", 128.0 / 255.0, 128.0 / 255.0, 128.0 / 255.0},
+        {"gray", 128.0 / 255.0, 128.0 / 255.0, 128.0 / 255.0},
+        {"brown", 165.0 / 255.0, 42.0 / 255.0, 42.0 / 255.0},
+        {"k", 0.0, 0.0, 0.0},
+        {"black", 0.0, 0.0, 0.0},
+        {"white", 1.0, 1.0, 1.0},
+        {"w", 1.0, 1.0, 1.0},  // R2.10
+        {"C0", 31.0 / 255.0, 119.0 / 255.0, 180.0 / 255.0},
+    };
+    if (name != nullptr) {
+        for (const Entry& e : table)
+            if (std::strcmp(name, e.name) == 0) return {float(e.r), float(e.g), float(e.b)};
+    }
+    return {0.0f, 0.0f, 0.0f};
+}
+
+ColorRgb colorMap(double v) {
+    if (std::isnan(v)) return {1.0f, 1.0f, 1.0f};
+    v = v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v);
+    const double q = std::floor(v * 255.0 + 0.5) / 255.0;
+    const double pi = 3.14159265358979323846;
+    return {float(std::sqrt(q)), float(q * q * q), float(std::max(0.0, std::sin(2.0 * pi * q)))};
+}
+
+}  // namespace qv

@@ -1,0 +1,184 @@
+// Figure model: defaults, builders and data limits.
+#include "plot/figure.h"
+
+#include <cmath>
+
+namespace qv {
+
+FigureProgramSettings& figureProgramSettings() {
+    static FigureProgramSettings settings;
+    return settings;
+}
+
+void initAxes(Axes& axes) { axes = Axes(); }
+
+void initFigure(Figure& figure) { figure = Figure(); }
+
+Figure* newFigure(const String& fileName) {
+    Figure* figure = new Figure();
+    figure->fileName = fileName;
+    const FigureProgramSettings& settings = figureProgramSettings();
+    if (settings.titleText != nullptr) figure->axes.title = *settings.titleText;
+    figure->axes.grid = settings.grid != 0 ? 1 : 0;
+    return figure;
+}
+
+void freeAxes(Axes& axes) {
+    // Emptied and released: texts, lines, images, series, labels, tick arrays.
+    StringList().swap(axes.xTickLabels);
+    StringList().swap(axes.yTickLabels);
+    std::vector<TextLabel>().swap(axes.texts);
+    std::vector<AxisLine>().swap(axes.refLines);
+    std::vector<HeatImage>().swap(axes.images);
+    std::vector<LineSeries>().swap(axes.lines);
+    String().swap(axes.title);
+    String().swap(axes.yLabel);
+    String().swap(axes.xLabel);
+    DoubleArray().swap(axes.yTicks);
+    DoubleArray().swap(axes.xTicks);
+}
+
+void freeFigure(Figure* figure) {
+    if (figure == nullptr) return;
+    freeAxes(figure->axes);
+    delete figure;
+}
+
+LineSeries newLineSeries(const DoubleArray& y, const char* colorName) {
+    LineSeries series;
+    series.y = y;
+    series.color = colorByName(colorName);
+    return series;
+}
+
+LineSeries newLineSeriesXY(const DoubleArray& x, const DoubleArray& y, const char* colorName, double widthPt) {
+    LineSeries series = newLineSeries(y, colorName);
+    series.x = x;
+    series.lineWidth = widthPt * 4.166666666666667;
+    return series;
+}
+
+HeatImage newHeatImage(int32_t nx, int32_t ny, const DoubleArray& values, double x0, double x1, double y0,
+                       double y1, double vMin, double vMax) {
+    HeatImage image;
+    image.nx = nx;
+    image.ny = ny;
+    image.values = values;
+    image.x0 = x0;
+    image.x1 = x1;
+    image.y0 = y0;
+    image.y1 = y1;
+    image.vMin = vMin;
+    image.vMax = vMax;
+    return image;
+}
+
+void addTextLabel(Axes& axes, double x, double y, const String& text) {
+    TextLabel label;
+    label.x = x;
+    label.y = y;
+    label.text = text;
+    axes.texts.push_back(std::move(label));
+}
+
+void addAxisLine(Axes& axes, bool horizontal, double value, ColorRgb color, double width) {
+    AxisLine line;
+    line.horizontal = horizontal ? 1 : 0;
+    line.value = value;
+    line.color = color;
+    line.width = width;
+    axes.refLines.push_back(line);
+}
+
+namespace {
+
+// Step 5: x range of equal ends.
+void widenEqualX(double& lo, double& hi) {
+    if (lo != hi) return;
+    lo -= lo == 0.0 ? 0.05 : 0.05 * std::fabs(lo);
+    hi += hi == 0.0 ? 0.05 : 0.05 * std::fabs(hi);
+    if (lo == hi) {
+        lo -= 1.0;
+        hi += 1.0;
+    }
+}
+
+// Step 6 with R2.2: a still-zero span widens to +-1 as for x.
+void widenEqualY(double& lo, double& hi) {
+    if (lo != hi) return;
+    const double d = lo == 0.0 ? 0.055 : 0.05 * std::fabs(lo);
+    lo -= d;
+    hi += d;
+    if (lo == hi) {
+        lo -= 1.0;
+        hi += 1.0;
+    }
+}
+
+}  // namespace
+
+void dataLimits(Axes& axes) {
+    double xlo = 1e300, ylo = 1e300, xhi = -1e300, yhi = -1e300;
+    bool found = false;
+    for (const LineSeries& s : axes.lines) {
+        const size_t n = s.x.empty() ? s.y.size() : std::min(s.x.size(), s.y.size());  // R2.3
+        for (size_t j = 0; j < n; ++j) {
+            const double x = s.x.empty() ? double(j) : s.x[j];
+            const double y = s.y[j];
+            if (!std::isfinite(x) || !std::isfinite(y)) continue;  // R2.1
+            if (x < xlo) xlo = x;
+            if (x > xhi) xhi = x;
+            if (y < ylo) ylo = y;
+            if (y > yhi) yhi = y;
+            found = true;
+        }
+    }
+    for (const HeatImage& im : axes.images) {
+        const double ax = std::fmin(im.x0, im.x1), bx = std::fmax(im.x0, im.x1);
+        const double ay = std::fmin(im.y0, im.y1), by = std::fmax(im.y0, im.y1);
+        if (std::isfinite(ax) && ax < xlo) xlo = ax;
+        if (std::isfinite(bx) && bx > xhi) xhi = bx;
+        if (std::isfinite(ay) && ay < ylo) ylo = ay;
+        if (std::isfinite(by) && by > yhi) yhi = by;
+        found = true;
+    }
+    // An image with only non-finite extents leaves an axis unset: take 0..1 there.
+    if (!found || xlo > xhi) {
+        xlo = 0.0;
+        xhi = 1.0;
+    }
+    if (!found || ylo > yhi) {
+        ylo = 0.0;
+        yhi = 1.0;
+    }
+    const bool margin = axes.images.empty();
+    // R2.4: fixed limits that are not finite count as not set.
+    const bool xFixed = axes.xLimitsSet != 0 && std::isfinite(axes.xMin) && std::isfinite(axes.xMax);
+    const bool yFixed = axes.yLimitsSet != 0 && std::isfinite(axes.yMin) && std::isfinite(axes.yMax);
+    if (xFixed) {
+        widenEqualX(axes.xMin, axes.xMax);  // R2.4: equal fixed limits widen
+    } else {
+        widenEqualX(xlo, xhi);
+        if (margin) {
+            const double d = 0.05 * (xhi - xlo);
+            xlo -= d;
+            xhi += d;
+        }
+        axes.xMin = xlo;
+        axes.xMax = xhi;
+    }
+    if (yFixed) {
+        widenEqualY(axes.yMin, axes.yMax);
+    } else {
+        widenEqualY(ylo, yhi);
+        if (margin) {
+            const double d = 0.05 * (yhi - ylo);
+            ylo -= d;
+            yhi += d;
+        }
+        axes.yMin = ylo;
+        axes.yMax = yhi;
+    }
+}
+
+}  // namespace qv

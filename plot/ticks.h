@@ -1,0 +1,37 @@
+// Automatic tick positions and tick label texts.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/containers.h"
+
+namespace qv {
+
+// The common format of the labels of one axis.
+struct TickFormat {
+    double offset = 0.0;   // subtracted from every tick before printing; 0 = none
+    int32_t power = 0;     // ticks divided by 10^power before printing; 0 = none
+    int32_t decimals = 0;  // digits after the point in every label
+};
+
+// Tick values covering [a, b]; they may reach one step beyond either end (the
+// caller keeps those inside its range). The single value a when a < b does
+// not hold, when b - a is not finite, when the step underflows or when more
+// than 1000 ticks would result (R2.5).
+DoubleArray niceTicks(double a, double b);
+
+// Offset, power of ten and decimals for the labels of these ticks on the axis
+// range a..b; 0, 0, 0 when a, b or a tick is not finite (R2.5).
+TickFormat tickOffsetAndPower(const DoubleArray& ticks, double a, double b);
+
+// One label, with U+2212 minus signs.
+String formatTickLabel(double value, const TickFormat& format);
+
+// The corner text of an axis ("1e6", "+1e3", "1e6+2e9"); empty when offset
+// and power are both 0.
+String formatTickOffsetLabel(const TickFormat& format);
+
+// A copy with every "-" replaced by the minus sign U+2212 (E2 88 92).
+String useMinusSign(const String& text);
+
+}  // namespace qv

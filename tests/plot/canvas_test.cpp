@@ -1,0 +1,260 @@
+// Canvas primitives and colours.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "plot/canvas.h"
+
+namespace qv {
+namespace {
+
+float coverageAt(const Canvas& c, int x, int y) { return c.coverage[size_t(y) * size_t(c.width) + size_t(x)]; }
+
+bool allCoverageZero(const Canvas& c) {
+    for (float v : c.coverage)
+        if (v != 0.0f) return false;
+    return true;
+}
+
+TEST(PlotCanvas, ResizeMakesWhiteCanvasAndResetsBoxes) {
+    Canvas c;
+    EXPECT_EQ(c.inkMaxX, -1);
+    resizeCanvas(c, 7, 5);
+    ASSERT_EQ(c.rgb.size(), 7u * 5u * 3u);
+    ASSERT_EQ(c.coverage.size(), 35u);
+    for (float v : c.rgb) EXPECT_EQ(v, 1.0f);
+    EXPECT_TRUE(allCoverageZero(c));
+    EXPECT_EQ(c.covMinX, 7);
+    EXPECT_EQ(c.covMinY, 5);
+    EXPECT_EQ(c.covMaxX, -1);
+    EXPECT_EQ(c.inkMinX, 7);
+    EXPECT_EQ(c.inkMinY, 5);
+    EXPECT_EQ(c.inkMaxX, -1);
+    EXPECT_EQ(c.inkMaxY, -1);
+}
+
+TEST(PlotCanvas, ResizeToSameSizeWhitensOnlyThePaintedBox) {
+    Canvas c;
+    resizeCanvas(c, 20, 10);
+    drawDisc(c, 1.0, 1.0, 1.0);
+    blendCoverage(c, colorByName("k"));
+    EXPECT_EQ(c.inkMinX, 0);
+    EXPECT_EQ(c.inkMinY, 0);
+    EXPECT_LT(pixelAt(c, 0, 0).r, 1.0f);
+    // A value outside the ink box is not the resize's business: it stays.
+    c.rgb[(size_t(9) * 20 + 19) * 3] = 0.25f;
+    resizeCanvas(c, 20, 10);
+    EXPECT_EQ(pixelAt(c, 0, 0).r, 1.0f);
+    EXPECT_EQ(pixelAt(c, 1, 1).g, 1.0f);
+    EXPECT_EQ(pixelAt(c, 19, 9).r, 0.25f);
+    // Another size refills everything.
+    resizeCanvas(c, 21, 10);
+    for (float v : c.rgb) EXPECT_EQ(v, 1.0f);
+}
+
+TEST(PlotCanvas, ZeroLengthSegmentIsRoundDot) {
+    Canvas c;
+    resizeCanvas(c, 20, 20);
+    drawThickLine(c, 10.5, 10.5, 10.5, 10.5, 6.0);
+    // coverage = 3.5 - distance of the pixel centre, capped at 1.
+    EXPECT_FLOAT_EQ(coverageAt(c, 10, 10), 1.0f);
+    EXPECT_FLOAT_EQ(coverageAt(c, 12, 10), 1.0f);  // distance 2
+    EXPECT_FLOAT_EQ(coverageAt(c, 13, 10), 0.5f);  // distance 3
+    EXPECT_FLOAT_EQ(coverageAt(c, 14, 10), 0.0f);  // distance 4
+    EXPECT_NEAR(coverageAt(c, 12, 12), 3.5 - std::sqrt(8.0), 1e-6);
+    EXPECT_EQ(c.covMinX, 7);
+    EXPECT_EQ(c.covMaxX, 13);
+    EXPECT_EQ(c.covMinY, 7);
+    EXPECT_EQ(c.covMaxY, 13);
+}
+
+TEST(PlotCanvas, ThickLineProfileAcrossAHorizontalSegment) {
+    Canvas c;
+    resizeCanvas(c, 30, 20);
+    drawThickLine(c, 5.0, 10.0, 25.0, 10.0, 2.0);  // centre line between rows 9 and 10
+    EXPECT_FLOAT_EQ(coverageAt(c, 15, 9), 1.0f);   // distance 0.5 -> 1.0
+    EXPECT_FLOAT_EQ(coverageAt(c, 15, 10), 1.0f);
+    EXPECT_FLOAT_EQ(coverageAt(c, 15, 8), 0.0f);   // distance 1.5 -> 0
+    EXPECT_FLOAT_EQ(coverageAt(c, 5, 9), 1.0f);    // round cap: pixel centre 0.5 from the end
+    EXPECT_FLOAT_EQ(coverageAt(c, 3, 9), 0.0f);    // distance sqrt(1.5^2+0.5^2) > 1.5
+}
+
+TEST(PlotCanvas, SlantedSegmentsMatchTheDistanceRuleEverywhere) {
+    // Each pixel: clamp(width / 2 + 0.5 - distance to the segment, 0, 1),
+    // checked over the whole canvas so no pixel of a slanted line is missed.
+    const double segs[][5] = {{3.2, 4.1, 57.9, 36.3, 6.25},  {50.5, 2.0, 8.25, 38.75, 3.3},
+                              {-20, 10, 80, 11.5, 2.0833},    {30.3, -5, 30.9, 45, 1.0},
+                              {10, 30, 50, 29.999, 14.58},    {20, 20, 21, 40, 0.4}};
+    for (const auto& s : segs) {
+        Canvas c;
+        resizeCanvas(c, 60, 40);
+        drawThickLine(c, s[0], s[1], s[2], s[3], s[4]);
+        const double dx = s[2] - s[0], dy = s[3] - s[1], len2 = dx * dx + dy * dy;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 60; ++x) {
+                const double px = x + 0.5, py = y + 0.5;
+                const double t = std::clamp(((px - s[0]) * dx + (py - s[1]) * dy) / len2, 0.0, 1.0);
+                const double d = std::hypot(px - (s[0] + t * dx), py - (s[1] + t * dy));
+                const double expect = std::clamp(s[4] / 2 + 0.5 - d, 0.0, 1.0);
+                ASSERT_NEAR(coverageAt(c, x, y), expect, 1e-6) << x << "," << y << " of segment " << s[0];
+            }
+    }
+}
+
+TEST(PlotCanvas, OverlappingPiecesTakeTheLargerCoverageNotTheSum) {
+    Canvas c;
+    resizeCanvas(c, 11, 11);
+    // Two thin crossing segments each give 0.6 at the crossing pixel.
+    drawThickLine(c, 0.5, 5.5, 10.5, 5.5, 0.2);
+    drawThickLine(c, 5.5, 0.5, 5.5, 10.5, 0.2);
+    EXPECT_FLOAT_EQ(coverageAt(c, 5, 5), 0.6f);
+    blendCoverage(c, colorByName("k"));
+    EXPECT_NEAR(pixelAt(c, 5, 5).r, 0.4f, 1e-6);
+    EXPECT_NEAR(pixelAt(c, 2, 5).r, 0.4f, 1e-6);
+    EXPECT_TRUE(allCoverageZero(c));
+    EXPECT_EQ(c.covMaxX, -1);
+    EXPECT_EQ(c.covMinX, 11);
+}
+
+TEST(PlotCanvas, BlendClipsAndClearsCoverageOutsideTheClip) {
+    Canvas c;
+    resizeCanvas(c, 20, 10);
+    drawThickLine(c, 0.0, 5.0, 20.0, 5.0, 4.0);
+    blendCoverage(c, colorByName("r"), 5, 0, 9, 9);
+    EXPECT_EQ(pixelAt(c, 4, 5).g, 1.0f);
+    EXPECT_EQ(pixelAt(c, 5, 5).g, 0.0f);
+    EXPECT_EQ(pixelAt(c, 9, 5).g, 0.0f);  // bounds inclusive
+    EXPECT_EQ(pixelAt(c, 10, 5).g, 1.0f);
+    EXPECT_EQ(c.inkMinX, 5);
+    EXPECT_EQ(c.inkMaxX, 9);
+    EXPECT_TRUE(allCoverageZero(c));
+    // The next shape starts clean: blending again paints nothing.
+    blendCoverage(c, colorByName("b"));
+    EXPECT_EQ(pixelAt(c, 4, 5).b, 1.0f);
+    EXPECT_EQ(pixelAt(c, 4, 5).r, 1.0f);
+}
+
+TEST(PlotCanvas, BlendAlphaScalesCoverage) {
+    Canvas c;
+    resizeCanvas(c, 5, 5);
+    drawDisc(c, 2.5, 2.5, 1.0);
+    blendCoverage(c, colorByName("k"), kNoClipMin, kNoClipMin, kNoClipMax, kNoClipMax, 0.5f);
+    EXPECT_FLOAT_EQ(pixelAt(c, 2, 2).r, 0.5f);
+}
+
+TEST(PlotCanvas, PrimitivesAtAndBeyondTheEdgesStayOnTheCanvas) {
+    Canvas c;
+    resizeCanvas(c, 10, 8);
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    drawDisc(c, 0.0, 0.0, 3.0);             // corner: three quarters off the canvas
+    drawDisc(c, 10.0, 8.0, 3.0);            // opposite corner
+    drawThickLine(c, -50, 4, 60, 4, 2.0);   // crosses the whole canvas
+    drawThickLine(c, -1e300, 1, 1e300, 1, 1.0);  // clamped coordinates (R0.13)
+    drawThickLine(c, 100, 100, 200, 200, 5.0);   // wholly off: nothing
+    drawThickLine(c, nan, 1, 5, 1, 1.0);    // non-finite: skipped
+    drawThickLine(c, 0, 1, inf, 1, 1.0);
+    drawDisc(c, 5, 5, nan);
+    EXPECT_EQ(c.covMinX, 0);
+    EXPECT_EQ(c.covMinY, 0);
+    EXPECT_EQ(c.covMaxX, 9);
+    EXPECT_EQ(c.covMaxY, 7);
+    EXPECT_FLOAT_EQ(coverageAt(c, 0, 0), 1.0f);
+    EXPECT_FLOAT_EQ(coverageAt(c, 9, 7), 1.0f);
+    EXPECT_FLOAT_EQ(coverageAt(c, 0, 3), 1.0f);
+    EXPECT_NEAR(coverageAt(c, 5, 0), 0.5f, 1e-4);  // the clamped long line at y = 1
+    blendCoverage(c, colorByName("k"));
+    EXPECT_EQ(c.inkMinX, 0);
+    EXPECT_EQ(c.inkMaxX, 9);
+    EXPECT_EQ(c.inkMaxY, 7);
+    // A disc wholly off the canvas and a line on a zero-size canvas do nothing.
+    drawDisc(c, -100, -100, 3);
+    EXPECT_EQ(c.covMaxX, -1);
+    Canvas empty;
+    drawThickLine(empty, 0, 0, 5, 5, 3);
+    drawDisc(empty, 0, 0, 3);
+    blendCoverage(empty, colorByName("k"));
+    EXPECT_EQ(empty.covMaxX, -1);
+}
+
+TEST(PlotCanvas, SetPixelOutsideIsIgnored) {
+    Canvas c;
+    resizeCanvas(c, 4, 4);
+    setPixel(c, -1, 0, colorByName("k"));
+    setPixel(c, 4, 0, colorByName("k"));
+    setPixel(c, 0, 4, colorByName("k"));
+    EXPECT_EQ(c.inkMaxX, -1);
+    setPixel(c, 3, 2, colorByName("r"));
+    EXPECT_EQ(pixelAt(c, 3, 2).g, 0.0f);
+    EXPECT_EQ(c.inkMinX, 3);
+    EXPECT_EQ(c.inkMaxY, 2);
+}
+
+TEST(PlotCanvas, ColorNames) {
+    struct Case {
+        const char* name;
+        double r, g, b;
+    };
+    const Case cases[] = {
+        {"g", 0, 0.5, 0},
+        {"green", 0, 128 / 255.0, 0},
+        {"b", 0, 0, 1},
+        {"blue", 0, 0, 1},
+        {"r", 1, 0, 0},
+        {"red", 1, 0, 0},
+        {"y", 0.75, 0.75, 0},
+        {"yellow", 1, 1, 0},
+        {"violet", 238 / 255.0, 130 / 255.0, 238 / 255.0},
+        {"orange", 1, 165 / 255.0, 0},
+        {"grey", 128 / 255.0, 128 / 255.0, 128 / 255.0},
+        {"gray", 128 / 255.0, 128 / 255.0, 128 / 255.0},
+        {"brown", 165 / 255.0, 42 / 255.0, 42 / 255.0},
+        {"k", 0, 0, 0},
+        {"black", 0, 0, 0},
+        {"white", 1, 1, 1},
+        {"w", 1, 1, 1},  // R2.10
+        {"C0", 31 / 255.0, 119 / 255.0, 180 / 255.0},
+        {"Blue", 0, 0, 0},  // case-sensitive
+        {"", 0, 0, 0},
+        {"purple", 0, 0, 0},
+    };
+    for (const Case& k : cases) {
+        const ColorRgb c = colorByName(k.name);
+        EXPECT_EQ(c.r, float(k.r)) << k.name;
+        EXPECT_EQ(c.g, float(k.g)) << k.name;
+        EXPECT_EQ(c.b, float(k.b)) << k.name;
+    }
+    const ColorRgb none = colorByName(static_cast<const char*>(nullptr));
+    EXPECT_EQ(none.r + none.g + none.b, 0.0f);
+    EXPECT_NE(colorByName("g").g, colorByName("green").g);
+}
+
+TEST(PlotCanvas, ColorMap) {
+    const ColorRgb white = colorMap(std::nan(""));
+    EXPECT_EQ(white.r, 1.0f);
+    EXPECT_EQ(white.g, 1.0f);
+    EXPECT_EQ(white.b, 1.0f);
+    const ColorRgb lo = colorMap(-3.0), zero = colorMap(0.0);
+    EXPECT_EQ(lo.r, zero.r);
+    EXPECT_EQ(lo.b, zero.b);
+    EXPECT_EQ(zero.r + zero.g + zero.b, 0.0f);
+    const ColorRgb q = colorMap(0.25);
+    EXPECT_NEAR(q.r, 0.50098, 1e-5);
+    EXPECT_NEAR(q.g, 0.01581, 1e-5);
+    EXPECT_NEAR(q.b, 0.99998, 1e-5);
+    const ColorRgb h = colorMap(0.5);
+    EXPECT_NEAR(h.r, 0.70849, 1e-5);
+    EXPECT_NEAR(h.g, 0.12648, 1e-5);
+    EXPECT_EQ(h.b, 0.0f);
+    const ColorRgb one = colorMap(7.0);
+    EXPECT_EQ(one.r, 1.0f);
+    EXPECT_EQ(one.g, 1.0f);
+    EXPECT_EQ(one.b, 0.0f);
+    // 256 steps: values inside one step give one colour.
+    EXPECT_EQ(colorMap(0.5).r, colorMap(0.5 + 0.0015).r);
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,102 @@
+// Whole figures saved as PNG files in the build directory, for a look by eye
+// as well as the checks here.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "plot/png_writers.h"
+#include "plot/render.h"
+#include "runtime/files.h"
+#include "runtime/platform.h"
+#include "runtime/text.h"
+
+namespace qv {
+namespace {
+
+// Width and height from the IHDR chunk of a PNG file; false when unreadable.
+bool pngSize(const String& path, uint32_t& width, uint32_t& height) {
+    String bytes;
+    if (!readWholeFile(path, bytes) || bytes.size() < 24 || bytes.compare(12, 4, "IHDR") != 0) return false;
+    auto u32 = [&](size_t at) {
+        return uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16 |
+               uint32_t(uint8_t(bytes[at + 2])) << 8 | uint32_t(uint8_t(bytes[at + 3]));
+    };
+    width = u32(16);
+    height = u32(20);
+    return true;
+}
+
+// Saves the figure and checks that the file holds the trimmed canvas.
+void saveAndCheck(Figure* figure, const String& name) {
+    deleteFile(name);
+    saveFigure(figure);
+    PngJob trimmed;
+    trimCanvasToJob(figureCanvas(), trimmed);
+    joinAllPngWriters();
+    uint32_t w = 0, h = 0;
+    ASSERT_TRUE(pngSize(name, w, h)) << name;
+    EXPECT_EQ(int64_t(w), trimmed.width);
+    EXPECT_EQ(int64_t(h), trimmed.height);
+}
+
+TEST(PlotSave, HeatMapWithColourBar) {
+    figureProgramSettings() = FigureProgramSettings();
+    Figure* f = newFigure("plot_sample_heatmap.png");
+    const int nx = 120, ny = 80;
+    DoubleArray grid;
+    double lo = 1e300, hi = -1e300;
+    for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i) {
+            const double v = 1000.0 + 40.0 * std::exp(-std::pow((j - 40 - 10 * std::sin(i / 15.0)) / 6.0, 2)) +
+                             0.02 * i;
+            grid.push_back(j == 60 && i > 30 && i < 50 ? NAN : v);
+            lo = std::fmin(lo, v);
+            hi = std::fmax(hi, v);
+        }
+    addHeatImage(f->axes, newHeatImage(nx, ny, grid, 0, nx, -1.5, 1.5, lo, hi));
+    f->axes.colorBar = 1;
+    f->axes.colorBarMin = lo;
+    f->axes.colorBarMax = hi;
+    f->axes.xLabel = "Ant Sample Number (last=119)";
+    f->axes.yLabel = ":  Doppler MHz from 1420.406 MHz";
+    f->axes.title = "AntXTVT Spectra Heat Map";
+    saveAndCheck(f, "plot_sample_heatmap.png");
+}
+
+TEST(PlotSave, LinePlotWithRotatedTicksAndTwoLineTitle) {
+    figureProgramSettings() = FigureProgramSettings();
+    Figure* f = newFigure("plot_sample_lines.png");
+    Axes& a = f->axes;
+    DoubleArray x, s1, s2, s3;
+    for (int i = 0; i <= 200; ++i) {
+        x.push_back(i);
+        s1.push_back(std::sin(i / 20.0) * 2e-5);
+        s2.push_back(std::cos(i / 30.0) * 1.5e-5);
+        s3.push_back(i % 10 == 0 ? (i - 100) * 1e-7 : NAN);
+    }
+    addLineSeries(a, newLineSeriesXY(x, s1, "blue", 1.5));
+    addLineSeries(a, newLineSeriesXY(x, s2, "red", 0.5));
+    LineSeries dots = newLineSeriesXY(x, s3, "green", 1.5);
+    dots.markerKind = 1;
+    dots.showLine = 0;
+    addLineSeries(a, std::move(dots));
+    a.xTicksSet = 1;
+    for (int i = 0; i <= 200; i += 25) {
+        a.xTicks.push_back(i);
+        a.xTickLabels.push_back(formatString("%d  %02d:%02d", i, 10 + i / 60, i % 60));
+    }
+    a.xTickRotation = 45;
+    a.xTickLabelsRightAligned = 1;
+    a.xLimitsSet = 1;
+    a.xMin = 0;
+    a.xMax = 200;
+    a.grid = 1;
+    a.xLabel = "Ant Sample Number (last=200) with UTC Hour:Min (last=13:20)";
+    a.yLabel = "Power";
+    a.title = "Signal Progression\n\n qvMerkRawSamplesUseL = [0, 200]";
+    saveAndCheck(f, "plot_sample_lines.png");
+}
+
+}  // namespace
+}  // namespace qv
