@@ -1,0 +1,139 @@
+#include "condenser/driver.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "condenser/fatal.h"
+#include "condenser/plot_gate.h"
+#include "condenser/qvb_writer.h"
+#include "condenser/raw_plots.h"
+#include "condenser/reader.h"
+#include "condenser/sample_table.h"
+#include "condenser/settings.h"
+#include "condenser/settings_stage.h"
+#include "condenser/state.h"
+#include "condenser/texts.h"
+#include "plot/png_writers.h"
+#include "runtime/files.h"
+#include "runtime/platform.h"
+#include "runtime/text.h"
+
+namespace qvmerk {
+
+namespace {
+
+// The ".txt" ending that the stem of the output names drops.
+constexpr size_t kDataFileEndingLength = 4;
+
+void pngWriteFailed(const String& fileName) {
+    fatalError("Can not write " + fileName);
+}
+
+void printStartBanner() {
+    qv::printOut("\n\n %s\n%s\n\n", kBannerProgramLine, kBannerRevisionLine);
+}
+
+// The driver's own step after the input stage: the output names and the
+// opening test. Without a data file read there is no name to derive them
+// from; the input stage guarantees one, and this guard keeps it so.
+void outputFilesStep() {
+    if (state.dataFileName.empty()) fatalError("no data file loaded");
+    setOutputNames();
+    openingTest();
+}
+
+void rawPlotPrepFirst() {
+    rawPlotPrep();
+    state.antSampleTicksValid = 0;
+}
+
+// The stages after the settings stage, in their fixed order. A stage that is
+// not built yet stands here as a comment naming it; adding it is one line.
+const Stage kStages[] = {
+    {"readDataDir", readDataDir},
+    {"output names and opening test", outputFilesStep},
+    {"rawPlotPrep", rawPlotPrepFirst},
+    {"RawRaw plots 000, 200, 300", rawRawPlotsStage},
+    // raw trims and hiding: qvMerkRawFreqBinTrimLDo, qvMerkRawFreqTrimLDo, RawFreqBinHideLDo
+    {"Raw plots 001, 201A, 301A, 301B", rawPlotsStage},
+    {"createQvMerkOutQvbA", createQvMerkOutQvbA},
+    // createRef: the split into Ant and Ref samples, plots 201G to 201J
+    // AntRaw plots, Ant cleaning stages, Ant plots and frequency studies
+    // Ref cleaning stages, Ref plots and frequency studies
+    // AntB: per-sample baseline of ant and antB with their plots
+    // the automatic choice of qvMerkAntXInput
+    // AntRA and AntRB with their baselines and plots
+    // the AntX selection: antX and signalNames
+    // createAntXT: tilt correction, plots 081 281 381 382 393, AntXT frequency study
+    // createAntXTV: per-sample table columns 10 to 17 and the Doppler shift
+    // createAntXTVT: the second tilt correction
+    // qvMerkAntXTVTMaxPluckDo, qvMerkAntXTVTAvgPluckDo, qvMerkAntXTVTPluckDo
+    // AntXTV plots 082 282 383 394
+    // clip by qvMerkAntXTVTClipL and qvMerkAntXTVTSmoothDo
+    // AntXTVT plots before the bin clip: 086 096 386 396 391 392 399
+    // qvMerkAntXTVTFreqBinsClipDo (ends with a second rawPlotPrep)
+    // AntXTVT plots 087 (with exports) 088 287 387 388 097 098 297 397 398, table columns 9, 18, 19
+    // plot 800, qvMerkAntXTVTIntegrateDo with plots 089 099, plot 399 again
+    {"writeFileQvb", writeFileQvb},
+    // per-sample plots 100 to 119
+    // plot 191, the signal computation progression
+    // writeFileGalRaDecNear, writeFileGal, writeFileGLon: the galactic-crossing archives
+    // plotVelGLon: the galactic-longitude plots 510 to 690
+    // closing: PNG writers joined, study file, closing report with the elapsed time, closing banner
+};
+constexpr int kStageCount = int(sizeof kStages / sizeof kStages[0]);
+
+}  // namespace
+
+const Stage* driverStages(int* count) {
+    *count = kStageCount;
+    return kStages;
+}
+
+bool driverHasStage(const char* name) {
+    for (const Stage& stage : kStages)
+        if (std::strcmp(stage.name, name) == 0) return true;
+    return false;
+}
+
+String baseName(const String& path) {
+    size_t cut = path.find_last_of("/\\");
+    return cut == String::npos ? path : path.substr(cut + 1);
+}
+
+void setOutputNames() {
+    String base = baseName(state.dataFileName);
+    String stem = base.substr(0, base.size() > kDataFileEndingLength ? base.size() - kDataFileEndingLength : 0);
+    state.qvbFileName = stem + ".qvb";
+    state.studyFileName = stem + "_qvMerkStudy.txt";
+}
+
+void openingTest() {
+    qv::printOut("   opening %s\n", state.qvbFileName.c_str());
+    qv::printOut("   opening %s\n", state.studyFileName.c_str());
+    for (const String* name : {&state.qvbFileName, &state.studyFileName}) {
+        FILE* file = qv::openUtf8(*name, "wb");
+        if (file == nullptr) fatalError("Can not open \n " + *name + "\n file to write data out");
+        std::fclose(file);
+    }
+}
+
+String elapsedTimeText(double seconds) {
+    return qv::formatString(" took %lld seconds = %1.1f minutes\n", (long long)qv::truncToInt64(seconds),
+                            qv::cleanNan(seconds / 60.0));
+}
+
+double elapsedSeconds() {
+    return qv::monotonicSeconds() - state.startSeconds;
+}
+
+void qvMerkMain(const StringList& args, const String& programName) {
+    state.startSeconds = qv::monotonicSeconds();
+    qv::setPngFailureHandler(pngWriteFailed);
+    printStartBanner();
+    qvMerkArgumentsCommandLine(args, programName);
+    if (settings.qvMerkThreads >= 1) qv::setPngThreadLimit(settings.qvMerkThreads);
+    for (const Stage& stage : kStages) stage.run();
+}
+
+}  // namespace qvmerk

@@ -1,0 +1,15 @@
+// qvMerk: the data condenser of the qvTK suite.
+#include "condenser/driver.h"
+#include "condenser/settings.h"
+#include "plot/png_writers.h"
+#include "runtime/entry.h"
+
+int main(int argc, char** argv) {
+    static const qv::ProgramHooks hooks = {
+        "qvMerk",
+        qvmerk::qvMerkInitDefaults,
+        qvmerk::qvMerkMain,
+        qv::joinAllPngWriters,
+    };
+    return qv::programEntry(argc, argv, hooks);
+}

@@ -1,0 +1,15 @@
+#include "condenser/settings.h"
+
+#include "condenser/state.h"
+
+namespace qvmerk {
+
+CondenserSettings settings;
+
+void qvMerkInitDefaults() {
+    // The member initialisers hold every starting value; lists start empty.
+    settings = CondenserSettings{};
+    state = CondenserState{};
+}
+
+}  // namespace qvmerk

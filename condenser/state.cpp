@@ -1,0 +1,7 @@
+#include "condenser/state.h"
+
+namespace qvmerk {
+
+CondenserState state;
+
+}  // namespace qvmerk
