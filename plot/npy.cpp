@@ -1,0 +1,127 @@
+#include "plot/npy.h"
+
+#include <cstring>
+
+#include "runtime/text.h"
+
+namespace qv {
+
+// Array bytes are copied as they lie in memory; the files are little-endian.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "NPY images are written in the host byte order");
+
+namespace {
+
+constexpr uint8_t kNpyMagic[6] = {0x93, 'N', 'U', 'M', 'P', 'Y'};
+constexpr uint8_t kNpyMajor = 1;
+constexpr uint8_t kNpyMinor = 0;
+constexpr int64_t kNpyAlignment = 64;
+constexpr int64_t kNpyPadTarget = 53;  // dictionary length that needs no blanks: 10 + 53 + 1 = 64
+
+constexpr uint32_t kReplacementCharacter = 0xFFFD;
+constexpr uint32_t kLastCodePoint = 0x10FFFF;
+constexpr uint32_t kFirstSurrogate = 0xD800;
+constexpr uint32_t kLastSurrogate = 0xDFFF;
+
+uint32_t checkedCodePoint(uint32_t value) {
+    bool surrogate = value >= kFirstSurrogate && value <= kLastSurrogate;
+    return (value > kLastCodePoint || surrogate) ? kReplacementCharacter : value;  // R5.1
+}
+
+void appendRaw(ByteArray& out, const void* bytes, int64_t count) {
+    if (count <= 0) return;
+    size_t old = out.size();
+    out.resize(old + size_t(count));
+    std::memcpy(out.data() + old, bytes, size_t(count));
+}
+
+NpzMember makeMember(const char* name, ByteArray data) {
+    NpzMember member;
+    member.name = name;
+    member.data = std::move(data);
+    return member;
+}
+
+}  // namespace
+
+void appendU32LE(ByteArray& out, uint32_t value) {
+    const uint8_t b[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+    out.insert(out.end(), b, b + 4);
+}
+
+void appendU16LE(ByteArray& out, uint16_t value) {
+    const uint8_t b[2] = {uint8_t(value), uint8_t(value >> 8)};
+    out.insert(out.end(), b, b + 2);
+}
+
+ByteArray npyBytes(const char* descriptor, const char* shape, const void* bytes, int64_t byteCount) {
+    String header = formatString("{'descr': '%s', 'fortran_order': False, 'shape': %s, }", descriptor, shape);
+    int64_t blanks = ((kNpyPadTarget - int64_t(header.size())) % kNpyAlignment + kNpyAlignment) % kNpyAlignment;
+    header.append(size_t(blanks), ' ');
+    header.push_back('\n');
+
+    ByteArray out;
+    out.reserve(sizeof kNpyMagic + 4 + header.size() + size_t(byteCount > 0 ? byteCount : 0));
+    appendRaw(out, kNpyMagic, sizeof kNpyMagic);
+    out.push_back(kNpyMajor);
+    out.push_back(kNpyMinor);
+    appendU16LE(out, uint16_t(header.size()));
+    appendRaw(out, header.data(), int64_t(header.size()));
+    appendRaw(out, bytes, byteCount);
+    return out;
+}
+
+std::vector<uint32_t> decodeCodePoints(const String& text) {
+    std::vector<uint32_t> points;
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(text.c_str());
+    while (*p != 0) {
+        uint32_t lead = *p++;
+        int following = 0;
+        uint32_t value = lead;
+        if (lead >= 0xF0) {
+            following = 3;
+            value = lead & 0x07;
+        } else if (lead >= 0xE0) {
+            following = 2;
+            value = lead & 0x0F;
+        } else if (lead >= 0xC0) {
+            following = 1;
+            value = lead & 0x1F;
+        }
+        bool ended = false;
+        for (int i = 0; i < following; ++i) {
+            if (*p == 0) {
+                ended = true;
+                break;
+            }
+            value = (value << 6) | (*p++ & 0x3F);
+        }
+        points.push_back(checkedCodePoint(value));
+        if (ended) break;
+    }
+    return points;
+}
+
+NpzMember npzEntryStr(const char* name, const String& text) {
+    std::vector<uint32_t> points = decodeCodePoints(text);
+    if (points.empty()) points.push_back(0);
+    String descriptor = formatString("<U%lld", (long long)points.size());
+    return makeMember(name, npyBytes(descriptor.c_str(), "()", points.data(), int64_t(points.size() * 4)));
+}
+
+NpzMember npzEntryF8(const char* name, double value) {
+    return makeMember(name, npyBytes("<f8", "()", &value, sizeof value));
+}
+
+NpzMember npzEntryF8x2(const char* name, const double* values, int64_t a, int64_t b) {
+    String shape = formatString("(%lld, %lld)", (long long)a, (long long)b);
+    int64_t count = a > 0 && b > 0 ? a * b : 0;
+    return makeMember(name, npyBytes("<f8", shape.c_str(), values, count * int64_t(sizeof(double))));
+}
+
+NpzMember npzEntryI8x1(const char* name, const int64_t* values, int64_t n) {
+    String shape = formatString("(%lld,)", (long long)n);
+    int64_t count = n > 0 ? n : 0;
+    return makeMember(name, npyBytes("<i8", shape.c_str(), values, count * int64_t(sizeof(int64_t))));
+}
+
+}  // namespace qv

@@ -1,0 +1,246 @@
+#include "plot/png_writers.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "runtime/platform.h"
+
+namespace qv {
+
+namespace {
+
+// Writer bookkeeping, touched only by the main thread (R0.12a: no locks).
+std::vector<ThreadHandle> pngWriterHandles;  // oldest first
+std::vector<PngJob*> pngWriterJobs;          // the job of each handle
+int32_t pngThreadLimit = 0;                  // 0 = decided on the next picture
+void (*pngFailureHandler)(const String& fileName) = nullptr;
+
+// What a writer thread runs: a function and its argument, on the heap; the
+// thread frees the pair before it calls the function.
+struct ThreadStart {
+    void (*function)(void* argument);
+    void* argument;
+};
+
+void* pngThreadStart(void* pairPointer) {
+    ThreadStart pair = *static_cast<ThreadStart*>(pairPointer);
+    delete static_cast<ThreadStart*>(pairPointer);
+    pair.function(pair.argument);
+    return nullptr;
+}
+
+void writePngJob(void* job) { writePng(*static_cast<PngJob*>(job)); }
+
+// Frees a finished job and, when asked, reports a failed one. The job is gone
+// before the handler runs, so a handler that exits finds the lists whole.
+void finishJob(PngJob* job, bool report) {
+    String fileName = std::move(job->fileName);
+    bool failed = job->failed;
+    delete job;
+    if (failed && report && pngFailureHandler != nullptr) pngFailureHandler(fileName);
+}
+
+void joinOldest(bool report) {
+    if (pngWriterHandles.empty()) return;
+    ThreadHandle handle = pngWriterHandles.front();
+    PngJob* job = pngWriterJobs.front();
+    joinThread(handle);
+    pngWriterHandles.erase(pngWriterHandles.begin());
+    pngWriterJobs.erase(pngWriterJobs.begin());
+    finishJob(job, report);
+}
+
+// Bytes of one picture channel: v * 255 + 0.5, clamped to 0 .. 255, truncated.
+// The product is exact in double.
+inline uint8_t channelByte(float v) {
+    double x = double(v) * 255.0 + 0.5;
+    if (!(x > 0.0)) return 0;
+    if (x >= 255.0) return 255;
+    return uint8_t(x);
+}
+
+// channelByte over count channels.
+void convertChannels(const float* in, uint8_t* out, int64_t count) {
+    int64_t k = 0;
+#if defined(__SSE2__)
+    const __m128d scale = _mm_set1_pd(255.0);
+    const __m128d half = _mm_set1_pd(0.5);
+    const __m128d zero = _mm_setzero_pd();
+    const __m128d top = _mm_set1_pd(255.0);
+    // Two channels as int32: maxpd gives its second operand for a NaN, so NaN
+    // becomes 0 as in channelByte.
+    auto two = [&](__m128d v) {
+        v = _mm_add_pd(_mm_mul_pd(v, scale), half);
+        return _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(v, zero), top));
+    };
+    auto four = [&](const float* p) {
+        __m128 f = _mm_loadu_ps(p);
+        __m128i lo = two(_mm_cvtps_pd(f));
+        __m128i hi = two(_mm_cvtps_pd(_mm_movehl_ps(f, f)));
+        return _mm_unpacklo_epi64(lo, hi);
+    };
+    for (; k + 16 <= count; k += 16) {
+        __m128i a = _mm_packs_epi32(four(in + k), four(in + k + 4));
+        __m128i b = _mm_packs_epi32(four(in + k + 8), four(in + k + 12));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(a, b));
+    }
+#endif
+    for (; k < count; ++k) out[k] = channelByte(in[k]);
+}
+
+constexpr int32_t kBlankBoxLast = 10;  // a picture with nothing drawn keeps 11 x 11 pixels
+constexpr int64_t kChannels = 3;
+constexpr uint8_t kWhite = 255;
+
+// First and last byte index of a row that is not white; first = -1 for a white row.
+void nonWhiteSpan(const uint8_t* row, int64_t count, int64_t& first, int64_t& last) {
+    constexpr uint64_t kAllWhite = ~uint64_t(0);
+    first = -1;
+    last = -1;
+    int64_t k = 0;
+    while (k + 8 <= count) {
+        uint64_t word;
+        std::memcpy(&word, row + k, sizeof word);
+        if (word != kAllWhite) break;
+        k += 8;
+    }
+    for (; k < count; ++k) {
+        if (row[k] != kWhite) {
+            first = k;
+            break;
+        }
+    }
+    if (first < 0) return;
+    k = count;
+    while (k - 8 > first) {
+        uint64_t word;
+        std::memcpy(&word, row + k - 8, sizeof word);
+        if (word != kAllWhite) break;
+        k -= 8;
+    }
+    for (last = k - 1; row[last] == kWhite; --last) {
+    }
+}
+
+}  // namespace
+
+int32_t pngThreadLimitForProcessors(int64_t processors) {
+    constexpr int64_t kMostProcessorsUsed = 32;
+    return int32_t(std::max<int64_t>(std::min(processors, kMostProcessorsUsed), 2) - 1);
+}
+
+void setPngThreadLimit(int64_t option) {
+    pngThreadLimit = option >= 1 ? int32_t(std::min(option, kPngMaxThreadOption)) : 0;
+}
+
+int32_t currentPngThreadLimit() { return pngThreadLimit; }
+
+int64_t listedPngWriters() { return int64_t(pngWriterHandles.size()); }
+
+void setPngFailureHandler(void (*handler)(const String& fileName)) { pngFailureHandler = handler; }
+
+void trimCanvasToJob(const Canvas& canvas, PngJob& job) {
+    // Source box: the ink box, kept on the canvas.
+    int64_t x0 = std::max(canvas.inkMinX, 0);
+    int64_t y0 = std::max(canvas.inkMinY, 0);
+    int64_t x1 = std::min(canvas.inkMaxX, canvas.width - 1);
+    int64_t y1 = std::min(canvas.inkMaxY, canvas.height - 1);
+    if (x1 < x0 || y1 < y0) {
+        x0 = 0;
+        y0 = 0;
+        x1 = kBlankBoxLast;
+        y1 = kBlankBoxLast;
+    }
+    const int64_t boxWidth = x1 - x0 + 1;
+    const int64_t boxHeight = y1 - y0 + 1;
+    const int64_t boxRowBytes = boxWidth * kChannels;
+    const bool canvasComplete = int64_t(canvas.rgb.size()) >= int64_t(canvas.width) * canvas.height * kChannels;
+
+    // The box as bytes; pixels off the canvas read as white. Meanwhile the
+    // content box: rows and columns holding any byte other than 255.
+    ByteArray box(size_t(boxRowBytes * boxHeight), kWhite);
+    int64_t firstRow = -1, lastRow = -1, firstByte = boxRowBytes, lastByte = -1;
+    for (int64_t r = 0; r < boxHeight; ++r) {
+        uint8_t* out = box.data() + r * boxRowBytes;
+        int64_t y = y0 + r;
+        if (canvasComplete && y < canvas.height) {
+            int64_t columns = std::min<int64_t>(boxWidth, canvas.width - x0);
+            const float* in = canvas.rgb.data() + (y * canvas.width + x0) * kChannels;
+            convertChannels(in, out, columns * kChannels);
+        }
+        int64_t first, last;
+        nonWhiteSpan(out, boxRowBytes, first, last);
+        if (first < 0) continue;
+        if (firstRow < 0) firstRow = r;
+        lastRow = r;
+        firstByte = std::min(firstByte, first);
+        lastByte = std::max(lastByte, last);
+    }
+    int64_t c0, c1, r0, r1;
+    if (firstRow < 0) {
+        c0 = 0;
+        c1 = std::min<int64_t>(x1 - x0, kBlankBoxLast);
+        r0 = 0;
+        r1 = std::min<int64_t>(y1 - y0, kBlankBoxLast);
+    } else {
+        c0 = firstByte / kChannels;
+        c1 = lastByte / kChannels;
+        r0 = firstRow;
+        r1 = lastRow;
+    }
+
+    // The content with a white border on every side.
+    const int64_t contentWidth = c1 - c0 + 1;
+    const int64_t contentHeight = r1 - r0 + 1;
+    job.width = int32_t(contentWidth + 2 * kPngBorder);
+    job.height = int32_t(contentHeight + 2 * kPngBorder);
+    const int64_t outRowBytes = int64_t(job.width) * kChannels;
+    job.rgb.assign(size_t(outRowBytes * job.height), kWhite);
+    for (int64_t r = 0; r < contentHeight; ++r) {
+        std::memcpy(job.rgb.data() + (r + kPngBorder) * outRowBytes + kPngBorder * kChannels,
+                    box.data() + (r0 + r) * boxRowBytes + c0 * kChannels, size_t(contentWidth * kChannels));
+    }
+    job.failed = false;
+}
+
+void queuePngWrite(Canvas& canvas, const String& fileName) {
+    PngJob* job = new PngJob;
+    trimCanvasToJob(canvas, *job);
+    job->fileName = fileName;
+
+    // A failed write must not leave an older picture of the same name behind.
+    if (fileExists(fileName)) deleteFile(fileName);
+
+    initCrc32();  // tables ready before any writer reads them (R2.12)
+    if (pngThreadLimit == 0) pngThreadLimit = pngThreadLimitForProcessors(activeProcessorCount());
+    while (listedPngWriters() >= pngThreadLimit) joinOldest(true);
+
+    ThreadStart* pair = new ThreadStart{writePngJob, job};
+    ThreadHandle handle;
+    if (startThread(handle, pngThreadStart, pair)) {
+        pngWriterHandles.push_back(handle);
+        pngWriterJobs.push_back(job);
+    } else {
+        // No thread: the picture is written here and checked at once (R0.18).
+        delete pair;
+        writePng(*job);
+        finishJob(job, true);
+    }
+}
+
+void joinOldestPngWriter() { joinOldest(true); }
+
+void joinAllPngWriters() {
+    while (!pngWriterHandles.empty()) joinOldest(true);
+}
+
+void joinAllPngWritersQuietly() {
+    while (!pngWriterHandles.empty()) joinOldest(false);
+}
+
+}  // namespace qv
