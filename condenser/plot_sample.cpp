@@ -1,0 +1,230 @@
+#include "condenser/plot_sample.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "condenser/plot_axes.h"
+#include "condenser/plot_gate.h"
+#include "condenser/settings.h"
+#include "condenser/state.h"
+#include "plot/render.h"
+#include "runtime/files.h"
+#include "runtime/text.h"
+
+namespace qvmerk {
+
+namespace {
+
+// Raw-sample plots draw their values as connected discs of 6 pt.
+constexpr int32_t kDiscMarker = 1;
+constexpr double kDiscMarkerPx = 25.0;
+// Plot 191: every trace spans this much on either side of its offset.
+constexpr double kSigProgHalfBand = 93.0;
+// Seconds-between plots of the raw samples show at most this y range.
+constexpr double kRawSecondsRangeMax = 400.0;
+constexpr double kSecondsPerDay = 86400.0;
+
+constexpr const char kPlot201GFile[] = "qvMerk201GrawAntRef.png";
+constexpr int64_t kPlot201 = 201;
+constexpr const char kTooFewSamplesText[] = "      Warning: Can not create this plot with less than 2 samples";
+
+qv::LineSeries discSeries(const DoubleArray& values, const char* colorName) {
+    qv::LineSeries series = qv::newLineSeries(values, colorName);
+    series.markerKind = kDiscMarker;
+    series.markerSize = kDiscMarkerPx;
+    return series;
+}
+
+String rawSamplesUseText() {
+    return "\n\n qvMerkRawSamplesUseL = " + qv::formatIntList(settings.qvMerkRawSamplesUseL);
+}
+
+// The values with NaN wherever the mask byte is 0 (or missing).
+DoubleArray maskedValues(const DoubleArray& values, const ByteArray& mask) {
+    DoubleArray out = values;
+    for (size_t i = 0; i < out.size(); ++i)
+        if (i >= mask.size() || mask[i] == 0) out[i] = NAN;
+    return out;
+}
+
+// Times, in days, of the raw samples the mask keeps (all without a mask).
+DoubleArray keptSampleDays(const ByteArray* mask) {
+    DoubleArray days;
+    const size_t n = std::min(size_t(state.rawLen > 0 ? state.rawLen : 0), state.rawSampleTime.size());
+    for (size_t k = 0; k < n; ++k) {
+        if (mask != nullptr && (k >= mask->size() || (*mask)[k] == 0)) continue;
+        const SampleTime& time = state.rawSampleTime[k];
+        days.push_back(double(time.day) + time.seconds / kSecondsPerDay);
+    }
+    return days;
+}
+
+// The middle of the sorted values, or the mean of the two middle ones.
+double medianOf(DoubleArray values) {
+    if (values.empty()) return NAN;
+    qv::sortDoubles(values);
+    const size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
+
+int64_t roundHalfUp(double value) { return qv::truncToInt64(value + 0.5); }
+
+}  // namespace
+
+ValueSummary summarizeValues(const DoubleArray& values) {
+    ValueSummary summary{-INFINITY, NAN, INFINITY};
+    for (double v : values) {
+        if (std::isnan(v)) {
+            summary.max = NAN;
+            summary.min = NAN;
+            break;
+        }
+        if (v > summary.max) summary.max = v;
+        if (v < summary.min) summary.min = v;
+    }
+    if (!values.empty()) summary.avg = qv::pairwiseSum(values.data(), int64_t(values.size())) / double(values.size());
+    return summary;
+}
+
+void plotBySample(const String& fileName, const DoubleArray& values, const DoubleArray& yLimits,
+                  const char* colorName, const String& yLabel) {
+    printPlottingLine(fileName);
+    const ValueSummary summary = summarizeValues(values);
+    qv::printOut("                         Max = %s\n                         Avg = %s\n"
+                 "                         Min = %s\n",
+                 qv::formatFloatRepr(summary.max).c_str(), qv::formatFloatRepr(summary.avg).c_str(),
+                 qv::formatFloatRepr(summary.min).c_str());
+
+    qv::Figure* figure = qv::newFigure(fileName);
+    qv::Axes& axes = figure->axes;
+    qv::addLineSeries(axes, qv::newLineSeries(values, colorName));
+    antSampleAxisTicks(axes);
+    axes.yLabel = yLabel;
+    if (yLimits.size() == 2) {
+        axes.yMin = yLimits[0];
+        axes.yMax = yLimits[1];
+        axes.yLimitsSet = 1;
+    }
+    qv::saveFigure(figure);
+}
+
+void plotBySampleIfRequested(int64_t plotNumber, const char* fileName, const DoubleArray& values,
+                             const char* colorName, const String& yLabel, double yMin, double yMax) {
+    if (!plotGate(plotNumber)) return;
+    DoubleArray yLimits;
+    if (!(yMin == yMax)) yLimits = {yMin, yMax};
+    plotBySample(String(fileName), values, yLimits, colorName, yLabel);
+}
+
+DoubleArray rawSpectrumMeans() {
+    const qv::SpectraMatrix& raw = state.raw;
+    const int64_t rows = wholeMatrixRows(raw);
+    DoubleArray means(size_t(rows), NAN);
+    for (int64_t r = 0; r < rows; ++r) {
+        double sum = 0.0;
+        const double* row = raw.row(r);
+        for (int64_t b = 0; b < raw.rowLength; ++b) sum += row[b];
+        means[size_t(r)] = sum / double(raw.rowLength);
+    }
+    return means;
+}
+
+void plotRawAvgBySample(int64_t plotNumber, const char* fileName, const char* signalWord, const char* yTitle) {
+    if (!plotGate(plotNumber)) return;
+    const String name(fileName);
+    printPlottingLine(name);
+    qv::Figure* figure = qv::newFigure(name);
+    qv::Axes& axes = figure->axes;
+    qv::addLineSeries(axes, discSeries(rawSpectrumMeans(), "g"));
+    rawSampleAxisTicks(axes, signalWord);
+    axes.yLabel = String(yTitle) + rawSamplesUseText();
+    qv::saveFigure(figure);
+}
+
+void fillSeriesGaps(DoubleArray& values) {
+    if (values.size() >= 2 && std::isnan(values[0])) values[0] = values[1];
+    for (size_t i = 1; i < values.size(); ++i)
+        if (std::isnan(values[i])) values[i] = values[i - 1];
+}
+
+void plotRawAntRefAvg() {
+    if (!plotGate(kPlot201)) return;
+    const String name(kPlot201GFile);
+    printPlottingLine(name);
+    const DoubleArray all = rawSpectrumMeans();
+    DoubleArray ant = maskedValues(all, state.antMask);
+    DoubleArray ref = maskedValues(all, state.refMask);
+    fillSeriesGaps(ref);
+    fillSeriesGaps(ant);
+
+    qv::Figure* figure = qv::newFigure(name);
+    qv::Axes& axes = figure->axes;
+    qv::addLineSeries(axes, discSeries(all, "g"));
+    qv::addLineSeries(axes, discSeries(ref, "violet"));
+    qv::addLineSeries(axes, discSeries(ant, "b"));
+    rawSampleAxisTicks(axes, "Raw");
+    axes.yLabel = "Last Raw Spectrum Average   (Ant = blue, Ref = violet)" + rawSamplesUseText();
+    qv::saveFigure(figure);
+}
+
+qv::Figure* newSecondsBetweenFigure(const char* fileName, const ByteArray* mask, const char* colorName,
+                                    const char* signalName, int64_t count) {
+    qv::Figure* figure = qv::newFigure(String(fileName));
+    qv::Axes& axes = figure->axes;
+
+    const DoubleArray days = keptSampleDays(mask);
+    DoubleArray gaps;
+    for (size_t k = 0; k + 1 < days.size(); ++k) gaps.push_back((days[k + 1] - days[k]) * kSecondsPerDay);
+
+    if (gaps.empty()) {
+        qv::addTextLabel(axes, 0.0, 0.5, kTooFewSamplesText);
+        axes.xMin = 0.0;
+        axes.xMax = 1.0;
+        axes.yMin = 0.0;
+        axes.yMax = 1.0;
+        axes.xLimitsSet = 1;
+        axes.yLimitsSet = 1;
+        axes.yLabel = qv::formatString("Seconds Between %lld %s Samples\n\n", (long long)count, signalName);
+        return figure;
+    }
+
+    const ValueSummary summary = summarizeValues(gaps);
+    const int64_t mean = roundHalfUp(summary.avg);
+    const int64_t span = roundHalfUp(summary.max - summary.min);
+    const int64_t median = roundHalfUp(medianOf(gaps));
+    qv::addLineSeries(axes, discSeries(gaps, colorName));
+    axes.yLabel = qv::formatString("Seconds Between %lld %s Samples\n\nMedian=%lld  Mean=%lld  Span=%lld",
+                                   (long long)count, signalName, (long long)median, (long long)mean,
+                                   (long long)span);
+
+    axes.xMin = 0.0;
+    axes.xMax = gaps.size() < 3 ? 1.0 : double(gaps.size() - 1);
+    axes.xLimitsSet = 1;
+    qv::dataLimits(axes);
+    if (axes.yMax - axes.yMin > kRawSecondsRangeMax && String(signalName) == "Raw") {
+        axes.yMin = 0.0;
+        axes.yMax = kRawSecondsRangeMax;
+        axes.yLimitsSet = 1;
+    }
+    return figure;
+}
+
+void plotSecondsBetween(const char* fileName, const ByteArray* mask, const char* colorName,
+                        const char* signalName, int64_t count) {
+    printPlottingLine(String(fileName));
+    qv::saveFigure(newSecondsBetweenFigure(fileName, mask, colorName, signalName, count));
+}
+
+void addSigProgTrace(qv::Axes& axes, const DoubleArray& values, double offset, const char* colorName) {
+    const ValueSummary summary = summarizeValues(values);
+    const double above = summary.max - summary.avg;
+    const double below = summary.avg - summary.min;
+    double scale = above > below ? kSigProgHalfBand / above : kSigProgHalfBand / below;
+    if (summary.max == summary.min) scale = 0.0;
+    DoubleArray trace(values.size());
+    for (size_t i = 0; i < values.size(); ++i) trace[i] = (values[i] - summary.avg) * scale + offset;
+    qv::addLineSeries(axes, qv::newLineSeries(trace, colorName));
+}
+
+}  // namespace qvmerk

@@ -1,0 +1,475 @@
+// What the condenser's plot routines put into their figures: per-sample
+// plots, heat maps, spectra by frequency and the downsampled spectra.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "condenser/plot_axes.h"
+#include "condenser/plot_heatmap.h"
+#include "condenser/plot_sample.h"
+#include "condenser/plot_spectra.h"
+#include "condenser/raw_plots.h"
+#include "condenser/settings.h"
+#include "condenser/state.h"
+#include "plot/png_writers.h"
+#include "runtime/text.h"
+
+namespace qvmerk {
+namespace {
+
+using Values = std::vector<double>;
+
+// Equal, NaN equal to NaN.
+bool sameValues(const Values& a, const Values& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (!(a[i] == b[i] || (std::isnan(a[i]) && std::isnan(b[i])))) return false;
+    return true;
+}
+
+std::string text(const Values& v) {
+    std::string s;
+    for (double x : v) s += qv::formatFloatRepr(x) + " ";
+    return s;
+}
+
+SpectraMatrix matrixOf(int64_t rows, int64_t bins, const Values& values) {
+    SpectraMatrix m;
+    m.rows = rows;
+    m.rowLength = bins;
+    m.values = values;
+    return m;
+}
+
+// Every test starts from the defaults, in a folder of its own for the PNG files.
+class PlotsTest : public testing::Test {
+protected:
+    void SetUp() override {
+        qvMerkInitDefaults();
+        const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = std::filesystem::current_path() / (std::string("work_") + info->name());
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        home_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir_);
+    }
+    void TearDown() override {
+        qv::joinAllPngWriters();
+        std::filesystem::current_path(home_);
+    }
+    std::filesystem::path dir_, home_;
+};
+
+// Times of minute samples from 12:00, Ant sample k = raw sample k.
+void setSamples(int64_t n) {
+    state.rawLen = n;
+    state.antLen = n;
+    state.rawSampleTime.clear();
+    state.antRawIndex.clear();
+    for (int64_t k = 0; k < n; ++k) {
+        state.rawSampleTime.push_back(SampleTime{60000, 43200.0 + 60.0 * double(k)});
+        state.antRawIndex.push_back(k);
+    }
+}
+
+TEST_F(PlotsTest, ValueSummaryAndGapFilling) {
+    struct SummaryCase {
+        Values values;
+        double max, avg, min;
+    };
+    const SummaryCase summaries[] = {
+        {{1, 2, 3, 6}, 6, 3, 1},
+        {{}, -INFINITY, NAN, INFINITY},
+        {{1, NAN, 3}, NAN, NAN, NAN},
+    };
+    for (const SummaryCase& c : summaries) {
+        const ValueSummary s = summarizeValues(c.values);
+        EXPECT_TRUE(sameValues({s.max, s.avg, s.min}, {c.max, c.avg, c.min})) << text(c.values);
+    }
+    struct GapCase {
+        Values in, out;
+    };
+    const GapCase gaps[] = {
+        {{NAN, 5, NAN, NAN, 7}, {5, 5, 5, 5, 7}},
+        {{NAN, NAN, 3}, {NAN, NAN, 3}},  // only one leading NaN takes the second value
+        {{NAN}, {NAN}},
+        {{1, NAN}, {1, 1}},
+    };
+    for (const GapCase& c : gaps) {
+        Values v = c.in;
+        fillSeriesGaps(v);
+        EXPECT_TRUE(sameValues(v, c.out)) << text(c.in) << "-> " << text(v);
+    }
+}
+
+TEST_F(PlotsTest, RawMeansBySampleAndByBin) {
+    state.raw = matrixOf(3, 2, {1, 3, 5, NAN, 2, 2});
+    EXPECT_TRUE(sameValues(rawSpectrumMeans(), {2, NAN, 2}));
+    EXPECT_TRUE(sameValues(rawByFreqAverage(), {8.0 / 3.0, NAN}));
+    state.raw = matrixOf(0, 2, {});
+    EXPECT_TRUE(sameValues(rawByFreqAverage(), {NAN, NAN}));  // no samples
+    EXPECT_TRUE(rawSpectrumMeans().empty());
+}
+
+TEST_F(PlotsTest, SigProgTraceStaysInItsBand) {
+    qv::Axes axes;
+    addSigProgTrace(axes, {0, 0, 0, 10}, 400, "blue");  // mean 2.5: the top reaches 93
+    addSigProgTrace(axes, {4, 4, 4}, 1000, "red");      // constant: flat on its offset
+    addSigProgTrace(axes, {-10, 0, 0, 0}, 200, "red");  // the bottom reaches -93
+    ASSERT_EQ(axes.lines.size(), 3u);
+    EXPECT_TRUE(sameValues(axes.lines[0].y, {400 - 31, 400 - 31, 400 - 31, 400 + 93}));
+    EXPECT_TRUE(sameValues(axes.lines[1].y, {1000, 1000, 1000}));
+    EXPECT_TRUE(sameValues(axes.lines[2].y, {200 - 93, 200 + 31, 200 + 31, 200 + 31}));
+    EXPECT_TRUE(axes.lines[0].x.empty());
+}
+
+TEST_F(PlotsTest, SecondsBetweenStatisticsAndLimits) {
+    // Gaps of 10, 10, 12 and 1001 seconds (a little off after the round trip
+    // through days, so the halves in the statistics are kept clear of .5).
+    setSamples(5);
+    const double offsets[5] = {0, 10, 20, 32, 1033};
+    for (int k = 0; k < 5; ++k) state.rawSampleTime[size_t(k)].seconds = 43200.0 + offsets[k];
+
+    qv::Figure* raw = newSecondsBetweenFigure("h.png", nullptr, "g", "Raw", 5);
+    EXPECT_EQ(raw->axes.yLabel, "Seconds Between 5 Raw Samples\n\nMedian=11  Mean=258  Span=991");
+    ASSERT_EQ(raw->axes.lines.size(), 1u);
+    EXPECT_EQ(raw->axes.lines[0].markerKind, 1);
+    EXPECT_EQ(raw->axes.xMax, 3.0);
+    EXPECT_EQ(raw->axes.yLimitsSet, 1);  // the range above 400 s is cut for "Raw"
+    EXPECT_EQ(raw->axes.yMax, 400.0);
+    qv::freeFigure(raw);
+
+    const qv::ByteArray all{1, 1, 1, 1, 1};
+    qv::Figure* ant = newSecondsBetweenFigure("i.png", &all, "b", "AntRaw", 5);
+    EXPECT_EQ(ant->axes.yLimitsSet, 0);  // not for "AntRaw"
+    qv::freeFigure(ant);
+
+    // Three kept samples: two gaps, x range 0..1.
+    const qv::ByteArray three{1, 1, 0, 1, 0};
+    qv::Figure* few = newSecondsBetweenFigure("i.png", &three, "b", "AntRaw", 3);
+    EXPECT_EQ(few->axes.xMax, 1.0);
+    ASSERT_EQ(few->axes.lines[0].y.size(), 2u);
+    EXPECT_NEAR(few->axes.lines[0].y[0], 10.0, 1e-5);
+    EXPECT_NEAR(few->axes.lines[0].y[1], 22.0, 1e-5);
+    qv::freeFigure(few);
+
+    // One kept sample: the warning text instead of a line.
+    const qv::ByteArray one{0, 0, 1, 0, 0};
+    qv::Figure* none = newSecondsBetweenFigure("i.png", &one, "b", "AntRaw", 1);
+    EXPECT_TRUE(none->axes.lines.empty());
+    ASSERT_EQ(none->axes.texts.size(), 1u);
+    EXPECT_EQ(none->axes.texts[0].text, "      Warning: Can not create this plot with less than 2 samples");
+    EXPECT_EQ(none->axes.yLabel, "Seconds Between 1 AntRaw Samples\n\n");
+    EXPECT_EQ(none->axes.xLimitsSet + none->axes.yLimitsSet, 2);
+    qv::freeFigure(none);
+}
+
+qv::Figure* heatMapOf(const SpectraMatrix& m, const char* file, const char* xName, bool markMaxima = false) {
+    return newSpectraHeatMapFigure(file, m, xName, m.rows - 1, "Ant:  Doppler", markMaxima, false);
+}
+
+TEST_F(PlotsTest, HeatMapXTicksBySampleCountAndDriftScan) {
+    struct Case {
+        int64_t samples;
+        const char* file;
+        size_t tickCount;
+        double lastTick;
+        std::vector<std::string> firstLabels;
+        const char* xLabel;
+    };
+    const Case cases[] = {
+        {27, "qvMerk007ant.png", 27, 26.5, {"0  12:00", "1  12:01"}, nullptr},
+        {28, "qvMerk007ant.png", 14, 26.5, {"0  12:00", "2  12:02"}, nullptr},
+        {721, "qvMerk089antRBTVTIRa.png", 28, 702.5, {"0.0", "0.9", "1.7"}, "Right Ascension (Hours)"},
+        {721, "qvMerk099antTVTMaxIGLon.png", 28, 702.5, {"0", "13", "26"}, "Galactic Longitude (Degrees)"},
+    };
+    for (const Case& c : cases) {
+        qvMerkInitDefaults();
+        setSamples(c.samples);
+        settings.qvMerkRawDispIndex = 1;  // never changes the drift-scan label
+        const SpectraMatrix m = matrixOf(c.samples, 2, Values(size_t(c.samples * 2), 1.0));
+        qv::Figure* f = heatMapOf(m, c.file, "Ant");
+        const qv::Axes& a = f->axes;
+        EXPECT_EQ(a.xTicks.size(), c.tickCount) << c.file << c.samples;
+        EXPECT_EQ(a.xTicks.front(), 0.5);
+        EXPECT_EQ(a.xTicks.back(), c.lastTick);
+        for (size_t i = 0; i < c.firstLabels.size(); ++i) EXPECT_EQ(a.xTickLabels[i], c.firstLabels[i]) << c.file;
+        if (c.xLabel != nullptr) {
+            EXPECT_EQ(a.xLabel, c.xLabel);
+        }
+        EXPECT_EQ(a.xTickRotation, 90.0);
+        EXPECT_EQ(a.frame, 0);
+        EXPECT_EQ(a.xMax, double(c.samples));
+        qv::freeFigure(f);
+    }
+}
+
+TEST_F(PlotsTest, HeatMapImageIsTransposedWithTheDataColourRange) {
+    setSamples(3);
+    // Sample s, bin b holds 10 s + b; one NaN.
+    SpectraMatrix m = matrixOf(3, 2, {0, 1, 10, NAN, 20, 21});
+    qv::Figure* f = heatMapOf(m, "qvMerk007ant.png", "Ant");
+    ASSERT_EQ(f->axes.images.size(), 1u);
+    const qv::HeatImage& image = f->axes.images[0];
+    EXPECT_EQ(image.nx, 3);
+    EXPECT_EQ(image.ny, 2);
+    EXPECT_TRUE(sameValues(image.values, {0, 10, 20, 1, NAN, 21}));
+    EXPECT_EQ(image.x1, 3.0);
+    EXPECT_EQ(image.y1, 2.0);
+    EXPECT_EQ(image.interpolate, 0);
+    EXPECT_EQ(image.vMin, 0.0);  // NaN takes no part in the range
+    EXPECT_EQ(image.vMax, 21.0);
+    EXPECT_EQ(f->axes.colorBar, 1);
+    EXPECT_EQ(f->axes.colorBarMax, 21.0);
+    qv::freeFigure(f);
+
+    struct RangeCase {
+        Values fixed;
+        double dataMin, dataMax, vMin, vMax;
+    };
+    const RangeCase ranges[] = {
+        {{0, 0}, 2, 5, 2, 5},
+        {{1.0, 0}, 2, 5, 1.0, 5},       // only the lower bound fixed
+        {{-1, 1.4}, 2, 5, 2, 1.4},      // a bound of 0 or below comes from the data
+        {{0, 0}, INFINITY, -INFINITY, 0, 1},  // no value: 0..1 (R6.4)
+        {{3, 0}, INFINITY, -INFINITY, 3, 1},
+    };
+    for (const RangeCase& c : ranges) {
+        settings.qvMerkHeatVMinMaxL = c.fixed;
+        const HeatRange r = heatColourRange(c.dataMin, c.dataMax);
+        EXPECT_EQ(r.vMin, c.vMin) << text(c.fixed);
+        EXPECT_EQ(r.vMax, c.vMax) << text(c.fixed);
+    }
+}
+
+TEST_F(PlotsTest, HeatMapMaximaMarkers) {
+    setSamples(3);
+    // Sample 0: a tie at 7 keeps bin 1; sample 1: NaN in bin 0 keeps bin 0;
+    // sample 2 holds the overall maximum 9 twice.
+    SpectraMatrix m = matrixOf(3, 4, {1, 7, 7, 2, NAN, 3, 5, 4, 9, 0, 9, NAN});
+    qv::Figure* f = heatMapOf(m, "qvMerk017antMax.png", "Ant", true);
+    ASSERT_EQ(f->axes.lines.size(), 2u);
+    const qv::LineSeries& perSample = f->axes.lines[0];
+    EXPECT_TRUE(perSample.x.empty());
+    EXPECT_TRUE(sameValues(perSample.y, {1, 0, 0}));
+    EXPECT_EQ(perSample.showLine, 0);
+    EXPECT_NEAR(perSample.markerSize, 8.333333, 1e-5);
+    const qv::LineSeries& overall = f->axes.lines[1];
+    EXPECT_TRUE(sameValues(overall.x, {2, 2}));
+    EXPECT_TRUE(sameValues(overall.y, {0, 2}));
+    EXPECT_NEAR(overall.markerSize, 41.66667, 1e-4);
+    EXPECT_EQ(overall.color.r, qv::colorByName("y").r);
+    qv::freeFigure(f);
+
+    // A flat matrix marks every cell.
+    SpectraMatrix flat = matrixOf(3, 4, Values(12, 2.0));
+    f = heatMapOf(flat, "qvMerk017antMax.png", "Ant", true);
+    EXPECT_EQ(f->axes.lines[1].x.size(), 12u);
+    qv::freeFigure(f);
+}
+
+TEST_F(PlotsTest, HeatMapAxisTexts) {
+    setSamples(4);
+    state.freqBinQty = 1024;
+    state.fileFreqBinQty = 1024;
+    state.rawLen = 4;
+    state.dopplerLabels = {"-1.0", "a", "b"};
+    SpectraMatrix m = matrixOf(4, 1024, Values(4 * 1024, 1.0));
+
+    // Doppler labels: 26 ticks at k * N / 24, missing labels empty.
+    qv::Figure* f = heatMapOf(m, "qvMerk007ant.png", "Ant");
+    EXPECT_EQ(f->axes.yLabel, "Ant:  Doppler");
+    ASSERT_EQ(f->axes.yTicks.size(), 26u);
+    EXPECT_EQ(f->axes.yTicks[24], 1024.0);
+    EXPECT_EQ(f->axes.yTickLabels[0], "-1.0");
+    EXPECT_EQ(f->axes.yTickLabels[3], "");
+    EXPECT_EQ(f->axes.xLabel, "Ant Sample Number (last=3) with UTC Hour:Min (last=12:03)");
+    qv::freeFigure(f);
+
+    settings.qvMerkDispFreqBin = 2;
+    f = heatMapOf(m, "qvMerk007ant.png", "Ant");
+    EXPECT_EQ(f->axes.yLabel, "Ant:  Doppler:  Frequency Bandwidth Fraction");
+    ASSERT_EQ(f->axes.yTicks.size(), 33u);
+    EXPECT_EQ(f->axes.yTickLabels.front(), "0.00");
+    EXPECT_EQ(f->axes.yTickLabels.back(), "1.00");
+    qv::freeFigure(f);
+
+    settings.qvMerkDispFreqBin = 1;
+    settings.qvMerkRawDispIndex = 1;
+    f = newSpectraHeatMapFigure("qvMerk000rawRaw.png", m, "RawRaw", 3, "RawRaw", false, true);
+    EXPECT_EQ(f->axes.yTickLabels[1], "32");
+    EXPECT_EQ(f->axes.xLabel.rfind("Raw Sample Number + Ant Sample Number (last=3)", 0), 0u);
+    qv::freeFigure(f);
+    f = newSpectraHeatMapFigure("qvMerk001raw.png", m, "Raw", 3, "Raw", false, true);
+    EXPECT_EQ(f->axes.xLabel.rfind("Raw Sample Number (last=3)", 0), 0u);
+    qv::freeFigure(f);
+}
+
+TEST_F(PlotsTest, HeatMapOfNoSamplesIsEmptyAxes) {
+    SpectraMatrix none = matrixOf(0, 16, {});
+    qv::Figure* f = newSpectraHeatMapFigure("qvMerk027ref.png", none, "Ref", -1, "Ref", true, false);
+    EXPECT_TRUE(f->axes.images.empty());
+    EXPECT_TRUE(f->axes.xTicks.empty());
+    EXPECT_TRUE(f->axes.lines.empty());
+    EXPECT_EQ(f->axes.xMax, 1.0);
+    EXPECT_EQ(f->axes.yMax, 1.0);
+    EXPECT_EQ(f->axes.colorBarMin, 0.0);  // R6.4
+    EXPECT_EQ(f->axes.colorBarMax, 1.0);
+    qv::freeFigure(f);
+    // A matrix whose values fall short of its rows is drawn from its whole rows.
+    SpectraMatrix torn = matrixOf(5, 4, Values(10, 1.0));
+    setSamples(5);
+    f = newSpectraHeatMapFigure("qvMerk007ant.png", torn, "Ant", 4, "Ant", true, false);
+    EXPECT_EQ(f->axes.images[0].nx, 2);
+    qv::freeFigure(f);
+}
+
+TEST_F(PlotsTest, DownsampleRowsGroupsAndRemainders) {
+    struct Case {
+        int64_t samples;
+        int64_t step;
+        int64_t rows;
+    };
+    // R6.5: step = ceil(S / 100); the last group takes what remains.
+    const Case cases[] = {{1, 1, 1}, {99, 1, 99}, {100, 1, 100}, {101, 2, 51}, {199, 2, 100}, {200, 2, 100},
+                          {250, 3, 84}, {0, 1, 0}};
+    for (const Case& c : cases) {
+        Values v;
+        for (int64_t s = 0; s < c.samples; ++s) v.insert(v.end(), {double(s), -double(s)});
+        int64_t step = -1;
+        const SpectraMatrix out = downsampleRows(matrixOf(c.samples, 2, v), false, step);
+        EXPECT_EQ(step, c.step) << c.samples;
+        EXPECT_EQ(out.rows, c.rows) << c.samples;
+        EXPECT_EQ(out.rowLength, 2);
+        if (c.rows < 1) continue;
+        // Group means; the last group of 250 rows is row 249 alone.
+        const int64_t lastFirst = (c.rows - 1) * c.step;
+        const double lastMean = (double(lastFirst) + double(c.samples - 1)) / 2.0;
+        EXPECT_EQ(out.at(c.rows - 1, 0), lastMean) << c.samples;
+        EXPECT_EQ(out.at(c.rows - 1, 1), -lastMean) << c.samples;
+    }
+    // The running maximum takes a NaN and lets a later value replace it.
+    Values v(202, 0.0);
+    v[0] = 1, v[1] = NAN, v[2] = 0;  // group 0: 1, NaN, 0 gives 0
+    v[3] = 5, v[4] = 0, v[5] = NAN;  // group 1: 5, 0, NaN gives NaN
+    int64_t step = 0;
+    const SpectraMatrix out = downsampleRows(matrixOf(202, 1, v), true, step);
+    EXPECT_EQ(step, 3);
+    EXPECT_EQ(out.at(0, 0), 0.0);
+    EXPECT_TRUE(std::isnan(out.at(1, 0)));
+}
+
+TEST_F(PlotsTest, SpectrumAxesAndThe301BBands) {
+    state.freqStep = 0.01;
+    state.rawFreqCenter = 1420.0;
+    state.rawDopplerSpanD2 = 1.2;
+    state.freqCenter = 1420.5;  // reference mode 30: Ant band at 1420.5, Ref band at 1419.5
+    state.refFreqCenter = 1419.5;
+    state.dopplerSpanD2 = 0.25;
+    state.rawDopplerAxis = {-1.2, -0.4, 0.4, 1.2};
+    state.dopplerAxis = {-0.25, 0.25};
+
+    const Values spectrum{2, 12, 4, 6};
+    qv::Figure* f = newSpectrumByFreqFigure("b.png", spectrum, "green", "Raw", true, kPlotId301B);
+    const qv::Axes& a = f->axes;
+    EXPECT_EQ(a.xLabel, "Doppler MHz from 1420.000 MHz");
+    EXPECT_EQ(a.xMin, -1.2);
+    EXPECT_EQ(a.xLimitsSet, 1);
+    ASSERT_EQ(a.refLines.size(), 5u);
+    const double positions[5] = {1420.405 - 1420.0, 1419.5 - 0.25 - 1420.0, 1419.5 + 0.25 - 1420.0,
+                                 1420.5 - 0.25 - 1420.0, 1420.5 + 0.25 - 1420.0};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(a.refLines[size_t(i)].horizontal, 0);
+        EXPECT_EQ(a.refLines[size_t(i)].value, positions[i]) << i;
+        EXPECT_NEAR(a.refLines[size_t(i)].width, 2.0833333, 1e-6);
+    }
+    ASSERT_EQ(a.lines.size(), 3u);  // the spectrum, the Ref bar, the Ant bar
+    EXPECT_TRUE(sameValues(a.lines[1].y, {2.1, 2.1}));
+    EXPECT_TRUE(sameValues(a.lines[1].x, {positions[1], positions[2]}));
+    EXPECT_TRUE(sameValues(a.lines[2].y, {2.3, 2.3}));
+    EXPECT_EQ(a.lines[2].color.b, 1.0f);
+    qv::freeFigure(f);
+
+    // A NaN makes both bars NaN (not drawn).
+    f = newSpectrumByFreqFigure("b.png", {1, NAN, 3, 4}, "green", "Raw", true, kPlotId301B);
+    EXPECT_TRUE(std::isnan(f->axes.lines[1].y[0]));
+    qv::freeFigure(f);
+
+    // Ref plots take the Ref centre; a spectrum longer than the axis gets
+    // computed x values throughout.
+    f = newSpectrumByFreqFigure("r.png", {1, 2, 3}, "violet", "Ref", false, 327);
+    EXPECT_EQ(f->axes.xLabel, "Doppler MHz from 1419.500 MHz");
+    EXPECT_TRUE(sameValues(f->axes.lines[0].x, {-0.25, 0.01 - 0.25, 0.02 - 0.25}));
+    EXPECT_EQ(f->axes.xMax, 0.25);
+    qv::freeFigure(f);
+    f = newSpectrumByFreqFigure("a.png", {1, 2}, "blue", "Ant", false, 307);
+    EXPECT_EQ(f->axes.xLabel, "Doppler MHz from 1420.500 MHz");
+    EXPECT_TRUE(sameValues(f->axes.lines[0].x, state.dopplerAxis));
+    qv::freeFigure(f);
+}
+
+TEST_F(PlotsTest, OverlayScalingAndSampleRow) {
+    struct ScaleCase {
+        Values in, out;
+    };
+    const ScaleCase scales[] = {
+        {{1, 3, 5}, {0, 0.5, 1}},
+        {{4, 4}, {0, 0}},  // a range of 0 is divided by 1e-20
+        {{1, NAN, 5}, {NAN, NAN, NAN}},
+        {{}, {}},
+    };
+    for (const ScaleCase& c : scales) EXPECT_TRUE(sameValues(scaleSpectrumToUnit(c.in), c.out)) << text(c.in);
+
+    struct RowCase {
+        int64_t requested, rows, drawn;
+    };
+    const RowCase rows[] = {{1423, 1000, 999}, {-5, 10, 0}, {3, 10, 3}, {3, 0, 0}};
+    for (const RowCase& c : rows) {
+        settings.qvMerk399SignalSampleByFreqBinL = {16, c.requested};
+        EXPECT_EQ(signalSample399Row(c.rows), c.drawn) << c.requested << " " << c.rows;
+        EXPECT_EQ(settings.qvMerk399SignalSampleByFreqBinL[1], c.requested);  // R6.6
+    }
+}
+
+TEST_F(PlotsTest, SignalSamplePlotNamesTheRowAndEmptiesTheSpectrum) {
+    state.qvMerkPlotRequestedL = {399};
+    settings.qvMerk399SignalSampleByFreqBinL = {18, 1423};
+    state.antLen = 1000;
+    state.signalNames = {"antRB", "AntRB"};
+    state.dopplerAxis = {-1, 0, 1};
+    state.dopplerSpanD2 = 1;
+    state.signalSample399 = {1, 3, 2};
+    state.plotCountdown = 50;
+    testing::internal::CaptureStdout();
+    plotSignalSampleByFreq();
+    qv::joinAllPngWriters();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("  49 plotting qvMerk399antRBTVTByFreq999.png ====="), std::string::npos) << out;
+    EXPECT_TRUE(std::filesystem::exists("qvMerk399antRBTVTByFreq999.png"));
+    EXPECT_TRUE(state.signalSample399.empty());
+
+    // Not requested: the countdown still drops, nothing is drawn.
+    state.qvMerkPlotRequestedL = {398};
+    state.signalSample399 = {1, 2, 3};
+    plotSignalSampleByFreq();
+    EXPECT_EQ(state.plotCountdown, 48);
+    EXPECT_EQ(state.signalSample399.size(), 3u);
+}
+
+TEST_F(PlotsTest, DownsampledPlotsOfNoRowsDrawNothing) {
+    state.signalNames = {"ant", "Ant"};
+    testing::internal::CaptureStdout();
+    plotTVTByFreqFall("qvMerk088antTVTByFreqAvgFall.png", false);  // R6.8
+    qv::joinAllPngWriters();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("plotting qvMerk088antTVTByFreqAvgFall.png"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists("qvMerk088antTVTByFreqAvgFall.png"));
+}
+
+}  // namespace
+}  // namespace qvmerk
