@@ -13,6 +13,7 @@
 #include "condenser/settings_stage.h"
 #include "condenser/state.h"
 #include "condenser/texts.h"
+#include "plot/figure.h"
 #include "plot/png_writers.h"
 #include "runtime/files.h"
 #include "runtime/platform.h"
@@ -133,6 +134,10 @@ void qvMerkMain(const StringList& args, const String& programName) {
     printStartBanner();
     qvMerkArgumentsCommandLine(args, programName);
     if (settings.qvMerkThreads >= 1) qv::setPngThreadLimit(settings.qvMerkThreads);
+    // Every figure starts with the run's caption as its title, and draws a
+    // grid when -qvMerkDispGrid asks for one.
+    qv::figureProgramSettings().titleText = &state.plotText;
+    qv::figureProgramSettings().grid = settings.qvMerkDispGrid != 0;
     for (const Stage& stage : kStages) stage.run();
 }
 

@@ -34,7 +34,9 @@ constexpr const char kViolet[] = "colour=ee82ee";
 constexpr const char kBlue[] = "colour=0000ff";
 // Trimmed size of a 1920 x 1440 figure: its drawn content plus a 30-pixel
 // border, the tick labels and axis labels outside the figure area included.
-constexpr const char kFigureSize[] = "1500 2100 1200 1700";
+// The caption title (file name, site name, identification) is centred over
+// the axes and may reach past the figure's sides, so widths run further.
+constexpr const char kFigureSize[] = "1500 2800 1200 1700";
 
 class RawPlotsEndToEnd : public ::testing::Test {
 protected:
