@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "plot/png_writers.h"
 #include "plot/render.h"
@@ -27,7 +28,9 @@ bool pngSize(const String& path, uint32_t& width, uint32_t& height) {
     return true;
 }
 
-// Saves the figure and checks that the file holds the trimmed canvas.
+// Saves the figure and checks that the file holds the trimmed canvas: its
+// size here, and with pngcheck and PIL (the png oracle) that it is a valid
+// PNG whose pixels are exactly the trimmed canvas.
 void saveAndCheck(Figure* figure, const String& name) {
     deleteFile(name);
     saveFigure(figure);
@@ -38,6 +41,19 @@ void saveAndCheck(Figure* figure, const String& name) {
     ASSERT_TRUE(pngSize(name, w, h)) << name;
     EXPECT_EQ(int64_t(w), trimmed.width);
     EXPECT_EQ(int64_t(h), trimmed.height);
+
+    const String raw = name + ".rgb", manifest = name + ".checks.tsv";
+    FILE* f = fopen(raw.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fwrite(trimmed.rgb.data(), 1, trimmed.rgb.size(), f);
+    fclose(f);
+    f = fopen(manifest.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    fprintf(f, "png\t%s\t%s\t%d\t%d\n", name.c_str(), raw.c_str(), int(trimmed.width), int(trimmed.height));
+    fclose(f);
+    const String command = String(getenv("QV_PYTHON")) + " " + getenv("QV_SOURCE_DIR") +
+                           "/tests/png/png_oracle.py " + manifest;
+    EXPECT_EQ(std::system(command.c_str()), 0) << name;
 }
 
 TEST(PlotSave, HeatMapWithColourBar) {
