@@ -221,7 +221,7 @@ double greenwichMeanSiderealHours(double mjd) {
     const double d0 = day - kMjdJ2000;
     const double h = (mjd - day) * 24.0;
     const double t = julianCenturies(mjd);
-    return hoursInDay(d0 * 0.06570982441908 + 6.697374558 + h * 1.00273790935 + 0.000026 * t * t);
+    return hoursInDay(d0 * 0.06570982441908 + 6.697374558 + h * 1.00273790935 + 0.000026 * (t * t));
 }
 
 double localApparentSiderealAngle(double mjd, double equationOfEquinoxes, double longitude) {
@@ -232,7 +232,7 @@ double localApparentSiderealAngle(double mjd, double equationOfEquinoxes, double
 
 Vector3 sunPosition(double mjd) {
     const double t = julianCenturies(mjd);
-    const double m = (357.52911 + 35999.05029 * t - 0.0001537 * t * t) * kDegToRad;  // mean anomaly
+    const double m = (357.52911 + 35999.05029 * t - 0.0001537 * (t * t)) * kDegToRad;  // mean anomaly
     const double c = ((1.914602 - 0.004817 * t) * std::sin(m) + (0.019993 - 0.000101 * t) * std::sin(2.0 * m) +
                       0.000289 * std::sin(3.0 * m)) * kDegToRad;                     // equation of the centre
     const double lambda = (280.46646 + 36000.76983 * t) * kDegToRad + c;             // true longitude

@@ -10,6 +10,7 @@
 //   R2A  day sec latDeg lonDeg heightKm raH decDeg azDeg elDeg
 //   A2R  day sec latDeg lonDeg heightKm azDeg elDeg raH decDeg gLatDeg gLonDeg vlsr
 //   CMP  day sec latDeg lonDeg heightM azDeg elDeg raH decDeg gLatDeg gLonDeg vlsr
+//   CMPT as CMP, at times off the millisecond grid and around the ends of the day
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -105,6 +106,27 @@ int main(int argc, char** argv) {
         const SkyCoordinates compact = sampleSkyCoordinates(1, true, s.latDeg, s.lonDeg, s.heightM, day, sec, azDeg,
                                                         elDeg);
         printf("CMP %lld %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g\n",
+               static_cast<long long>(day), sec, s.latDeg, s.lonDeg, s.heightM, azDeg, elDeg, compact.raH,
+               compact.decDeg, compact.gLatDeg, compact.gLonDeg, compact.vlsr);
+    }
+
+    // The compact model rounds the time to whole milliseconds, carrying into
+    // the neighbouring day; times just around the half millisecond and the
+    // day's ends, then random times with sub-millisecond parts.
+    const double edgeSeconds[] = {86399.9995, 86399.9996, 86399.99949, 86400.0, 86400.25, -0.0004, -0.0005, -0.0006,
+                                  -3600.0,    0.0004,     0.0005,      43200.0005, 43200.00049};
+    for (int i = 0; i < count; ++i) {
+        int64_t day;
+        double sec;
+        randomTime(r, day, sec);
+        const size_t edgeCount = sizeof edgeSeconds / sizeof edgeSeconds[0];
+        sec = static_cast<size_t>(i) < edgeCount ? edgeSeconds[i] : r.uniform(0.0, 86400.0);
+        const Site s = randomSite(r);
+        const double azDeg = r.uniform(0.0, 360.0);
+        const double elDeg = std::asin(r.uniform(-0.2, 0.999)) * kRadToDeg;
+        const SkyCoordinates compact = sampleSkyCoordinates(1, true, s.latDeg, s.lonDeg, s.heightM, day, sec, azDeg,
+                                                        elDeg);
+        printf("CMPT %lld %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g\n",
                static_cast<long long>(day), sec, s.latDeg, s.lonDeg, s.heightM, azDeg, elDeg, compact.raH,
                compact.decDeg, compact.gLatDeg, compact.gLonDeg, compact.vlsr);
     }
