@@ -112,9 +112,12 @@ void plotBySample(const String& fileName, const DoubleArray& values, const Doubl
 void plotBySampleIfRequested(int64_t plotNumber, const char* fileName, const DoubleArray& values,
                              const char* colorName, const String& yLabel, double yMin, double yMax) {
     if (!plotGate(plotNumber)) return;
-    DoubleArray yLimits;
-    if (!(yMin == yMax)) yLimits = {yMin, yMax};
-    plotBySample(String(fileName), values, yLimits, colorName, yLabel);
+    plotBySample(String(fileName), values, bySampleYLimits(yMin, yMax), colorName, yLabel);
+}
+
+DoubleArray bySampleYLimits(double yMin, double yMax) {
+    if (yMin == yMax) return DoubleArray();
+    return DoubleArray{yMin, yMax};
 }
 
 DoubleArray rawSpectrumMeans() {
@@ -148,24 +151,27 @@ void fillSeriesGaps(DoubleArray& values) {
         if (std::isnan(values[i])) values[i] = values[i - 1];
 }
 
-void plotRawAntRefAvg() {
-    if (!plotGate(kPlot201)) return;
-    const String name(kPlot201GFile);
-    printPlottingLine(name);
+qv::Figure* newRawAntRefAvgFigure() {
     const DoubleArray all = rawSpectrumMeans();
     DoubleArray ant = maskedValues(all, state.antMask);
     DoubleArray ref = maskedValues(all, state.refMask);
     fillSeriesGaps(ref);
     fillSeriesGaps(ant);
 
-    qv::Figure* figure = qv::newFigure(name);
+    qv::Figure* figure = qv::newFigure(kPlot201GFile);
     qv::Axes& axes = figure->axes;
     qv::addLineSeries(axes, discSeries(all, "g"));
     qv::addLineSeries(axes, discSeries(ref, "violet"));
     qv::addLineSeries(axes, discSeries(ant, "b"));
     rawSampleAxisTicks(axes, "Raw");
     axes.yLabel = "Last Raw Spectrum Average   (Ant = blue, Ref = violet)" + rawSamplesUseText();
-    qv::saveFigure(figure);
+    return figure;
+}
+
+void plotRawAntRefAvg() {
+    if (!plotGate(kPlot201)) return;
+    printPlottingLine(kPlot201GFile);
+    qv::saveFigure(newRawAntRefAvgFigure());
 }
 
 qv::Figure* newSecondsBetweenFigure(const char* fileName, const ByteArray* mask, const char* colorName,

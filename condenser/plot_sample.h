@@ -40,6 +40,9 @@ void plotBySample(const String& fileName, const DoubleArray& values, const Doubl
 // when the two differ (a NaN counts as differing), else the data's range.
 void plotBySampleIfRequested(int64_t plotNumber, const char* fileName, const DoubleArray& values,
                              const char* colorName, const String& yLabel, double yMin, double yMax);
+// The y-limit list of plotBySampleIfRequested: [yMin, yMax] when they differ
+// (a NaN counts as differing), else empty (the data's range).
+DoubleArray bySampleYLimits(double yMin, double yMax);
 
 // The mean of every raw spectrum, its bins added in order and divided by the
 // bin count (NaN for a spectrum of no bins).
@@ -56,6 +59,9 @@ void fillSeriesGaps(DoubleArray& values);
 // Plot 201G (gate 201): the means of all raw spectra (green) with those of the
 // REF samples (violet) and of the Ant samples (blue), gaps filled.
 void plotRawAntRefAvg();
+// The figure plotRawAntRefAvg saves, neither printed nor saved; the caller
+// owns it.
+qv::Figure* newRawAntRefAvgFigure();
 
 // Plots 201H, 201I, 201J: seconds between consecutive raw samples whose mask
 // byte is not 0 (every raw sample when mask is null). The caller has passed

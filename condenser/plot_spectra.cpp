@@ -154,24 +154,8 @@ double reduceColumn(const SpectraMatrix& source, int64_t first, int64_t count, i
 
 void plotDownsampled(const String& fileName, bool useMax, bool fall) {
     printPlottingLine(fileName);
-    int64_t step = 1;
-    const SpectraMatrix rows = downsampleRows(state.antXTVT, useMax, step);
-    if (rows.rows < 1) return;
-    qv::Figure* figure = qv::newFigure(fileName);
-    qv::Axes& axes = figure->axes;
-    for (int64_t i = 0; i < rows.rows; ++i) {
-        const double drop = fall ? kFallStep * double(i) : 0.0;
-        DoubleArray y(rows.row(i), rows.row(i) + rows.rowLength);
-        for (double& v : y) v -= drop;
-        qv::addLineSeries(axes, qv::newLineSeriesXY(state.dopplerAxis, y, kRowColors[i % kRowColorCount],
-                                                    kThinWidthPt));
-    }
-    axes.xLabel = dopplerXLabel(state.freqCenter);
-    fixXLimits(axes, state.dopplerSpanD2);
-    axes.yLabel = signalName(1) + (useMax ? "TVTMax Spectra, Downsampled by Maximizing"
-                                          : "TVT Spectra, Downsampled by Averaging");
-    if (fall) axes.yLabel += qv::formatString("\nTime Increasing Down, downsamplingStep=%lld", (long long)step);
-    qv::saveFigure(figure);
+    qv::Figure* figure = newDownsampledSpectraFigure(fileName, useMax, fall);
+    if (figure != nullptr) qv::saveFigure(figure);
 }
 
 }  // namespace
@@ -210,8 +194,8 @@ void plotSpectrumByFreq(const String& fileName, const DoubleArray& spectrum, con
     qv::saveFigure(newSpectrumByFreqFigure(fileName, spectrum, colorName, yText, rawAxis, plotId));
 }
 
-void plotAvgSpectraOverlay(const String& fileName, const OverlaySpectra& spectra, const String& yText) {
-    printPlottingLine(fileName);
+qv::Figure* newAvgSpectraOverlayFigure(const String& fileName, const OverlaySpectra& spectra,
+                                       const String& yText) {
     qv::Figure* figure = qv::newFigure(fileName);
     qv::Axes& axes = figure->axes;
     for (int k = 0; k < kOverlaySpectra; ++k) {
@@ -219,12 +203,18 @@ void plotAvgSpectraOverlay(const String& fileName, const OverlaySpectra& spectra
         if (spectrum == nullptr || spectrum->empty()) continue;
         DoubleArray x(spectrum->size());
         for (size_t j = 0; j < x.size(); ++j) x[j] = dopplerValue(j);
-        qv::addLineSeries(axes, qv::newLineSeriesXY(x, scaleSpectrumToUnit(*spectrum), kOverlayColors[k], kSpectrumWidthPt));
+        qv::addLineSeries(axes, qv::newLineSeriesXY(x, scaleSpectrumToUnit(*spectrum), kOverlayColors[k],
+                                                    kSpectrumWidthPt));
     }
     axes.xLabel = dopplerXLabel(state.freqCenter);
     fixXLimits(axes, state.dopplerSpanD2);
     axes.yLabel = yText;
-    qv::saveFigure(figure);
+    return figure;
+}
+
+void plotAvgSpectraOverlay(const String& fileName, const OverlaySpectra& spectra, const String& yText) {
+    printPlottingLine(fileName);
+    qv::saveFigure(newAvgSpectraOverlayFigure(fileName, spectra, yText));
 }
 
 int64_t signalSample399Row(int64_t rows) {
@@ -259,6 +249,27 @@ SpectraMatrix downsampleRows(const SpectraMatrix& source, bool useMax, int64_t& 
         for (int64_t j = 0; j < bins; ++j) out.row(i)[j] = reduceColumn(source, first, count, j, useMax);
     }
     return out;
+}
+
+qv::Figure* newDownsampledSpectraFigure(const String& fileName, bool useMax, bool fall) {
+    int64_t step = 1;
+    const SpectraMatrix rows = downsampleRows(state.antXTVT, useMax, step);
+    if (rows.rows < 1) return nullptr;
+    qv::Figure* figure = qv::newFigure(fileName);
+    qv::Axes& axes = figure->axes;
+    for (int64_t i = 0; i < rows.rows; ++i) {
+        const double drop = fall ? kFallStep * double(i) : 0.0;
+        DoubleArray y(rows.row(i), rows.row(i) + rows.rowLength);
+        for (double& v : y) v -= drop;
+        qv::addLineSeries(axes, qv::newLineSeriesXY(state.dopplerAxis, y, kRowColors[i % kRowColorCount],
+                                                    kThinWidthPt));
+    }
+    axes.xLabel = dopplerXLabel(state.freqCenter);
+    fixXLimits(axes, state.dopplerSpanD2);
+    axes.yLabel = signalName(1) + (useMax ? "TVTMax Spectra, Downsampled by Maximizing"
+                                          : "TVT Spectra, Downsampled by Averaging");
+    if (fall) axes.yLabel += qv::formatString("\nTime Increasing Down, downsamplingStep=%lld", (long long)step);
+    return figure;
 }
 
 void plotTVTByFreqFall(const String& fileName, bool useMax) { plotDownsampled(fileName, useMax, true); }

@@ -41,6 +41,10 @@ DoubleArray scaleSpectrumToUnit(const DoubleArray& spectrum);
 // and divided by its largest value, in the overlay colours blue, violet, red,
 // orange, green, grey. The caller has passed the plot gate.
 void plotAvgSpectraOverlay(const String& fileName, const OverlaySpectra& spectra, const String& yText);
+// The figure plotAvgSpectraOverlay saves, neither printed nor saved; the
+// caller owns it.
+qv::Figure* newAvgSpectraOverlayFigure(const String& fileName, const OverlaySpectra& spectra,
+                                       const String& yText);
 
 // The row of a matrix of rows rows that plot 399 draws: entry 1 of
 // -qvMerk399SignalSampleByFreqBinL limited to 0 .. rows - 1 (0 without rows);
@@ -63,5 +67,8 @@ SpectraMatrix downsampleRows(const SpectraMatrix& source, bool useMax, int64_t& 
 // passed the plot gate.
 void plotTVTByFreqFall(const String& fileName, bool useMax);
 void plotTVTByFreqAll(const String& fileName, bool useMax);
+// The figure of either plot (fall: the waterfall), neither printed nor saved;
+// null when AntXTVT has no rows. The caller owns it.
+qv::Figure* newDownsampledSpectraFigure(const String& fileName, bool useMax, bool fall);
 
 }  // namespace qvmerk

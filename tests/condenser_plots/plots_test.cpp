@@ -128,6 +128,71 @@ TEST_F(PlotsTest, SigProgTraceStaysInItsBand) {
     EXPECT_TRUE(axes.lines[0].x.empty());
 }
 
+bool sameColor(const qv::ColorRgb& a, const char* name) {
+    const qv::ColorRgb b = qv::colorByName(name);
+    return a.r == b.r && a.g == b.g && a.b == b.b;
+}
+
+TEST_F(PlotsTest, BySamplePrintsItsLinesAndChoosesTheYRange) {
+    setSamples(3);
+    state.dataFileName = "obs/x.txt";
+    state.plotCountdown = 50;
+    state.qvMerkPlotRequestedL = {110};
+    testing::internal::CaptureStdout();
+    plotBySampleIfRequested(110, "qvMerk110antAvg.png", {1, 2, 6}, "blue", "Ant Antenna Spectrum Average", 0, 0);
+    plotBySampleIfRequested(111, "qvMerk111antMax.png", {1, 2, 6}, "blue", "Ant Antenna Spectrum Maximum", 0, 0);
+    plotBySampleIfRequested(110, "qvMerk110antAvg.png", {1, NAN, 6}, "blue", "Ant Antenna Spectrum Average", 0, 0);
+    qv::joinAllPngWriters();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "\n  obs/x.txt  49 plotting qvMerk110antAvg.png ================================\n"
+              "                         Max = 6.0\n"
+              "                         Avg = 3.0\n"
+              "                         Min = 1.0\n"
+              // 111 is not requested: counted, not drawn
+              "\n  obs/x.txt  47 plotting qvMerk110antAvg.png ================================\n"
+              "                         Max = nan\n"
+              "                         Avg = nan\n"
+              "                         Min = nan\n");
+    EXPECT_TRUE(std::filesystem::exists("qvMerk110antAvg.png"));
+    EXPECT_FALSE(std::filesystem::exists("qvMerk111antMax.png"));
+
+    struct LimitCase {
+        double yMin, yMax;
+        Values limits;
+    };
+    const LimitCase limits[] = {
+        {0, 0, {}},           // equal: the data's range
+        {-90, 90, {-90, 90}},
+        {NAN, NAN, {NAN, NAN}},  // a NaN counts as differing
+        {1, NAN, {1, NAN}},
+    };
+    for (const LimitCase& c : limits)
+        EXPECT_TRUE(sameValues(bySampleYLimits(c.yMin, c.yMax), c.limits)) << c.yMin << " " << c.yMax;
+}
+
+TEST_F(PlotsTest, RawAntRefSeriesOrderColoursAndGaps) {
+    setSamples(4);
+    state.raw = matrixOf(4, 2, {1, 3, 5, 7, 2, 2, 0, 4});  // means 2, 6, 2, 2
+    state.antMask = {1, 0, 1, 1};
+    state.refMask = {0, 1, 0, 0};
+    settings.qvMerkRawSamplesUseL = {0, 3};
+    qv::Figure* f = newRawAntRefAvgFigure();
+    const qv::Axes& a = f->axes;
+    ASSERT_EQ(a.lines.size(), 3u);
+    const char* colors[3] = {"g", "violet", "b"};  // blue drawn last, over the green
+    const Values ys[3] = {{2, 6, 2, 2}, {6, 6, 6, 6}, {2, 2, 2, 2}};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_TRUE(sameColor(a.lines[i].color, colors[i])) << i;
+        EXPECT_EQ(a.lines[i].markerKind, 1);
+        EXPECT_EQ(a.lines[i].markerSize, 25.0);
+        EXPECT_EQ(a.lines[i].showLine, 1);
+        EXPECT_TRUE(sameValues(a.lines[i].y, ys[i])) << i << ": " << text(a.lines[i].y);
+    }
+    EXPECT_EQ(a.yLabel, "Last Raw Spectrum Average   (Ant = blue, Ref = violet)\n\n qvMerkRawSamplesUseL = [0, 3]");
+    EXPECT_EQ(a.xLabel, "Raw Sample Number (last=3) with UTC Hour:Min (last=12:03)");
+    qv::freeFigure(f);
+}
+
 TEST_F(PlotsTest, SecondsBetweenStatisticsAndLimits) {
     // Gaps of 10, 10, 12 and 1001 seconds (a little off after the round trip
     // through days, so the halves in the statistics are kept clear of .5).
@@ -362,6 +427,71 @@ TEST_F(PlotsTest, DownsampleRowsGroupsAndRemainders) {
     EXPECT_EQ(step, 3);
     EXPECT_EQ(out.at(0, 0), 0.0);
     EXPECT_TRUE(std::isnan(out.at(1, 0)));
+}
+
+TEST_F(PlotsTest, WaterfallOffsetsColourCycleAndLabels) {
+    state.signalNames = {"antRB", "AntRB"};
+    state.freqCenter = 1420.4;
+    state.dopplerSpanD2 = 1.0;
+    state.dopplerAxis = {-1, 0, 1};
+    // 99 rows of zeros: step 1, row i drawn 0.1 i lower, the last 9.8 lower.
+    state.antXTVT = matrixOf(99, 3, Values(99 * 3, 0.0));
+    qv::Figure* f = newDownsampledSpectraFigure("qvMerk088antRBTVTByFreqAvgFall.png", false, true);
+    const qv::Axes& a = f->axes;
+    ASSERT_EQ(a.lines.size(), 99u);
+    EXPECT_DOUBLE_EQ(a.lines[98].y[2], -9.8);
+    EXPECT_DOUBLE_EQ(a.lines[10].y[0], -1.0);
+    EXPECT_TRUE(sameValues(a.lines[10].x, state.dopplerAxis));
+    EXPECT_TRUE(sameColor(a.lines[0].color, "black"));
+    EXPECT_TRUE(sameColor(a.lines[8].color, "grey"));
+    EXPECT_TRUE(sameColor(a.lines[9].color, "black"));  // the cycle of nine starts again
+    EXPECT_TRUE(sameColor(a.lines[10].color, "brown"));
+    EXPECT_NEAR(a.lines[0].lineWidth, 2.0833333, 1e-6);  // 0.5 pt
+    EXPECT_EQ(a.yLabel, "AntRBTVT Spectra, Downsampled by Averaging\nTime Increasing Down, downsamplingStep=1");
+    EXPECT_EQ(a.xLabel, "Doppler MHz from 1420.400 MHz");
+    EXPECT_EQ(a.xLimitsSet, 1);
+    EXPECT_EQ(a.xMax, 1.0);
+    EXPECT_EQ(a.yLimitsSet, 0);
+    qv::freeFigure(f);
+
+    // 250 rows by maximum: the step the label names is the one used (R6.5);
+    // the overlaid form keeps each row at its values and has one label line.
+    Values v;
+    for (int s = 0; s < 250; ++s) v.insert(v.end(), {double(s), 0, 0});
+    state.antXTVT = matrixOf(250, 3, v);
+    f = newDownsampledSpectraFigure("qvMerk098antRBTVTByFreqMaxFall.png", true, true);
+    EXPECT_EQ(f->axes.lines.size(), 84u);
+    EXPECT_EQ(f->axes.yLabel,
+              "AntRBTVTMax Spectra, Downsampled by Maximizing\nTime Increasing Down, downsamplingStep=3");
+    EXPECT_DOUBLE_EQ(f->axes.lines[1].y[0], 5.0 - 0.1);
+    qv::freeFigure(f);
+    f = newDownsampledSpectraFigure("qvMerk398antRBTVTByFreqMaxAll.png", true, false);
+    EXPECT_EQ(f->axes.yLabel, "AntRBTVTMax Spectra, Downsampled by Maximizing");
+    EXPECT_EQ(f->axes.lines[83].y[0], 249.0);
+    qv::freeFigure(f);
+}
+
+TEST_F(PlotsTest, OverlayColoursByPositionAndAxisBeyondItsLength) {
+    state.freqCenter = 1420.4;
+    state.freqStep = 0.25;
+    state.dopplerSpanD2 = 0.25;
+    state.dopplerAxis = {-0.3, 0.0, 0.3};  // not the computed values, to tell them apart
+    const DoubleArray ant{1, 3, 5}, ref, antB{2, 2, 2}, antXT{0, 1, 2, 3, 4}, antXTVT{NAN, 1, 2};
+    const OverlaySpectra spectra{&ant, &ref, &antB, nullptr, &antXT, &antXTVT};
+    qv::Figure* f = newAvgSpectraOverlayFigure("qvMerk391ByFreqAvg.png", spectra, "Autoscaled");
+    const qv::Axes& a = f->axes;
+    ASSERT_EQ(a.lines.size(), 4u);  // the empty Ref and the missing AntRB are skipped
+    const char* colors[4] = {"blue", "red", "green", "grey"};
+    for (size_t i = 0; i < 4; ++i) EXPECT_TRUE(sameColor(a.lines[i].color, colors[i])) << i;
+    EXPECT_TRUE(sameValues(a.lines[0].y, {0, 0.5, 1}));
+    EXPECT_TRUE(sameValues(a.lines[1].y, {0, 0, 0}));  // constant: a line at 0
+    EXPECT_TRUE(sameValues(a.lines[2].x, {-0.3, 0.0, 0.3, 0.5, 0.75}));
+    EXPECT_TRUE(sameValues(a.lines[3].y, {NAN, NAN, NAN}));
+    EXPECT_NEAR(a.lines[0].lineWidth, 6.25, 1e-12);
+    EXPECT_EQ(a.xLabel, "Doppler MHz from 1420.400 MHz");
+    EXPECT_EQ(a.xMin, -0.25);
+    EXPECT_EQ(a.yLabel, "Autoscaled");
+    qv::freeFigure(f);
 }
 
 TEST_F(PlotsTest, SpectrumAxesAndThe301BBands) {
