@@ -177,17 +177,23 @@ double optionNumberValue(const OptionCall& call, int64_t k) {
     return value;
 }
 
-// A whole-word base-10 integer, as strtoll reads it; false on overflow.
-bool parseWholeInteger(const String& word, int64_t* out) {
-    if (word.empty()) return false;
+// How a word reads as a whole-word base-10 integer (strtoll).
+enum class WholeInteger {
+    Read,      // the whole word is an integer that fits
+    Overflow,  // the whole word is an integer beyond int64 (R0.15)
+    NotOne,    // not an integer word; it may still be a number
+};
+
+WholeInteger parseWholeInteger(const String& word, int64_t* out) {
+    if (word.empty()) return WholeInteger::NotOne;
     const char* text = word.c_str();
     char* end = nullptr;
     errno = 0;
     long long value = std::strtoll(text, &end, 10);
-    if (end == text || *end != '\0' || size_t(end - text) != word.size() || errno == ERANGE)
-        return false;
+    if (end == text || *end != '\0' || size_t(end - text) != word.size()) return WholeInteger::NotOne;
+    if (errno == ERANGE) return WholeInteger::Overflow;
     *out = value;
-    return true;
+    return WholeInteger::Read;
 }
 
 // A whole-word number whose truncation fits an int64 (R0.15).
@@ -203,7 +209,11 @@ int64_t optionIntegerValue(const OptionCall& call, int64_t k) {
     requireOptionValues(call, k);
     const String& word = valueWord(call, k);
     int64_t value = 0;
-    if (!parseWholeInteger(word, &value) && !parseTruncatedInteger(word, &value))
+    // An integer word beyond int64 is bad as it stands: read as a number it
+    // could round back into range (-9223372036854775809 to INT64_MIN).
+    const WholeInteger read = parseWholeInteger(word, &value);
+    if (read == WholeInteger::Read) return value;
+    if (read == WholeInteger::Overflow || !parseTruncatedInteger(word, &value))
         fatalError("bad integer '" + word + "' after " + call.typed);
     return value;
 }

@@ -408,6 +408,8 @@ TEST(QvMerkSettings, BadWordsValuesAndChecksStopWithTheFatalFrame) {
         {{"-qvMerkRefMode", "12abc"}, "bad integer '12abc' after -qvMerkRefMode"},
         {{"-qvMerkRefMode", ""}, "bad integer '' after -qvMerkRefMode"},
         {{"-qvMerkRefMode", "99999999999999999999"}, "bad integer '99999999999999999999' after -qvMerkRefMode"},
+        // Beyond int64 as an integer, though its nearest double is -2^63 (R0.15).
+        {{"-qvMerkAntPluck", "-9223372036854775809"}, "bad integer '-9223372036854775809' after -qvMerkAntPluck"},
         {{"-qvMerkAntPluck", "nan"}, "bad integer 'nan' after -qvMerkAntPluck"},
         {{"-qvMerkAntXTVTIntegrate", "abc"}, "bad number 'abc' after -qvMerkAntXTVTIntegrate"},
         {{"-qvMerkAntXTVTIntegrate", "1e300"}, "bad integer '1e300' after -qvMerkAntXTVTIntegrate"},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "condenser/driver.h"
@@ -136,6 +137,32 @@ TEST_F(CondenserSettingsTest, CommandWalkCollectsInputNamesAndTheHashTail) {
     EXPECT_EQ(state.commandString, "prog 3 5 -qvTKObsName Lebanon Kansas -  -helpme a file.txt");
     EXPECT_EQ(settings.qvMerkGalCrossingGLatCenterL, (DoubleArray{0.0}));
     EXPECT_EQ(state.qvMerkPlotRequestedL.size(), 95u);
+}
+
+TEST_F(CondenserSettingsTest, DefaultsFileLinesByTheirFirstWord) {
+    const std::string path = ::testing::TempDir() + "qvmerk_defaults_lines.txt";
+    {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("obs1.txt words behind the name\n"
+                   "# a comment line\n"
+                   "-qvTalvThreads 3\n"
+                   "-qXskip this\n"
+                   "-h\n"
+                   "-qvMerkAntPluck 4 9\n"
+                   "-qvDefaultsEnd\n"
+                   "later.txt\n",
+                   f);
+        std::fclose(f);
+    }
+    ::testing::internal::CaptureStdout();
+    qvMerkArgumentsFile(path);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "\n   qvMerkArgumentsFile(" + path + ") ===============\n");
+    std::remove(path.c_str());
+    // Only the first word of an input-name line is taken; a help word is a name here.
+    EXPECT_EQ(state.InputNames, (StringList{"obs1.txt", "-h"}));
+    EXPECT_EQ(settings.qvMerkAntPluckL, (Int64Array{4}));
+    EXPECT_EQ(state.commandString, "qvMerk obs1.txt -h -qvMerkAntPluck 4");
 }
 
 // ---------------------------------------------------------------- plot gate
