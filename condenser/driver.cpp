@@ -43,17 +43,12 @@ void outputFilesStep() {
     openingTest();
 }
 
-void rawPlotPrepFirst() {
-    rawPlotPrep();
-    state.antSampleTicksValid = 0;
-}
-
 // The stages after the settings stage, in their fixed order. A stage that is
 // not built yet stands here as a comment naming it; adding it is one line.
 const Stage kStages[] = {
     {"readDataDir", readDataDir},
     {"output names and opening test", outputFilesStep},
-    {"rawPlotPrep", rawPlotPrepFirst},
+    {"rawPlotPrep", rawPlotPrep},
     {"RawRaw plots 000, 200, 300", rawRawPlotsStage},
     // raw trims and hiding: qvMerkRawFreqBinTrimLDo, qvMerkRawFreqTrimLDo, RawFreqBinHideLDo
     {"Raw plots 001, 201A, 301A, 301B", rawPlotsStage},

@@ -23,11 +23,11 @@ String programDirectory(const String& argv0) {
             buf.resize(size_t(n));
             size_t slash = buf.rfind('/');
             if (slash == String::npos) break;
-            return slash == 0 ? String("/") : buf.substr(0, slash);
+            return buf.substr(0, slash);  // "" for a program at the root: "" + "/qvDefaults.txt"
         }
     }
     size_t slash = argv0.rfind('/');
-    if (slash != String::npos) return slash == 0 ? String("/") : argv0.substr(0, slash);
+    if (slash != String::npos) return argv0.substr(0, slash);
     return ".";
 }
 

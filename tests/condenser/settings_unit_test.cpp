@@ -224,7 +224,9 @@ TEST_F(CondenserSettingsTest, RawPlotPrepOfTheRawBand) {
     state.freqMin = 1418.8;
     state.freqMax = 1421.2;
     state.freqBinQty = 5;
+    state.antSampleTicksValid = 1;
     std::string out = capturedRawPlotPrep();
+    EXPECT_EQ(state.antSampleTicksValid, 0);  // the Ant axis is rebuilt after it (R6.2)
     EXPECT_EQ(out,
               "\n   rawPlotPrep ===============\n"
               "                         freqStep = 0.6000000000000227\n"

@@ -179,6 +179,36 @@ TEST(PlotCanvas, PrimitivesAtAndBeyondTheEdgesStayOnTheCanvas) {
     EXPECT_EQ(empty.covMaxX, -1);
 }
 
+TEST(PlotCanvas, SegmentsBeyondThePixelLimitKeepTheirDirection) {
+    // Ends far beyond +-2^30 px are cut to that square along the segment
+    // (R0.13): on the canvas the segment lies where its true line lies.
+    struct Case {
+        const char* what;
+        double x0, y0, x1, y1;
+        int col, row;  // a pixel whose centre lies on the true line
+    };
+    const Case cases[] = {
+        {"slope 1/3 to a far end", 10.5, 10.5, 10.5 + 3e12, 10.5 + 1e12, 40, 20},
+        {"far start, slope -2", 30.5 - 1e15, 20.5 + 2e15, 30.5, 20.5, 25, 30},
+        {"both ends far, horizontal", -1e300, 20.5, 1e300, 20.5, 45, 20},
+        {"both ends far, slope 1/2", 20.5 - 2e11, 20.5 - 1e11, 20.5 + 2e11, 20.5 + 1e11, 40, 30},
+    };
+    for (const Case& k : cases) {
+        Canvas c;
+        resizeCanvas(c, 60, 40);
+        drawThickLine(c, k.x0, k.y0, k.x1, k.y1, 2.0);
+        EXPECT_FLOAT_EQ(coverageAt(c, k.col, k.row), 1.0f) << k.what;
+        EXPECT_FLOAT_EQ(coverageAt(c, k.col, k.row - 4), 0.0f) << k.what;
+        EXPECT_FLOAT_EQ(coverageAt(c, k.col, k.row + 4), 0.0f) << k.what;
+    }
+    // A segment passing far beyond a corner of the square touches nothing
+    // (clamping each end alone would draw it as a diagonal across the canvas).
+    Canvas c;
+    resizeCanvas(c, 60, 40);
+    drawThickLine(c, -1e10, 1.1e9, 1e10, -1e10, 3.0);
+    EXPECT_EQ(c.covMaxX, -1);
+}
+
 TEST(PlotCanvas, SetPixelOutsideIsIgnored) {
     Canvas c;
     resizeCanvas(c, 4, 4);

@@ -224,6 +224,18 @@ TEST(PlotRender, ColourBarNarrowsTheBoxAndHasTicks) {
     EXPECT_TRUE(near(pixelAt(c, 2204, 572), colorMap(1.0 - 0.5 / n)));
     EXPECT_FALSE(anyInk(c, 2261, int(kTop) - 60, 2400, int(kBottom) + 30));
     freeFigure(f);
+
+    // The bar is box height / 20 wide, divided as written: on a 402 x 1245
+    // figure its right edge is 1062.9999999999998 (times 0.05 would give 1063),
+    // so its last column is 1061.
+    Figure* g = fixedFigure(0, 1, 0, 1);
+    g->width = 402;
+    g->height = 1245;
+    g->axes.colorBar = 1;
+    drawFigure(c, *g);
+    EXPECT_FALSE(isWhite(pixelAt(c, 1061, 1028)));
+    EXPECT_TRUE(isWhite(pixelAt(c, 1062, 1028)));
+    freeFigure(g);
 }
 
 TEST(PlotRender, TicksGridReferenceLinesAndLabels) {
