@@ -54,16 +54,79 @@ inline void addCoverage(Canvas& canvas, int32_t x, int32_t y, double c) {
     if (y > canvas.covMaxY) canvas.covMaxY = y;
 }
 
+// Cuts a segment to the square of +-kPixelLimit (R0.13, R2.11) along its own
+// direction. Clamping each end alone would turn the segment: a line from
+// inside the box to a point far beyond the limits would lose its slope, and
+// one passing far beyond a corner would come back as a diagonal across the
+// picture. False when the segment misses the square, which lies far beyond
+// any canvas. The work runs on halved coordinates (exact), so the differences
+// of ends near the largest doubles do not overflow; a cut end is set exactly
+// on the side that cut it and its other coordinate is measured from the
+// nearer original end.
+bool clipSegmentToPixelLimit(double& x0, double& y0, double& x1, double& y1) {
+    const bool inside = std::fabs(x0) <= kPixelLimit && std::fabs(y0) <= kPixelLimit &&
+                        std::fabs(x1) <= kPixelLimit && std::fabs(y1) <= kPixelLimit;
+    if (inside) return true;
+    const double limit = kPixelLimit * 0.5;
+    const double ax = x0 * 0.5, ay = y0 * 0.5, bx = x1 * 0.5, by = y1 * 0.5;
+    const double dx = bx - ax, dy = by - ay;
+    double t0 = 0.0, t1 = 1.0;
+    int side0 = -1, side1 = -1;  // 0 left, 1 right, 2 top, 3 bottom; -1 not cut
+    // Keeps the part of [t0, t1] where p * t <= q.
+    auto keep = [&](double p, double q, int side) {
+        if (p == 0.0) return q >= 0.0;
+        const double r = q / p;
+        if (p < 0.0) {
+            if (r > t1) return false;
+            if (r > t0) {
+                t0 = r;
+                side0 = side;
+            }
+        } else {
+            if (r < t0) return false;
+            if (r < t1) {
+                t1 = r;
+                side1 = side;
+            }
+        }
+        return true;
+    };
+    if (!keep(-dx, ax + limit, 0) || !keep(dx, limit - ax, 1) || !keep(-dy, ay + limit, 2) ||
+        !keep(dy, limit - ay, 3))
+        return false;
+    auto onSide = [&](int side, double& x, double& y) {
+        if (side == 0) x = -limit;
+        if (side == 1) x = limit;
+        if (side == 2) y = -limit;
+        if (side == 3) y = limit;
+        x = std::clamp(x, -limit, limit);
+        y = std::clamp(y, -limit, limit);
+    };
+    double cx0 = ax, cy0 = ay, cx1 = bx, cy1 = by;
+    if (side0 >= 0) {
+        cx0 = ax + t0 * dx;
+        cy0 = ay + t0 * dy;
+        onSide(side0, cx0, cy0);
+    }
+    if (side1 >= 0) {
+        cx1 = bx - (1.0 - t1) * dx;
+        cy1 = by - (1.0 - t1) * dy;
+        onSide(side1, cx1, cy1);
+    }
+    x0 = 2.0 * cx0;
+    y0 = 2.0 * cy0;
+    x1 = 2.0 * cx1;
+    y1 = 2.0 * cy1;
+    return true;
+}
+
 }  // namespace
 
 void drawThickLine(Canvas& canvas, double x0, double y0, double x1, double y1, double width) {
     if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1) ||
         !std::isfinite(width) || canvas.width <= 0 || canvas.height <= 0)
         return;
-    x0 = clampPixel(x0);
-    y0 = clampPixel(y0);
-    x1 = clampPixel(x1);
-    y1 = clampPixel(y1);
+    if (!clipSegmentToPixelLimit(x0, y0, x1, y1)) return;
     const double half = width / 2.0;
     const double rowLo = std::max(std::floor(std::min(y0, y1) - half - 1.0), 0.0);
     const double rowHi = std::min(std::ceil(std::max(y0, y1) + half + 1.0), double(canvas.height - 1));

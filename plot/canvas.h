@@ -42,7 +42,9 @@ int64_t pixelTrunc(double v);
 // both layers are refilled. The coverage box and the ink box are reset.
 void resizeCanvas(Canvas& canvas, int32_t w, int32_t h);
 
-// Coverage of a segment with round caps of the given full width.
+// Coverage of a segment with round caps of the given full width. A segment
+// reaching beyond +-2^30 px is first cut to that square along its own
+// direction (R0.13), so the part on the canvas keeps its true place.
 void drawThickLine(Canvas& canvas, double x0, double y0, double x1, double y1, double width);
 // Coverage of a filled disc.
 void drawDisc(Canvas& canvas, double cx, double cy, double radius);

@@ -166,37 +166,8 @@ void drawText(Canvas& canvas, double x, double y, const String& text, uint32_t f
     const int64_t cw = canvas.width, ch = canvas.height;
     if (cw <= 0 || ch <= 0 || canvas.rgb.size() < size_t(cw * ch * 3)) return;
 
-    // 2. Text buffer of float coverage with a 2-pixel margin.
+    // The text buffer has W + 4 columns and H + 4 rows (a 2-pixel margin).
     const int64_t bw = W + 4, bh = H + 4;
-    std::vector<float> buf(size_t(bw * bh), 0.0f);
-
-    // 3. Glyphs, line by line.
-    for (size_t k = 0; k < lines.size(); ++k) {
-        const Int32Array glyphs = utf8ToGlyphs(lines[k]);
-        const double lineWidth = lineAdvance(f, glyphs);
-        double pen = centerLines == 1 ? (w - lineWidth) * 0.5 + 2 : 2.0;
-        for (int32_t g : glyphs) {
-            const int32_t* m = f.metrics[g];
-            const int64_t gw = m[kGlyphWidth], gh = m[kGlyphHeight];
-            const int64_t left = pixelFloor(m[kGlyphXBearing] + pen + 0.5);
-            const int64_t top = pixelFloor(double(k) * 1.2 * f.lineHeight + f.ascent + 2 + m[kGlyphYOffset] + 0.5);
-            const uint8_t* bits = f.bitmaps.data() + m[kGlyphOffset];
-            for (int64_t r = 0; r < gh; ++r) {
-                const int64_t by = top + r;
-                if (by < 0 || by >= bh) continue;
-                for (int64_t c = 0; c < gw; ++c) {
-                    const int64_t bx = left + c;
-                    if (bx < 0 || bx >= bw) continue;
-                    const uint8_t b = bits[r * gw + c];
-                    if (b == 0) continue;  // a = 0 leaves c unchanged
-                    const float a = float(b) / 255.0f;
-                    float& cov = buf[size_t(by * bw + bx)];
-                    cov = cov + a - a * cov;
-                }
-            }
-            pen += double(f.advances[g]);
-        }
-    }
 
     // 4. Anchor in the buffer.
     const double ax = hAlign == 0 ? 2.0 : (hAlign == 1 ? w * 0.5 + 2 : w + 2);
@@ -210,20 +181,116 @@ void drawText(Canvas& canvas, double x, double y, const String& text, uint32_t f
     else
         ay = double(lines.size() - 1) * 1.2 * f.lineHeight + f.ascent + 2;
 
+    // Where the buffer lands on the canvas: unrotated, its column 0, row 0 at
+    // (ox, oy); rotated, the canvas pixels visited (steps 5 and 6).
+    const bool upright = angleDeg == 0.0;
+    const double angle = std::numbers::pi * angleDeg / 180.0;
+    const double C = std::cos(angle), S = std::sin(angle);
+    const int64_t ox = pixelFloor(x - ax + 0.5), oy = pixelFloor(y - ay + 0.5);
+    int64_t c0 = 0, c1 = -1, r0 = 0, r1 = -1;
+    if (!upright) {
+        double minX = INFINITY, maxX = -INFINITY, minY = INFINITY, maxY = -INFINITY;
+        const double cornersX[2] = {0.0, double(bw)}, cornersY[2] = {0.0, double(bh)};
+        for (double bx : cornersX)
+            for (double by : cornersY) {
+                const double X = x + (bx - ax) * C + (by - ay) * S;
+                const double Y = y - (bx - ax) * S + (by - ay) * C;
+                minX = std::min(minX, X);
+                maxX = std::max(maxX, X);
+                minY = std::min(minY, Y);
+                maxY = std::max(maxY, Y);
+            }
+        if (!std::isfinite(minX) || !std::isfinite(maxX) || !std::isfinite(minY) || !std::isfinite(maxY)) return;
+        c0 = std::max<int64_t>(pixelFloor(minX), 0);
+        c1 = std::min<int64_t>(pixelCeil(maxX), cw - 1);
+        r0 = std::max<int64_t>(pixelFloor(minY), 0);
+        r1 = std::min<int64_t>(pixelCeil(maxY), ch - 1);
+        if (c1 < c0 || r1 < r0) return;
+    }
+
+    // Only the part of the buffer that can reach the canvas is kept (columns
+    // winX0 .. winX1 - 1, rows winY0 .. winY1 - 1), so a text far longer than
+    // the picture costs no more memory than the picture. Every buffer cell a
+    // canvas pixel reads lies inside it; the pixels come out as with the whole
+    // buffer.
+    int64_t winX0, winX1, winY0, winY1;
+    if (upright) {
+        winX0 = -ox;
+        winX1 = cw - ox;
+        winY0 = -oy;
+        winY1 = ch - oy;
+    } else {
+        // Buffer positions read by the visited pixels: the map is affine, so
+        // its extremes lie at the corners of the visited range; a margin of
+        // cells covers the bilinear neighbours and rounding.
+        double minSx = INFINITY, maxSx = -INFINITY, minSy = INFINITY, maxSy = -INFINITY;
+        const double cols[2] = {double(c0), double(c1)}, rows[2] = {double(r0), double(r1)};
+        for (double l : cols)
+            for (double r : rows) {
+                const double dx = l + 0.5 - x, dy = r + 0.5 - y;
+                const double sx = dx * C - dy * S + ax - 0.5, sy = dx * S + dy * C + ay - 0.5;
+                minSx = std::min(minSx, sx);
+                maxSx = std::max(maxSx, sx);
+                minSy = std::min(minSy, sy);
+                maxSy = std::max(maxSy, sy);
+            }
+        winX0 = pixelFloor(minSx) - 2;
+        winX1 = pixelFloor(maxSx) + 4;
+        winY0 = pixelFloor(minSy) - 2;
+        winY1 = pixelFloor(maxSy) + 4;
+    }
+    winX0 = std::max<int64_t>(winX0, 0);
+    winY0 = std::max<int64_t>(winY0, 0);
+    winX1 = std::min(winX1, bw);
+    winY1 = std::min(winY1, bh);
+    if (winX1 <= winX0 || winY1 <= winY0) return;
+    const int64_t winW = winX1 - winX0;
+
+    // 2. Text buffer of float coverage (its visible part).
+    std::vector<float> buf(size_t(winW * (winY1 - winY0)), 0.0f);
+
+    // 3. Glyphs, line by line.
+    for (size_t k = 0; k < lines.size(); ++k) {
+        const Int32Array glyphs = utf8ToGlyphs(lines[k]);
+        const double lineWidth = lineAdvance(f, glyphs);
+        double pen = centerLines == 1 ? (w - lineWidth) * 0.5 + 2 : 2.0;
+        for (int32_t g : glyphs) {
+            const int32_t* m = f.metrics[g];
+            const int64_t gw = m[kGlyphWidth], gh = m[kGlyphHeight];
+            const int64_t left = pixelFloor(m[kGlyphXBearing] + pen + 0.5);
+            const int64_t top = pixelFloor(double(k) * 1.2 * f.lineHeight + f.ascent + 2 + m[kGlyphYOffset] + 0.5);
+            pen += double(f.advances[g]);
+            if (left + gw <= winX0 || left >= winX1 || top + gh <= winY0 || top >= winY1) continue;
+            const uint8_t* bits = f.bitmaps.data() + m[kGlyphOffset];
+            for (int64_t r = 0; r < gh; ++r) {
+                const int64_t by = top + r;
+                if (by < winY0 || by >= winY1) continue;
+                float* row = buf.data() + (by - winY0) * winW;
+                for (int64_t c = 0; c < gw; ++c) {
+                    const int64_t bx = left + c;
+                    if (bx < winX0 || bx >= winX1) continue;
+                    const uint8_t b = bits[r * gw + c];
+                    if (b == 0) continue;  // a = 0 leaves c unchanged
+                    const float a = float(b) / 255.0f;
+                    float& cov = row[bx - winX0];
+                    cov = cov + a - a * cov;
+                }
+            }
+        }
+    }
+
     float* rgb = canvas.rgb.data();
     InkBox ink;
 
-    if (angleDeg == 0.0) {
+    if (upright) {
         // 5. No rotation: copy without interpolation.
-        const int64_t ox = pixelFloor(x - ax + 0.5), oy = pixelFloor(y - ay + 0.5);
-        for (int64_t by = 0; by < bh; ++by) {
+        for (int64_t by = winY0; by < winY1; ++by) {
             const int64_t r = oy + by;
-            if (r < 0 || r >= ch) continue;
-            for (int64_t bx = 0; bx < bw; ++bx) {
-                const float v = buf[size_t(by * bw + bx)];
+            const float* row = buf.data() + (by - winY0) * winW;
+            for (int64_t bx = winX0; bx < winX1; ++bx) {
+                const float v = row[bx - winX0];
                 if (!(v > 0.0f)) continue;
                 const int64_t c = ox + bx;
-                if (c < 0 || c >= cw) continue;
                 blendPixel(rgb + (r * cw + c) * 3, v, color);
                 ink.add(c, r);
             }
@@ -232,26 +299,11 @@ void drawText(Canvas& canvas, double x, double y, const String& text, uint32_t f
         return;
     }
 
-    // 6. Rotation about the anchor, counter-clockwise on the image, bilinear resampling.
-    const double angle = std::numbers::pi * angleDeg / 180.0;
-    const double C = std::cos(angle), S = std::sin(angle);
-    double minX = INFINITY, maxX = -INFINITY, minY = INFINITY, maxY = -INFINITY;
-    const double cornersX[2] = {0.0, double(bw)}, cornersY[2] = {0.0, double(bh)};
-    for (double bx : cornersX)
-        for (double by : cornersY) {
-            const double X = x + (bx - ax) * C + (by - ay) * S;
-            const double Y = y - (bx - ax) * S + (by - ay) * C;
-            minX = std::min(minX, X);
-            maxX = std::max(maxX, X);
-            minY = std::min(minY, Y);
-            maxY = std::max(maxY, Y);
-        }
-    if (!std::isfinite(minX) || !std::isfinite(maxX) || !std::isfinite(minY) || !std::isfinite(maxY)) return;
-    const int64_t c0 = std::max<int64_t>(pixelFloor(minX), 0), c1 = std::min<int64_t>(pixelCeil(maxX), cw - 1);
-    const int64_t r0 = std::max<int64_t>(pixelFloor(minY), 0), r1 = std::min<int64_t>(pixelCeil(maxY), ch - 1);
+    // 6. Rotation about the anchor, counter-clockwise on the image, bilinear
+    // resampling; cells outside the buffer count 0.
     auto cell = [&](int64_t i, int64_t j) -> double {
-        if (i < 0 || j < 0 || i >= bw || j >= bh) return 0.0;
-        return double(buf[size_t(j * bw + i)]);
+        if (i < winX0 || j < winY0 || i >= winX1 || j >= winY1) return 0.0;
+        return double(buf[size_t((j - winY0) * winW + (i - winX0))]);
     };
     for (int64_t r = r0; r <= r1; ++r) {
         const double dy = r + 0.5 - y;

@@ -23,7 +23,7 @@ constexpr double kXOffsetTextGap = 4.0;      // px below the x tick labels
 constexpr double kYOffsetTextGap = 8.0;      // px above the box
 constexpr double kBarOffsetTextGap = 6.0;    // px above the colour bar
 constexpr double kColorBarStart = 0.85;      // bar left edge, fraction of the box width
-constexpr double kColorBarWidthPerHeight = 1.0 / 20.0;
+constexpr double kColorBarHeightPerWidth = 20.0;  // the bar is the box height / 20 wide
 
 const ColorRgb kBlack{0.0f, 0.0f, 0.0f};
 const ColorRgb kGridGrey{float(176.0 / 255.0), float(176.0 / 255.0), float(176.0 / 255.0)};
@@ -383,7 +383,7 @@ void drawFigure(Canvas& canvas, Figure& figure) {
     if (axes.colorBar != 0) {
         const double boxH = box.bottom - box.top;
         const double barLeft = box.left + kColorBarStart * (box.right - box.left);
-        drawColorBar(canvas, barLeft, box.top, barLeft + boxH * kColorBarWidthPerHeight, box.bottom,
+        drawColorBar(canvas, barLeft, box.top, barLeft + boxH / kColorBarHeightPerWidth, box.bottom,
                      axes.colorBarMin, axes.colorBarMax, axes.colorBarLevels);
         box.right = box.left + (kColorBarStart - axes.colorBarPad) * (box.right - box.left);
     }

@@ -1,8 +1,11 @@
 // Built-in fonts: glyph tables, UTF-8 decoding, line splitting, measuring and
 // drawing (aligned, multi-line, rotated) onto a canvas whose pixels are checked.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <numbers>
 #include <vector>
@@ -388,6 +391,43 @@ TEST(Fonts, InkBoxGrowsAndPixelsOffTheCanvasAreDropped) {
     Canvas e = whiteCanvas(40, 30);
     drawText(e, 10.0, 10.0, "W", 0, kBlack, NAN, 0, 3, 0);
     EXPECT_EQ(nonWhiteBox(e).maxX, -1);
+}
+
+TEST(Fonts, TextFarLongerThanTheCanvasDrawsOnlyItsVisiblePart) {
+    // A one-line text of 200,000 glyphs (about 5 million px wide) draws the
+    // same pixels as its first 40 glyphs, which already run off the canvas,
+    // straight and turned.
+    String shortText, longText;
+    for (int i = 0; i < 10; ++i) shortText += "W1g\xE2\x88\x92";
+    for (int i = 0; i < 5000; ++i) longText += shortText;
+    for (double angle : {0.0, 90.0, 30.0, -150.0}) {
+        SCOPED_TRACE(angle);
+        Canvas a = whiteCanvas(300, 200), b = whiteCanvas(300, 200);
+        drawText(a, 150.25, 120.5, shortText, 1, kBlack, angle, 0, 3, 0);
+        drawText(b, 150.25, 120.5, longText, 1, kBlack, angle, 0, 3, 0);
+        EXPECT_EQ(a.rgb, b.rgb);
+        EXPECT_EQ(inkBox(a), inkBox(b));
+        EXPECT_TRUE(b.inkMinX == 0 || b.inkMinY == 0 || b.inkMaxX == 299 || b.inkMaxY == 199);  // runs off
+    }
+    // Its text buffer holds only the part that reaches the canvas: with the
+    // address space held to 256 MiB above what the test uses, the draw still
+    // succeeds (a whole buffer would need about 1 GiB).
+    EXPECT_EXIT(
+        {
+            long pages = 0;
+            if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+                if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+                std::fclose(f);
+            }
+            rlimit limit;
+            limit.rlim_cur = limit.rlim_max = rlim_t(pages) * 4096 + (rlim_t(256) << 20);
+            setrlimit(RLIMIT_AS, &limit);
+            Canvas c = whiteCanvas(300, 200);
+            drawText(c, 10.0, 100.0, longText, 1, kBlack, 0.0, 0, 3, 0);
+            drawText(c, 150.0, 190.0, longText, 1, kBlack, 90.0, 0, 3, 0);
+            std::exit(c.inkMaxX >= 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(Fonts, FontIndexOutOfRangeDrawsWithFontZero) {
