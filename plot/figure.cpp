@@ -117,6 +117,24 @@ void widenEqualY(double& lo, double& hi) {
 
 }  // namespace
 
+// One axis: fixed limits only widen when they are equal (R2.4); data limits
+// widen the same way and then, without images, get a 5 % margin each side.
+static void settleAxisLimits(bool fixed, double& axisMin, double& axisMax, double lo, double hi, bool margin,
+                             void (*widenEqual)(double&, double&)) {
+    if (fixed) {
+        widenEqual(axisMin, axisMax);
+        return;
+    }
+    widenEqual(lo, hi);
+    if (margin) {
+        const double d = 0.05 * (hi - lo);
+        lo -= d;
+        hi += d;
+    }
+    axisMin = lo;
+    axisMax = hi;
+}
+
 void dataLimits(Axes& axes) {
     double xlo = 1e300, ylo = 1e300, xhi = -1e300, yhi = -1e300;
     bool found = false;
@@ -155,30 +173,7 @@ void dataLimits(Axes& axes) {
     // R2.4: fixed limits that are not finite count as not set.
     const bool xFixed = axes.xLimitsSet != 0 && std::isfinite(axes.xMin) && std::isfinite(axes.xMax);
     const bool yFixed = axes.yLimitsSet != 0 && std::isfinite(axes.yMin) && std::isfinite(axes.yMax);
-    if (xFixed) {
-        widenEqualX(axes.xMin, axes.xMax);  // R2.4: equal fixed limits widen
-    } else {
-        widenEqualX(xlo, xhi);
-        if (margin) {
-            const double d = 0.05 * (xhi - xlo);
-            xlo -= d;
-            xhi += d;
-        }
-        axes.xMin = xlo;
-        axes.xMax = xhi;
-    }
-    if (yFixed) {
-        widenEqualY(axes.yMin, axes.yMax);
-    } else {
-        widenEqualY(ylo, yhi);
-        if (margin) {
-            const double d = 0.05 * (yhi - ylo);
-            ylo -= d;
-            yhi += d;
-        }
-        axes.yMin = ylo;
-        axes.yMax = yhi;
-    }
-}
+    settleAxisLimits(xFixed, axes.xMin, axes.xMax, xlo, xhi, margin, widenEqualX);
+    settleAxisLimits(yFixed, axes.yMin, axes.yMax, ylo, yhi, margin, widenEqualY);}
 
 }  // namespace qv
