@@ -1,5 +1,6 @@
 #include "condenser/plot_heatmap.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstddef>
@@ -151,20 +152,29 @@ qv::Figure* newSpectraHeatMapFigure(const String& fileName, const SpectraMatrix&
     double dataMin = INFINITY, dataMax = -INFINITY;
     DoubleArray image;
     if (drawable) {
+        // Transposed in tiles, so that both sides stay in cache on large runs.
+        constexpr int64_t kTile = 64;
         image.assign(size_t(samples * bins), 0.0);
-        for (int64_t b = 0; b < bins; ++b) {
-            for (int64_t s = 0; s < samples; ++s) {
-                const double v = spectra.row(s)[b];
-                image[size_t(b * samples + s)] = v;
-                if (v < dataMin) dataMin = v;
-                if (v > dataMax) dataMax = v;
+        for (int64_t s0 = 0; s0 < samples; s0 += kTile) {
+            const int64_t s1 = std::min(samples, s0 + kTile);
+            for (int64_t b0 = 0; b0 < bins; b0 += kTile) {
+                const int64_t b1 = std::min(bins, b0 + kTile);
+                for (int64_t s = s0; s < s1; ++s) {
+                    const double* row = spectra.row(s);
+                    for (int64_t b = b0; b < b1; ++b) {
+                        const double v = row[b];
+                        image[size_t(b * samples + s)] = v;
+                        if (v < dataMin) dataMin = v;
+                        if (v > dataMax) dataMax = v;
+                    }
+                }
             }
         }
     }
     const HeatRange range = heatColourRange(dataMin, dataMax);
     if (drawable)
-        qv::addHeatImage(axes, qv::newHeatImage(int32_t(samples), int32_t(bins), image, 0.0, double(samples), 0.0,
-                                                double(bins), range.vMin, range.vMax));
+        qv::addHeatImage(axes, qv::newHeatImage(int32_t(samples), int32_t(bins), std::move(image), 0.0,
+                                                double(samples), 0.0, double(bins), range.vMin, range.vMax));
     axes.colorBar = 1;
     axes.colorBarMin = range.vMin;
     axes.colorBarMax = range.vMax;

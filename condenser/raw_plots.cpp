@@ -42,8 +42,8 @@ qv::DoubleArray rawByFreqAverage() {
     const int64_t bins = raw.rowLength > 0 ? raw.rowLength : 0;
     qv::DoubleArray average(size_t(bins), NAN);
     if (rows < 1) return average;
-    for (int64_t b = 0; b < bins; ++b)
-        average[size_t(b)] = qv::pairwiseSum(raw.values.data() + b, rows, raw.rowLength) / double(rows);
+    qv::pairwiseSumColumns(raw.values.data(), rows, raw.rowLength, average.data());
+    for (double& v : average) v /= double(rows);
     return average;
 }
 

@@ -60,10 +60,15 @@ LineSeries newLineSeriesXY(const DoubleArray& x, const DoubleArray& y, const cha
 
 HeatImage newHeatImage(int32_t nx, int32_t ny, const DoubleArray& values, double x0, double x1, double y0,
                        double y1, double vMin, double vMax) {
+    return newHeatImage(nx, ny, DoubleArray(values), x0, x1, y0, y1, vMin, vMax);
+}
+
+HeatImage newHeatImage(int32_t nx, int32_t ny, DoubleArray&& values, double x0, double x1, double y0, double y1,
+                       double vMin, double vMax) {
     HeatImage image;
     image.nx = nx;
     image.ny = ny;
-    image.values = values;
+    image.values = std::move(values);
     image.x0 = x0;
     image.x1 = x1;
     image.y0 = y0;

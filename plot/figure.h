@@ -143,10 +143,15 @@ LineSeries newLineSeriesXY(const DoubleArray& x, const DoubleArray& y, const cha
 // A heat image with a copy of the values (continuous colours, cell extent).
 HeatImage newHeatImage(int32_t nx, int32_t ny, const DoubleArray& values, double x0, double x1, double y0,
                        double y1, double vMin, double vMax);
+// The same, taking over a values array the caller no longer needs (a large
+// grid is then never copied).
+HeatImage newHeatImage(int32_t nx, int32_t ny, DoubleArray&& values, double x0, double x1, double y0, double y1,
+                       double vMin, double vMax);
 
 // Appending items: a series or text is moved in, an image copied in.
 inline void addLineSeries(Axes& axes, LineSeries&& series) { axes.lines.push_back(std::move(series)); }
 inline void addHeatImage(Axes& axes, const HeatImage& image) { axes.images.push_back(image); }
+inline void addHeatImage(Axes& axes, HeatImage&& image) { axes.images.push_back(std::move(image)); }
 void addTextLabel(Axes& axes, double x, double y, const String& text);
 void addAxisLine(Axes& axes, bool horizontal, double value, ColorRgb color, double width);
 

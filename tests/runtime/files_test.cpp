@@ -3,7 +3,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <random>
 
 #include "runtime/files.h"
 #include "runtime/platform.h"
@@ -140,4 +142,24 @@ TEST(Platform, ThreadHasSixteenMegabyteStack) {
     ASSERT_TRUE(startThread(h, storeAnswer, &answer));
     joinThread(h);
     EXPECT_EQ(answer, 42);
+}
+
+TEST(PairwiseSum, ColumnsEqualStridedSumsBitForBit) {
+    std::mt19937_64 rng(5);
+    std::normal_distribution<double> normal(0.0, 1.0);
+    for (int64_t rows : {0, 1, 7, 8, 9, 128, 129, 300, 1000, 4099}) {
+        const int64_t width = 5;
+        std::vector<double> m(size_t(rows * width));
+        for (double& v : m) v = normal(rng) * std::ldexp(1.0, int(rng() % 30) - 15);
+        if (rows > 3) m[size_t(3 * width + 2)] = NAN;  // NaN flows into its column only
+        double out[width];
+        pairwiseSumColumns(m.data(), rows, width, out);
+        for (int64_t c = 0; c < width; ++c) {
+            const double expected = pairwiseSum(m.data() + c, rows, width);
+            if (std::isnan(expected))
+                EXPECT_TRUE(std::isnan(out[c])) << rows << " " << c;
+            else
+                EXPECT_EQ(std::memcmp(&out[c], &expected, sizeof expected), 0) << rows << " " << c;
+        }
+    }
 }
