@@ -3,6 +3,8 @@
 // lines with their countdown, and every picture with PIL and pngcheck.
 #include <gtest/gtest.h>
 
+#include "tests/e2e_shell.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,10 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int runShell(const std::string& command) {
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using qvtest::runShell;
 
 std::string readText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -43,10 +42,7 @@ protected:
     std::string scratch;
 
     void SetUp() override {
-        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        scratch = fs::absolute(std::string("e2e_") + info->name()).string();
-        fs::remove_all(scratch);
-        fs::create_directories(scratch);
+        scratch = qvtest::freshTestFolder();
         ASSERT_EQ(runShell(std::string(QV_SAMPLE_OBS_PROGRAM) + " '" + scratch +
                            "/obs' --samples 150 --bins 96 --interval-s 60 --seed 7 > '" + scratch +
                            "/sampleobs.txt' 2>&1"),

@@ -3,6 +3,8 @@
 // time, sky, VLSR, count and pointing columns of the .qvb file it writes.
 #include <gtest/gtest.h>
 
+#include "tests/e2e_shell.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -11,20 +13,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int runShell(const std::string& command) {
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using qvtest::runShell;
 
 class ReaderEndToEnd : public ::testing::Test {
 protected:
     std::string scratch;
 
     void SetUp() override {
-        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        scratch = fs::absolute(std::string("e2e_") + info->name()).string();
-        fs::remove_all(scratch);
-        fs::create_directories(scratch);
+        scratch = qvtest::freshTestFolder();
     }
 
     void makeSampleObservation() {
