@@ -43,16 +43,6 @@ NpzMember makeMember(const char* name, ByteArray data) {
 
 }  // namespace
 
-void appendU32LE(ByteArray& out, uint32_t value) {
-    const uint8_t b[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
-    out.insert(out.end(), b, b + 4);
-}
-
-void appendU16LE(ByteArray& out, uint16_t value) {
-    const uint8_t b[2] = {uint8_t(value), uint8_t(value >> 8)};
-    out.insert(out.end(), b, b + 2);
-}
-
 ByteArray npyBytes(const char* descriptor, const char* shape, const void* bytes, int64_t byteCount) {
     String header = formatString("{'descr': '%s', 'fortran_order': False, 'shape': %s, }", descriptor, shape);
     int64_t blanks = ((kNpyPadTarget - int64_t(header.size())) % kNpyAlignment + kNpyAlignment) % kNpyAlignment;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "runtime/bytes.h"
 #include "runtime/containers.h"
 
 namespace qv {
@@ -38,9 +39,5 @@ NpzMember npzEntryI8x1(const char* name, const int64_t* values, int64_t n);
 // text after storing the code point built so far. Values above U+10FFFF or in
 // U+D800..U+DFFF become U+FFFD (R5.1).
 std::vector<uint32_t> decodeCodePoints(const String& text);
-
-// Appends the low 32 (16) bits of value, least significant byte first.
-void appendU32LE(ByteArray& out, uint32_t value);
-void appendU16LE(ByteArray& out, uint16_t value);
 
 }  // namespace qv

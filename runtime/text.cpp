@@ -144,6 +144,19 @@ int64_t truncToInt64(double x) {
     return int64_t(x);
 }
 
+String echoWord(std::string_view word) {
+    const bool cut = word.size() > kEchoWordMaxBytes;
+    if (cut) word = word.substr(0, kEchoWordMaxBytes);
+    String out;
+    out.reserve(word.size() + 3);
+    for (char c : word) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        out.push_back((u < 0x20 && u != '\t') || u == 0x7F ? '?' : c);
+    }
+    if (cut) out.append("...");
+    return out;
+}
+
 double cleanNan(double x) { return std::isnan(x) ? std::fabs(x) : x; }
 
 namespace {

@@ -3,6 +3,7 @@
 
 #include <cstdarg>
 #include <cstdint>
+#include <string_view>
 
 #include "containers.h"
 
@@ -25,6 +26,14 @@ String formatThousands(int64_t value);
 // "[1, 2, 3]" and "[0.5, 2.0]".
 String formatIntList(const Int64Array& list);
 String formatDoubleList(const DoubleArray& list);
+
+// A word taken from an input file or the command line, made safe to echo in a
+// message: cut to its first 200 bytes (then "..."), and every control byte
+// (0x00..0x1F except tab, and 0x7F) shown as "?", so a hostile or binary word
+// can neither flood the console nor drive the terminal. Output files keep
+// the word as it was.
+String echoWord(std::string_view word);
+constexpr size_t kEchoWordMaxBytes = 200;
 
 // The one double -> integer conversion (R0.13): truncation toward zero;
 // NaN, +-inf and |x| >= 2^63 give INT64_MIN.
