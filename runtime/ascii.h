@@ -3,6 +3,7 @@
 // blank, so they are independent of any locale.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace qv {
@@ -13,6 +14,13 @@ constexpr bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 constexpr bool isAsciiAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 constexpr char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 constexpr char asciiUpper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+
+// A copy of the text with A..Z turned into a..z; other bytes unchanged.
+inline std::string lowerAsciiCopy(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = asciiLower(c);
+    return out;
+}
 
 // Equal when the texts differ at most in the case of ASCII letters.
 constexpr bool equalsIgnoreAsciiCase(std::string_view a, std::string_view b) {

@@ -1,0 +1,87 @@
+#include "explorer_common/explorer_options.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "explorer_common/explorer_fatal.h"
+#include "runtime/ascii.h"
+#include "runtime/files.h"
+#include "runtime/text.h"
+
+namespace qv {
+
+namespace {
+
+constexpr size_t kHelpRuleLength = 94;
+
+// The word lower-cased without one leading "-" and a second one when present.
+String withoutDashes(const String& word) {
+    size_t skip = 0;
+    if (skip < word.size() && word[skip] == '-') ++skip;
+    if (skip < word.size() && word[skip] == '-') ++skip;
+    return lowerAsciiCopy(std::string_view(word).substr(skip));
+}
+
+}  // namespace
+
+const char kExplorerClosingBanner[] =
+    "\n\n\n\n"
+    "       Oskavel suite for 21-cm hydrogen line radio astronomy (qvTK)\n"
+    "                    qvTK suite programs qvMerk, qvTalv, qvBrin, qvVesk and qvLumi\n\n\n\n\n";
+
+int64_t nextOptionValue(const OptionCursor& cursor, uint32_t n) {
+    const int64_t target = cursor.position + int64_t(n);
+    const int64_t count = cursor.words == nullptr ? 0 : int64_t(cursor.words->size());
+    if (target < count) return target;
+    if (cursor.name != nullptr) explorerFatalError("Missing value after -" + echoWord(*cursor.name));
+    String typed;
+    if (cursor.position >= 0 && cursor.position < count) typed = (*cursor.words)[size_t(cursor.position)];
+    explorerFatalError("Missing value after " + echoWord(typed));
+}
+
+String unrecognizedCommandWordMessage(const ExplorerProgram& program, const String& word) {
+    switch (program.commandWordEcho) {
+        case CommandWordEcho::LowerCasedWord:
+            return "Command line has this unrecognized word:\n" + echoWord(withoutDashes(word));
+        case CommandWordEcho::FirstWordWithDash:
+            return "Command line has this unrecognized first word:\n-" + echoWord(withoutDashes(word));
+        case CommandWordEcho::WordAsTyped:
+            break;
+    }
+    return "Command line has this unrecognized word:\n" + echoWord(word);
+}
+
+String helpText(const ExplorerProgram& program) {
+    String text;
+    for (const char* line : program.helpLines) {
+        text += line;
+        text += "\n";
+    }
+    text += " programRevision = ";
+    text += program.revisionText;
+    text += "\n";
+    text += kExplorerClosingBanner;
+    text += "\n";
+    text += String(kHelpRuleLength, '#') + "\n\n";
+    return text;
+}
+
+void printHelpTable(const ExplorerProgram& program) {
+    printText(helpText(program));
+    std::fflush(stdout);
+    std::exit(0);
+}
+
+bool readLineWords(const char*& cursor, StringList& words) {
+    while (*cursor != '\0') {
+        const char* end = cursor;
+        while (*end != '\0' && *end != '\n') ++end;
+        words = splitWords(String(cursor, size_t(end - cursor)));
+        cursor = *end == '\n' ? end + 1 : end;
+        if (!words.empty() && words[0][0] != '#') return true;
+    }
+    return false;
+}
+
+}  // namespace qv
