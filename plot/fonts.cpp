@@ -11,17 +11,12 @@ namespace qv {
 
 namespace {
 
-FontRecord gFonts[kFontCount];
-bool gFontsLoaded = false;
-
 int hexDigitValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return 0;
 }
-
-const FontRecord& fontOf(uint32_t font) { return gFonts[font < kFontCount ? font : 0]; }
 
 // Sum of the advances of a glyph list, in double.
 double lineAdvance(const FontRecord& f, const Int32Array& glyphs) {
@@ -66,13 +61,15 @@ inline void blendPixel(float* px, float v, const ColorRgb& color) {
 
 }  // namespace
 
-void loadFonts() {
-    if (gFontsLoaded) return;
+namespace {
+
+FontTable buildFontTable() {
     const FontData* const data[kFontCount] = {&kFontData0, &kFontData1, &kFontData2, &kFontData3,
                                               &kFontData4};
+    FontTable table;
     for (uint32_t i = 0; i < kFontCount; ++i) {
         const FontData& d = *data[i];
-        FontRecord& f = gFonts[i];
+        FontRecord& f = table[i];
         f.lineHeight = d.lineHeight;
         f.ascent = d.ascent;
         f.pointSize = d.pointSize;
@@ -83,13 +80,19 @@ void loadFonts() {
         for (size_t k = 0; k < n; ++k)
             f.bitmaps[k] = uint8_t(hexDigitValue(d.bitmapHex[2 * k]) * 16 + hexDigitValue(d.bitmapHex[2 * k + 1]));
     }
-    gFontsLoaded = true;
+    return table;
 }
 
-const FontRecord& fontRecord(uint32_t font) {
-    loadFonts();
-    return fontOf(font);
+}  // namespace
+
+const FontTable& builtinFonts() {
+    // Built on the first call (the language makes that safe from any thread)
+    // and never changed afterwards.
+    static const FontTable table = buildFontTable();
+    return table;
 }
+
+const FontRecord& fontRecord(uint32_t font) { return builtinFonts()[font < kFontCount ? font : 0]; }
 
 int32_t glyphIndex(uint32_t codePoint) {
     if (codePoint >= 32 && codePoint <= 126) return int32_t(codePoint - 32);
@@ -142,8 +145,7 @@ StringList splitLines(const String& text) {
 }
 
 TextSize measureText(const String& text, uint32_t font) {
-    loadFonts();
-    const FontRecord& f = fontOf(font);
+    const FontRecord& f = fontRecord(font);
     const StringList lines = splitLines(text);
     TextSize size;
     for (const String& line : lines) size.width = std::max(size.width, lineAdvance(f, utf8ToGlyphs(line)));
@@ -152,10 +154,9 @@ TextSize measureText(const String& text, uint32_t font) {
 }
 
 void drawText(Canvas& canvas, double x, double y, const String& text, uint32_t font, ColorRgb color,
-              double angleDeg, int32_t hAlign, int32_t vAlign, int32_t centerLines) {
+              double angleDeg, TextAlignH hAlign, TextAlignV vAlign, LineAlign lineAlign) {
     // 1. Fonts, lines, block size.
-    loadFonts();
-    const FontRecord& f = fontOf(font);
+    const FontRecord& f = fontRecord(font);
     const StringList lines = splitLines(text);
     const TextSize size = measureText(text, font);
     const double w = size.width, h = size.height;
@@ -170,16 +171,19 @@ void drawText(Canvas& canvas, double x, double y, const String& text, uint32_t f
     const int64_t bw = W + 4, bh = H + 4;
 
     // 4. Anchor in the buffer.
-    const double ax = hAlign == 0 ? 2.0 : (hAlign == 1 ? w * 0.5 + 2 : w + 2);
-    double ay;
-    if (vAlign == 0)
-        ay = 2.0;
-    else if (vAlign == 1)
-        ay = h * 0.5 + 2;
-    else if (vAlign == 2)
-        ay = h + 2;
-    else
-        ay = double(lines.size() - 1) * 1.2 * f.lineHeight + f.ascent + 2;
+    double ax = 2.0;
+    switch (hAlign) {
+        case TextAlignH::Left: ax = 2.0; break;
+        case TextAlignH::Center: ax = w * 0.5 + 2; break;
+        case TextAlignH::Right: ax = w + 2; break;
+    }
+    double ay = 2.0;
+    switch (vAlign) {
+        case TextAlignV::Top: ay = 2.0; break;
+        case TextAlignV::Middle: ay = h * 0.5 + 2; break;
+        case TextAlignV::Bottom: ay = h + 2; break;
+        case TextAlignV::Baseline: ay = double(lines.size() - 1) * 1.2 * f.lineHeight + f.ascent + 2; break;
+    }
 
     // Where the buffer lands on the canvas: unrotated, its column 0, row 0 at
     // (ox, oy); rotated, the canvas pixels visited (steps 5 and 6).
@@ -253,7 +257,7 @@ void drawText(Canvas& canvas, double x, double y, const String& text, uint32_t f
     for (size_t k = 0; k < lines.size(); ++k) {
         const Int32Array glyphs = utf8ToGlyphs(lines[k]);
         const double lineWidth = lineAdvance(f, glyphs);
-        double pen = centerLines == 1 ? (w - lineWidth) * 0.5 + 2 : 2.0;
+        double pen = lineAlign == LineAlign::Centered ? (w - lineWidth) * 0.5 + 2 : 2.0;
         for (int32_t g : glyphs) {
             const int32_t* m = f.metrics[g];
             const int64_t gw = m[kGlyphWidth], gh = m[kGlyphHeight];
