@@ -20,8 +20,8 @@ void printProgressLine(const ExplorerProgram& program, const String& path) {
     printOut("\n   %sArgumentsFile(%s) ===============\n", program.programWord, path.c_str());
 }
 
-[[noreturn]] void unrecognizedLine(const String& path, const String& line) {
-    explorerFatalError("Defaults file ( " + echoWord(path) + " )\n has this line's unrecognized first word:\n" +
+[[noreturn]] void unrecognizedLine(PngWriterPool& writers, const String& path, const String& line) {
+    explorerFatalError(writers, "Defaults file ( " + echoWord(path) + " )\n has this line's unrecognized first word:\n" +
                        echoWord(line));
 }
 
@@ -50,7 +50,7 @@ LineVerdict applyRule(const ExplorerProgram& program, const OptionRoutine& optio
 // The files being read, outermost first; only a nesting program fills it
 // beyond the top-level file.
 void readFile(const ExplorerProgram& program, const OptionRoutine& optionWord, const String& path,
-              StringList& chain) {
+              StringList& chain, PngWriterPool& writers) {
     printProgressLine(program, path);
     String text;
     if (!readWholeFile(path, text)) return;
@@ -59,7 +59,7 @@ void readFile(const ExplorerProgram& program, const OptionRoutine& optionWord, c
     for (const String& open : chain)
         if (sameFile(open, path)) onChain = true;
     if (onChain || chain.size() >= kMaxDefaultsFileDepth)
-        explorerFatalError("Defaults file ( " + echoWord(path) +
+        explorerFatalError(writers, "Defaults file ( " + echoWord(path) +
                            " )\n nests deeper than 16 files or names a file already being read");
     printOut("      success opening %s\n", path.c_str());
     chain.push_back(path);
@@ -77,28 +77,29 @@ void readFile(const ExplorerProgram& program, const OptionRoutine& optionWord, c
         const StringList words = splitWords(line);
         if (words.empty() || words[0][0] == '#') continue;
         if (program.nestsDefaultsFiles && words.size() >= 2 && lowerAsciiCopy(words[0]) == "-qvdefaultsfile") {
-            readFile(program, optionWord, words[1], chain);
+            readFile(program, optionWord, words[1], chain, writers);
             continue;
         }
-        if (applyRule(program, optionWord, words) == LineVerdict::Fatal) unrecognizedLine(path, line);
+        if (applyRule(program, optionWord, words) == LineVerdict::Fatal) unrecognizedLine(writers, path, line);
     }
     chain.pop_back();
 }
 
 }  // namespace
 
-void readExplorerDefaultsFile(const ExplorerProgram& program, const OptionRoutine& optionWord, const String& path) {
+void readExplorerDefaultsFile(const ExplorerProgram& program, const OptionRoutine& optionWord, const String& path,
+                              PngWriterPool& writers) {
     StringList chain;
-    readFile(program, optionWord, path, chain);
+    readFile(program, optionWord, path, chain, writers);
 }
 
 void readExplorerDefaultsFiles(const ExplorerProgram& program, const OptionRoutine& optionWord,
-                               const String& programDirectory) {
-    readExplorerDefaultsFile(program, optionWord, programDirectory + "/" + kDefaultsFileName);
+                               const String& programDirectory, PngWriterPool& writers) {
+    readExplorerDefaultsFile(program, optionWord, programDirectory + "/" + kDefaultsFileName, writers);
     if (sameFile(programDirectory, "."))
         printProgressLine(program, kDefaultsFileName);
     else
-        readExplorerDefaultsFile(program, optionWord, kDefaultsFileName);
+        readExplorerDefaultsFile(program, optionWord, kDefaultsFileName, writers);
 }
 
 }  // namespace qv

@@ -4,7 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "plot/png_writers.h"
+#include "runtime/text.h"
+
 
 namespace qv {
 
@@ -14,9 +15,9 @@ void writeBytes(const char* bytes, size_t count) { std::fwrite(bytes, 1, count, 
 
 }  // namespace
 
-void explorerFatalError(const String& message) {
+void explorerFatalError(PngWriterPool& writers, const String& message) {
     // Writers first: a failure met now prints nothing more.
-    joinAllPngWritersQuietly();
+    joinAllPngWritersQuietly(writers);
     static const char kFrame[] = "\n\n\n\n\n ========== FATAL ERROR:  ";
     writeBytes(kFrame, sizeof kFrame - 1);
     writeBytes(message.c_str(), std::strlen(message.c_str()));
@@ -25,6 +26,12 @@ void explorerFatalError(const String& message) {
     writeBytes("\n\n\n\n\n", 5);
     std::fflush(stdout);
     std::exit(1);
+}
+
+void stopOnPngFailure(PngWriterPool& writers) {
+    writers.onFailure = [&writers](const String& fileName) {
+        explorerFatalError(writers, "Can not write " + echoWord(fileName));
+    };
 }
 
 }  // namespace qv

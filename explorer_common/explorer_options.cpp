@@ -34,10 +34,12 @@ int64_t nextOptionValue(const OptionCursor& cursor, uint32_t n) {
     const int64_t target = cursor.position + int64_t(n);
     const int64_t count = cursor.words == nullptr ? 0 : int64_t(cursor.words->size());
     if (target < count) return target;
-    if (cursor.name != nullptr) explorerFatalError("Missing value after -" + echoWord(*cursor.name));
+    PngWriterPool none;
+    PngWriterPool& writers = cursor.writers != nullptr ? *cursor.writers : none;
+    if (cursor.name != nullptr) explorerFatalError(writers, "Missing value after -" + echoWord(*cursor.name));
     String typed;
     if (cursor.position >= 0 && cursor.position < count) typed = (*cursor.words)[size_t(cursor.position)];
-    explorerFatalError("Missing value after " + echoWord(typed));
+    explorerFatalError(writers, "Missing value after " + echoWord(typed));
 }
 
 String unrecognizedCommandWordMessage(const ExplorerProgram& program, const String& word) {

@@ -68,7 +68,8 @@ void expectRules(const ExplorerProgram& program, const std::vector<KnownOption>&
         writeFile(path, withPath(c.content, path));
         const qvtest::ChildRun run = qvtest::runInChild([&] {
             std::string log;
-            qv::readExplorerDefaultsFile(program, recordingTable(known, plotterForm, log), path);
+            qv::PngWriterPool writers;
+            qv::readExplorerDefaultsFile(program, recordingTable(known, plotterForm, log), path, writers);
             std::printf("LOG:%s", log.c_str());
         });
         const std::string head = "\n   " + std::string(program.programWord) + "ArgumentsFile(" + path +
@@ -170,7 +171,8 @@ TEST(ExplorerDefaultsFile, ProgressLinesOfUnreadableFilesAndOfOneDirectoryReadOn
     for (const char* path : {"rules_missing.txt", "."}) {
         const qvtest::ChildRun run = qvtest::runInChild([&] {
             std::string log;
-            qv::readExplorerDefaultsFile(sky, recordingTable({}, false, log), path);
+            qv::PngWriterPool writers;
+            qv::readExplorerDefaultsFile(sky, recordingTable({}, false, log), path, writers);
         });
         EXPECT_EQ(run.out, "\n   qvTalvArgumentsFile(" + std::string(path) + ") ===============\n");
     }
@@ -180,7 +182,8 @@ TEST(ExplorerDefaultsFile, ProgressLinesOfUnreadableFilesAndOfOneDirectoryReadOn
     writeFile("qvDefaults.txt", "-qvTalvThreads 3\n");
     const qvtest::ChildRun run = qvtest::runInChild([&] {
         std::string log;
-        qv::readExplorerDefaultsFiles(sky, recordingTable({{"qvtalvthreads", 1}}, false, log), ".");
+        qv::PngWriterPool writers;
+        qv::readExplorerDefaultsFiles(sky, recordingTable({{"qvtalvthreads", 1}}, false, log), ".", writers);
         std::printf("LOG:%s", log.c_str());
     });
     EXPECT_EQ(run.out,

@@ -27,7 +27,8 @@ TEST(ExplorerFatal, WritersFinishBeforeTheFramedMessageAndTheExitCodeIsOne) {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     const qvtest::ChildRun run = qvtest::runInChild([&] {
-        qv::setPngThreadLimit(4);
+        qv::PngWriterPool writers;
+        qv::setPngThreadLimit(writers, 4);
         for (int k = 0; k < 3; ++k) {
             // Noise makes each picture slow to compress, so the writers still
             // run when the fatal exit starts.
@@ -40,9 +41,10 @@ TEST(ExplorerFatal, WritersFinishBeforeTheFramedMessageAndTheExitCodeIsOne) {
                     const float v = float(seed >> 8) / 16777216.0f;
                     qv::setPixel(canvas, x, y, qv::ColorRgb{v, 1.0f - v, v * 0.5f});
                 }
-            qv::queuePngWrite(canvas, dir + "/p" + std::to_string(k) + ".png");
+            qv::queuePngWrite(writers, canvas, dir + "/p" + std::to_string(k) + ".png");
         }
-        qv::explorerFatalError("Can not read x\n second line");
+        if (qv::listedPngWriters(writers) != 3) _exit(98);
+        qv::explorerFatalError(writers, "Can not read x\n second line");
     });
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, qvtest::fatalFrame("Can not read x\n second line"));
@@ -52,9 +54,25 @@ TEST(ExplorerFatal, WritersFinishBeforeTheFramedMessageAndTheExitCodeIsOne) {
         EXPECT_TRUE(png.ends_with(iend)) << k;
     }
 
-    const qvtest::ChildRun empty = qvtest::runInChild([] { qv::explorerFatalError(""); });
+    const qvtest::ChildRun empty = qvtest::runInChild([] {
+        qv::PngWriterPool none;
+        qv::explorerFatalError(none, "");
+    });
     EXPECT_EQ(empty.exitCode, 1);
     EXPECT_EQ(empty.out, "\n\n\n\n\n ========== FATAL ERROR:  \n\n\n\n\n\n");
+}
+
+TEST(ExplorerFatal, APictureThatCanNotBeWrittenStopsTheRun) {
+    const qvtest::ChildRun run = qvtest::runInChild([] {
+        qv::PngWriterPool writers;
+        qv::stopOnPngFailure(writers);
+        qv::Canvas canvas;
+        qv::resizeCanvas(canvas, 20, 20);
+        qv::queuePngWrite(writers, canvas, "no_such_folder/p.png");
+        qv::joinAllPngWriters(writers);
+    });
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, qvtest::fatalFrame("Can not write no_such_folder/p.png"));
 }
 
 TEST(ExplorerOptions, NextOptionValueReturnsThePositionOfTheLastValueOrStops) {

@@ -15,7 +15,8 @@ TEST(ExplorerOutput, AnInputIsNeverReplacedAndOtherFilesAreWritten) {
     const qv::StringList inputs = {"output_input.qvb"};
     const qvtest::ChildRun refused = qvtest::runInChild([&] {
         qv::OutputFile out;
-        qv::openExplorerOutput(out, "./output_input.qvb", inputs, "Can not open ./output_input.qvb");
+        qv::PngWriterPool writers;
+        qv::openExplorerOutput(out, "./output_input.qvb", inputs, "Can not open ./output_input.qvb", writers);
     });
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_EQ(refused.out, qvtest::fatalFrame("Can not write ./output_input.qvb over an input file"));
@@ -24,9 +25,10 @@ TEST(ExplorerOutput, AnInputIsNeverReplacedAndOtherFilesAreWritten) {
 
     const qvtest::ChildRun written = qvtest::runInChild([&] {
         qv::OutputFile out;
-        qv::openExplorerOutput(out, "output_other.csv", inputs, "Can not open output_other.csv");
+        qv::PngWriterPool writers;
+        qv::openExplorerOutput(out, "output_other.csv", inputs, "Can not open output_other.csv", writers);
         qv::writeOutput(out, qv::String("1,2\n"));
-        qv::finishExplorerOutput(out);
+        qv::finishExplorerOutput(out, writers);
     });
     EXPECT_EQ(written.exitCode, 99);
     std::ifstream other("output_other.csv", std::ios::binary);
@@ -34,7 +36,9 @@ TEST(ExplorerOutput, AnInputIsNeverReplacedAndOtherFilesAreWritten) {
 
     const qvtest::ChildRun unopened = qvtest::runInChild([&] {
         qv::OutputFile out;
-        qv::openExplorerOutput(out, "no_such_dir/x.csv", inputs, "Can not open no_such_dir/x.csv file to write CSV out");
+        qv::PngWriterPool writers;
+        qv::openExplorerOutput(out, "no_such_dir/x.csv", inputs, "Can not open no_such_dir/x.csv file to write CSV out",
+                               writers);
     });
     EXPECT_EQ(unopened.exitCode, 1);
     EXPECT_EQ(unopened.out, qvtest::fatalFrame("Can not open no_such_dir/x.csv file to write CSV out"));
