@@ -21,8 +21,8 @@ void printProgressLine(const ExplorerProgram& program, const String& path) {
 }
 
 [[noreturn]] void unrecognizedLine(PngWriterPool& writers, const String& path, const String& line) {
-    explorerFatalError(writers, "Defaults file ( " + echoWord(path) + " )\n has this line's unrecognized first word:\n" +
-                       echoWord(line));
+    explorerFatalError(writers, "Defaults file ( " + echoWord(path) +
+                                    " )\n has this line's unrecognized first word:\n" + echoWord(line));
 }
 
 // What becomes of one line after its option routine saw it (or did not).
@@ -38,9 +38,8 @@ LineVerdict applyRule(const ExplorerProgram& program, const OptionRoutine& optio
     if (lower.size() < 2 || lower[0] != '-') return LineVerdict::PassedOver;
     const String name = lower.substr(1);
     const bool ownWord = startsWith(name, own);
-    const bool observatoryWord = program.defaultsRule == DefaultsWordRule::AnyObservatoryWord
-                                     ? startsWith(name, "qvtk")
-                                     : name == "qvtkobsname";
+    const bool observatoryWord =
+        program.defaultsRule == DefaultsWordRule::AnyObservatoryWord ? startsWith(name, "qvtk") : name == "qvtkobsname";
     if (!ownWord && !observatoryWord) return LineVerdict::PassedOver;
     if (optionWord(name, words, 0) != 0) return LineVerdict::Taken;
     if (program.defaultsRule == DefaultsWordRule::AnyObservatoryWord && !ownWord) return LineVerdict::PassedOver;
@@ -49,8 +48,8 @@ LineVerdict applyRule(const ExplorerProgram& program, const OptionRoutine& optio
 
 // The files being read, outermost first; only a nesting program fills it
 // beyond the top-level file.
-void readFile(const ExplorerProgram& program, const OptionRoutine& optionWord, const String& path,
-              StringList& chain, PngWriterPool& writers) {
+void readFile(const ExplorerProgram& program, const OptionRoutine& optionWord, const String& path, StringList& chain,
+              PngWriterPool& writers) {
     printProgressLine(program, path);
     String text;
     if (!readWholeFile(path, text)) return;
@@ -60,7 +59,7 @@ void readFile(const ExplorerProgram& program, const OptionRoutine& optionWord, c
         if (sameFile(open, path)) onChain = true;
     if (onChain || chain.size() >= kMaxDefaultsFileDepth)
         explorerFatalError(writers, "Defaults file ( " + echoWord(path) +
-                           " )\n nests deeper than 16 files or names a file already being read");
+                                        " )\n nests deeper than 16 files or names a file already being read");
     printOut("      success opening %s\n", path.c_str());
     chain.push_back(path);
 

@@ -6,7 +6,6 @@
 
 #include "runtime/text.h"
 
-
 namespace qv {
 
 namespace {

@@ -30,6 +30,42 @@ const char kExplorerClosingBanner[] =
     "       Oskavel suite for 21-cm hydrogen line radio astronomy (qvTK)\n"
     "                    qvTK suite programs qvMerk, qvTalv, qvBrin, qvVesk and qvLumi\n\n\n\n\n";
 
+ExplorerProgram skyMapperProgram(std::span<const char* const> helpLines, const char* revisionText) {
+    return {.programWord = "qvTalv",
+            .defaultsRule = DefaultsWordRule::AnyObservatoryWord,
+            .nestsDefaultsFiles = false,
+            .commandWordEcho = CommandWordEcho::LowerCasedWord,
+            .helpLines = helpLines,
+            .revisionText = revisionText};
+}
+
+ExplorerProgram galaxyExplorerProgram(std::span<const char* const> helpLines, const char* revisionText) {
+    return {.programWord = "qvBrin",
+            .defaultsRule = DefaultsWordRule::ObservatoryNameOnly,
+            .nestsDefaultsFiles = false,
+            .commandWordEcho = CommandWordEcho::FirstWordWithDash,
+            .helpLines = helpLines,
+            .revisionText = revisionText};
+}
+
+ExplorerProgram dataPlotterProgram(std::span<const char* const> helpLines, const char* revisionText) {
+    return {.programWord = "qvVesk",
+            .defaultsRule = DefaultsWordRule::EveryWordWithDash,
+            .nestsDefaultsFiles = true,
+            .commandWordEcho = CommandWordEcho::WordAsTyped,
+            .helpLines = helpLines,
+            .revisionText = revisionText};
+}
+
+ExplorerProgram longitudeExplorerProgram(std::span<const char* const> helpLines, const char* revisionText) {
+    return {.programWord = "qvLumi",
+            .defaultsRule = DefaultsWordRule::ObservatoryNameOnly,
+            .nestsDefaultsFiles = false,
+            .commandWordEcho = CommandWordEcho::FirstWordWithDash,
+            .helpLines = helpLines,
+            .revisionText = revisionText};
+}
+
 int64_t nextOptionValue(const OptionCursor& cursor, uint32_t n) {
     const int64_t target = cursor.position + int64_t(n);
     const int64_t count = cursor.words == nullptr ? 0 : int64_t(cursor.words->size());

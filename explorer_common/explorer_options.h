@@ -51,8 +51,21 @@ struct ExplorerProgram {
     bool nestsDefaultsFiles = false;
     CommandWordEcho commandWordEcho = CommandWordEcho::LowerCasedWord;
     std::span<const char* const> helpLines;  // one entry per printed line
-    const char* revisionText = "";            // starts with the program word
+    const char* revisionText = "";           // starts with the program word
 };
+
+// Lines of each program's help table.
+constexpr size_t kSkyMapperHelpLineCount = 111;
+constexpr size_t kGalaxyExplorerHelpLineCount = 56;
+constexpr size_t kDataPlotterHelpLineCount = 68;
+constexpr size_t kLongitudeExplorerHelpLineCount = 50;
+
+// The four explorers with their rules; each program brings its help table and
+// revision text.
+ExplorerProgram skyMapperProgram(std::span<const char* const> helpLines, const char* revisionText);
+ExplorerProgram galaxyExplorerProgram(std::span<const char* const> helpLines, const char* revisionText);
+ExplorerProgram dataPlotterProgram(std::span<const char* const> helpLines, const char* revisionText);
+ExplorerProgram longitudeExplorerProgram(std::span<const char* const> helpLines, const char* revisionText);
 
 // A program's option table: given the option word (lower-cased, without its
 // dash under the first two rules, with it under EveryWordWithDash), the words

@@ -8,7 +8,8 @@ namespace qv {
 
 void refuseInputAsOutput(const String& path, const StringList& inputFiles, PngWriterPool& writers) {
     for (const String& input : inputFiles)
-        if (sameFile(input, path)) explorerFatalError(writers, "Can not write " + echoWord(path) + " over an input file");
+        if (sameFile(input, path))
+            explorerFatalError(writers, "Can not write " + echoWord(path) + " over an input file");
 }
 
 void openExplorerOutput(OutputFile& out, const String& path, const StringList& inputFiles,

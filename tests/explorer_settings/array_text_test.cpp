@@ -1,13 +1,13 @@
 // Aligned number texts: the galaxy explorer's bracketed rows and the sky
 // mapper's blank-separated ball lines come from one layout routine.
+#include "explorer_common/array_text.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
-
-#include "explorer_common/array_text.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
 // The defaults-file reader under each program's rules, driven by small option
 // tables that record what they take. Every file is read in a forked child, so
 // the lines that stop the program are checked the same way as the others.
+#include "explorer_common/defaults_file.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "child_run.h"
-#include "explorer_common/defaults_file.h"
 #include "runtime/ascii.h"
 
 namespace {
@@ -51,8 +52,7 @@ struct Case {
 };
 
 std::string withPath(std::string text, const std::string& path) {
-    for (size_t at = text.find("<P>"); at != std::string::npos; at = text.find("<P>"))
-        text.replace(at, 3, path);
+    for (size_t at = text.find("<P>"); at != std::string::npos; at = text.find("<P>")) text.replace(at, 3, path);
     return text;
 }
 
@@ -93,80 +93,97 @@ const std::string kBom = "\xEF\xBB\xBF";
 const std::string kUnrecognized = "Defaults file ( <P> )\n has this line's unrecognized first word:\n";
 
 TEST(ExplorerDefaultsFile, SkyMapperHandsOnObservatoryAndOwnWordsAndStopsOnlyOnOwnWords) {
-    ExplorerProgram sky;
-    sky.programWord = "qvTalv";
-    sky.defaultsRule = qv::DefaultsWordRule::AnyObservatoryWord;
+    const ExplorerProgram sky = qv::skyMapperProgram({}, "");
     const std::vector<KnownOption> table = {{"qvtalvthreads", 1}, {"qvtalvplotrangel", 2}, {"qvtkobsname", 1}};
-    expectRules(sky, table, false,
-                {
-                    {"values after the option; a later # is data", "-qvTalvThreads 4 # 9\n", "qvtalvthreads=4;", ""},
-                    {"capitals and values keep their case", "-QVTALVTHREADS 3\n-qvTKObsName HillA", "qvtalvthreads=3;qvtkobsname=HillA;", ""},
-                    {"comments, empty and blank lines", "# -qvTalvThreads 1\n\n \t \n#x\n-qvTalvThreads 2", "qvtalvthreads=2;", ""},
-                    {"no dash, two dashes, a lone dash", "qvTalvThreads 3\n--qvTalvThreads 3\n-\n-qvTalvThreads 9", "qvtalvthreads=9;", ""},
-                    {"byte-order mark keeps the first line out", kBom + "-qvTalvThreads 3\n-qvTalvThreads 5\n", "qvtalvthreads=5;", ""},
-                    {"CR LF line ends", "-qvTalvThreads 4\r\n-qvTalvPlotRangeL 1 2\r\n", "qvtalvthreads=4;qvtalvplotrangel=1,2;", ""},
-                    {"a zero byte ends the text", withNul("-qvTalvThreads 4\n", "-qvTalvNoSuch 5\n"), "qvtalvthreads=4;", ""},
-                    {"other programs, unknown qvTK words, nesting words", "-qvTKObsLat 40\n-qvBrinThreads 2\n-qvDefaultsFile <P>\nname.qvb\n-qvTalvThreads 6", "qvtalvthreads=6;", ""},
-                    {"an unknown own word quotes the whole line", "-qvTalvInputt 14  x\n", "", kUnrecognized + "-qvTalvInputt 14  x"},
-                    {"the quoted line shows its CR as ?", "-qvTalvNoSuch 1\r\n", "", kUnrecognized + "-qvTalvNoSuch 1?"},
-                    {"values never continue on the next line", "-qvTalvPlotRangeL 5\n7\n", "", "Missing value after -qvtalvplotrangel"},
-                });
+    expectRules(
+        sky, table, false,
+        {
+            {"values after the option; a later # is data", "-qvTalvThreads 4 # 9\n", "qvtalvthreads=4;", ""},
+            {"capitals and values keep their case", "-QVTALVTHREADS 3\n-qvTKObsName HillA",
+             "qvtalvthreads=3;qvtkobsname=HillA;", ""},
+            {"comments, empty and blank lines", "# -qvTalvThreads 1\n\n \t \n#x\n-qvTalvThreads 2", "qvtalvthreads=2;",
+             ""},
+            {"no dash, two dashes, a lone dash", "qvTalvThreads 3\n--qvTalvThreads 3\n-\n-qvTalvThreads 9",
+             "qvtalvthreads=9;", ""},
+            {"byte-order mark keeps the first line out", kBom + "-qvTalvThreads 3\n-qvTalvThreads 5\n",
+             "qvtalvthreads=5;", ""},
+            {"CR LF line ends", "-qvTalvThreads 4\r\n-qvTalvPlotRangeL 1 2\r\n",
+             "qvtalvthreads=4;qvtalvplotrangel=1,2;", ""},
+            {"a zero byte ends the text", withNul("-qvTalvThreads 4\n", "-qvTalvNoSuch 5\n"), "qvtalvthreads=4;", ""},
+            {"other programs, unknown qvTK words, nesting words",
+             "-qvTKObsLat 40\n-qvBrinThreads 2\n-qvDefaultsFile <P>\nname.qvb\n-qvTalvThreads 6", "qvtalvthreads=6;",
+             ""},
+            {"an unknown own word quotes the whole line", "-qvTalvInputt 14  x\n", "",
+             kUnrecognized + "-qvTalvInputt 14  x"},
+            {"the quoted line shows its CR as ?", "-qvTalvNoSuch 1\r\n", "", kUnrecognized + "-qvTalvNoSuch 1?"},
+            {"values never continue on the next line", "-qvTalvPlotRangeL 5\n7\n", "",
+             "Missing value after -qvtalvplotrangel"},
+        });
 }
 
 TEST(ExplorerDefaultsFile, GalaxyExplorerTakesOnlyTheObservatoryNameAndStopsOnEveryRejectedWord) {
-    ExplorerProgram galaxy;
-    galaxy.programWord = "qvBrin";
-    galaxy.defaultsRule = qv::DefaultsWordRule::ObservatoryNameOnly;
+    const ExplorerProgram galaxy = qv::galaxyExplorerProgram({}, "");
     const std::vector<KnownOption> table = {{"qvbrinthreads", 1}, {"qvtkobsname", 1}};
-    expectRules(galaxy, table, false,
-                {
-                    {"own word and the observatory name", "-qvBrinThreads 2 extra\n-QVTKOBSNAME hill", "qvbrinthreads=2;qvtkobsname=hill;", ""},
-                    {"other observatory words and programs pass", "-qvTKObsLat 4\n-qvTKObsNameX a\n-qvTalvInput 3\n-qvDefaultsFile <P>\n-qvBrinThreads 7", "qvbrinthreads=7;", ""},
-                    {"no dash, two dashes, comment, BOM", kBom + "-qvBrinNoSuch\nqvBrinNoSuch\n--qvBrinNoSuch\n#-qvBrinNoSuch\n-qvBrinThreads 1", "qvbrinthreads=1;", ""},
-                    {"CR LF and a zero byte", withNul("-qvBrinThreads 3\r\n", "-qvBrinNoSuch\r\n"), "qvbrinthreads=3;", ""},
-                    {"an unknown own word", "-qvBrinThreads 1\n-qvbrinNOSUCH 1 2\r\n", "", kUnrecognized + "-qvbrinNOSUCH 1 2?"},
-                    {"a missing observatory name", "-qvTKObsName\n", "", "Missing value after -qvtkobsname"},
-                });
+    expectRules(
+        galaxy, table, false,
+        {
+            {"own word and the observatory name", "-qvBrinThreads 2 extra\n-QVTKOBSNAME hill",
+             "qvbrinthreads=2;qvtkobsname=hill;", ""},
+            {"other observatory words and programs pass",
+             "-qvTKObsLat 4\n-qvTKObsNameX a\n-qvTalvInput 3\n-qvDefaultsFile <P>\n-qvBrinThreads 7",
+             "qvbrinthreads=7;", ""},
+            {"no dash, two dashes, comment, BOM",
+             kBom + "-qvBrinNoSuch\nqvBrinNoSuch\n--qvBrinNoSuch\n#-qvBrinNoSuch\n-qvBrinThreads 1", "qvbrinthreads=1;",
+             ""},
+            {"CR LF and a zero byte", withNul("-qvBrinThreads 3\r\n", "-qvBrinNoSuch\r\n"), "qvbrinthreads=3;", ""},
+            {"an unknown own word", "-qvBrinThreads 1\n-qvbrinNOSUCH 1 2\r\n", "",
+             kUnrecognized + "-qvbrinNOSUCH 1 2?"},
+            {"a missing observatory name", "-qvTKObsName\n", "", "Missing value after -qvtkobsname"},
+        });
 }
 
 TEST(ExplorerDefaultsFile, LongitudeExplorerFollowsTheGalaxyRulesWithItsOwnWord) {
-    ExplorerProgram glon;
-    glon.programWord = "qvLumi";
-    glon.defaultsRule = qv::DefaultsWordRule::ObservatoryNameOnly;
+    const ExplorerProgram glon = qv::longitudeExplorerProgram({}, "");
     const std::vector<KnownOption> table = {{"qvlumithreads", 1}, {"qvtkobsname", 1}};
     expectRules(glon, table, false,
                 {
-                    {"own word, name, others", "-qvLumiThreads 2\n-qvTKObsName h\n-qvBrinNoSuch\n-qvTKObsAmsl 3", "qvlumithreads=2;qvtkobsname=h;", ""},
-                    {"BOM, two dashes, comment, CR LF", kBom + "-qvLumiNoSuch\r\n--qvLumiNoSuch\r\n# -qvLumiNoSuch\r\n-qvLumiThreads 4\r\n", "qvlumithreads=4;", ""},
+                    {"own word, name, others", "-qvLumiThreads 2\n-qvTKObsName h\n-qvBrinNoSuch\n-qvTKObsAmsl 3",
+                     "qvlumithreads=2;qvtkobsname=h;", ""},
+                    {"BOM, two dashes, comment, CR LF",
+                     kBom + "-qvLumiNoSuch\r\n--qvLumiNoSuch\r\n# -qvLumiNoSuch\r\n-qvLumiThreads 4\r\n",
+                     "qvlumithreads=4;", ""},
                     {"a zero byte", withNul("-qvLumiThreads 5", "\n-qvLumiNoSuch\n"), "qvlumithreads=5;", ""},
                     {"an unknown own word", "-qvLumiNoSuch 1", "", kUnrecognized + "-qvLumiNoSuch 1"},
                 });
 }
 
 TEST(ExplorerDefaultsFile, PlotterHandsOnEveryWordNestsFilesAndStopsOnItsOwnPrefix) {
-    ExplorerProgram plotter;
-    plotter.programWord = "qvVesk";
-    plotter.defaultsRule = qv::DefaultsWordRule::EveryWordWithDash;
-    plotter.nestsDefaultsFiles = true;
+    const ExplorerProgram plotter = qv::dataPlotterProgram({}, "");
     const std::vector<KnownOption> table = {{"-qvveskthreads", 1}, {"-qvtkobsname", 1}};
     writeFile("rules_nested_inner.txt", "-qvVeskThreads 8\n");
-    expectRules(plotter, table, true,
-                {
-                    {"own word, name, a file name, other programs", "-qvVeskThreads 2\n-qvTKObsName h\nname.qvb\n-qvTalvInput 3", "-qvveskthreads=2;-qvtkobsname=h;", ""},
-                    {"BOM, two dashes, comment, CR LF", kBom + "-qvVeskNoSuch\r\n--qvVeskNoSuch\r\n# -qvVeskNoSuch\r\n-QVVESKTHREADS 4\r\n", "-qvveskthreads=4;", ""},
-                    {"a zero byte", withNul("-qvVeskThreads 5\n", "-qvVeskNoSuch\n"), "-qvveskthreads=5;", ""},
-                    {"a nested file is read where it stands", "-qvVeskThreads 1\n-QVDEFAULTSFILE rules_nested_inner.txt extra\n-qvVeskThreads 3", "-qvveskthreads=1;-qvveskthreads=8;-qvveskthreads=3;", ""},
-                    {"a nesting word alone, an unreadable nested file", "-qvDefaultsFile\n-qvDefaultsFile rules_no_such_file.txt\n-qvVeskThreads 6", "-qvveskthreads=6;", ""},
-                    {"a file that names itself", "-qvDefaultsFile <P>\n", "", "Defaults file ( <P> )\n nests deeper than 16 files or names a file already being read"},
-                    {"an unknown own word", "-qvVeskNoSuch 1\n", "", kUnrecognized + "-qvVeskNoSuch 1"},
-                    {"a missing value names the word as typed", "-qvVeskTHREADS\n", "", "Missing value after -qvVeskTHREADS"},
-                });
+    expectRules(
+        plotter, table, true,
+        {
+            {"own word, name, a file name, other programs",
+             "-qvVeskThreads 2\n-qvTKObsName h\nname.qvb\n-qvTalvInput 3", "-qvveskthreads=2;-qvtkobsname=h;", ""},
+            {"BOM, two dashes, comment, CR LF",
+             kBom + "-qvVeskNoSuch\r\n--qvVeskNoSuch\r\n# -qvVeskNoSuch\r\n-QVVESKTHREADS 4\r\n", "-qvveskthreads=4;",
+             ""},
+            {"a zero byte", withNul("-qvVeskThreads 5\n", "-qvVeskNoSuch\n"), "-qvveskthreads=5;", ""},
+            {"a nested file is read where it stands",
+             "-qvVeskThreads 1\n-QVDEFAULTSFILE rules_nested_inner.txt extra\n-qvVeskThreads 3",
+             "-qvveskthreads=1;-qvveskthreads=8;-qvveskthreads=3;", ""},
+            {"a nesting word alone, an unreadable nested file",
+             "-qvDefaultsFile\n-qvDefaultsFile rules_no_such_file.txt\n-qvVeskThreads 6", "-qvveskthreads=6;", ""},
+            {"a file that names itself", "-qvDefaultsFile <P>\n", "",
+             "Defaults file ( <P> )\n nests deeper than 16 files or names a file already being read"},
+            {"an unknown own word", "-qvVeskNoSuch 1\n", "", kUnrecognized + "-qvVeskNoSuch 1"},
+            {"a missing value names the word as typed", "-qvVeskTHREADS\n", "", "Missing value after -qvVeskTHREADS"},
+        });
 }
 
 TEST(ExplorerDefaultsFile, ProgressLinesOfUnreadableFilesAndOfOneDirectoryReadOnce) {
-    ExplorerProgram sky;
-    sky.programWord = "qvTalv";
-    sky.defaultsRule = qv::DefaultsWordRule::AnyObservatoryWord;
+    const ExplorerProgram sky = qv::skyMapperProgram({}, "");
     // A missing file and a directory print only the progress line.
     for (const char* path : {"rules_missing.txt", "."}) {
         const qvtest::ChildRun run = qvtest::runInChild([&] {

@@ -102,23 +102,26 @@ TEST(ExplorerOptions, NextOptionValueReturnsThePositionOfTheLastValueOrStops) {
 
 TEST(ExplorerOptions, UnrecognizedCommandWordsAreShownInEachProgramsForm) {
     struct Case {
-        qv::CommandWordEcho echo;
+        qv::ExplorerProgram program;
         std::string word;
         std::string message;
     };
     const std::string longWord = "-qvTalv" + std::string(300, 'a');
     for (const Case& c : {
-             Case{qv::CommandWordEcho::LowerCasedWord, "--qvTalvNoSuch", "Command line has this unrecognized word:\nqvtalvnosuch"},
-             Case{qv::CommandWordEcho::LowerCasedWord, "-", "Command line has this unrecognized word:\n"},
-             Case{qv::CommandWordEcho::FirstWordWithDash, "-qvBrinNoSuch", "Command line has this unrecognized first word:\n-qvbrinnosuch"},
-             Case{qv::CommandWordEcho::WordAsTyped, "-qvVeskNoSuch", "Command line has this unrecognized word:\n-qvVeskNoSuch"},
-             Case{qv::CommandWordEcho::WordAsTyped, "-q\r\x7f", "Command line has this unrecognized word:\n-q??"},
-             Case{qv::CommandWordEcho::LowerCasedWord, longWord,
+             Case{qv::skyMapperProgram({}, ""), "--qvTalvNoSuch",
+                  "Command line has this unrecognized word:\nqvtalvnosuch"},
+             Case{qv::skyMapperProgram({}, ""), "-", "Command line has this unrecognized word:\n"},
+             Case{qv::skyMapperProgram({}, ""), longWord,
                   "Command line has this unrecognized word:\nqvtalv" + std::string(194, 'a') + "..."},
+             Case{qv::galaxyExplorerProgram({}, ""), "-qvBrinNoSuch",
+                  "Command line has this unrecognized first word:\n-qvbrinnosuch"},
+             Case{qv::longitudeExplorerProgram({}, ""), "--QVLUMI",
+                  "Command line has this unrecognized first word:\n-qvlumi"},
+             Case{qv::dataPlotterProgram({}, ""), "-qvVeskNoSuch",
+                  "Command line has this unrecognized word:\n-qvVeskNoSuch"},
+             Case{qv::dataPlotterProgram({}, ""), "-q\r\x7f", "Command line has this unrecognized word:\n-q??"},
          }) {
-        qv::ExplorerProgram program;
-        program.commandWordEcho = c.echo;
-        EXPECT_EQ(qv::unrecognizedCommandWordMessage(program, c.word), c.message);
+        EXPECT_EQ(qv::unrecognizedCommandWordMessage(c.program, c.word), c.message);
     }
 }
 
