@@ -54,6 +54,12 @@ int64_t hashKey(const DelaunayTriangulation& tri, double x, double y) {
     return bucket;
 }
 
+// linkHalfEdge for half-edges that already have their entries.
+inline void pairHalfEdges(int64_t* halfedges, int64_t a, int64_t b) {
+    halfedges[a] = b;
+    if (b != -1) halfedges[b] = a;
+}
+
 void clearResult(DelaunayTriangulation& tri) {
     Int64Array().swap(tri.triangles);
     Int64Array().swap(tri.halfedges);
@@ -135,9 +141,11 @@ int64_t legalizeEdge(DelaunayTriangulation& tri, int64_t a) {
                         e = tri.hullPrev[size_t(e)];
                     } while (e != tri.hullStart && --steps > 0);
                 }
-                linkHalfEdge(tri, a, h);
-                linkHalfEdge(tri, b, tri.halfedges[size_t(ar)]);
-                linkHalfEdge(tri, ar, bl);
+                // The three links of a flip; the half-edges all exist already.
+                int64_t* halfedges = tri.halfedges.data();
+                pairHalfEdges(halfedges, a, h);
+                pairHalfEdges(halfedges, b, halfedges[ar]);
+                pairHalfEdges(halfedges, ar, bl);
                 const int64_t br = nextHalfEdge(b);
                 if (depth < stack.size()) stack[depth] = br;
                 else stack.push_back(br);
@@ -149,6 +157,114 @@ int64_t legalizeEdge(DelaunayTriangulation& tri, int64_t a) {
         a = stack[--depth];
     }
 }
+
+namespace {
+
+// The sweep itself, on points already numbered in sweep order (point k is
+// the k-th in order), from the seed triangle (i0, i1, i2) whose circumcentre
+// tri holds; hashSize buckets file the hull.
+void sweep(DelaunayTriangulation& tri, int64_t i0, int64_t i1, int64_t i2, int64_t hashSize) {
+    const int64_t n = tri.pointCount;
+    const double* c = tri.coords.data();
+    const double x0 = c[2 * i0], y0 = c[2 * i0 + 1];
+    const double x1 = c[2 * i1], y1 = c[2 * i1 + 1];
+    const double x2 = c[2 * i2], y2 = c[2 * i2 + 1];
+    tri.hashSize = hashSize;
+    tri.hullHash.assign(size_t(tri.hashSize), -1);
+    tri.hullPrev.assign(size_t(n), 0);
+    tri.hullNext.assign(size_t(n), 0);
+    tri.hullTri.assign(size_t(n), 0);
+    int64_t* hullPrev = tri.hullPrev.data();
+    int64_t* hullNext = tri.hullNext.data();
+    int64_t* hullTri = tri.hullTri.data();
+    int64_t* hullHash = tri.hullHash.data();
+
+    tri.hullStart = i0;
+    hullNext[i0] = i1; hullNext[i1] = i2; hullNext[i2] = i0;
+    hullPrev[i2] = i1; hullPrev[i0] = i2; hullPrev[i1] = i0;
+    hullTri[i0] = 0; hullTri[i1] = 1; hullTri[i2] = 2;
+    hullHash[hashKey(tri, x0, y0)] = i0;
+    hullHash[hashKey(tri, x1, y1)] = i1;
+    hullHash[hashKey(tri, x2, y2)] = i2;
+
+    const size_t capacity = size_t(3 * (std::max<int64_t>(2 * n, 6) - 5));
+    tri.triangles.reserve(capacity);
+    tri.halfedges.reserve(capacity);
+    addTriangle(tri, i0, i1, i2, -1, -1, -1);
+
+    double xp = 0.0, yp = 0.0;
+    for (int64_t i = 0; i < n; ++i) {
+        const double x = c[2 * i], y = c[2 * i + 1];
+        if (i > 0 && near(x, y, xp, yp)) continue;
+        xp = x;
+        yp = y;
+        if (near(x, y, x0, y0) || near(x, y, x1, y1) || near(x, y, x2, y2)) continue;
+
+        // A live hull point near P's angle, then the hull edge before it.
+        int64_t start = -1;
+        const int64_t key = hashKey(tri, x, y);
+        for (int64_t j = 0; j < tri.hashSize; ++j) {
+            const int64_t s = hullHash[(key + j) % tri.hashSize];
+            if (s != -1 && s != hullNext[s]) {
+                start = s;
+                break;
+            }
+        }
+        if (start < 0) continue;
+        start = hullPrev[start];
+
+        // The first hull edge that P sees.
+        int64_t e = start;
+        bool visible = true;
+        while (orientXY(x, y, c[2 * e], c[2 * e + 1], c[2 * hullNext[e]], c[2 * hullNext[e] + 1]) >= 0.0) {
+            e = hullNext[e];
+            if (e == start) {
+                visible = false;
+                break;
+            }
+        }
+        if (!visible) continue;
+
+        tri.flipsLeft = kDelaunayMaxFlipsPerPoint;
+        int64_t t = addTriangle(tri, e, i, hullNext[e], -1, -1, hullTri[e]);
+        hullTri[i] = legalizeEdge(tri, t + 2);
+        hullTri[e] = t;
+
+        // Forward along the hull while P sees the next edge. A point outside
+        // a convex hull never sees every edge, so the walk stops before e.
+        int64_t m = hullNext[e];
+        for (int64_t q = hullNext[m];
+             q != e && orientXY(x, y, c[2 * m], c[2 * m + 1], c[2 * q], c[2 * q + 1]) < 0.0;
+             q = hullNext[m]) {
+            t = addTriangle(tri, m, i, q, hullTri[i], -1, hullTri[m]);
+            hullTri[i] = legalizeEdge(tri, t + 2);
+            hullNext[m] = m;
+            m = q;
+        }
+        // Backward, when the first visible edge was the walk's start.
+        if (e == start) {
+            for (int64_t q = hullPrev[e];
+                 q != m && orientXY(x, y, c[2 * q], c[2 * q + 1], c[2 * e], c[2 * e + 1]) < 0.0;
+                 q = hullPrev[e]) {
+                t = addTriangle(tri, q, i, e, -1, hullTri[e], hullTri[q]);
+                legalizeEdge(tri, t + 2);
+                hullTri[q] = t;
+                hullNext[e] = e;
+                e = q;
+            }
+        }
+
+        hullPrev[i] = e;
+        tri.hullStart = e;
+        hullPrev[m] = i;
+        hullNext[e] = i;
+        hullNext[i] = m;
+        hullHash[hashKey(tri, x, y)] = i;
+        hullHash[hashKey(tri, c[2 * e], c[2 * e + 1])] = e;
+    }
+}
+
+}  // namespace
 
 bool delaunayTriangulate(DelaunayTriangulation& tri, std::span<const double> coords) {
     const int64_t n = int64_t(coords.size() / 2);
@@ -231,100 +347,53 @@ bool delaunayTriangulate(DelaunayTriangulation& tri, std::span<const double> coo
         return a.y < b.y;
     });
 
-    tri.hashSize = int64_t(std::ceil(std::sqrt(double(n))));
-    tri.hullHash.assign(size_t(tri.hashSize), -1);
+
+    // The sweep runs on a copy of the points renumbered in sweep order, so
+    // that the points near the moving hull sit close together in memory;
+    // the result is numbered back at the end. Every decision depends on
+    // coordinates alone, so the triangles are those of the original order.
+    const int64_t m = int64_t(order.size());
+    DoubleArray local(size_t(2 * m));
+    Int64Array ids(static_cast<size_t>(m));
+    int64_t s0 = -1, s1 = -1, s2 = -1;
+    for (int64_t k = 0; k < m; ++k) {
+        const SweepKey& key = order[size_t(k)];
+        local[size_t(2 * k)] = key.x;
+        local[size_t(2 * k + 1)] = key.y;
+        ids[size_t(k)] = key.index;
+        if (key.index == i0) s0 = k;
+        if (key.index == i1) s1 = k;
+        if (key.index == i2) s2 = k;
+    }
+    std::vector<SweepKey>().swap(order);
+
+    DelaunayTriangulation work;
+    work.coords = local;
+    work.pointCount = m;
+    work.centerX = tri.centerX;
+    work.centerY = tri.centerY;
+    work.edgeStack.swap(tri.edgeStack);
+    sweep(work, s0, s1, s2, int64_t(std::ceil(std::sqrt(double(n)))));
+
+    // Number everything back to the caller's points.
+    tri.triangles.swap(work.triangles);
+    tri.halfedges.swap(work.halfedges);
+    tri.edgeStack.swap(work.edgeStack);
+    for (int64_t& p : tri.triangles) p = ids[size_t(p)];
+    tri.hashSize = work.hashSize;
+    tri.hullHash.swap(work.hullHash);
+    for (int64_t& p : tri.hullHash)
+        if (p != -1) p = ids[size_t(p)];
     tri.hullPrev.assign(size_t(n), 0);
     tri.hullNext.assign(size_t(n), 0);
     tri.hullTri.assign(size_t(n), 0);
-    int64_t* hullPrev = tri.hullPrev.data();
-    int64_t* hullNext = tri.hullNext.data();
-    int64_t* hullTri = tri.hullTri.data();
-    int64_t* hullHash = tri.hullHash.data();
-
-    tri.hullStart = i0;
-    hullNext[i0] = i1; hullNext[i1] = i2; hullNext[i2] = i0;
-    hullPrev[i2] = i1; hullPrev[i0] = i2; hullPrev[i1] = i0;
-    hullTri[i0] = 0; hullTri[i1] = 1; hullTri[i2] = 2;
-    hullHash[hashKey(tri, x0, y0)] = i0;
-    hullHash[hashKey(tri, x1, y1)] = i1;
-    hullHash[hashKey(tri, x2, y2)] = i2;
-
-    const size_t capacity = size_t(3 * (std::max<int64_t>(2 * n, 6) - 5));
-    tri.triangles.reserve(capacity);
-    tri.halfedges.reserve(capacity);
-    addTriangle(tri, i0, i1, i2, -1, -1, -1);
-
-    double xp = 0.0, yp = 0.0;
-    for (size_t k = 0; k < order.size(); ++k) {
-        const int64_t i = order[k].index;
-        const double x = order[k].x, y = order[k].y;
-        if (k > 0 && near(x, y, xp, yp)) continue;
-        xp = x;
-        yp = y;
-        if (near(x, y, x0, y0) || near(x, y, x1, y1) || near(x, y, x2, y2)) continue;
-
-        // A live hull point near P's angle, then the hull edge before it.
-        int64_t start = -1;
-        const int64_t key = hashKey(tri, x, y);
-        for (int64_t j = 0; j < tri.hashSize; ++j) {
-            const int64_t s = hullHash[(key + j) % tri.hashSize];
-            if (s != -1 && s != hullNext[s]) {
-                start = s;
-                break;
-            }
-        }
-        if (start < 0) continue;
-        start = hullPrev[start];
-
-        // The first hull edge that P sees.
-        int64_t e = start;
-        bool visible = true;
-        while (orientXY(x, y, c[2 * e], c[2 * e + 1], c[2 * hullNext[e]], c[2 * hullNext[e] + 1]) >= 0.0) {
-            e = hullNext[e];
-            if (e == start) {
-                visible = false;
-                break;
-            }
-        }
-        if (!visible) continue;
-
-        tri.flipsLeft = kDelaunayMaxFlipsPerPoint;
-        int64_t t = addTriangle(tri, e, i, hullNext[e], -1, -1, hullTri[e]);
-        hullTri[i] = legalizeEdge(tri, t + 2);
-        hullTri[e] = t;
-
-        // Forward along the hull while P sees the next edge. A point outside
-        // a convex hull never sees every edge, so the walk stops before e.
-        int64_t m = hullNext[e];
-        for (int64_t q = hullNext[m];
-             q != e && orientXY(x, y, c[2 * m], c[2 * m + 1], c[2 * q], c[2 * q + 1]) < 0.0;
-             q = hullNext[m]) {
-            t = addTriangle(tri, m, i, q, hullTri[i], -1, hullTri[m]);
-            hullTri[i] = legalizeEdge(tri, t + 2);
-            hullNext[m] = m;
-            m = q;
-        }
-        // Backward, when the first visible edge was the walk's start.
-        if (e == start) {
-            for (int64_t q = hullPrev[e];
-                 q != m && orientXY(x, y, c[2 * q], c[2 * q + 1], c[2 * e], c[2 * e + 1]) < 0.0;
-                 q = hullPrev[e]) {
-                t = addTriangle(tri, q, i, e, -1, hullTri[e], hullTri[q]);
-                legalizeEdge(tri, t + 2);
-                hullTri[q] = t;
-                hullNext[e] = e;
-                e = q;
-            }
-        }
-
-        hullPrev[i] = e;
-        tri.hullStart = e;
-        hullPrev[m] = i;
-        hullNext[e] = i;
-        hullNext[i] = m;
-        hullHash[hashKey(tri, x, y)] = i;
-        hullHash[hashKey(tri, c[2 * e], c[2 * e + 1])] = e;
+    for (int64_t k = 0; k < m; ++k) {
+        const size_t id = size_t(ids[size_t(k)]);
+        tri.hullPrev[id] = ids[size_t(work.hullPrev[size_t(k)])];
+        tri.hullNext[id] = ids[size_t(work.hullNext[size_t(k)])];
+        tri.hullTri[id] = work.hullTri[size_t(k)];
     }
+    tri.hullStart = ids[size_t(work.hullStart)];
     return !tri.triangles.empty();
 }
 

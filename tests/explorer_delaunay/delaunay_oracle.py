@@ -16,6 +16,10 @@ float64 values, all little-endian without a header.
                        GRID equals scipy.interpolate.LinearNDInterpolator at the
                        nodes x = c, y = r + OFFSET: NaN at the same nodes and
                        the same values up to rounding
+  lattice POINTS VALUES GRID COLUMNS ROWS OFFSET
+                       points on whole grid nodes (cocircular in fours, so the
+                       diagonals may differ from scipy's): NaN at the same
+                       nodes as scipy, and each data node holds its own value
 Prints one line per failed check and exits 1 when any failed.
 """
 
@@ -101,6 +105,20 @@ def check_fill(points, values, grid, columns, rows, offset):
     return errors
 
 
+def check_lattice(points, values, grid, columns, rows, offset):
+    gx, gy = np.meshgrid(np.arange(columns, dtype=float), np.arange(rows, dtype=float) + offset)
+    expected = LinearNDInterpolator(points, values)(gx, gy).reshape(-1)
+    errors = []
+    covered_mine, covered_theirs = ~np.isnan(grid), ~np.isnan(expected)
+    if (covered_mine != covered_theirs).any():
+        errors.append("%d nodes differ in being covered" % int((covered_mine != covered_theirs).sum()))
+    index = (np.round(points[:, 1] - offset) * columns + np.round(points[:, 0])).astype(np.int64)
+    inside = (index >= 0) & (index < grid.size)
+    if not np.array_equal(grid[index[inside]], values[inside]):
+        errors.append("data nodes do not hold their own values")
+    return errors
+
+
 def main():
     failed = 0
     with open(sys.argv[1]) as manifest:
@@ -116,6 +134,10 @@ def main():
                 errors = check_fill(load_points(fields[1]), np.fromfile(fields[2], dtype="<f8"),
                                     np.fromfile(fields[3], dtype="<f8"), int(fields[4]),
                                     int(fields[5]), float(fields[6]))
+            elif fields[0] == "lattice":
+                errors = check_lattice(load_points(fields[1]), np.fromfile(fields[2], dtype="<f8"),
+                                       np.fromfile(fields[3], dtype="<f8"), int(fields[4]),
+                                       int(fields[5]), float(fields[6]))
             else:
                 errors = ["unknown check " + fields[0]]
             for e in errors:

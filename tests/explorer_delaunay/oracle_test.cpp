@@ -1,6 +1,7 @@
 // The triangulation and the grid fill checked against scipy.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -109,6 +110,36 @@ TEST(DelaunayOracle, FillMatchesScipyLinearInterpolation) {
         snprintf(shape, sizeof shape, "%lld\t%lld\t%.17g", (long long)k.shape.columns,
                  (long long)k.shape.rows, k.shape.rowOffset);
         manifest += "fill\t" + writeBinary(stem + "_points.bin", pairs) + "\t" +
+                    writeBinary(stem + "_values.bin", vs) + "\t" + writeBinary(stem + "_grid.bin", grid) +
+                    "\t" + shape + "\n";
+    }
+    // Sky-like input: values on a sample of whole cells of the 721 x 361
+    // RaDec grid (declination rows offset by -180), and on a patch of the
+    // 401 x 401 arm-map grid.
+    const struct {
+        GridShape shape;
+        int64_t c0, c1, r0, r1;
+        double keep;
+    } lattices[] = {{{721, 361, -180.0}, 0, 720, -180, 180, 0.02},
+                    {{401, 401, 0.0}, 120, 260, 30, 330, 0.3}};
+    for (const auto& k : lattices) {
+        std::bernoulli_distribution keep(k.keep);
+        DoubleArray xs, ys, vs, pairs;
+        for (int64_t r = k.r0; r <= k.r1; ++r)
+            for (int64_t c = k.c0; c <= k.c1; ++c)
+                if (keep(rng)) {
+                    xs.push_back(double(c));
+                    ys.push_back(double(r));
+                    vs.push_back(std::cos(double(c) * 0.03) * 50.0 + std::sin(double(r) * 0.05) * 20.0);
+                    pairs.push_back(xs.back());
+                    pairs.push_back(ys.back());
+                }
+        const DoubleArray grid = interpolateLinearOnGrid(xs, ys, vs, k.shape);
+        const std::string stem = "lattice" + std::to_string(index++);
+        char shape[96];
+        snprintf(shape, sizeof shape, "%lld\t%lld\t%.17g", (long long)k.shape.columns,
+                 (long long)k.shape.rows, k.shape.rowOffset);
+        manifest += "lattice\t" + writeBinary(stem + "_points.bin", pairs) + "\t" +
                     writeBinary(stem + "_values.bin", vs) + "\t" + writeBinary(stem + "_grid.bin", grid) +
                     "\t" + shape + "\n";
     }
