@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 #include "explorer_common/delaunay.h"
 #include "explorer_common/triangle_fill.h"
@@ -107,4 +108,59 @@ TEST(TriangleFill, BadTrianglesAndShortGridsAreSkipped) {
     DoubleArray shortGrid(5, kNaN);
     fillTrianglesOnGrid(shortGrid, shape, coords, values, Int64Array{0, 1, 2});
     for (double v : shortGrid) EXPECT_TRUE(std::isnan(v));
+}
+
+TEST(TriangleFill, NearCoincidentAndNearCollinearPointsStaySafe) {
+    // Points a few units in the last place apart, and points along rays
+    // (collinear up to rounding), as the arm maps make them. The predicates
+    // round here, so folds of tiny triangles can appear; the build must still
+    // end with links that point back, and every filled node must stay within
+    // the range of the data values.
+    for (uint64_t seed = 0; seed < 60; ++seed) {
+        std::mt19937_64 rng(seed);
+        std::uniform_real_distribution<double> u(0.0, 400.0);
+        DoubleArray xs, ys, vs;
+        const int kind = int(seed % 3);
+        for (int i = 0; i < 300; ++i) {
+            double x, y;
+            if (kind == 0) {  // rays from one point at five angles
+                const double d = double(rng() % 1000) * 0.1, angle = double(rng() % 5) * 0.0174532925;
+                x = -d * std::sin(angle) * 10.0 + 200.0;
+                y = (d * std::cos(angle) - 7.971022488) * 10.0;
+            } else if (kind == 1 && rng() % 2) {  // a cluster a few ulps wide
+                x = 200.0 + double(rng() % 4) * std::ldexp(1.0, -44);
+                y = 279.71 + double(rng() % 4) * std::ldexp(1.0, -44);
+            } else if (kind == 1) {
+                x = u(rng);
+                y = u(rng);
+            } else {  // a line with jitter below rounding
+                const double t = u(rng) / 400.0;
+                x = 0.1 + t * 300.0;
+                y = 210.0 * t + 20.0 + double(rng() % 3) * 1e-14;
+            }
+            xs.push_back(x);
+            ys.push_back(y);
+            vs.push_back(double(rng() % 1000));
+        }
+        DoubleArray pairs;
+        for (size_t i = 0; i < xs.size(); ++i) {
+            pairs.push_back(xs[i]);
+            pairs.push_back(ys[i]);
+        }
+        DelaunayTriangulation tri;
+        delaunayTriangulate(tri, pairs);
+        ASSERT_EQ(tri.triangles.size(), tri.halfedges.size());
+        for (size_t e = 0; e < tri.halfedges.size(); ++e) {
+            const int64_t h = tri.halfedges[e];
+            if (h == -1) continue;
+            ASSERT_TRUE(h >= 0 && size_t(h) < tri.halfedges.size());
+            EXPECT_EQ(tri.halfedges[size_t(h)], int64_t(e));
+        }
+        for (int64_t p : tri.triangles) ASSERT_TRUE(p >= 0 && p < 300);
+        const DoubleArray grid = interpolateLinearOnGrid(xs, ys, vs, GridShape{401, 401, 0.0});
+        for (double v : grid) {
+            if (std::isnan(v)) continue;
+            ASSERT_TRUE(v >= -1e-6 && v <= 999.0 + 1e-6) << "seed " << seed << ": " << v;
+        }
+    }
 }
