@@ -347,7 +347,6 @@ bool delaunayTriangulate(DelaunayTriangulation& tri, std::span<const double> coo
         return a.y < b.y;
     });
 
-
     // The sweep runs on a copy of the points renumbered in sweep order, so
     // that the points near the moving hull sit close together in memory;
     // the result is numbered back at the end. Every decision depends on

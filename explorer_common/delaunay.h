@@ -28,6 +28,8 @@ struct DelaunayTriangulation {
     int64_t pointCount = 0;
     Int64Array triangles;  // three point indices per triangle
     Int64Array halfedges;  // opposite half-edge of each entry of triangles, -1 on the hull
+    // The hull arrays hold one entry per point; after a build they describe
+    // the convex hull of the result for the points on it (walk from hullStart).
     Int64Array hullPrev;   // previous point on the current convex hull
     Int64Array hullNext;   // next point on the hull; a point that left the hull points to itself
     Int64Array hullTri;    // hull point p: half-edge of the triangle on the hull edge p -> next
