@@ -1,0 +1,149 @@
+"""Independent checks of the triangulation and the grid fill with scipy.
+
+Usage: delaunay_oracle.py MANIFEST
+
+Each line of MANIFEST is one check, fields separated by tabs. POINTS files hold
+float64 x, y pairs, TRIS files int64 point-index triples, VALUES and GRID files
+float64 values, all little-endian without a header.
+  random POINTS TRIS   points in general position: scipy.spatial.Delaunay makes
+                       the same number of triangles and the same triangles
+  grid   POINTS TRIS   integer points (many cocircular): the same number of
+                       triangles as scipy; exact integer predicates show every
+                       triangle clockwise with y up and no point strictly inside
+                       any circumcircle; the triangles' areas add up to the
+                       convex hull's area
+  fill   POINTS VALUES GRID COLUMNS ROWS OFFSET
+                       GRID equals scipy.interpolate.LinearNDInterpolator at the
+                       nodes x = c, y = r + OFFSET: NaN at the same nodes and
+                       the same values up to rounding
+  lattice POINTS VALUES GRID COLUMNS ROWS OFFSET
+                       points on whole grid nodes (cocircular in fours, so the
+                       diagonals may differ from scipy's): NaN at the same
+                       nodes as scipy, and each data node holds its own value
+Prints one line per failed check and exits 1 when any failed.
+"""
+
+import sys
+
+import numpy as np
+from scipy.interpolate import LinearNDInterpolator
+from scipy.spatial import ConvexHull, Delaunay
+
+
+def load_points(path):
+    return np.fromfile(path, dtype="<f8").reshape(-1, 2)
+
+
+def load_tris(path):
+    return np.fromfile(path, dtype="<i8").reshape(-1, 3)
+
+
+def check_random(points, tris):
+    theirs = Delaunay(points)
+    if len(theirs.simplices) != len(tris):
+        return ["%d triangles, scipy makes %d" % (len(tris), len(theirs.simplices))]
+    mine = {tuple(sorted(t)) for t in tris.tolist()}
+    other = {tuple(sorted(t)) for t in theirs.simplices.tolist()}
+    if len(mine) != len(tris):
+        return ["%d triangles are listed twice" % (len(tris) - len(mine))]
+    if mine != other:
+        return ["%d triangles differ from scipy's" % len(mine ^ other)]
+    return []
+
+
+def check_grid(points, tris):
+    errors = []
+    theirs = Delaunay(points)
+    if len(theirs.simplices) != len(tris):
+        errors.append("%d triangles, scipy makes %d" % (len(tris), len(theirs.simplices)))
+    if not np.array_equal(points, np.round(points)) or np.abs(points).max() > 1e4:
+        return errors + ["grid points are not small integers"]
+    p = points.astype(np.int64)
+    a, b, c = p[tris[:, 0]], p[tris[:, 1]], p[tris[:, 2]]
+    # orient(a, b, c) = (b.y - a.y)(c.x - b.x) - (b.x - a.x)(c.y - b.y) >= 0
+    orient = (b[:, 1] - a[:, 1]) * (c[:, 0] - b[:, 0]) - (b[:, 0] - a[:, 0]) * (c[:, 1] - b[:, 1])
+    if (orient < 0).any():
+        errors.append("%d triangles run the wrong way" % int((orient < 0).sum()))
+    if (orient == 0).any():
+        errors.append("%d triangles have no area" % int((orient == 0).sum()))
+    # Twice the hull area, exactly, from the hull's vertices in order.
+    hull = p[ConvexHull(points).vertices]
+    x, y = hull[:, 0], hull[:, 1]
+    hull2 = abs(int((x * np.roll(y, -1) - np.roll(x, -1) * y).sum()))
+    if int(orient.sum()) != hull2:
+        errors.append("triangle areas add up to %d / 2, the hull has %d / 2" % (int(orient.sum()), hull2))
+    # No point strictly inside a circumcircle (exact in 64-bit integers).
+    # The in-circle value of the legalisation, with every point as P: for a
+    # clockwise (y up) triangle a negative value means P is strictly inside.
+    for k in range(len(tris)):
+        A, B, C = (p[tris[k, j]] - p for j in range(3))
+        ap, bp, cp = ((M ** 2).sum(axis=1) for M in (A, B, C))
+        det = (A[:, 0] * (B[:, 1] * cp - bp * C[:, 1]) - A[:, 1] * (B[:, 0] * cp - bp * C[:, 0])
+               + ap * (B[:, 0] * C[:, 1] - B[:, 1] * C[:, 0]))
+        if (det < 0).any():
+            errors.append("triangle %d has point %d inside its circumcircle" % (k, int(np.argmax(det < 0))))
+            break
+    return errors
+
+
+def check_fill(points, values, grid, columns, rows, offset):
+    gx, gy = np.meshgrid(np.arange(columns, dtype=float), np.arange(rows, dtype=float) + offset)
+    expected = LinearNDInterpolator(points, values)(gx, gy).reshape(-1)
+    errors = []
+    if grid.shape != expected.shape:
+        return ["grid has %d values, expected %d" % (grid.size, expected.size)]
+    nan_mine, nan_theirs = np.isnan(grid), np.isnan(expected)
+    if (nan_mine != nan_theirs).any():
+        errors.append("%d nodes differ in being covered" % int((nan_mine != nan_theirs).sum()))
+    both = ~nan_mine & ~nan_theirs
+    scale = max(1.0, float(np.abs(values).max()))
+    worst = float(np.abs(grid[both] - expected[both]).max()) if both.any() else 0.0
+    if worst > 1e-9 * scale:
+        errors.append("values differ from scipy by up to %g" % worst)
+    if not both.any():
+        errors.append("no node covered")
+    return errors
+
+
+def check_lattice(points, values, grid, columns, rows, offset):
+    gx, gy = np.meshgrid(np.arange(columns, dtype=float), np.arange(rows, dtype=float) + offset)
+    expected = LinearNDInterpolator(points, values)(gx, gy).reshape(-1)
+    errors = []
+    covered_mine, covered_theirs = ~np.isnan(grid), ~np.isnan(expected)
+    if (covered_mine != covered_theirs).any():
+        errors.append("%d nodes differ in being covered" % int((covered_mine != covered_theirs).sum()))
+    index = (np.round(points[:, 1] - offset) * columns + np.round(points[:, 0])).astype(np.int64)
+    inside = (index >= 0) & (index < grid.size)
+    if not np.array_equal(grid[index[inside]], values[inside]):
+        errors.append("data nodes do not hold their own values")
+    return errors
+
+
+def main():
+    failed = 0
+    with open(sys.argv[1]) as manifest:
+        for line in manifest:
+            fields = line.rstrip("\n").split("\t")
+            if not fields[0]:
+                continue
+            if fields[0] == "random":
+                errors = check_random(load_points(fields[1]), load_tris(fields[2]))
+            elif fields[0] == "grid":
+                errors = check_grid(load_points(fields[1]), load_tris(fields[2]))
+            elif fields[0] == "fill":
+                errors = check_fill(load_points(fields[1]), np.fromfile(fields[2], dtype="<f8"),
+                                    np.fromfile(fields[3], dtype="<f8"), int(fields[4]),
+                                    int(fields[5]), float(fields[6]))
+            elif fields[0] == "lattice":
+                errors = check_lattice(load_points(fields[1]), np.fromfile(fields[2], dtype="<f8"),
+                                       np.fromfile(fields[3], dtype="<f8"), int(fields[4]),
+                                       int(fields[5]), float(fields[6]))
+            else:
+                errors = ["unknown check " + fields[0]]
+            for e in errors:
+                print("%s: %s" % (" ".join(fields[:3]), e))
+            failed += bool(errors)
+    sys.exit(1 if failed else 0)
+
+
+main()
