@@ -125,15 +125,16 @@ double elapsedSeconds() {
 
 void qvMerkMain(const StringList& args, const String& programName) {
     state.startSeconds = qv::monotonicSeconds();
-    qv::setPngFailureHandler(pngWriteFailed);
+    state.plot.writers.onFailure = pngWriteFailed;
     printStartBanner();
     qvMerkArgumentsCommandLine(args, programName);
-    if (settings.qvMerkThreads >= 1) qv::setPngThreadLimit(settings.qvMerkThreads);
-    // Every figure starts with the run's caption as its title, and draws a
-    // grid when -qvMerkDispGrid asks for one.
-    qv::figureProgramSettings().titleText = &state.plotText;
-    qv::figureProgramSettings().grid = settings.qvMerkDispGrid != 0;
+    if (settings.qvMerkThreads >= 1) qv::setPngThreadLimit(state.plot.writers, settings.qvMerkThreads);
+    // Every figure draws a grid when -qvMerkDispGrid asks for one; its title,
+    // the run's caption, is set when the caption is made.
+    state.plot.grid = settings.qvMerkDispGrid != 0;
     for (const Stage& stage : kStages) stage.run();
 }
+
+void qvMerkFinish() { qv::joinAllPngWriters(state.plot.writers); }
 
 }  // namespace qvmerk

@@ -11,6 +11,9 @@ using qv::StringList;
 // Start banner, settings stage, writer limit, then the stage table in its
 // fixed order on the main thread. Every failure ends through fatalError.
 void qvMerkMain(const StringList& args, const String& programName);
+// The entry's last step before exit 0: joins every PNG writer, stopping with
+// "Can not write " + name on a failed picture.
+void qvMerkFinish();
 
 // One step of the driver's stage table.
 using StageFunction = void (*)();

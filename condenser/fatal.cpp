@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "condenser/state.h"
 #include "plot/png_writers.h"
 
 namespace qvmerk {
@@ -29,7 +30,7 @@ void fatalError(const qv::String& message) {
     std::fflush(stdout);
     // Plots already handed to writers are completed; their failures print
     // nothing more now (R0.18).
-    qv::joinAllPngWritersQuietly();
+    qv::joinAllPngWritersQuietly(state.plot.writers);
     std::exit(1);
 }
 

@@ -1,7 +1,6 @@
 // qvMerk: the data condenser of the qvTK suite.
 #include "condenser/driver.h"
 #include "condenser/settings.h"
-#include "plot/png_writers.h"
 #include "runtime/entry.h"
 
 int main(int argc, char** argv) {
@@ -9,7 +8,7 @@ int main(int argc, char** argv) {
         "qvMerk",
         qvmerk::qvMerkInitDefaults,
         qvmerk::qvMerkMain,
-        qv::joinAllPngWriters,
+        qvmerk::qvMerkFinish,
     };
     return qv::programEntry(argc, argv, hooks);
 }

@@ -252,6 +252,7 @@ void rawPlotPrep() {
     // The caption holds the data file's base name (R6.1).
     s.plotText = "  " + baseName(s.dataFileName) + "           " + settings.qvTKObsName +
                  "          (" + kCaptionIdentification + ")";
+    s.plot.titleText = s.plotText;
 
     s.rawDopplerLabels = dopplerTickLabels(s.rawDopplerSpanD2, "%0.1f");
     if (qv::formatString("%0.1f", qv::cleanNan(s.dopplerSpanD2)) == "1.2")

@@ -139,10 +139,10 @@ HeatRange heatColourRange(double dataMin, double dataMax) {
     return range;
 }
 
-qv::Figure* newSpectraHeatMapFigure(const String& fileName, const SpectraMatrix& spectra, const String& xName,
+qv::Figure newSpectraHeatMapFigure(const String& fileName, const SpectraMatrix& spectra, const String& xName,
                                     int64_t lastIndex, const String& yText, bool markMaxima, bool rawBins) {
-    qv::Figure* figure = qv::newFigure(fileName);
-    qv::Axes& axes = figure->axes;
+    qv::Figure figure = qv::newFigure(state.plot, fileName);
+    qv::Axes& axes = figure.axes;
 
     const int64_t samples = wholeMatrixRows(spectra);
     const int64_t bins = spectra.rowLength > 0 ? spectra.rowLength : 0;
@@ -199,7 +199,7 @@ qv::Figure* newSpectraHeatMapFigure(const String& fileName, const SpectraMatrix&
 void plotSpectraHeatMap(const String& fileName, const SpectraMatrix& spectra, const String& xName,
                         int64_t lastIndex, const String& yText, bool markMaxima, bool rawBins) {
     printPlottingLine(fileName);
-    qv::saveFigure(newSpectraHeatMapFigure(fileName, spectra, xName, lastIndex, yText, markMaxima, rawBins));
+    qv::saveFigure(state.plot, newSpectraHeatMapFigure(fileName, spectra, xName, lastIndex, yText, markMaxima, rawBins));
 }
 
 void plotHeatMapIfRequested(int64_t plotNumber, const String& fileName, const SpectraMatrix& spectra,

@@ -32,8 +32,8 @@ void plotSpectraHeatMap(const String& fileName, const SpectraMatrix& spectra, co
                         int64_t lastIndex, const String& yText, bool markMaxima, bool rawBins);
 
 // The figure plotSpectraHeatMap saves, built but neither printed nor saved;
-// the caller owns it (saveFigure or freeFigure).
-qv::Figure* newSpectraHeatMapFigure(const String& fileName, const SpectraMatrix& spectra, const String& xName,
+// the caller saves or drops it.
+qv::Figure newSpectraHeatMapFigure(const String& fileName, const SpectraMatrix& spectra, const String& xName,
                                     int64_t lastIndex, const String& yText, bool markMaxima, bool rawBins);
 
 // The gate of plotNumber, then plotSpectraHeatMap with the same arguments.

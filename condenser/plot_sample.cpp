@@ -96,8 +96,8 @@ void plotBySample(const String& fileName, const DoubleArray& values, const Doubl
                  qv::formatFloatRepr(summary.max).c_str(), qv::formatFloatRepr(summary.avg).c_str(),
                  qv::formatFloatRepr(summary.min).c_str());
 
-    qv::Figure* figure = qv::newFigure(fileName);
-    qv::Axes& axes = figure->axes;
+    qv::Figure figure = qv::newFigure(state.plot, fileName);
+    qv::Axes& axes = figure.axes;
     qv::addLineSeries(axes, qv::newLineSeries(values, colorName));
     antSampleAxisTicks(axes);
     axes.yLabel = yLabel;
@@ -106,7 +106,7 @@ void plotBySample(const String& fileName, const DoubleArray& values, const Doubl
         axes.yMax = yLimits[1];
         axes.yLimitsSet = 1;
     }
-    qv::saveFigure(figure);
+    qv::saveFigure(state.plot, std::move(figure));
 }
 
 void plotBySampleIfRequested(int64_t plotNumber, const char* fileName, const DoubleArray& values,
@@ -137,12 +137,12 @@ void plotRawAvgBySample(int64_t plotNumber, const char* fileName, const char* si
     if (!plotGate(plotNumber)) return;
     const String name(fileName);
     printPlottingLine(name);
-    qv::Figure* figure = qv::newFigure(name);
-    qv::Axes& axes = figure->axes;
+    qv::Figure figure = qv::newFigure(state.plot, name);
+    qv::Axes& axes = figure.axes;
     qv::addLineSeries(axes, discSeries(rawSpectrumMeans(), "g"));
     rawSampleAxisTicks(axes, signalWord);
     axes.yLabel = String(yTitle) + rawSamplesUseText();
-    qv::saveFigure(figure);
+    qv::saveFigure(state.plot, std::move(figure));
 }
 
 void fillSeriesGaps(DoubleArray& values) {
@@ -151,15 +151,15 @@ void fillSeriesGaps(DoubleArray& values) {
         if (std::isnan(values[i])) values[i] = values[i - 1];
 }
 
-qv::Figure* newRawAntRefAvgFigure() {
+qv::Figure newRawAntRefAvgFigure() {
     const DoubleArray all = rawSpectrumMeans();
     DoubleArray ant = maskedValues(all, state.antMask);
     DoubleArray ref = maskedValues(all, state.refMask);
     fillSeriesGaps(ref);
     fillSeriesGaps(ant);
 
-    qv::Figure* figure = qv::newFigure(kPlot201GFile);
-    qv::Axes& axes = figure->axes;
+    qv::Figure figure = qv::newFigure(state.plot, kPlot201GFile);
+    qv::Axes& axes = figure.axes;
     qv::addLineSeries(axes, discSeries(all, "g"));
     qv::addLineSeries(axes, discSeries(ref, "violet"));
     qv::addLineSeries(axes, discSeries(ant, "b"));
@@ -171,13 +171,13 @@ qv::Figure* newRawAntRefAvgFigure() {
 void plotRawAntRefAvg() {
     if (!plotGate(kPlot201)) return;
     printPlottingLine(kPlot201GFile);
-    qv::saveFigure(newRawAntRefAvgFigure());
+    qv::saveFigure(state.plot, newRawAntRefAvgFigure());
 }
 
-qv::Figure* newSecondsBetweenFigure(const char* fileName, const ByteArray* mask, const char* colorName,
+qv::Figure newSecondsBetweenFigure(const char* fileName, const ByteArray* mask, const char* colorName,
                                     const char* signalName, int64_t count) {
-    qv::Figure* figure = qv::newFigure(String(fileName));
-    qv::Axes& axes = figure->axes;
+    qv::Figure figure = qv::newFigure(state.plot, String(fileName));
+    qv::Axes& axes = figure.axes;
 
     const DoubleArray days = keptSampleDays(mask);
     DoubleArray gaps;
@@ -219,7 +219,7 @@ qv::Figure* newSecondsBetweenFigure(const char* fileName, const ByteArray* mask,
 void plotSecondsBetween(const char* fileName, const ByteArray* mask, const char* colorName,
                         const char* signalName, int64_t count) {
     printPlottingLine(String(fileName));
-    qv::saveFigure(newSecondsBetweenFigure(fileName, mask, colorName, signalName, count));
+    qv::saveFigure(state.plot, newSecondsBetweenFigure(fileName, mask, colorName, signalName, count));
 }
 
 void addSigProgTrace(qv::Axes& axes, const DoubleArray& values, double offset, const char* colorName) {

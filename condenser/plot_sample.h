@@ -61,7 +61,7 @@ void fillSeriesGaps(DoubleArray& values);
 void plotRawAntRefAvg();
 // The figure plotRawAntRefAvg saves, neither printed nor saved; the caller
 // owns it.
-qv::Figure* newRawAntRefAvgFigure();
+qv::Figure newRawAntRefAvgFigure();
 
 // Plots 201H, 201I, 201J: seconds between consecutive raw samples whose mask
 // byte is not 0 (every raw sample when mask is null). The caller has passed
@@ -70,7 +70,7 @@ void plotSecondsBetween(const char* fileName, const ByteArray* mask, const char*
                         const char* signalName, int64_t count);
 // The figure plotSecondsBetween saves, neither printed nor saved; the caller
 // owns it.
-qv::Figure* newSecondsBetweenFigure(const char* fileName, const ByteArray* mask, const char* colorName,
+qv::Figure newSecondsBetweenFigure(const char* fileName, const ByteArray* mask, const char* colorName,
                                     const char* signalName, int64_t count);
 
 // One trace of plot 191: the values scaled so that their largest deviation

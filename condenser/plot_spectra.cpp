@@ -154,16 +154,16 @@ double reduceColumn(const SpectraMatrix& source, int64_t first, int64_t count, i
 
 void plotDownsampled(const String& fileName, bool useMax, bool fall) {
     printPlottingLine(fileName);
-    qv::Figure* figure = newDownsampledSpectraFigure(fileName, useMax, fall);
-    if (figure != nullptr) qv::saveFigure(figure);
+    std::optional<qv::Figure> figure = newDownsampledSpectraFigure(fileName, useMax, fall);
+    if (figure) qv::saveFigure(state.plot, std::move(*figure));
 }
 
 }  // namespace
 
-qv::Figure* newSpectrumByFreqFigure(const String& fileName, const DoubleArray& spectrum, const char* colorName,
+qv::Figure newSpectrumByFreqFigure(const String& fileName, const DoubleArray& spectrum, const char* colorName,
                                     const String& yText, bool rawAxis, int32_t plotId) {
-    qv::Figure* figure = qv::newFigure(fileName);
-    qv::Axes& axes = figure->axes;
+    qv::Figure figure = qv::newFigure(state.plot, fileName);
+    qv::Axes& axes = figure.axes;
 
     DoubleArray x;
     double centre = 0.0;
@@ -191,13 +191,13 @@ qv::Figure* newSpectrumByFreqFigure(const String& fileName, const DoubleArray& s
 void plotSpectrumByFreq(const String& fileName, const DoubleArray& spectrum, const char* colorName,
                         const String& yText, bool rawAxis, int32_t plotId) {
     printPlottingLine(fileName);
-    qv::saveFigure(newSpectrumByFreqFigure(fileName, spectrum, colorName, yText, rawAxis, plotId));
+    qv::saveFigure(state.plot, newSpectrumByFreqFigure(fileName, spectrum, colorName, yText, rawAxis, plotId));
 }
 
-qv::Figure* newAvgSpectraOverlayFigure(const String& fileName, const OverlaySpectra& spectra,
+qv::Figure newAvgSpectraOverlayFigure(const String& fileName, const OverlaySpectra& spectra,
                                        const String& yText) {
-    qv::Figure* figure = qv::newFigure(fileName);
-    qv::Axes& axes = figure->axes;
+    qv::Figure figure = qv::newFigure(state.plot, fileName);
+    qv::Axes& axes = figure.axes;
     for (int k = 0; k < kOverlaySpectra; ++k) {
         const DoubleArray* spectrum = spectra[size_t(k)];
         if (spectrum == nullptr || spectrum->empty()) continue;
@@ -214,7 +214,7 @@ qv::Figure* newAvgSpectraOverlayFigure(const String& fileName, const OverlaySpec
 
 void plotAvgSpectraOverlay(const String& fileName, const OverlaySpectra& spectra, const String& yText) {
     printPlottingLine(fileName);
-    qv::saveFigure(newAvgSpectraOverlayFigure(fileName, spectra, yText));
+    qv::saveFigure(state.plot, newAvgSpectraOverlayFigure(fileName, spectra, yText));
 }
 
 int64_t signalSample399Row(int64_t rows) {
@@ -251,12 +251,12 @@ SpectraMatrix downsampleRows(const SpectraMatrix& source, bool useMax, int64_t& 
     return out;
 }
 
-qv::Figure* newDownsampledSpectraFigure(const String& fileName, bool useMax, bool fall) {
+std::optional<qv::Figure> newDownsampledSpectraFigure(const String& fileName, bool useMax, bool fall) {
     int64_t step = 1;
     const SpectraMatrix rows = downsampleRows(state.antXTVT, useMax, step);
-    if (rows.rows < 1) return nullptr;
-    qv::Figure* figure = qv::newFigure(fileName);
-    qv::Axes& axes = figure->axes;
+    if (rows.rows < 1) return std::nullopt;
+    qv::Figure figure = qv::newFigure(state.plot, fileName);
+    qv::Axes& axes = figure.axes;
     for (int64_t i = 0; i < rows.rows; ++i) {
         const double drop = fall ? kFallStep * double(i) : 0.0;
         DoubleArray y(rows.row(i), rows.row(i) + rows.rowLength);

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "plot/figure.h"
 #include "runtime/containers.h"
@@ -30,7 +31,7 @@ void plotSpectrumByFreq(const String& fileName, const DoubleArray& spectrum, con
                         const String& yText, bool rawAxis, int32_t plotId);
 // The figure plotSpectrumByFreq saves, neither printed nor saved; the caller
 // owns it.
-qv::Figure* newSpectrumByFreqFigure(const String& fileName, const DoubleArray& spectrum, const char* colorName,
+qv::Figure newSpectrumByFreqFigure(const String& fileName, const DoubleArray& spectrum, const char* colorName,
                                     const String& yText, bool rawAxis, int32_t plotId);
 
 // A spectrum moved to start at 0 (its first-NaN minimum subtracted) and
@@ -43,7 +44,7 @@ DoubleArray scaleSpectrumToUnit(const DoubleArray& spectrum);
 void plotAvgSpectraOverlay(const String& fileName, const OverlaySpectra& spectra, const String& yText);
 // The figure plotAvgSpectraOverlay saves, neither printed nor saved; the
 // caller owns it.
-qv::Figure* newAvgSpectraOverlayFigure(const String& fileName, const OverlaySpectra& spectra,
+qv::Figure newAvgSpectraOverlayFigure(const String& fileName, const OverlaySpectra& spectra,
                                        const String& yText);
 
 // The row of a matrix of rows rows that plot 399 draws: entry 1 of
@@ -68,7 +69,7 @@ SpectraMatrix downsampleRows(const SpectraMatrix& source, bool useMax, int64_t& 
 void plotTVTByFreqFall(const String& fileName, bool useMax);
 void plotTVTByFreqAll(const String& fileName, bool useMax);
 // The figure of either plot (fall: the waterfall), neither printed nor saved;
-// null when AntXTVT has no rows. The caller owns it.
-qv::Figure* newDownsampledSpectraFigure(const String& fileName, bool useMax, bool fall);
+// none when AntXTVT has no rows.
+std::optional<qv::Figure> newDownsampledSpectraFigure(const String& fileName, bool useMax, bool fall);
 
 }  // namespace qvmerk

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "condenser/settings.h"
+#include "plot/plot_context.h"
 #include "runtime/containers.h"
 
 namespace qvmerk {
@@ -151,6 +152,9 @@ struct CondenserState {
     StringList antAxisLabels;         //   their labels,
     String antAxisXLabel;             //   and the x label
     GalCrossingVelocities lastGalCrossing;
+    // Canvas, PNG writers, title text (a copy of plotText) and grid flag of
+    // every figure.
+    qv::PlotContext plot;
 
     // ---- Driver ----
     double startSeconds = 0.0;  // monotonic clock at the start of the run
