@@ -8,6 +8,9 @@
 
 namespace qv {
 
+// Pixels per point at 300 dpi.
+constexpr double kPxPerPt = 300.0 / 72.0;
+
 struct ColorRgb {
     float r = 0.0f;
     float g = 0.0f;

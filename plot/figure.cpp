@@ -51,6 +51,43 @@ void addTextLabel(Axes& axes, double x, double y, const String& text) {
     axes.texts.push_back(std::move(label));
 }
 
+void addScatterSeries(Axes& axes, const ScatterSeries& series) { addScatterSeries(axes, ScatterSeries(series)); }
+
+void addScatterSeries(Axes& axes, ScatterSeries&& series) {
+    axes.scatters.push_back(std::move(series));
+    axes.drawOrder.push_back(-int32_t(axes.scatters.size()));
+}
+
+void addContourSet(Axes& axes, const ContourSet& set) { addContourSet(axes, ContourSet(set)); }
+
+void addContourSet(Axes& axes, ContourSet&& set) {
+    const bool filled = set.asLines == 0;
+    axes.contours.push_back(std::move(set));
+    if (filled) axes.drawOrder.push_back(int32_t(axes.contours.size() - 1));
+}
+
+void setTicks(Axes& axes, bool isX, const DoubleArray& positions, const StringList& labels) {
+    double& lo = isX ? axes.xMin : axes.yMin;
+    double& hi = isX ? axes.xMax : axes.yMax;
+    if (!positions.empty()) {
+        double pmin = positions[0], pmax = positions[0];
+        for (double p : positions) {
+            pmin = std::fmin(pmin, p);
+            pmax = std::fmax(pmax, p);
+        }
+        if (lo < hi) {
+            lo = std::fmin(lo, pmin);
+            hi = std::fmax(hi, pmax);
+        } else {
+            lo = std::fmax(lo, pmax);
+            hi = std::fmin(hi, pmin);
+        }
+    }
+    (isX ? axes.xTicksSet : axes.yTicksSet) = 1;
+    (isX ? axes.xTicks : axes.yTicks) = positions;
+    (isX ? axes.xTickLabels : axes.yTickLabels) = labels;
+}
+
 void addAxisLine(Axes& axes, bool horizontal, double value, ColorRgb color, double width) {
     AxisLine line;
     line.horizontal = horizontal ? 1 : 0;

@@ -154,7 +154,7 @@ TextSize measureText(const String& text, uint32_t font) {
 }
 
 void drawText(Canvas& canvas, double x, double y, const String& text, uint32_t font, ColorRgb color,
-              double angleDeg, int32_t hAlign, int32_t vAlign, int32_t centerLines) {
+              double angleDeg, int32_t hAlign, int32_t vAlign, int32_t lineAlign) {
     // 1. Fonts, lines, block size.
     const FontRecord& f = fontRecord(font);
     const StringList lines = splitLines(text);
@@ -254,7 +254,7 @@ void drawText(Canvas& canvas, double x, double y, const String& text, uint32_t f
     for (size_t k = 0; k < lines.size(); ++k) {
         const Int32Array glyphs = utf8ToGlyphs(lines[k]);
         const double lineWidth = lineAdvance(f, glyphs);
-        double pen = centerLines == 1 ? (w - lineWidth) * 0.5 + 2 : 2.0;
+        double pen = lineAlign == 1 ? (w - lineWidth) * 0.5 + 2 : (lineAlign == 2 ? w - lineWidth + 2 : 2.0);
         for (int32_t g : glyphs) {
             const int32_t* m = f.metrics[g];
             const int64_t gw = m[kGlyphWidth], gh = m[kGlyphHeight];

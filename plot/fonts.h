@@ -80,12 +80,12 @@ TextSize measureText(const String& text, uint32_t font);
 // straight into canvas.rgb in one colour; the canvas ink box grows to include
 // every painted pixel. hAlign: 0 left end, 1 middle, other right end.
 // vAlign: 0 top of the block, 1 middle, 2 bottom, other (3) baseline of the last
-// line. centerLines 1 centres each line within the block width, otherwise lines
-// start at the left. angleDeg turns the text counter-clockwise on the image about
+// line. lineAlign 1 centres each line within the block width, 2 ends it at the
+// block's right edge, otherwise lines start at the left. angleDeg turns the text counter-clockwise on the image about
 // the anchor (90 reads from bottom to top); angle exactly 0 is not interpolated.
 void drawText(Canvas& canvas, double x, double y, const String& text, uint32_t font,
               ColorRgb color, double angleDeg, int32_t hAlign, int32_t vAlign,
-              int32_t centerLines);
+              int32_t lineAlign);
 
 // Generated glyph data of one font (plot/font_data*.cpp, written by
 // tools/fontgen; do not edit by hand). bitmapHex holds two lower-case hex

@@ -10,7 +10,6 @@ namespace qv {
 
 namespace {
 
-constexpr double kPxPerPoint = 300.0 / 72.0;
 constexpr double kScatterCullMargin = 40.0;  // px beyond the clip box where markers are still drawn
 
 }  // namespace
@@ -33,7 +32,7 @@ ScatterSeries newScatterSeries(const DoubleArray& x, const DoubleArray& y, const
     }
     series.markerKind = marker;
     const double r = std::sqrt(s);
-    series.markerSize = marker == 3 ? r * kPxPerPoint : (r * 0.5 + 1.5) * kPxPerPoint;
+    series.markerSize = marker == 3 ? r * kPxPerPt : (r * 0.5 + 1.5) * kPxPerPt;
     return series;
 }
 
@@ -43,7 +42,7 @@ ScatterSeries newScatterSeriesColor(const DoubleArray& x, const DoubleArray& y, 
     series.x = x;
     series.y = y;
     series.color = colorByName(colorName);
-    series.markerSize = (std::sqrt(s) * 0.5 + e) * kPxPerPoint;
+    series.markerSize = (std::sqrt(s) * 0.5 + e) * kPxPerPt;
     return series;
 }
 

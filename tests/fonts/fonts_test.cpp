@@ -324,17 +324,18 @@ TEST(Fonts, AnchorsPlaceTheBlock) {
     }
 }
 
-TEST(Fonts, MultiLineRowsAndCentredLines) {
+TEST(Fonts, MultiLineRowsAndLineAlignment) {
     const FontRecord& f = fontRecord(0);
     const int32_t* H = f.metrics[g('H')];
     const double step = 1.2 * f.lineHeight;
     // Three lines of "H" of different lengths, top-left anchored at (50, 40).
     const String text = "HHHH\nH\nHH";
     const double w = measureText(text, 0).width;
-    for (int32_t centerLines : {0, 1, 2}) {
-        SCOPED_TRACE(centerLines);
+    // Line alignment 0 left, 1 centre, 2 right within the block; 3 counts as left.
+    for (int32_t lineAlign : {0, 1, 2, 3}) {
+        SCOPED_TRACE(lineAlign);
         Canvas c = whiteCanvas(400, 300);
-        drawText(c, 50.0, 40.0, text, 0, kBlack, 0.0, 0, 0, centerLines);
+        drawText(c, 50.0, 40.0, text, 0, kBlack, 0.0, 0, 0, lineAlign);
         const int count[3] = {4, 1, 2};
         for (int k = 0; k < 3; ++k) {
             SCOPED_TRACE(k);
@@ -342,7 +343,8 @@ TEST(Fonts, MultiLineRowsAndCentredLines) {
             const int64_t top = 38 + int64_t(std::floor(k * step + f.ascent + 2 + H[kGlyphYOffset] + 0.5));
             const int64_t bottom = top + H[kGlyphHeight] - 1;
             const double lineWidth = count[k] * double(f.advances[g('H')]);
-            const double pen = centerLines == 1 ? (w - lineWidth) * 0.5 + 2 : 2.0;
+            const double pen =
+                lineAlign == 1 ? (w - lineWidth) * 0.5 + 2 : (lineAlign == 2 ? w - lineWidth + 2 : 2.0);
             const int64_t left = 48 + int64_t(std::floor(H[kGlyphXBearing] + pen + 0.5));
             int64_t minX = INT64_MAX, maxX = -1, minY = INT64_MAX, maxY = -1;
             for (int64_t y = top - 8; y <= bottom + 8; ++y)
