@@ -450,6 +450,28 @@ void drawAxesTitle(Canvas& canvas, const Axes& axes, const AxesBox& box, TitlePl
     placeText(canvas, (box.left + box.right) / 2.0, y, axes.title, kTitleFont, 0.0, 1, 2, 1);
 }
 
+HorizontalBarTicks horizontalColorBarTicks(double vMin, double vMax, double length) {
+    HorizontalBarTicks ticks{vMin, vMax, {}};
+    double& a = ticks.a;
+    double& b = ticks.b;
+    if (!(b > a)) {
+        if (a == 0.0) {
+            a = -0.1;
+            b = 0.1;
+        } else {
+            const double d = std::fabs(a) / 10.0;
+            a -= d;
+            b += d;
+        }
+    }
+    // One interval per 18 pt of bar, 1 to 9.
+    double intervals = std::floor(length / kPxPerPt / 18.0);
+    intervals = std::isnan(intervals) ? 1.0 : std::clamp(intervals, 1.0, 9.0);
+    for (double v : maxNTicks(a, b, int32_t(intervals), kBarTickSteps, 2))
+        if (v >= a - kAutoTickSlack * (b - a) && v <= b + kAutoTickSlack * (b - a)) ticks.values.push_back(v);
+    return ticks;
+}
+
 void drawHorizontalColorBar(Canvas& canvas, const AxesBox& box, double vMin, double vMax) {
     const double w = box.right - box.left, h = box.bottom - box.top;
     const double barLeft = box.left + kHBarStart * w, barRight = box.left + (kHBarStart + kHBarLength) * w;
@@ -471,24 +493,9 @@ void drawHorizontalColorBar(Canvas& canvas, const AxesBox& box, double vMin, dou
     }
     drawBarFrame(canvas, barLeft, barTop, barRight, barBottom);
 
-    // Range: an empty or reversed one is widened around its low end.
-    double a = vMin, b = vMax;
-    if (!(b > a)) {
-        if (a == 0.0) {
-            a = -0.1;
-            b = 0.1;
-        } else {
-            const double d = std::fabs(a) / 10.0;
-            a -= d;
-            b += d;
-        }
-    }
-    // One interval per 18 pt of bar, 1 to 9.
-    const double intervals = std::clamp(std::floor(length / kPxPerPt / 18.0), 1.0, 9.0);
-    const DoubleArray all = maxNTicks(a, b, int32_t(intervals), kBarTickSteps, 2);
-    DoubleArray kept;
-    for (double v : all)
-        if (v >= a - kAutoTickSlack * (b - a) && v <= b + kAutoTickSlack * (b - a)) kept.push_back(v);
+    const HorizontalBarTicks ticks = horizontalColorBarTicks(vMin, vMax, length);
+    const double a = ticks.a, b = ticks.b;
+    const DoubleArray& kept = ticks.values;
     const TickFormat format = tickOffsetAndPower(kept, a, b);
     for (double v : kept) {
         const double x = (v - a) / (b - a) * length + barLeft;
@@ -499,16 +506,36 @@ void drawHorizontalColorBar(Canvas& canvas, const AxesBox& box, double vMin, dou
               kSmallLabelFont, 0.0, 2, 0, 0);
 }
 
+DoubleArray bandedColorBarTicks(const DoubleArray& bounds) {
+    const size_t n = bounds.size();
+    const size_t step = std::max<size_t>(1, (n + 9) / 10);
+    size_t bestOffset = 0;
+    double bestDistance = INFINITY;
+    for (size_t r = 0; r < step && r < n; ++r) {
+        double nearest = INFINITY;
+        for (size_t i = r; i < n; i += step) nearest = std::fmin(nearest, std::fabs(bounds[i]));
+        if (nearest < bestDistance) {
+            bestDistance = nearest;
+            bestOffset = r;
+        }
+    }
+    DoubleArray ticks;
+    for (size_t i = bestOffset; i < n; i += step) ticks.push_back(bounds[i]);
+    return ticks;
+}
+
 void drawBandedColorBar(Canvas& canvas, double left, double top, double right, double bottom,
                         const DoubleArray& bounds) {
     const size_t n = bounds.size();
     if (n < 2) return;
-    drawBarFrame(canvas, left, top, right, bottom);
     const double b0 = bounds[0], span = bounds[n - 1] - bounds[0], h = bottom - top;
     bool finite = std::isfinite(span) && span != 0.0 && std::isfinite(h) && std::isfinite(left) &&
                   std::isfinite(right);
     for (double v : bounds) finite = finite && std::isfinite(v);
-    if (!finite) return;  // nothing to scale bands or ticks by
+    if (!finite) {  // nothing to scale bands or ticks by
+        drawBarFrame(canvas, left, top, right, bottom);
+        return;
+    }
 
     // Bands, written.
     const int64_t col0 = std::max<int64_t>(pixelTrunc(left), 0);
@@ -521,22 +548,9 @@ void drawBandedColorBar(Canvas& canvas, double left, double top, double right, d
         for (int64_t r = rowFirst; r < rowEnd; ++r)
             for (int64_t c = col0; c < colEnd; ++c) setPixel(canvas, c, r, color);
     }
+    drawBarFrame(canvas, left, top, right, bottom);
 
-    // Ticks at every s-th boundary, from the offset whose boundaries come
-    // nearest to zero (the earliest on a tie), so zero is labelled when present.
-    const size_t step = std::max<size_t>(1, (n + 9) / 10);
-    size_t bestOffset = 0;
-    double bestDistance = INFINITY;
-    for (size_t r = 0; r < step; ++r) {
-        double nearest = INFINITY;
-        for (size_t i = r; i < n; i += step) nearest = std::min(nearest, std::fabs(bounds[i]));
-        if (nearest < bestDistance) {
-            bestDistance = nearest;
-            bestOffset = r;
-        }
-    }
-    DoubleArray ticks;
-    for (size_t i = bestOffset; i < n; i += step) ticks.push_back(bounds[i]);
+    const DoubleArray ticks = bandedColorBarTicks(bounds);
     const TickFormat format = tickOffsetAndPower(ticks, b0, bounds[n - 1]);
     for (double v : ticks) {
         const double y = bottom - (v - b0) / span * h;

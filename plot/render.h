@@ -86,6 +86,13 @@ void drawAxesTitle(Canvas& canvas, const Axes& axes, const AxesBox& box, TitlePl
 // the bottom, framed, with ticks (maxNTicks) and labels in font 2 below it. An
 // empty or reversed range is widened around its low end (both 0: -0.1..0.1).
 void drawHorizontalColorBar(Canvas& canvas, const AxesBox& box, double vMin, double vMax);
+// The horizontal bar's range after widening and its tick values within it,
+// for a bar of that length in px.
+struct HorizontalBarTicks {
+    double a, b;
+    DoubleArray values;
+};
+HorizontalBarTicks horizontalColorBarTicks(double vMin, double vMax, double length);
 
 // The banded vertical colour bar: a band of one colour between consecutive
 // bounds (ascending), framed, ticks at every ceil(n / 10)-th bound starting
@@ -93,6 +100,9 @@ void drawHorizontalColorBar(Canvas& canvas, const AxesBox& box, double vMin, dou
 // draw nothing; equal or non-finite bounds only the frame.
 void drawBandedColorBar(Canvas& canvas, double left, double top, double right, double bottom,
                         const DoubleArray& bounds);
+// The bounds the banded bar labels: every step-th, step = max(1, ceil(n / 10)),
+// from the first offset whose bounds come nearest to zero.
+DoubleArray bandedColorBarTicks(const DoubleArray& bounds);
 
 // Everything but the queue: resize, box, horizontal colour bar (the box
 // bottom moves up), vertical colour bar (the box narrows), axes, title.
