@@ -11,6 +11,7 @@
 #include "plot/background.h"
 #include "plot/canvas.h"
 #include "plot/contour.h"
+#include "plot/fonts.h"
 #include "plot/scatter.h"
 #include "runtime/containers.h"
 
@@ -57,8 +58,8 @@ struct TextLabel {
     String text;     // UTF-8, "\n" starts a new line
     ColorRgb color;  // black
     int32_t font = 0;    // 0..4 (see fonts.h); any other index draws with font 0
-    int32_t hAlign = 0;  // 0 left end, 1 middle, 2 right end at x; lines aligned the same way
-    int32_t vAlign = 3;  // 0 top, 1 middle, 2 bottom, 3 baseline of the last line at y
+    TextAlignH hAlign = TextAlignH::Left;      // which end of the block sits at x; lines align the same way
+    TextAlignV vAlign = TextAlignV::Baseline;  // which part of the block sits at y
     uint8_t inAxes = 0;  // 1: x and y are fractions of the axes box
 };
 

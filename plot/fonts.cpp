@@ -7,6 +7,8 @@
 #include <numbers>
 #include <vector>
 
+#include "runtime/utf8.h"
+
 namespace qv {
 
 namespace {
@@ -101,34 +103,11 @@ int32_t glyphIndex(uint32_t codePoint) {
     return kGlyphQuestion;
 }
 
-Int32Array utf8ToGlyphs(const char* text) {
+Int32Array utf8ToGlyphs(std::string_view text) {
     Int32Array glyphs;
-    if (text == nullptr) return glyphs;
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-    while (*p != 0) {
-        const uint32_t lead = *p++;
-        if (lead < 192) {  // ASCII, or a stray continuation byte taken as it is
-            glyphs.push_back(glyphIndex(lead));
-            continue;
-        }
-        const int count = lead >= 240 ? 3 : (lead >= 224 ? 2 : 1);
-        uint32_t codePoint = lead & (63u >> count);
-        bool ended = false;
-        for (int k = 0; k < count; ++k) {
-            if (*p == 0) {  // cut short by the end of the text
-                ended = true;
-                break;
-            }
-            codePoint = (codePoint << 6) | (*p & 63u);
-            ++p;
-        }
-        glyphs.push_back(glyphIndex(codePoint));
-        if (ended) break;
-    }
+    for (uint32_t codePoint : decodeUtf8Lenient(text)) glyphs.push_back(glyphIndex(codePoint));
     return glyphs;
 }
-
-Int32Array utf8ToGlyphs(const String& text) { return utf8ToGlyphs(text.c_str()); }
 
 StringList splitLines(const String& text) {
     StringList lines;
@@ -154,7 +133,7 @@ TextSize measureText(const String& text, uint32_t font) {
 }
 
 void drawText(Canvas& canvas, double x, double y, const String& text, uint32_t font, ColorRgb color,
-              double angleDeg, int32_t hAlign, int32_t vAlign, int32_t lineAlign) {
+              double angleDeg, TextAlignH hAlign, TextAlignV vAlign, LineAlign lineAlign) {
     // 1. Fonts, lines, block size.
     const FontRecord& f = fontRecord(font);
     const StringList lines = splitLines(text);
@@ -171,16 +150,19 @@ void drawText(Canvas& canvas, double x, double y, const String& text, uint32_t f
     const int64_t bw = W + 4, bh = H + 4;
 
     // 4. Anchor in the buffer.
-    const double ax = hAlign == 0 ? 2.0 : (hAlign == 1 ? w * 0.5 + 2 : w + 2);
-    double ay;
-    if (vAlign == 0)
-        ay = 2.0;
-    else if (vAlign == 1)
-        ay = h * 0.5 + 2;
-    else if (vAlign == 2)
-        ay = h + 2;
-    else
-        ay = double(lines.size() - 1) * 1.2 * f.lineHeight + f.ascent + 2;
+    double ax = 2.0;
+    switch (hAlign) {
+        case TextAlignH::Left: ax = 2.0; break;
+        case TextAlignH::Center: ax = w * 0.5 + 2; break;
+        case TextAlignH::Right: ax = w + 2; break;
+    }
+    double ay = 2.0;
+    switch (vAlign) {
+        case TextAlignV::Top: ay = 2.0; break;
+        case TextAlignV::Middle: ay = h * 0.5 + 2; break;
+        case TextAlignV::Bottom: ay = h + 2; break;
+        case TextAlignV::Baseline: ay = double(lines.size() - 1) * 1.2 * f.lineHeight + f.ascent + 2; break;
+    }
 
     // Where the buffer lands on the canvas: unrotated, its column 0, row 0 at
     // (ox, oy); rotated, the canvas pixels visited (steps 5 and 6).
@@ -254,7 +236,9 @@ void drawText(Canvas& canvas, double x, double y, const String& text, uint32_t f
     for (size_t k = 0; k < lines.size(); ++k) {
         const Int32Array glyphs = utf8ToGlyphs(lines[k]);
         const double lineWidth = lineAdvance(f, glyphs);
-        double pen = lineAlign == 1 ? (w - lineWidth) * 0.5 + 2 : (lineAlign == 2 ? w - lineWidth + 2 : 2.0);
+        double pen = 2.0;
+        if (lineAlign == LineAlign::Centered) pen = (w - lineWidth) * 0.5 + 2;
+        if (lineAlign == LineAlign::Right) pen = w - lineWidth + 2;
         for (int32_t g : glyphs) {
             const int32_t* m = f.metrics[g];
             const int64_t gw = m[kGlyphWidth], gh = m[kGlyphHeight];

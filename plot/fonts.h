@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "plot/canvas.h"
 #include "runtime/containers.h"
@@ -62,11 +63,11 @@ const FontRecord& fontRecord(uint32_t font);
 // Glyph index of a code point (see above).
 int32_t glyphIndex(uint32_t codePoint);
 
-// Glyph indices of a UTF-8 text, decoded byte by byte up to the terminating
-// zero: a lead byte below 192 is the code point itself; a truncated sequence
-// still yields one glyph and ends the text there.
-Int32Array utf8ToGlyphs(const char* text);
-Int32Array utf8ToGlyphs(const String& text);
+// Glyph indices of the code points of a UTF-8 text, decoded leniently up to
+// its first zero byte (decodeUtf8Lenient in runtime/utf8.h): a byte below
+// 0xC0 is the code point itself; a truncated sequence still yields one glyph
+// and ends the text there.
+Int32Array utf8ToGlyphs(std::string_view text);
 
 // The text cut at every "\n"; the part after the last "\n" is always a line
 // ("a\n" gives "a" and "", "" gives one empty line).
@@ -76,16 +77,20 @@ StringList splitLines(const String& text);
 // height = pointSize + ascent + (lines - 1) x 1.2 x lineHeight.
 TextSize measureText(const String& text, uint32_t font);
 
+// Which point of the text block sits on the anchor, across and down.
+enum class TextAlignH { Left, Center, Right };
+enum class TextAlignV { Top, Middle, Bottom, Baseline };  // Baseline: of the last line
+// How each line of a multi-line text sits in the block: starting at its left
+// edge, centred within the block width, or ending at its right edge.
+enum class LineAlign { Left, Centered, Right };
+
 // Draws the text with its anchor at canvas pixel position (x, y), blended
 // straight into canvas.rgb in one colour; the canvas ink box grows to include
-// every painted pixel. hAlign: 0 left end, 1 middle, other right end.
-// vAlign: 0 top of the block, 1 middle, 2 bottom, other (3) baseline of the last
-// line. lineAlign 1 centres each line within the block width, 2 ends it at the
-// block's right edge, otherwise lines start at the left. angleDeg turns the text counter-clockwise on the image about
-// the anchor (90 reads from bottom to top); angle exactly 0 is not interpolated.
-void drawText(Canvas& canvas, double x, double y, const String& text, uint32_t font,
-              ColorRgb color, double angleDeg, int32_t hAlign, int32_t vAlign,
-              int32_t lineAlign);
+// every painted pixel. angleDeg turns the text counter-clockwise on the image
+// about the anchor (90 reads from bottom to top); angle exactly 0 is not
+// interpolated. A non-finite anchor or angle draws nothing.
+void drawText(Canvas& canvas, double x, double y, const String& text, uint32_t font, ColorRgb color,
+              double angleDeg, TextAlignH hAlign, TextAlignV vAlign, LineAlign lines);
 
 // Generated glyph data of one font (plot/font_data*.cpp, written by
 // tools/fontgen; do not edit by hand). bitmapHex holds two lower-case hex

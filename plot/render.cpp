@@ -43,11 +43,11 @@ void strokeLine(Canvas& canvas, double x0, double y0, double x1, double y1, doub
     blendCoverage(canvas, color);
 }
 
-// Text at a canvas position; nothing for a non-finite anchor (R0.13).
-void placeText(Canvas& canvas, double x, double y, const String& text, uint32_t font, double angle, int32_t hAlign,
-               int32_t vAlign, int32_t lineAlign) {
+// Text at a canvas position; nothing for an empty text or a non-finite anchor.
+void placeText(Canvas& canvas, double x, double y, const String& text, uint32_t font, double angle,
+               TextAlignH hAlign, TextAlignV vAlign, LineAlign lines) {
     if (text.empty() || !finite2(x, y)) return;
-    drawText(canvas, clampPixel(x), clampPixel(y), text, font, kBlack, angle, hAlign, vAlign, lineAlign);
+    drawText(canvas, clampPixel(x), clampPixel(y), text, font, kBlack, angle, hAlign, vAlign, lines);
 }
 
 // Data to canvas pixels inside one box.
@@ -249,19 +249,21 @@ void drawColorBar(Canvas& canvas, double x0, double y0, double x1, double y1, do
     for (double v : kept) {
         const double y = y1 - (v - vMin) / divisor * (y1 - y0);
         strokeLine(canvas, x1, y, x1 + kTickLength, y, kFrameWidth, kBlack);
-        placeText(canvas, x1 + kTickLabelGap, y, formatTickLabel(v, format), kLabelFont, 0.0, 0, 1, 0);
+        placeText(canvas, x1 + kTickLabelGap, y, formatTickLabel(v, format), kLabelFont, 0.0,
+                  TextAlignH::Left, TextAlignV::Middle, LineAlign::Left);
     }
     // 4. Offset and power above the bar. 5. No frame (R2.7).
-    placeText(canvas, x0, y0 - kBarOffsetTextGap, formatTickOffsetLabel(format), kLabelFont, 0.0, 0, 2, 0);
+    placeText(canvas, x0, y0 - kBarOffsetTextGap, formatTickOffsetLabel(format), kLabelFont, 0.0,
+              TextAlignH::Left, TextAlignV::Bottom, LineAlign::Left);
 }
 
 namespace {
 
-// One horizontal line of text ticks: a 3.33 px tick line and its label.
+// One colour-bar tick: a 3.33 px black line and its label.
 void drawBarTick(Canvas& canvas, double x0, double y0, double x1, double y1, const String& label, double lx,
-                 double ly, uint32_t font, int32_t hAlign, int32_t vAlign) {
+                 double ly, uint32_t font, TextAlignH hAlign, TextAlignV vAlign) {
     strokeLine(canvas, x0, y0, x1, y1, kFrameWidth, kBlack);
-    placeText(canvas, lx, ly, label, font, 0.0, hAlign, vAlign, 0);
+    placeText(canvas, lx, ly, label, font, 0.0, hAlign, vAlign, LineAlign::Left);
 }
 
 // The four sides of a bar, each a 3.33 px black line blended alone.
@@ -365,10 +367,13 @@ String renderAxesInBox(Canvas& canvas, Axes& axes, double left, double top, doub
     for (const TextLabel& label : axes.texts) {
         const double x = label.inAxes != 0 ? left + label.x * map.width() : map.px(label.x);
         const double y = label.inAxes != 0 ? bottom - label.y * map.height() : map.py(label.y);
-        const int32_t lineAlign = label.hAlign == 1 ? 1 : (label.hAlign == 2 ? 2 : 0);
         if (label.text.empty() || !finite2(x, y)) continue;
+        // Lines align within the block as the block aligns on its anchor.
+        const LineAlign lines = label.hAlign == TextAlignH::Center
+                                    ? LineAlign::Centered
+                                    : (label.hAlign == TextAlignH::Right ? LineAlign::Right : LineAlign::Left);
         drawText(canvas, clampPixel(x), clampPixel(y), label.text, uint32_t(label.font), label.color, 0.0,
-                 label.hAlign, label.vAlign, lineAlign);
+                 label.hAlign, label.vAlign, lines);
     }
 
     if (axes.frame != 0) {
@@ -386,13 +391,17 @@ String renderAxesInBox(Canvas& canvas, Axes& axes, double left, double top, doub
         if (axes.tickMarks != 0) strokeLine(canvas, x, bottom, x, bottom + kTickLength, kFrameWidth, kBlack);
         const double rot = axes.xTickRotation;
         if (rot == 0.0)
-            placeText(canvas, x, xLabelTop, xt.labels[i], tickFont, 0.0, 1, 0, 0);
+            placeText(canvas, x, xLabelTop, xt.labels[i], tickFont, 0.0,
+                      TextAlignH::Center, TextAlignV::Top, LineAlign::Left);
         else if (axes.xTickLabelsRightAligned != 0)
-            placeText(canvas, x, xLabelTop, xt.labels[i], tickFont, rot, 2, 0, 0);
+            placeText(canvas, x, xLabelTop, xt.labels[i], tickFont, rot,
+                      TextAlignH::Right, TextAlignV::Top, LineAlign::Left);
         else if (rot == 90.0)
-            placeText(canvas, x, xLabelTop, xt.labels[i], tickFont, 90.0, 2, 1, 0);
+            placeText(canvas, x, xLabelTop, xt.labels[i], tickFont, 90.0,
+                      TextAlignH::Right, TextAlignV::Middle, LineAlign::Left);
         else
-            placeText(canvas, x, xLabelTop, xt.labels[i], tickFont, rot, 1, 0, 0);
+            placeText(canvas, x, xLabelTop, xt.labels[i], tickFont, rot,
+                      TextAlignH::Center, TextAlignV::Top, LineAlign::Left);
     }
     // Depth of the x tick labels, empty ones included.
     double depth = 0.0;
@@ -418,27 +427,31 @@ String renderAxesInBox(Canvas& canvas, Axes& axes, double left, double top, doub
         const String& label = yt.labels[i];
         if (label.empty()) continue;
         if (axes.yTicksRight != 0)
-            placeText(canvas, right + kTickLabelGap, y, label, tickFont, 0.0, 0, 1, 0);
+            placeText(canvas, right + kTickLabelGap, y, label, tickFont, 0.0,
+                      TextAlignH::Left, TextAlignV::Middle, LineAlign::Left);
         else
-            placeText(canvas, left - kTickLabelGap, y, label, tickFont, 0.0, 2, 1, 0);
+            placeText(canvas, left - kTickLabelGap, y, label, tickFont, 0.0,
+                      TextAlignH::Right, TextAlignV::Middle, LineAlign::Left);
         widest = std::max(widest, measureText(label, tickFont).width);
     }
 
     // Offset and power texts.
     String yOffsetText = formatTickOffsetLabel(yt.format);
-    placeText(canvas, right, xBase + kXOffsetTextGap, formatTickOffsetLabel(xt.format), kLabelFont, 0.0, 2, 0, 0);
-    placeText(canvas, axes.yTicksRight != 0 ? right : left, top - kYOffsetTextGap, yOffsetText, kLabelFont, 0.0, 0,
-              2, 0);
+    placeText(canvas, right, xBase + kXOffsetTextGap, formatTickOffsetLabel(xt.format), kLabelFont, 0.0,
+              TextAlignH::Right, TextAlignV::Top, LineAlign::Left);
+    placeText(canvas, axes.yTicksRight != 0 ? right : left, top - kYOffsetTextGap, yOffsetText,
+              kLabelFont, 0.0, TextAlignH::Left, TextAlignV::Bottom, LineAlign::Left);
 
     // Axis labels.
-    placeText(canvas, (left + right) / 2.0, xBase + kAxisLabelGap, axes.xLabel, kLabelFont, 0.0, 1, 0, 1);
+    placeText(canvas, (left + right) / 2.0, xBase + kAxisLabelGap, axes.xLabel, kLabelFont, 0.0,
+              TextAlignH::Center, TextAlignV::Top, LineAlign::Centered);
     const double yMid = (top + bottom) / 2.0;
     if (axes.yLabelRight != 0)
-        placeText(canvas, right + kTickLabelGap + widest + kAxisLabelGap, yMid, axes.yLabel, kLabelFont, 90.0, 1, 0,
-                  1);
+        placeText(canvas, right + kTickLabelGap + widest + kAxisLabelGap, yMid, axes.yLabel, kLabelFont, 90.0,
+                  TextAlignH::Center, TextAlignV::Top, LineAlign::Centered);
     else
-        placeText(canvas, left - kTickLabelGap - widest - kAxisLabelGap, yMid, axes.yLabel, kLabelFont, 90.0, 1, 2,
-                  1);
+        placeText(canvas, left - kTickLabelGap - widest - kAxisLabelGap, yMid, axes.yLabel, kLabelFont, 90.0,
+                  TextAlignH::Center, TextAlignV::Bottom, LineAlign::Centered);
     return yOffsetText;
 }
 
@@ -447,7 +460,8 @@ void drawAxesTitle(Canvas& canvas, const Axes& axes, const AxesBox& box, TitlePl
     double y = box.top - kTitleGap;
     if (placement == TitlePlacement::ClearOfYOffset && !yOffsetText.empty() && axes.yTicksRight == 0)
         y = std::min(y, box.top - kYOffsetTextGap - measureText(yOffsetText, kLabelFont).height - kTitleGap);
-    placeText(canvas, (box.left + box.right) / 2.0, y, axes.title, kTitleFont, 0.0, 1, 2, 1);
+    placeText(canvas, (box.left + box.right) / 2.0, y, axes.title, kTitleFont, 0.0, TextAlignH::Center,
+              TextAlignV::Bottom, LineAlign::Centered);
 }
 
 HorizontalBarTicks horizontalColorBarTicks(double vMin, double vMax, double length) {
@@ -500,10 +514,10 @@ void drawHorizontalColorBar(Canvas& canvas, const AxesBox& box, double vMin, dou
     for (double v : kept) {
         const double x = (v - a) / (b - a) * length + barLeft;
         drawBarTick(canvas, x, barBottom, x, barBottom + kTickLength, formatTickLabel(v, format), x,
-                    barBottom + kTickLabelGap, kSmallLabelFont, 1, 0);
+                    barBottom + kTickLabelGap, kSmallLabelFont, TextAlignH::Center, TextAlignV::Top);
     }
     placeText(canvas, barRight, barBottom + kTickLabelGap + kHBarOffsetTextDrop, formatTickOffsetLabel(format),
-              kSmallLabelFont, 0.0, 2, 0, 0);
+              kSmallLabelFont, 0.0, TextAlignH::Right, TextAlignV::Top, LineAlign::Left);
 }
 
 DoubleArray bandedColorBarTicks(const DoubleArray& bounds) {
@@ -555,9 +569,10 @@ void drawBandedColorBar(Canvas& canvas, double left, double top, double right, d
     for (double v : ticks) {
         const double y = bottom - (v - b0) / span * h;
         drawBarTick(canvas, right, y, right + kTickLength, y, formatTickLabel(v, format), right + kTickLabelGap, y,
-                    kLabelFont, 0, 1);
+                    kLabelFont, TextAlignH::Left, TextAlignV::Middle);
     }
-    placeText(canvas, left, top - kBarOffsetTextGap, formatTickOffsetLabel(format), kLabelFont, 0.0, 0, 2, 0);
+    placeText(canvas, left, top - kBarOffsetTextGap, formatTickOffsetLabel(format), kLabelFont, 0.0, TextAlignH::Left,
+              TextAlignV::Bottom, LineAlign::Left);
 }
 
 void drawFigure(Canvas& canvas, Figure& figure, TitlePlacement placement) {

@@ -260,8 +260,8 @@ TEST(PlotExplorerFigure, TextLabelsInAxesFractionsWithFontAndAlignment) {
     top.x = 0.5;
     top.y = 1.0;
     top.text = "Top";
-    top.hAlign = 1;
-    top.vAlign = 2;
+    top.hAlign = TextAlignH::Center;
+    top.vAlign = TextAlignV::Bottom;
     top.inAxes = 1;
     top.color = {1, 0, 0};
     top.font = 4;
