@@ -190,8 +190,9 @@ void setTicks(Axes& axes, bool isX, const DoubleArray& positions, const StringLi
 void addAxisLine(Axes& axes, bool horizontal, double value, ColorRgb color, double width);
 
 // Sets the limits that are not fixed from the series points and image extents
-// (R2.1 non-finite points skipped, R2.2 equal y widened to +-1,
-// R2.4 non-finite fixed limits count as not set, equal fixed limits widen).
+// (non-finite points are skipped; equal y ends widen, to +-1 when the span
+// stays zero; non-finite fixed limits count as not set; equal fixed limits
+// widen).
 void dataLimits(Axes& axes);
 
 }  // namespace qv

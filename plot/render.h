@@ -39,7 +39,7 @@ struct AxesBox {
 AxesBox figureAxesBox(const Figure& figure);
 
 // The vertical colour scale filling x0..x1, from row y0 (top, vMax) to y1
-// (bottom, vMin), with ticks and labels right of it; no frame (R2.7).
+// (bottom, vMin), with ticks and labels right of it; no frame.
 void drawColorBar(Canvas& canvas, double x0, double y0, double x1, double y1, double vMin, double vMax,
                   int32_t levels);
 

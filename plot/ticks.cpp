@@ -12,7 +12,7 @@ namespace qv {
 namespace {
 
 constexpr double kStepTable[7] = {0.5, 1.0, 2.0, 2.5, 5.0, 10.0, 20.0};
-constexpr double kMaxTicks = 1000.0;  // R2.5
+constexpr double kMaxTicks = 1000.0;  // more would be no use and could exhaust memory
 constexpr double kMaxLevelValues = 1e6;  // most values maxNTicks returns
 
 // The multiples of f from the last at or below a to the first at or above b
@@ -69,7 +69,7 @@ TickFormat tickOffsetAndPower(const DoubleArray& ticks, double a, double b) {
     for (double t : ticks)
         if (!std::isfinite(t)) return format;
 
-    // 1. Offset.
+    // Offset.
     if (a != b && (a > 0.0 || b < 0.0)) {
         const double hi = std::max(std::fabs(a), std::fabs(b)), lo = std::min(std::fabs(a), std::fabs(b));
         const int p0 = int(std::ceil(std::log10(hi)));
@@ -98,7 +98,7 @@ TickFormat tickOffsetAndPower(const DoubleArray& ticks, double a, double b) {
         }
     }
 
-    // 2. Power.
+    // Power.
     double d = 0.0;
     for (double t : ticks) d = std::max(d, std::fabs(t - format.offset));
     if (d > 0.0) {
@@ -106,7 +106,7 @@ TickFormat tickOffsetAndPower(const DoubleArray& ticks, double a, double b) {
         if (e >= 6.0 || e <= -5.0) format.power = int32_t(e);
     }
 
-    // 3. Decimals.
+    // Decimals.
     if (ticks.size() >= 2) {
         const double div = std::pow(10.0, format.power);
         DoubleArray s;

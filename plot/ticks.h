@@ -18,11 +18,11 @@ struct TickFormat {
 // Tick values covering [a, b]; they may reach one step beyond either end (the
 // caller keeps those inside its range). The single value a when a < b does
 // not hold, when b - a is not finite, when the step underflows or when more
-// than 1000 ticks would result (R2.5).
+// than 1000 ticks would result.
 DoubleArray niceTicks(double a, double b);
 
 // Offset, power of ten and decimals for the labels of these ticks on the axis
-// range a..b; 0, 0, 0 when a, b or a tick is not finite (R2.5).
+// range a..b; 0, 0, 0 when a, b or a tick is not finite.
 TickFormat tickOffsetAndPower(const DoubleArray& ticks, double a, double b);
 
 // One label, with U+2212 minus signs.

@@ -29,7 +29,7 @@ TEST(PlotTicks, NiceTicksTable) {
         {3, 3, {3}},     // a < b does not hold
         {5, 2, {5}},
         {kNan, 1, {kNan}},
-        // R2.5 guards: non-finite span, span that underflows to a zero raw step.
+        // Guards: non-finite span, span that underflows to a zero raw step.
         {0, kInf, {0}},
         {-kInf, 0, {-kInf}},
         {-1e308, 1e308, {-1e308}},
@@ -82,8 +82,8 @@ TEST(PlotTicks, FormatsAndLabelsTable) {
         {"quarters", {0, 0.25, 0.5}, 0, 0.5, 0, 0, 2, {"0.00", "0.25", "0.50"}, ""},
         {"one tick: no decimals", {7.5}, 7.4, 7.6, 0, 0, 0, {"8"}, ""},
         {"no ticks", {}, 1000.1, 1000.5, 0, 0, 0, {}, ""},
-        {"non-finite end (R2.5)", {1, 2}, 0, kInf, 0, 0, 0, {"1", "2"}, ""},
-        {"non-finite tick (R2.5)", {1e7, kNan}, 0, 2e7, 0, 0, 0, {"10000000", "nan"}, ""},
+        {"non-finite end", {1, 2}, 0, kInf, 0, 0, 0, {"1", "2"}, ""},
+        {"non-finite tick", {1e7, kNan}, 0, 2e7, 0, 0, 0, {"10000000", "nan"}, ""},
     };
     for (const FormatCase& k : cases) {
         const TickFormat f = tickOffsetAndPower(k.ticks, k.a, k.b);
