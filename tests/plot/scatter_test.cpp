@@ -3,6 +3,9 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
+
+#include "plot/contour.h"
 
 #include "plot/background.h"
 #include "plot/scatter.h"
@@ -218,6 +221,57 @@ TEST(PlotBackground, BilinearSamplingAndItsEdges) {
         drawBackground(d, *p, map);
         EXPECT_EQ(inkedPixels(d), 0);
     }
+}
+
+// Random grids and series laced with NaN, infinities, huge values and odd
+// sizes: drawing them must stay on the canvas and end.
+TEST(PlotBadValues, RandomContourSetsAndScatterSeriesStayOnTheCanvas) {
+    std::mt19937_64 rng(11);
+    const double specials[] = {kNan, kInf, -kInf, 1e300, -1e300, 0.0, 1e-300, 5e8};
+    auto value = [&](double lo, double hi) {
+        if (std::uniform_int_distribution<int>(0, 9)(rng) == 0)
+            return specials[std::uniform_int_distribution<size_t>(0, 7)(rng)];
+        return std::uniform_real_distribution<double>(lo, hi)(rng);
+    };
+    Canvas c = whiteCanvas(200, 150);
+    for (int round = 0; round < 300; ++round) {
+        const AxesMapping map{value(0, 60), value(0, 40), value(140, 200), value(110, 150),
+                              value(-1, 0), value(1, 2), value(-1, 0), value(1, 2)};
+        const PixelClip clip = pixelClipOf(map);
+        ContourSet set;
+        set.nx = std::uniform_int_distribution<int32_t>(0, 6)(rng);
+        set.ny = std::uniform_int_distribution<int32_t>(0, 6)(rng);
+        const int n = std::uniform_int_distribution<int>(0, 40)(rng);
+        for (int i = 0; i < n; ++i) {
+            set.x.push_back(value(-1, 2));
+            set.y.push_back(value(-1, 2));
+            set.z.push_back(value(0, 1));
+        }
+        const int levels = std::uniform_int_distribution<int>(0, 5)(rng);
+        for (int i = 0; i < levels; ++i) set.levels.push_back(value(0, 1));
+        set.asLines = uint8_t(round % 2);
+        set.lineWidth = value(0, 3);
+        drawContours(c, set, map, clip);
+
+        ScatterSeries s;
+        for (int i = 0; i < n; ++i) {
+            s.x.push_back(value(-1, 2));
+            if (i % 7 != 6) s.y.push_back(value(-1, 2));
+            if (round % 3 == 0) s.c.push_back(value(0, 1));
+        }
+        s.cMin = value(0, 0.5);
+        s.cMax = value(0.5, 1);
+        s.markerKind = round % 4 == 0 ? 3 : 1;
+        s.markerSize = value(0, 30);
+        s.barWidth = value(0, 10);
+        drawScatterSeries(c, s, map, clip);
+        fillRect(c, value(-10, 210), value(-10, 160), value(-10, 210), value(-10, 160), {0, 0, 1});
+    }
+    EXPECT_GE(c.inkMinX, 0);
+    EXPECT_GE(c.inkMinY, 0);
+    EXPECT_LT(c.inkMaxX, 200);
+    EXPECT_LT(c.inkMaxY, 150);
+    EXPECT_EQ(c.covMaxX, -1);  // every series blended its coverage away
 }
 
 }  // namespace
