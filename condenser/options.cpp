@@ -8,6 +8,7 @@
 #include "condenser/settings_stage.h"
 #include "condenser/state.h"
 #include "runtime/text.h"
+#include "runtime/ascii.h"
 
 namespace qvmerk {
 
@@ -155,7 +156,7 @@ bool startsWith(const String& text, const String& prefix) {
 
 // True when the lower-case word equals the option word in lower case.
 bool optionWordIs(const String& lowerWord, const char* optionWord) {
-    return optionWord != nullptr && lowerWord == lowerAscii(optionWord);
+    return optionWord != nullptr && lowerWord == qv::asciiLowerText(optionWord);
 }
 
 const String& valueWord(const OptionCall& call, int64_t k) {
@@ -357,21 +358,14 @@ int64_t runHandler(const OptionRow& row, const OptionCall& call, bool secondWord
 
 }  // namespace
 
-String lowerAscii(const String& word) {
-    String lower = word;
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return lower;
-}
-
 int64_t qvMerkOptionWord(const StringList& words, int64_t index, const String& sourceName) {
     if (index < 0 || index >= int64_t(words.size())) return 0;
     const String typed = words[size_t(index)];
-    const String lower = lowerAscii(typed);
+    const String lower = qv::asciiLowerText(typed);
     const OptionCall call{words, index, typed, sourceName};
     size_t rowIndex = 0;
     for (const OptionRow& row : kOptionRows) {
-        bool first = rowIndex == kPrefixRow ? startsWith(lower, lowerAscii(row.word))
+        bool first = rowIndex == kPrefixRow ? startsWith(lower, qv::asciiLowerText(row.word))
                                             : optionWordIs(lower, row.word);
         ++rowIndex;
         if (first) return runHandler(row, call, false);

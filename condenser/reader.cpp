@@ -14,6 +14,8 @@
 #include "runtime/files.h"
 #include "runtime/platform.h"
 #include "runtime/text.h"
+#include "runtime/ascii.h"
+#include "runtime/calendar.h"
 
 namespace qvmerk {
 
@@ -27,7 +29,6 @@ using qv::printOut;
 constexpr char kFileMarker[] = "from qvFarn";
 constexpr size_t kFileMarkerLength = sizeof kFileMarker - 1;
 constexpr char kTxtEnding[] = ".txt";
-constexpr size_t kTxtEndingLength = sizeof kTxtEnding - 1;
 
 // Without -qvMerkRawSamplesUseL every data line lies in the window.
 constexpr int64_t kWholeWindowLast = 99999999999;
@@ -49,7 +50,6 @@ constexpr size_t kDateOnlyLength = 10;
 constexpr size_t kMinuteLength = 16;
 constexpr size_t kSecondsFirst = 17;
 constexpr size_t kSecondsLast = 54;  // last byte position read for the seconds
-constexpr int64_t kMjdOfUnixEpoch = 40587;
 // Blanks before the per-file total line of the study text.
 constexpr int kStudyTotalIndent = 41;
 
@@ -60,25 +60,10 @@ constexpr char kStudyPlottingLine[] =
     "plotting library version = not used, plotting is built into qvMerk";
 constexpr char kStudyCommandLabel[] = "qvMerk";
 
-bool isWordSeparator(unsigned char c) { return c == ' ' || (c >= 9 && c <= 13); }
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-char lowerAsciiChar(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
-// ASCII case ignored: does the text equal the lower-case word?
-bool equalsLowerAscii(const char* text, size_t length, const char* lowerWord) {
-    const size_t wordLength = std::strlen(lowerWord);
-    if (length != wordLength) return false;
-    for (size_t i = 0; i < length; ++i)
-        if (lowerAsciiChar(text[i]) != lowerWord[i]) return false;
-    return true;
-}
 
 // Names of data files: longer than 3 bytes and ending with ".txt", any case.
 bool hasTxtEnding(const qv::String& name) {
-    if (name.size() <= kTxtEndingLength - 1) return false;
-    return equalsLowerAscii(name.data() + name.size() - kTxtEndingLength, kTxtEndingLength, kTxtEnding);
+    return qv::endsWithIgnoreAsciiCase(name, kTxtEnding);
 }
 
 // Decimal value of count digits at pos; the caller has checked they are digits.
@@ -90,7 +75,7 @@ int64_t digitsValue(const char* word, size_t pos, size_t count) {
 
 bool digitsAt(const char* word, size_t pos, size_t count) {
     for (size_t i = 0; i < count; ++i)
-        if (!isDigit(word[pos + i])) return false;
+        if (!qv::isAsciiDigit(word[pos + i])) return false;
     return true;
 }
 
@@ -283,8 +268,9 @@ void readPointingLine(ReaderRun& run, const DataFile& file) {
 bool isPointingLine(const DataFile& file) {
     const char* word = wordAt(file, 0);
     const size_t length = file.words[0].length;
-    return equalsLowerAscii(word, length, "azdeg") || equalsLowerAscii(word, length, "az") ||
-           equalsLowerAscii(word, length, "rah") || equalsLowerAscii(word, length, "glatdeg");
+    const std::string_view w(word, length);
+    return qv::equalsIgnoreAsciiCase(w, "azdeg") || qv::equalsIgnoreAsciiCase(w, "az") ||
+           qv::equalsIgnoreAsciiCase(w, "rah") || qv::equalsIgnoreAsciiCase(w, "glatdeg");
 }
 
 void appendPowerValues(const DataFile& file) {
@@ -447,10 +433,10 @@ bool nextDataLineWords(LineCursor& cursor, WordSpanList& words, size_t& lineStar
         words.clear();
         size_t i = start;
         while (i < end) {
-            while (i < end && isWordSeparator(static_cast<unsigned char>(cursor.data[i]))) ++i;
+            while (i < end && qv::isAsciiBlank(cursor.data[i])) ++i;
             if (i == end) break;
             const size_t wordStart = i;
-            while (i < end && !isWordSeparator(static_cast<unsigned char>(cursor.data[i]))) ++i;
+            while (i < end && !qv::isAsciiBlank(cursor.data[i])) ++i;
             words.push_back(WordSpan{wordStart, i - wordStart});
         }
         if (words.empty() || cursor.data[words[0].start] == '#') continue;
@@ -460,14 +446,6 @@ bool nextDataLineWords(LineCursor& cursor, WordSpanList& words, size_t& lineStar
     }
     words.clear();
     return false;
-}
-
-int64_t daysFromCivil(int64_t year, int64_t month, int64_t day) {
-    const int64_t a = month <= 2 ? year - 1 : year;
-    const int64_t era = (a >= 0 ? a : a - 399) / 400;
-    const int64_t yoe = a - 400 * era;
-    return day + (153 * month - 457 + (month <= 2 ? 1836 : 0)) / 5 + 146097 * era + 365 * yoe + yoe / 4 -
-           yoe / 100 - 719469;
 }
 
 ParsedTime parseTimeStamp(const char* word, size_t length) {
@@ -490,7 +468,7 @@ ParsedTime parseTimeStamp(const char* word, size_t length) {
     const int64_t year = digitsValue(word, 0, 4);
     const int64_t month = digitsValue(word, 5, 2);
     const int64_t day = digitsValue(word, 8, 2);
-    result.mjdDay = daysFromCivil(year, month, day) + kMjdOfUnixEpoch;
+    result.mjdDay = qv::mjdFromCivil(year, month, day);
     result.seconds = double(hours * 3600 + minutes * 60) + seconds;
     result.valid = true;
     return result;

@@ -11,6 +11,7 @@
 #include "runtime/files.h"
 #include "runtime/platform.h"
 #include "runtime/text.h"
+#include "runtime/ascii.h"
 
 namespace qvmerk {
 
@@ -57,7 +58,7 @@ void addInputName(const String& word) {
 bool defaultsFileLine(const String& path, const String& line) {
     StringList words = qv::splitWords(line);
     if (words.empty()) return true;
-    const String lower = lowerAscii(words[0]);
+    const String lower = qv::asciiLowerText(words[0]);
     if (startsWith(lower, "#")) return true;
     if (lower == "-qvdefaultsend") return false;
     if (lower == "-qvdefaultsfile") {
@@ -263,7 +264,7 @@ void readCommandWords(const StringList& args) {
     int64_t i = 0;
     while (i < count) {
         const String& word = args[size_t(i)];
-        const String lower = lowerAscii(word);
+        const String lower = qv::asciiLowerText(word);
         if (isHelpWord(lower)) printHelp();
         if (!word.empty() && word[0] == '#') {
             for (int64_t k = i; k < count; ++k) state.commandString += " " + args[size_t(k)];

@@ -36,7 +36,4 @@ void printSettingNumber(const char* name, double value);
 // The lines of the help text, as printHelp prints them (without their newlines).
 StringList helpLines();
 
-// ASCII A..Z to a..z; other bytes unchanged.
-String lowerAscii(const String& word);
-
 }  // namespace qvmerk

@@ -1,20 +1,21 @@
 // The figure model: Figure, Axes and their items, the builders and the
 // automatic data limits.
 //
-// The explorers extend this Axes (R7.1): their fields are added to these
-// records with defaults that draw exactly the condenser's picture. The places
-// are marked "explorers add" below.
+// One Axes serves all five programs: the explorers' items (scatter series,
+// contour sets, rectangles, styled texts, the second colour bar and the rest)
+// are fields whose defaults draw exactly the condenser's picture.
 #pragma once
 
 #include <cstdint>
 
+#include "plot/background.h"
 #include "plot/canvas.h"
+#include "plot/contour.h"
+#include "plot/fonts.h"
+#include "plot/scatter.h"
 #include "runtime/containers.h"
 
 namespace qv {
-
-// Pixels per point at 300 dpi.
-constexpr double kPxPerPt = 300.0 / 72.0;
 
 // A line or marker series.
 struct LineSeries {
@@ -48,15 +49,33 @@ struct AxisLine {
     double width = 0.0;  // px
 };
 
-// A free text at data coordinates: black, font 0, lines starting at the
-// anchor, the baseline of the last line on it.
-// explorers add: color, font, hAlign, vAlign, inAxes (defaults black, 0,
-// TextAlignH::Left, TextAlignV::Baseline, false).
+// A text placed on the axes. The defaults (black, font 0, left end and the
+// baseline of the last line at the anchor, data units) are the condenser's
+// free texts.
 struct TextLabel {
-    double x = 0.0;
+    double x = 0.0;  // anchor in data units, or with inAxes in fractions of the box (0, 0 lower left)
     double y = 0.0;
-    String text;
+    String text;     // UTF-8, "\n" starts a new line
+    ColorRgb color;  // black
+    int32_t font = 0;    // 0..4 (see fonts.h); any other index draws with font 0
+    TextAlignH hAlign = TextAlignH::Left;      // which end of the block sits at x; lines align the same way
+    TextAlignV vAlign = TextAlignV::Baseline;  // which part of the block sits at y
+    uint8_t inAxes = 0;  // 1: x and y are fractions of the axes box
 };
+
+// A filled rectangle in data units (corners in any order), optionally outlined.
+struct AxesRect {
+    double x0 = 0.0, x1 = 0.0, y0 = 0.0, y1 = 0.0;
+    ColorRgb fillColor;
+    ColorRgb edgeColor;
+    double edgeWidth = 0.0;  // px; 0 or less: no outline
+};
+
+struct Axes;
+// A caller's drawing routine, run after the data items with the axes box in
+// canvas pixels and the caller's argument.
+using AxesDrawHook = void (*)(Canvas& canvas, const Axes& axes, double left, double top, double right,
+                              double bottom, void* arg);
 
 struct Axes {
     double xMin = 0.0, xMax = 1.0;
@@ -84,15 +103,31 @@ struct Axes {
     std::vector<HeatImage> images;
     std::vector<AxisLine> refLines;
     std::vector<TextLabel> texts;
-    // explorers add: rects (AxesRect list).
-    uint8_t colorBar = 0;
+    std::vector<AxesRect> rects;
+    uint8_t colorBar = 0;  // 1: narrow the box and draw a vertical colour bar right of it
     double colorBarMin = 0.0;
     double colorBarMax = 1.0;
     int32_t colorBarLevels = 0;
     double colorBarPad = 0.05;
-    // explorers add: tickFont, scatters, contours, drawOrder, background,
-    // hColorBar, hColorBarMin, hColorBarMax, equalAspect, faceColor, fillFace,
-    // drawHook, drawHookArg, colorBarBounds.
+    int32_t tickFont = 0;  // font of the x and y tick labels
+    std::vector<ScatterSeries> scatters;
+    std::vector<ContourSet> contours;
+    // Order of the scatter series and filled contour sets: an entry k >= 0 is
+    // contours[k], an entry below 0 is scatters[-(entry + 1)]. Contour-line
+    // sets have no entry; they are drawn after every entry.
+    Int32Array drawOrder;
+    const BackgroundPicture* background = nullptr;  // borrowed, drawn behind the data
+    uint8_t hColorBar = 0;  // 1: a horizontal colour bar below the data
+    double hColorBarMin = 0.0;
+    double hColorBarMax = 1.0;
+    uint8_t equalAspect = 0;  // 1: a data unit spans as many pixels in y as in x
+    ColorRgb faceColor{1.0f, 1.0f, 1.0f};
+    uint8_t fillFace = 0;  // 1: fill the box with faceColor first
+    AxesDrawHook drawHook = nullptr;
+    void* drawHookArg = nullptr;  // borrowed, handed to drawHook
+    // Two or more ascending values: the vertical colour bar is drawn as bands
+    // between them; one value: no bar (the box still narrows).
+    DoubleArray colorBarBounds;
 };
 
 struct Figure {
@@ -139,11 +174,25 @@ inline void addLineSeries(Axes& axes, LineSeries&& series) { axes.lines.push_bac
 inline void addHeatImage(Axes& axes, const HeatImage& image) { axes.images.push_back(image); }
 inline void addHeatImage(Axes& axes, HeatImage&& image) { axes.images.push_back(std::move(image)); }
 void addTextLabel(Axes& axes, double x, double y, const String& text);
+// A copy of the series joins the scatter series and the draw order.
+void addScatterSeries(Axes& axes, const ScatterSeries& series);
+void addScatterSeries(Axes& axes, ScatterSeries&& series);
+// A copy of the set joins the contour sets; a filled set also joins the draw
+// order.
+void addContourSet(Axes& axes, const ContourSet& set);
+void addContourSet(Axes& axes, ContourSet&& set);
+// Caller-chosen ticks of one axis (isX true: x, else y): the tick positions
+// and labels are copied and marked as given; the axis limits grow to take in
+// every position, keeping their direction (a reversed or empty range widens
+// the other way). No positions: the limits stay and the axis has no ticks.
+// The limits-set flag is left alone.
+void setTicks(Axes& axes, bool isX, const DoubleArray& positions, const StringList& labels);
 void addAxisLine(Axes& axes, bool horizontal, double value, ColorRgb color, double width);
 
 // Sets the limits that are not fixed from the series points and image extents
-// (R2.1 non-finite points skipped, R2.2 equal y widened to +-1,
-// R2.4 non-finite fixed limits count as not set, equal fixed limits widen).
+// (non-finite points are skipped; equal y ends widen, to +-1 when the span
+// stays zero; non-finite fixed limits count as not set; equal fixed limits
+// widen).
 void dataLimits(Axes& axes);
 
 }  // namespace qv

@@ -1,4 +1,4 @@
-// Built-in fonts and text drawing (five fonts per R2.8, glyph data per R2.9).
+// Built-in fonts and text drawing.
 #include "plot/fonts.h"
 
 #include <algorithm>
@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <numbers>
 #include <vector>
+
+#include "runtime/utf8.h"
 
 namespace qv {
 
@@ -101,34 +103,11 @@ int32_t glyphIndex(uint32_t codePoint) {
     return kGlyphQuestion;
 }
 
-Int32Array utf8ToGlyphs(const char* text) {
+Int32Array utf8ToGlyphs(std::string_view text) {
     Int32Array glyphs;
-    if (text == nullptr) return glyphs;
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-    while (*p != 0) {
-        const uint32_t lead = *p++;
-        if (lead < 192) {  // ASCII, or a stray continuation byte taken as it is
-            glyphs.push_back(glyphIndex(lead));
-            continue;
-        }
-        const int count = lead >= 240 ? 3 : (lead >= 224 ? 2 : 1);
-        uint32_t codePoint = lead & (63u >> count);
-        bool ended = false;
-        for (int k = 0; k < count; ++k) {
-            if (*p == 0) {  // cut short by the end of the text
-                ended = true;
-                break;
-            }
-            codePoint = (codePoint << 6) | (*p & 63u);
-            ++p;
-        }
-        glyphs.push_back(glyphIndex(codePoint));
-        if (ended) break;
-    }
+    for (uint32_t codePoint : decodeUtf8Lenient(text)) glyphs.push_back(glyphIndex(codePoint));
     return glyphs;
 }
-
-Int32Array utf8ToGlyphs(const String& text) { return utf8ToGlyphs(text.c_str()); }
 
 StringList splitLines(const String& text) {
     StringList lines;
@@ -155,14 +134,14 @@ TextSize measureText(const String& text, uint32_t font) {
 
 void drawText(Canvas& canvas, double x, double y, const String& text, uint32_t font, ColorRgb color,
               double angleDeg, TextAlignH hAlign, TextAlignV vAlign, LineAlign lineAlign) {
-    // 1. Fonts, lines, block size.
+    // Font, lines, block size.
     const FontRecord& f = fontRecord(font);
     const StringList lines = splitLines(text);
     const TextSize size = measureText(text, font);
     const double w = size.width, h = size.height;
     const int64_t W = pixelCeil(w), H = pixelCeil(h);
     if (W <= 0 && H <= 0) return;
-    // Non-finite anchors or angles draw nothing (R0.13); neither does a canvas without pixels.
+    // Non-finite anchors or angles draw nothing; neither does a canvas without pixels.
     if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(angleDeg)) return;
     const int64_t cw = canvas.width, ch = canvas.height;
     if (cw <= 0 || ch <= 0 || canvas.rgb.size() < size_t(cw * ch * 3)) return;
@@ -170,7 +149,7 @@ void drawText(Canvas& canvas, double x, double y, const String& text, uint32_t f
     // The text buffer has W + 4 columns and H + 4 rows (a 2-pixel margin).
     const int64_t bw = W + 4, bh = H + 4;
 
-    // 4. Anchor in the buffer.
+    // The anchor in the buffer.
     double ax = 2.0;
     switch (hAlign) {
         case TextAlignH::Left: ax = 2.0; break;
@@ -250,14 +229,16 @@ void drawText(Canvas& canvas, double x, double y, const String& text, uint32_t f
     if (winX1 <= winX0 || winY1 <= winY0) return;
     const int64_t winW = winX1 - winX0;
 
-    // 2. Text buffer of float coverage (its visible part).
+    // The text buffer of float coverage (its visible part).
     std::vector<float> buf(size_t(winW * (winY1 - winY0)), 0.0f);
 
-    // 3. Glyphs, line by line.
+    // Glyphs, line by line.
     for (size_t k = 0; k < lines.size(); ++k) {
         const Int32Array glyphs = utf8ToGlyphs(lines[k]);
         const double lineWidth = lineAdvance(f, glyphs);
-        double pen = lineAlign == LineAlign::Centered ? (w - lineWidth) * 0.5 + 2 : 2.0;
+        double pen = 2.0;
+        if (lineAlign == LineAlign::Centered) pen = (w - lineWidth) * 0.5 + 2;
+        if (lineAlign == LineAlign::Right) pen = w - lineWidth + 2;
         for (int32_t g : glyphs) {
             const int32_t* m = f.metrics[g];
             const int64_t gw = m[kGlyphWidth], gh = m[kGlyphHeight];
@@ -287,7 +268,7 @@ void drawText(Canvas& canvas, double x, double y, const String& text, uint32_t f
     InkBox ink;
 
     if (upright) {
-        // 5. No rotation: copy without interpolation.
+        // No rotation: copy without interpolation.
         for (int64_t by = winY0; by < winY1; ++by) {
             const int64_t r = oy + by;
             const float* row = buf.data() + (by - winY0) * winW;
@@ -303,7 +284,7 @@ void drawText(Canvas& canvas, double x, double y, const String& text, uint32_t f
         return;
     }
 
-    // 6. Rotation about the anchor, counter-clockwise on the image, bilinear
+    // Rotation about the anchor, counter-clockwise on the image, bilinear
     // resampling; cells outside the buffer count 0.
     auto cell = [&](int64_t i, int64_t j) -> double {
         if (i < winX0 || j < winY0 || i >= winX1 || j >= winY1) return 0.0;
@@ -327,7 +308,7 @@ void drawText(Canvas& canvas, double x, double y, const String& text, uint32_t f
         }
     }
     ink.mergeInto(canvas);
-    // 7. The buffer and the line list are freed on return.
+    // The buffer and the line list are freed on return.
 }
 
 }  // namespace qv

@@ -15,7 +15,7 @@ Figure newFigure(const PlotContext& context, const String& fileName) {
 }
 
 void saveFigure(PlotContext& context, Figure figure) {
-    drawFigure(context.canvas, figure);
+    drawFigure(context.canvas, figure, context.titlePlacement);
     queuePngWrite(context.writers, context.canvas, figure.fileName);
 }
 

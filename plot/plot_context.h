@@ -6,6 +6,7 @@
 #include "plot/canvas.h"
 #include "plot/figure.h"
 #include "plot/png_writers.h"
+#include "plot/render.h"
 #include "runtime/containers.h"
 
 namespace qv {
@@ -15,6 +16,9 @@ struct PlotContext {
     PngWriterPool writers;  // the pictures still being written; see png_writers.h for failures
     String titleText;       // the title every new figure starts with (the condenser's caption)
     bool grid = false;      // new figures draw a grid (the condenser's display option; explorers false)
+    // Where titles go: the galaxy explorer, the data analysis plotter and the
+    // galactic longitude explorer keep them clear of the y offset text.
+    TitlePlacement titlePlacement = TitlePlacement::AboveBox;
 };
 
 // A new figure with the record defaults, the file name and the context's title

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "plot/background.h"
 #include "plot/fonts.h"
+#include "plot/shapes.h"
 
 namespace qv {
 
@@ -23,6 +25,12 @@ constexpr double kYOffsetTextGap = 8.0;      // px above the box
 constexpr double kBarOffsetTextGap = 6.0;    // px above the colour bar
 constexpr double kColorBarStart = 0.85;      // bar left edge, fraction of the box width
 constexpr double kColorBarHeightPerWidth = 20.0;  // the bar is the box height / 20 wide
+constexpr uint32_t kSmallLabelFont = 2;      // horizontal colour-bar labels (6 pt)
+constexpr double kHBarStart = 0.35;          // horizontal bar: left end, fraction of the box width
+constexpr double kHBarLength = 0.3;          // its length, fraction of the box width (thickness: length / 20)
+constexpr double kHBarRaise = 0.15;          // its top above the box bottom, fraction of the box height
+constexpr double kHBarBoxLift = 0.21;        // the box bottom moves up by this fraction of its height
+constexpr double kHBarOffsetTextDrop = 30.0; // px from the bar's labels down to its offset text
 
 const ColorRgb kBlack{0.0f, 0.0f, 0.0f};
 const ColorRgb kGridGrey{float(176.0 / 255.0), float(176.0 / 255.0), float(176.0 / 255.0)};
@@ -43,33 +51,11 @@ void placeText(Canvas& canvas, double x, double y, const String& text, uint32_t 
 }
 
 // Data to canvas pixels inside one box.
-struct BoxMap {
-    AxesBox box;
-    double xMin, xMax, yMin, yMax;
-    double width() const { return box.right - box.left; }
-    double height() const { return box.bottom - box.top; }
-    double px(double x) const { return (x - xMin) / (xMax - xMin) * width() + box.left; }
-    double py(double y) const { return box.bottom - (y - yMin) / (yMax - yMin) * height(); }
-};
-
-// The integer clip box of the data items: floor(left), floor(top) to
-// ceil(right), ceil(bottom), both ends included.
-struct ClipBox {
-    int32_t minX, minY, maxX, maxY;
-};
-
-int32_t clipBound(double v, bool up) {
-    if (std::isnan(v)) return up ? kNoClipMin : kNoClipMax;  // an empty clip
-    return int32_t(up ? pixelCeil(v) : pixelFloor(v));
+AxesMapping mappingOf(const AxesBox& box, const Axes& axes) {
+    return {box.left, box.top, box.right, box.bottom, axes.xMin, axes.xMax, axes.yMin, axes.yMax};
 }
 
-ClipBox clipOf(const AxesBox& b) {
-    return {clipBound(b.left, false), clipBound(b.top, false), clipBound(b.right, true), clipBound(b.bottom, true)};
-}
-
-void blendClipped(Canvas& canvas, ColorRgb color, const ClipBox& clip) {
-    blendCoverage(canvas, color, clip.minX, clip.minY, clip.maxX, clip.maxY);
-}
+PixelClip clipOf(const AxesBox& b) { return pixelClipOf(b.left, b.top, b.right, b.bottom); }
 
 }  // namespace
 
@@ -105,7 +91,7 @@ AxisTickSet chooseAxisTicks(uint8_t ticksSet, uint8_t hidden, const DoubleArray&
 }
 
 void drawHeatImage(Canvas& canvas, const HeatImage& image, const Axes& axes, const AxesBox& box) {
-    // R2.3: an image whose grid does not match its size is not drawn.
+    // An image whose grid does not match its size is not drawn.
     if (image.nx < 1 || image.ny < 1 || image.values.size() != size_t(image.nx) * size_t(image.ny)) return;
     if (!std::isfinite(box.left) || !std::isfinite(box.right) || !std::isfinite(box.top) ||
         !std::isfinite(box.bottom))
@@ -159,14 +145,14 @@ void drawHeatImage(Canvas& canvas, const HeatImage& image, const Axes& axes, con
 }
 
 void drawLineSeries(Canvas& canvas, const LineSeries& series, const Axes& axes, const AxesBox& box) {
-    const BoxMap map{box, axes.xMin, axes.xMax, axes.yMin, axes.yMax};
-    const ClipBox clip = clipOf(box);
-    // R2.3: a non-empty x shorter than y draws min(len x, len y) points.
+    const AxesMapping map = mappingOf(box, axes);
+    const PixelClip clip = clipOf(box);
+    // A non-empty x shorter than y draws min(len x, len y) points.
     const size_t n = series.x.empty() ? series.y.size() : std::min(series.x.size(), series.y.size());
     auto pointAt = [&](size_t j, double& px, double& py) {
         const double x = series.x.empty() ? double(j) : series.x[j];
         const double y = series.y[j];
-        if (!finite2(x, y)) return false;  // R2.1: breaks the line like NaN
+        if (!finite2(x, y)) return false;  // a non-finite point breaks the line like NaN
         px = map.px(x);
         py = map.py(y);
         return finite2(px, py);
@@ -221,7 +207,7 @@ void drawLineSeries(Canvas& canvas, const LineSeries& series, const Axes& axes, 
 }
 
 void drawAxisLine(Canvas& canvas, const AxisLine& line, const Axes& axes, const AxesBox& box) {
-    const BoxMap map{box, axes.xMin, axes.xMax, axes.yMin, axes.yMax};
+    const AxesMapping map = mappingOf(box, axes);
     if (line.horizontal != 0) {
         const double p = map.py(line.value);
         if (p >= box.top - 1.0 && p <= box.bottom + 1.0)
@@ -236,7 +222,7 @@ void drawAxisLine(Canvas& canvas, const AxisLine& line, const Axes& axes, const 
 void drawColorBar(Canvas& canvas, double x0, double y0, double x1, double y1, double vMin, double vMax,
                   int32_t levels) {
     if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return;
-    // 1. The gradient, one colour per row, top = vMax.
+    // The gradient, one colour per row, top = vMax.
     const int64_t n = pixelTrunc(y1 - y0);
     const int64_t top = pixelTrunc(y0);
     const int64_t c0 = std::max<int64_t>(pixelTrunc(x0), 0);
@@ -250,15 +236,15 @@ void drawColorBar(Canvas& canvas, double x0, double y0, double x1, double y1, do
         for (int64_t c = c0; c < c1; ++c) setPixel(canvas, c, top + j, color);
     }
 
-    // R2.6: without finite ends the gradient stands alone.
+    // Without finite ends the gradient stands alone.
     if (!finite2(vMin, vMax)) return;
-    // 2. Ticks over the value range.
+    // Ticks over the value range.
     const double span = vMax - vMin;
     DoubleArray kept;
     for (double v : niceTicks(vMin, vMax))
         if (v >= vMin - kBarTickSlack * span && v <= vMax + kBarTickSlack * span) kept.push_back(v);
     const TickFormat format = tickOffsetAndPower(kept, vMin, vMax);
-    // 3. Tick lines and labels right of the bar (R2.6: divide by 1 when the span is not positive).
+    // Tick lines and labels right of the bar (dividing by 1 when the span is not positive).
     const double divisor = span > 0.0 ? span : 1.0;
     for (double v : kept) {
         const double y = y1 - (v - vMin) / divisor * (y1 - y0);
@@ -266,18 +252,101 @@ void drawColorBar(Canvas& canvas, double x0, double y0, double x1, double y1, do
         placeText(canvas, x1 + kTickLabelGap, y, formatTickLabel(v, format), kLabelFont, 0.0,
                   TextAlignH::Left, TextAlignV::Middle, LineAlign::Left);
     }
-    // 4. Offset and power above the bar. 5. No frame (R2.7).
+    // Offset and power above the bar. The bar has no frame.
     placeText(canvas, x0, y0 - kBarOffsetTextGap, formatTickOffsetLabel(format), kLabelFont, 0.0,
               TextAlignH::Left, TextAlignV::Bottom, LineAlign::Left);
 }
 
-void renderAxesInBox(Canvas& canvas, Axes& axes, double left, double top, double right, double bottom) {
+namespace {
+
+// One colour-bar tick: a 3.33 px black line and its label.
+void drawBarTick(Canvas& canvas, double x0, double y0, double x1, double y1, const String& label, double lx,
+                 double ly, uint32_t font, TextAlignH hAlign, TextAlignV vAlign) {
+    strokeLine(canvas, x0, y0, x1, y1, kFrameWidth, kBlack);
+    placeText(canvas, lx, ly, label, font, 0.0, hAlign, vAlign, LineAlign::Left);
+}
+
+// The four sides of a bar, each a 3.33 px black line blended alone.
+void drawBarFrame(Canvas& canvas, double left, double top, double right, double bottom) {
+    strokeLine(canvas, left, top, right, top, kFrameWidth, kBlack);
+    strokeLine(canvas, left, bottom, right, bottom, kFrameWidth, kBlack);
+    strokeLine(canvas, left, top, left, bottom, kFrameWidth, kBlack);
+    strokeLine(canvas, right, top, right, bottom, kFrameWidth, kBlack);
+}
+
+// Rows first .. end - 1 of a pixel range, clamped to the canvas rows.
+void clampRows(const Canvas& canvas, int64_t& first, int64_t& end) {
+    first = std::max<int64_t>(first, 0);
+    end = std::min<int64_t>(end, canvas.height);
+}
+
+// The box's x range and the axis limits: y recentred so a data unit spans as
+// many pixels as in x, keeping the direction of the y axis.
+void applyEqualAspect(Axes& axes, const AxesBox& box) {
+    const double w = box.right - box.left, h = box.bottom - box.top;
+    const double centre = (axes.yMin + axes.yMax) / 2.0;
+    const double half = 0.5 * h * std::fabs(axes.xMax - axes.xMin) / w;
+    if (axes.yMin > axes.yMax) {
+        axes.yMin = centre + half;
+        axes.yMax = centre - half;
+    } else {
+        axes.yMin = centre - half;
+        axes.yMax = centre + half;
+    }
+}
+
+// Filled rectangles clipped to the box, then the outlines of those that have one.
+void drawAxesRects(Canvas& canvas, const std::vector<AxesRect>& rects, const AxesMapping& map,
+                   const PixelClip& clip) {
+    for (const AxesRect& r : rects) {
+        const double xa = map.px(r.x0), xb = map.px(r.x1), ya = map.py(r.y0), yb = map.py(r.y1);
+        const double left = std::max(std::fmin(xa, xb), map.left), right = std::min(std::fmax(xa, xb), map.right);
+        const double top = std::max(std::fmin(ya, yb), map.top), bottom = std::min(std::fmax(ya, yb), map.bottom);
+        // NaN corners fail these comparisons and fill nothing.
+        if (left < right && top < bottom) fillRect(canvas, left, top, right, bottom, r.fillColor);
+    }
+    for (const AxesRect& r : rects) {
+        if (!(r.edgeWidth > 0.0)) continue;
+        const double xa = map.px(r.x0), xb = map.px(r.x1), ya = map.py(r.y0), yb = map.py(r.y1);
+        drawThickLine(canvas, xa, ya, xb, ya, r.edgeWidth);
+        drawThickLine(canvas, xb, ya, xb, yb, r.edgeWidth);
+        drawThickLine(canvas, xb, yb, xa, yb, r.edgeWidth);
+        drawThickLine(canvas, xa, yb, xa, ya, r.edgeWidth);
+        blendClipped(canvas, r.edgeColor, clip);
+    }
+}
+
+// Scatter series and filled contour sets in draw order; entries that name no
+// item (or a contour-line set) are passed over.
+void drawOrderedItems(Canvas& canvas, const Axes& axes, const AxesMapping& map, const PixelClip& clip) {
+    for (int32_t entry : axes.drawOrder) {
+        if (entry >= 0) {
+            if (size_t(entry) < axes.contours.size() && axes.contours[size_t(entry)].asLines == 0)
+                drawContours(canvas, axes.contours[size_t(entry)], map, clip);
+        } else {
+            const int64_t index = -(int64_t(entry) + 1);
+            if (uint64_t(index) < axes.scatters.size()) drawScatterSeries(canvas, axes.scatters[size_t(index)], map, clip);
+        }
+    }
+}
+
+}  // namespace
+
+String renderAxesInBox(Canvas& canvas, Axes& axes, double left, double top, double right, double bottom) {
     const AxesBox box{left, top, right, bottom};
 
     dataLimits(axes);
-    const BoxMap map{box, axes.xMin, axes.xMax, axes.yMin, axes.yMax};
+    if (axes.equalAspect != 0) applyEqualAspect(axes, box);
+    const AxesMapping map = mappingOf(box, axes);
+    const PixelClip clip = clipOf(box);
 
+    if (axes.fillFace != 0) fillRect(canvas, left, top, right, bottom, axes.faceColor);
     for (const HeatImage& image : axes.images) drawHeatImage(canvas, image, axes, box);
+    if (axes.background != nullptr) drawBackground(canvas, *axes.background, map);
+    drawOrderedItems(canvas, axes, map, clip);
+    for (const ContourSet& set : axes.contours)
+        if (set.asLines != 0) drawContours(canvas, set, map, clip);
+    if (axes.drawHook != nullptr) axes.drawHook(canvas, axes, left, top, right, bottom, axes.drawHookArg);
 
     const AxisTickSet xt =
         chooseAxisTicks(axes.xTicksSet, axes.xTicksHidden, axes.xTicks, axes.xTickLabels, axes.xMin, axes.xMax);
@@ -292,11 +361,20 @@ void renderAxesInBox(Canvas& canvas, Axes& axes, double left, double top, double
         for (double y : yPix) strokeLine(canvas, left, y, right, y, kFrameWidth, kGridGrey);
     }
 
+    drawAxesRects(canvas, axes.rects, map, clip);
     for (const LineSeries& series : axes.lines) drawLineSeries(canvas, series, axes, box);
     for (const AxisLine& line : axes.refLines) drawAxisLine(canvas, line, axes, box);
-    for (const TextLabel& label : axes.texts)
-        placeText(canvas, map.px(label.x), map.py(label.y), label.text, kLabelFont, 0.0,
-                  TextAlignH::Left, TextAlignV::Baseline, LineAlign::Left);
+    for (const TextLabel& label : axes.texts) {
+        const double x = label.inAxes != 0 ? left + label.x * map.width() : map.px(label.x);
+        const double y = label.inAxes != 0 ? bottom - label.y * map.height() : map.py(label.y);
+        if (label.text.empty() || !finite2(x, y)) continue;
+        // Lines align within the block as the block aligns on its anchor.
+        const LineAlign lines = label.hAlign == TextAlignH::Center
+                                    ? LineAlign::Centered
+                                    : (label.hAlign == TextAlignH::Right ? LineAlign::Right : LineAlign::Left);
+        drawText(canvas, clampPixel(x), clampPixel(y), label.text, uint32_t(label.font), label.color, 0.0,
+                 label.hAlign, label.vAlign, lines);
+    }
 
     if (axes.frame != 0) {
         strokeLine(canvas, left, top, right, top, kFrameWidth, kBlack);
@@ -305,23 +383,24 @@ void renderAxesInBox(Canvas& canvas, Axes& axes, double left, double top, double
         strokeLine(canvas, right, top, right, bottom, kFrameWidth, kBlack);
     }
 
-    // X tick marks and labels.
+    // X tick marks and labels, in the tick font.
+    const uint32_t tickFont = uint32_t(axes.tickFont);
     const double xLabelTop = bottom + kTickLabelGap;
     for (size_t i = 0; i < xPix.size(); ++i) {
         const double x = xPix[i];
         if (axes.tickMarks != 0) strokeLine(canvas, x, bottom, x, bottom + kTickLength, kFrameWidth, kBlack);
         const double rot = axes.xTickRotation;
         if (rot == 0.0)
-            placeText(canvas, x, xLabelTop, xt.labels[i], kLabelFont, 0.0,
+            placeText(canvas, x, xLabelTop, xt.labels[i], tickFont, 0.0,
                       TextAlignH::Center, TextAlignV::Top, LineAlign::Left);
         else if (axes.xTickLabelsRightAligned != 0)
-            placeText(canvas, x, xLabelTop, xt.labels[i], kLabelFont, rot,
+            placeText(canvas, x, xLabelTop, xt.labels[i], tickFont, rot,
                       TextAlignH::Right, TextAlignV::Top, LineAlign::Left);
         else if (rot == 90.0)
-            placeText(canvas, x, xLabelTop, xt.labels[i], kLabelFont, 90.0,
+            placeText(canvas, x, xLabelTop, xt.labels[i], tickFont, 90.0,
                       TextAlignH::Right, TextAlignV::Middle, LineAlign::Left);
         else
-            placeText(canvas, x, xLabelTop, xt.labels[i], kLabelFont, rot,
+            placeText(canvas, x, xLabelTop, xt.labels[i], tickFont, rot,
                       TextAlignH::Center, TextAlignV::Top, LineAlign::Left);
     }
     // Depth of the x tick labels, empty ones included.
@@ -329,7 +408,7 @@ void renderAxesInBox(Canvas& canvas, Axes& axes, double left, double top, double
     if (!xPix.empty()) {
         const double a = axes.xTickRotation * 3.14159265358979323846 / 180.0;
         for (const String& label : xt.labels) {
-            const TextSize s = measureText(label, kLabelFont);
+            const TextSize s = measureText(label, tickFont);
             depth = std::max(depth, std::fabs(std::sin(a) * s.width) + std::fabs(std::cos(a) * s.height));
         }
     }
@@ -348,18 +427,19 @@ void renderAxesInBox(Canvas& canvas, Axes& axes, double left, double top, double
         const String& label = yt.labels[i];
         if (label.empty()) continue;
         if (axes.yTicksRight != 0)
-            placeText(canvas, right + kTickLabelGap, y, label, kLabelFont, 0.0,
+            placeText(canvas, right + kTickLabelGap, y, label, tickFont, 0.0,
                       TextAlignH::Left, TextAlignV::Middle, LineAlign::Left);
         else
-            placeText(canvas, left - kTickLabelGap, y, label, kLabelFont, 0.0,
+            placeText(canvas, left - kTickLabelGap, y, label, tickFont, 0.0,
                       TextAlignH::Right, TextAlignV::Middle, LineAlign::Left);
-        widest = std::max(widest, measureText(label, kLabelFont).width);
+        widest = std::max(widest, measureText(label, tickFont).width);
     }
 
     // Offset and power texts.
+    String yOffsetText = formatTickOffsetLabel(yt.format);
     placeText(canvas, right, xBase + kXOffsetTextGap, formatTickOffsetLabel(xt.format), kLabelFont, 0.0,
               TextAlignH::Right, TextAlignV::Top, LineAlign::Left);
-    placeText(canvas, axes.yTicksRight != 0 ? right : left, top - kYOffsetTextGap, formatTickOffsetLabel(yt.format),
+    placeText(canvas, axes.yTicksRight != 0 ? right : left, top - kYOffsetTextGap, yOffsetText,
               kLabelFont, 0.0, TextAlignH::Left, TextAlignV::Bottom, LineAlign::Left);
 
     // Axis labels.
@@ -372,28 +452,152 @@ void renderAxesInBox(Canvas& canvas, Axes& axes, double left, double top, double
     else
         placeText(canvas, left - kTickLabelGap - widest - kAxisLabelGap, yMid, axes.yLabel, kLabelFont, 90.0,
                   TextAlignH::Center, TextAlignV::Bottom, LineAlign::Centered);
+    return yOffsetText;
 }
 
-void drawAxesTitle(Canvas& canvas, const Axes& axes, const AxesBox& box) {
-    placeText(canvas, (box.left + box.right) / 2.0, box.top - kTitleGap, axes.title, kTitleFont, 0.0,
-              TextAlignH::Center, TextAlignV::Bottom, LineAlign::Centered);
+void drawAxesTitle(Canvas& canvas, const Axes& axes, const AxesBox& box, TitlePlacement placement,
+                   const String& yOffsetText) {
+    double y = box.top - kTitleGap;
+    if (placement == TitlePlacement::ClearOfYOffset && !yOffsetText.empty() && axes.yTicksRight == 0)
+        y = std::min(y, box.top - kYOffsetTextGap - measureText(yOffsetText, kLabelFont).height - kTitleGap);
+    placeText(canvas, (box.left + box.right) / 2.0, y, axes.title, kTitleFont, 0.0, TextAlignH::Center,
+              TextAlignV::Bottom, LineAlign::Centered);
 }
 
-void drawFigure(Canvas& canvas, Figure& figure) {
+HorizontalBarTicks horizontalColorBarTicks(double vMin, double vMax, double length) {
+    HorizontalBarTicks ticks{vMin, vMax, {}};
+    double& a = ticks.a;
+    double& b = ticks.b;
+    if (!(b > a)) {
+        if (a == 0.0) {
+            a = -0.1;
+            b = 0.1;
+        } else {
+            const double d = std::fabs(a) / 10.0;
+            a -= d;
+            b += d;
+        }
+    }
+    // One interval per 18 pt of bar, 1 to 9.
+    double intervals = std::floor(length / kPxPerPt / 18.0);
+    intervals = std::isnan(intervals) ? 1.0 : std::clamp(intervals, 1.0, 9.0);
+    for (double v : maxNTicks(a, b, int32_t(intervals), kBarTickSteps, 2))
+        if (v >= a - kAutoTickSlack * (b - a) && v <= b + kAutoTickSlack * (b - a)) ticks.values.push_back(v);
+    return ticks;
+}
+
+void drawHorizontalColorBar(Canvas& canvas, const AxesBox& box, double vMin, double vMax) {
+    const double w = box.right - box.left, h = box.bottom - box.top;
+    const double barLeft = box.left + kHBarStart * w, barRight = box.left + (kHBarStart + kHBarLength) * w;
+    const double length = kHBarLength * w;
+    const double barTop = box.bottom - kHBarRaise * h;
+    const double barBottom = barTop + length / kColorBarHeightPerWidth;
+    if (!std::isfinite(length) || !std::isfinite(barTop)) return;
+
+    // Gradient in 256 steps, left to right, written.
+    const int64_t n = pixelTrunc(length);
+    const int64_t col0 = pixelTrunc(barLeft);
+    int64_t rowFirst = pixelTrunc(barTop), rowEnd = pixelTrunc(barBottom);
+    clampRows(canvas, rowFirst, rowEnd);
+    const int64_t iFirst = std::max<int64_t>(0, -col0), iEnd = std::min<int64_t>(n, int64_t(canvas.width) - col0);
+    for (int64_t i = iFirst; i < iEnd; ++i) {
+        const double t = std::min(std::floor((double(i) + 0.5) / double(n) * 256.0), 255.0);
+        const ColorRgb color = colorMap((t + 0.5) / 256.0);
+        for (int64_t r = rowFirst; r < rowEnd; ++r) setPixel(canvas, col0 + i, r, color);
+    }
+    drawBarFrame(canvas, barLeft, barTop, barRight, barBottom);
+
+    const HorizontalBarTicks ticks = horizontalColorBarTicks(vMin, vMax, length);
+    const double a = ticks.a, b = ticks.b;
+    const DoubleArray& kept = ticks.values;
+    const TickFormat format = tickOffsetAndPower(kept, a, b);
+    for (double v : kept) {
+        const double x = (v - a) / (b - a) * length + barLeft;
+        drawBarTick(canvas, x, barBottom, x, barBottom + kTickLength, formatTickLabel(v, format), x,
+                    barBottom + kTickLabelGap, kSmallLabelFont, TextAlignH::Center, TextAlignV::Top);
+    }
+    placeText(canvas, barRight, barBottom + kTickLabelGap + kHBarOffsetTextDrop, formatTickOffsetLabel(format),
+              kSmallLabelFont, 0.0, TextAlignH::Right, TextAlignV::Top, LineAlign::Left);
+}
+
+DoubleArray bandedColorBarTicks(const DoubleArray& bounds) {
+    const size_t n = bounds.size();
+    const size_t step = std::max<size_t>(1, (n + 9) / 10);
+    size_t bestOffset = 0;
+    double bestDistance = INFINITY;
+    for (size_t r = 0; r < step && r < n; ++r) {
+        double nearest = INFINITY;
+        for (size_t i = r; i < n; i += step) nearest = std::fmin(nearest, std::fabs(bounds[i]));
+        if (nearest < bestDistance) {
+            bestDistance = nearest;
+            bestOffset = r;
+        }
+    }
+    DoubleArray ticks;
+    for (size_t i = bestOffset; i < n; i += step) ticks.push_back(bounds[i]);
+    return ticks;
+}
+
+void drawBandedColorBar(Canvas& canvas, double left, double top, double right, double bottom,
+                        const DoubleArray& bounds) {
+    const size_t n = bounds.size();
+    if (n < 2) return;
+    const double b0 = bounds[0], span = bounds[n - 1] - bounds[0], h = bottom - top;
+    bool finite = std::isfinite(span) && span != 0.0 && std::isfinite(h) && std::isfinite(left) &&
+                  std::isfinite(right);
+    for (double v : bounds) finite = finite && std::isfinite(v);
+    if (!finite) {  // nothing to scale bands or ticks by
+        drawBarFrame(canvas, left, top, right, bottom);
+        return;
+    }
+
+    // Bands, written.
+    const int64_t col0 = std::max<int64_t>(pixelTrunc(left), 0);
+    const int64_t colEnd = std::min<int64_t>(pixelTrunc(right), canvas.width);
+    for (size_t k = 1; k < n; ++k) {
+        const ColorRgb color = colorMap(((bounds[k - 1] + bounds[k]) / 2.0 - b0) / span);
+        int64_t rowFirst = pixelFloor(bottom - (bounds[k] - b0) / span * h + 0.5);
+        int64_t rowEnd = pixelFloor(bottom - (bounds[k - 1] - b0) / span * h + 0.5);
+        clampRows(canvas, rowFirst, rowEnd);
+        for (int64_t r = rowFirst; r < rowEnd; ++r)
+            for (int64_t c = col0; c < colEnd; ++c) setPixel(canvas, c, r, color);
+    }
+    drawBarFrame(canvas, left, top, right, bottom);
+
+    const DoubleArray ticks = bandedColorBarTicks(bounds);
+    const TickFormat format = tickOffsetAndPower(ticks, b0, bounds[n - 1]);
+    for (double v : ticks) {
+        const double y = bottom - (v - b0) / span * h;
+        drawBarTick(canvas, right, y, right + kTickLength, y, formatTickLabel(v, format), right + kTickLabelGap, y,
+                    kLabelFont, TextAlignH::Left, TextAlignV::Middle);
+    }
+    placeText(canvas, left, top - kBarOffsetTextGap, formatTickOffsetLabel(format), kLabelFont, 0.0, TextAlignH::Left,
+              TextAlignV::Bottom, LineAlign::Left);
+}
+
+void drawFigure(Canvas& canvas, Figure& figure, TitlePlacement placement) {
     figure.width = std::clamp(figure.width, 0, kMaxFigureSide);
     figure.height = std::clamp(figure.height, 0, kMaxFigureSide);
     resizeCanvas(canvas, figure.width + 2 * kFigureOriginX, figure.height + 2 * kFigureOriginY);
     AxesBox box = figureAxesBox(figure);
     Axes& axes = figure.axes;
+    if (axes.hColorBar != 0) {
+        drawHorizontalColorBar(canvas, box, axes.hColorBarMin, axes.hColorBarMax);
+        box.bottom -= kHBarBoxLift * (box.bottom - box.top);
+    }
     if (axes.colorBar != 0) {
         const double boxH = box.bottom - box.top;
         const double barLeft = box.left + kColorBarStart * (box.right - box.left);
-        drawColorBar(canvas, barLeft, box.top, barLeft + boxH / kColorBarHeightPerWidth, box.bottom,
-                     axes.colorBarMin, axes.colorBarMax, axes.colorBarLevels);
+        const double barRight = barLeft + boxH / kColorBarHeightPerWidth;
+        if (axes.colorBarBounds.empty())
+            drawColorBar(canvas, barLeft, box.top, barRight, box.bottom, axes.colorBarMin, axes.colorBarMax,
+                         axes.colorBarLevels);
+        else
+            drawBandedColorBar(canvas, barLeft, box.top, barRight, box.bottom, axes.colorBarBounds);
         box.right = box.left + (kColorBarStart - axes.colorBarPad) * (box.right - box.left);
     }
-    renderAxesInBox(canvas, axes, box.left, box.top, box.right, box.bottom);
-    drawAxesTitle(canvas, axes, box);
+    const String yOffsetText = renderAxesInBox(canvas, axes, box.left, box.top, box.right, box.bottom);
+    drawAxesTitle(canvas, axes, box, placement, yOffsetText);
 }
 
 }  // namespace qv

@@ -1,10 +1,11 @@
-// Figure rendering and the colour bar. renderFigure = canvas resize + axes
-// box + colour bar + renderAxesInBox + title + PNG queue (R7.2), so the
-// explorers reuse the core with their own bars and title rule.
+// Figure rendering and the colour bars. A figure is drawn as canvas resize +
+// axes box + colour bars + renderAxesInBox + title, then queued as a PNG; a
+// grid of panels calls renderAxesInBox for each of its boxes.
 #pragma once
 
 #include <cstdint>
 
+#include "plot/axes_map.h"
 #include "plot/canvas.h"
 #include "plot/figure.h"
 #include "plot/ticks.h"
@@ -38,7 +39,7 @@ struct AxesBox {
 AxesBox figureAxesBox(const Figure& figure);
 
 // The vertical colour scale filling x0..x1, from row y0 (top, vMax) to y1
-// (bottom, vMin), with ticks and labels right of it; no frame (R2.7).
+// (bottom, vMin), with ticks and labels right of it; no frame.
 void drawColorBar(Canvas& canvas, double x0, double y0, double x1, double y1, double vMin, double vMax,
                   int32_t levels);
 
@@ -62,16 +63,49 @@ void drawHeatImage(Canvas& canvas, const HeatImage& image, const Axes& axes, con
 void drawLineSeries(Canvas& canvas, const LineSeries& series, const Axes& axes, const AxesBox& box);
 void drawAxisLine(Canvas& canvas, const AxisLine& line, const Axes& axes, const AxesBox& box);
 
-// Data limits, heat images, ticks, grid, line series, reference lines, texts,
-// frame, tick marks and labels, offset texts and axis labels of one Axes
-// inside the box (left, top, right, bottom in canvas pixels). Sets the
-// axes' limits through dataLimits. No resize, colour bar, title or queue.
-void renderAxesInBox(Canvas& canvas, Axes& axes, double left, double top, double right, double bottom);
+// One Axes inside the box (left, top, right, bottom in canvas pixels), in
+// this order: data limits (dataLimits), equal aspect, axes face, heat images,
+// background picture, scatter series and filled contour sets in draw order,
+// contour-line sets, the drawing hook, ticks, grid, rectangles, line series,
+// reference lines, text labels, frame, tick marks and labels (in tickFont),
+// offset texts and axis labels. Sets the axes' limits. No resize, colour bar,
+// title or queue. Returns the y axis' offset text (empty when none).
+String renderAxesInBox(Canvas& canvas, Axes& axes, double left, double top, double right, double bottom);
 
-// The title centred 25 px above the box, font 1.
-void drawAxesTitle(Canvas& canvas, const Axes& axes, const AxesBox& box);
+// Where the title goes: 25 px above the box, or (for the programs whose
+// titles must clear it) also above the y axis' offset text when that text is
+// shown at the left.
+enum class TitlePlacement { AboveBox, ClearOfYOffset };
 
-// Everything but the queue: resize, box, colour bar, axes, title.
-void drawFigure(Canvas& canvas, Figure& figure);
+// The title, font 1, centred, its bottom 25 px above the box (see TitlePlacement).
+void drawAxesTitle(Canvas& canvas, const Axes& axes, const AxesBox& box, TitlePlacement placement,
+                   const String& yOffsetText);
+
+// The horizontal colour bar under the data of the box: a 256-step gradient
+// over the middle 0.3 of the box width, its top 0.15 of the box height above
+// the bottom, framed, with ticks (maxNTicks) and labels in font 2 below it. An
+// empty or reversed range is widened around its low end (both 0: -0.1..0.1).
+void drawHorizontalColorBar(Canvas& canvas, const AxesBox& box, double vMin, double vMax);
+// The horizontal bar's range after widening and its tick values within it,
+// for a bar of that length in px.
+struct HorizontalBarTicks {
+    double a, b;
+    DoubleArray values;
+};
+HorizontalBarTicks horizontalColorBarTicks(double vMin, double vMax, double length);
+
+// The banded vertical colour bar: a band of one colour between consecutive
+// bounds (ascending), framed, ticks at every ceil(n / 10)-th bound starting
+// from the offset that labels the bound nearest zero. Fewer than two bounds
+// draw nothing; equal or non-finite bounds only the frame.
+void drawBandedColorBar(Canvas& canvas, double left, double top, double right, double bottom,
+                        const DoubleArray& bounds);
+// The bounds the banded bar labels: every step-th, step = max(1, ceil(n / 10)),
+// from the first offset whose bounds come nearest to zero.
+DoubleArray bandedColorBarTicks(const DoubleArray& bounds);
+
+// Everything but the queue: resize, box, horizontal colour bar (the box
+// bottom moves up), vertical colour bar (the box narrows), axes, title.
+void drawFigure(Canvas& canvas, Figure& figure, TitlePlacement placement = TitlePlacement::AboveBox);
 
 }  // namespace qv

@@ -12,7 +12,8 @@ namespace qv {
 namespace {
 
 constexpr double kStepTable[7] = {0.5, 1.0, 2.0, 2.5, 5.0, 10.0, 20.0};
-constexpr double kMaxTicks = 1000.0;  // R2.5
+constexpr double kMaxTicks = 1000.0;  // more would be no use and could exhaust memory
+constexpr double kMaxLevelValues = 1e6;  // most values maxNTicks returns
 
 // The multiples of f from the last at or below a to the first at or above b
 // (within 1e-10 of a step). False when more than kMaxTicks would result.
@@ -68,7 +69,7 @@ TickFormat tickOffsetAndPower(const DoubleArray& ticks, double a, double b) {
     for (double t : ticks)
         if (!std::isfinite(t)) return format;
 
-    // 1. Offset.
+    // Offset.
     if (a != b && (a > 0.0 || b < 0.0)) {
         const double hi = std::max(std::fabs(a), std::fabs(b)), lo = std::min(std::fabs(a), std::fabs(b));
         const int p0 = int(std::ceil(std::log10(hi)));
@@ -97,7 +98,7 @@ TickFormat tickOffsetAndPower(const DoubleArray& ticks, double a, double b) {
         }
     }
 
-    // 2. Power.
+    // Power.
     double d = 0.0;
     for (double t : ticks) d = std::max(d, std::fabs(t - format.offset));
     if (d > 0.0) {
@@ -105,7 +106,7 @@ TickFormat tickOffsetAndPower(const DoubleArray& ticks, double a, double b) {
         if (e >= 6.0 || e <= -5.0) format.power = int32_t(e);
     }
 
-    // 3. Decimals.
+    // Decimals.
     if (ticks.size() >= 2) {
         const double div = std::pow(10.0, format.power);
         DoubleArray s;
@@ -136,6 +137,94 @@ TickFormat tickOffsetAndPower(const DoubleArray& ticks, double a, double b) {
         }
     }
     return format;
+}
+
+namespace {
+
+// x / c as a whole part q and a remainder r with 0 <= r < c (c > 0): the
+// remainder of the division, moved into 0..c by one step of c when it comes
+// out negative, and the whole part rounded to the nearest integer.
+void floorDivMod(double x, double c, double& q, double& r) {
+    r = std::fmod(x, c);
+    double whole = (x - r) / c;
+    if (r != 0.0 && r < 0.0) {
+        r += c;
+        whole -= 1.0;
+    }
+    q = std::floor(whole);
+    if (whole - q > 0.5) q += 1.0;
+}
+
+}  // namespace
+
+DoubleArray maxNTicks(double a, double b, int32_t maxIntervals, std::span<const double> steps,
+                      int32_t minInRange) {
+    DoubleArray values;
+    if (!std::isfinite(a) || !std::isfinite(b) || steps.size() < 2) return values;
+    const double n = double(std::max(maxIntervals, int32_t(1)));
+    double lo = std::min(a, b), hi = std::max(a, b);
+    const double m = std::max(std::fabs(lo), std::fabs(hi));
+    // Degenerate ranges are widened to a tiny span around their value.
+    if (m < 1e-300) {
+        lo = -1e-13;
+        hi = 1e-13;
+    } else if (hi - lo <= m * 1e-14) {
+        lo -= std::fabs(lo) * 1e-13;
+        hi += std::fabs(hi) * 1e-13;
+    }
+    const double d = std::fabs(hi - lo);
+    if (!std::isfinite(d) || !(d > 0.0)) return values;
+
+    // A range far from zero is worked on relative to a power of ten near its centre.
+    const double centre = (lo + hi) / 2.0;
+    double offset = 0.0;
+    if (std::fabs(centre) / d >= 100.0)
+        offset = std::copysign(std::pow(10.0, std::floor(std::log10(std::fabs(centre)))), centre);
+    lo -= offset;
+    hi -= offset;
+
+    // Candidates, ascending: a tenth of every step but the last, every step,
+    // ten times the second step, all scaled by s.
+    const double s = std::pow(10.0, std::floor(std::log10(d / n)));
+    DoubleArray candidates;
+    for (size_t i = 0; i + 1 < steps.size(); ++i) candidates.push_back(0.1 * s * steps[i]);
+    for (double step : steps) candidates.push_back(s * step);
+    candidates.push_back(10.0 * s * steps[1]);
+
+    const double wanted = (hi - lo) / n;
+    size_t k = candidates.size() - 1;
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        if (candidates[i] >= wanted) {
+            k = i;
+            break;
+        }
+    }
+    for (;;) {
+        const double c = candidates[k];
+        values.clear();
+        if (!(c > 0.0) || !std::isfinite(c)) return values;
+        const double base = std::floor(lo / c) * c;
+        const double tolerance =
+            offset == 0.0 ? 1e-10 : std::clamp(std::pow(10.0, std::log10(std::fabs(offset) / c) - 12.0), 1e-10, 0.4999);
+        double q, r;
+        floorDivMod(lo - base, c, q, r);
+        const double first = std::fabs(r / c - 1.0) < tolerance ? q + 1.0 : q;
+        floorDivMod(hi - base, c, q, r);
+        const double last = std::fabs(r / c) < tolerance ? q : q + 1.0;
+        // A huge interval count or odd steps could ask for millions of values:
+        // no caller wants that many, so such a request gives none.
+        if (!(last - first < kMaxLevelValues)) return DoubleArray();
+        int64_t inside = 0;
+        for (double i = first; i <= last; i += 1.0) {
+            const double v = base + i * c;
+            values.push_back(v);
+            if (v >= lo && v <= hi) ++inside;
+        }
+        if (inside >= minInRange || k == 0) break;
+        --k;
+    }
+    for (double& v : values) v += offset;
+    return values;
 }
 
 String useMinusSign(const String& text) {

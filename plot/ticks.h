@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "runtime/containers.h"
 
@@ -17,11 +18,11 @@ struct TickFormat {
 // Tick values covering [a, b]; they may reach one step beyond either end (the
 // caller keeps those inside its range). The single value a when a < b does
 // not hold, when b - a is not finite, when the step underflows or when more
-// than 1000 ticks would result (R2.5).
+// than 1000 ticks would result.
 DoubleArray niceTicks(double a, double b);
 
 // Offset, power of ten and decimals for the labels of these ticks on the axis
-// range a..b; 0, 0, 0 when a, b or a tick is not finite (R2.5).
+// range a..b; 0, 0, 0 when a, b or a tick is not finite.
 TickFormat tickOffsetAndPower(const DoubleArray& ticks, double a, double b);
 
 // One label, with U+2212 minus signs.
@@ -30,6 +31,21 @@ String formatTickLabel(double value, const TickFormat& format);
 // The corner text of an axis ("1e6", "+1e3", "1e6+2e9"); empty when offset
 // and power are both 0.
 String formatTickOffsetLabel(const TickFormat& format);
+
+// Nice steps of the horizontal colour bar's ticks, ascending from 1 to 10.
+inline constexpr double kBarTickSteps[5] = {1.0, 2.0, 2.5, 5.0, 10.0};
+
+// At most maxIntervals intervals of a nice step covering a..b (ends in either
+// order), ascending: the step is one of steps (ascending, 1 to 10, at least
+// two) scaled by a power of ten, and is made smaller until at least
+// minInRange values lie inside the range. Ranges far from zero are worked on
+// relative to a power-of-ten offset so the step stays resolvable. The values
+// run from the last multiple at or below the low end to the first at or above
+// the high end (within a small tolerance); callers keep those inside their
+// range. An empty list when an end or the span is not finite or fewer than
+// two steps are given.
+DoubleArray maxNTicks(double a, double b, int32_t maxIntervals, std::span<const double> steps,
+                      int32_t minInRange);
 
 // A copy with every "-" replaced by the minus sign U+2212 (E2 88 92).
 String useMinusSign(const String& text);

@@ -200,7 +200,6 @@ TEST(Fonts, Utf8ToGlyphs) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(utf8ToGlyphs(c.text), c.glyphs);
     }
-    EXPECT_EQ(utf8ToGlyphs(static_cast<const char*>(nullptr)), Int32Array{});
 }
 
 TEST(Fonts, TruncatedSequenceDoesNotReadPastTheEnd) {
@@ -338,7 +337,7 @@ TEST(Fonts, MultiLineRowsAndCentredLines) {
     // Three lines of "H" of different lengths, top-left anchored at (50, 40).
     const String text = "HHHH\nH\nHH";
     const double w = measureText(text, 0).width;
-    for (LineAlign centerLines : {LineAlign::Left, LineAlign::Centered}) {
+    for (LineAlign centerLines : {LineAlign::Left, LineAlign::Centered, LineAlign::Right}) {
         SCOPED_TRACE(int(centerLines));
         Canvas c = whiteCanvas(400, 300);
         drawText(c, 50.0, 40.0, text, 0, kBlack, 0.0, TextAlignH::Left, TextAlignV::Top, centerLines);
@@ -349,7 +348,9 @@ TEST(Fonts, MultiLineRowsAndCentredLines) {
             const int64_t top = 38 + int64_t(std::floor(k * step + f.ascent + 2 + H[kGlyphYOffset] + 0.5));
             const int64_t bottom = top + H[kGlyphHeight] - 1;
             const double lineWidth = count[k] * double(f.advances[g('H')]);
-            const double pen = centerLines == LineAlign::Centered ? (w - lineWidth) * 0.5 + 2 : 2.0;
+            double pen = 2.0;
+            if (centerLines == LineAlign::Centered) pen = (w - lineWidth) * 0.5 + 2;
+            if (centerLines == LineAlign::Right) pen = w - lineWidth + 2;
             const int64_t left = 48 + int64_t(std::floor(H[kGlyphXBearing] + pen + 0.5));
             int64_t minX = INT64_MAX, maxX = -1, minY = INT64_MAX, maxY = -1;
             for (int64_t y = top - 8; y <= bottom + 8; ++y)

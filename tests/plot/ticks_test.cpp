@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <span>
 
 #include "plot/ticks.h"
 
@@ -28,7 +29,7 @@ TEST(PlotTicks, NiceTicksTable) {
         {3, 3, {3}},     // a < b does not hold
         {5, 2, {5}},
         {kNan, 1, {kNan}},
-        // R2.5 guards: non-finite span, span that underflows to a zero raw step.
+        // Guards: non-finite span, span that underflows to a zero raw step.
         {0, kInf, {0}},
         {-kInf, 0, {-kInf}},
         {-1e308, 1e308, {-1e308}},
@@ -81,8 +82,8 @@ TEST(PlotTicks, FormatsAndLabelsTable) {
         {"quarters", {0, 0.25, 0.5}, 0, 0.5, 0, 0, 2, {"0.00", "0.25", "0.50"}, ""},
         {"one tick: no decimals", {7.5}, 7.4, 7.6, 0, 0, 0, {"8"}, ""},
         {"no ticks", {}, 1000.1, 1000.5, 0, 0, 0, {}, ""},
-        {"non-finite end (R2.5)", {1, 2}, 0, kInf, 0, 0, 0, {"1", "2"}, ""},
-        {"non-finite tick (R2.5)", {1e7, kNan}, 0, 2e7, 0, 0, 0, {"10000000", "nan"}, ""},
+        {"non-finite end", {1, 2}, 0, kInf, 0, 0, 0, {"1", "2"}, ""},
+        {"non-finite tick", {1e7, kNan}, 0, 2e7, 0, 0, 0, {"10000000", "nan"}, ""},
     };
     for (const FormatCase& k : cases) {
         const TickFormat f = tickOffsetAndPower(k.ticks, k.a, k.b);
@@ -116,6 +117,75 @@ TEST(PlotTicks, NegativeZeroAndMinusSign) {
     EXPECT_EQ(formatTickOffsetLabel(both), String("1e") + kMinus + "5" + kMinus + "1.25e" + kMinus + "1");
     EXPECT_EQ(useMinusSign("a-b--"), String("a") + kMinus + "b" + kMinus + kMinus);
     EXPECT_EQ(useMinusSign(""), "");
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+// Values of maxNTicks compared with a relative tolerance.
+void expectValues(const DoubleArray& got, const DoubleArray& want) {
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i)
+        EXPECT_NEAR(got[i], want[i], 1e-9 * std::max(1.0, std::fabs(want[i]))) << "value " << i;
+}
+
+TEST(PlotMaxNTicks, StepChoiceOffsetAndOrder) {
+    const double levelSteps[] = {1, 1.5, 2, 2.5, 3, 4, 5, 6, 8, 10};
+    struct Case {
+        double a, b;
+        int32_t n;
+        bool barSteps;
+        int32_t minIn;
+        DoubleArray want;
+    };
+    const Case cases[] = {
+        {0, 1, 5, true, 2, {0, 0.2, 0.4, 0.6, 0.8, 1.0}},
+        {1, 0, 5, true, 2, {0, 0.2, 0.4, 0.6, 0.8, 1.0}},  // ends reversed
+        // Far from zero: worked relative to the offset 100.
+        {100, 101, 4, true, 2, {100, 100.25, 100.5, 100.75, 101}},
+        // Ends between multiples: one step beyond on each side.
+        {0.05, 0.95, 4, true, 2, {0, 0.25, 0.5, 0.75, 1.0}},
+        {-3.3, 7.1, 9, true, 2, {-4, -2, 0, 2, 4, 6, 8}},
+        // The level steps of a gridded map, about as many levels as asked.
+        {0, 12, 7, false, 1, {0, 2, 4, 6, 8, 10, 12}},
+        {-1.0, 2.0, 11, false, 1, {-1.2, -0.9, -0.6, -0.3, 0, 0.3, 0.6, 0.9, 1.2, 1.5, 1.8, 2.1}},  // multiples of 0.3
+        // Too few values inside: the next smaller step is taken.
+        {0.1, 0.35, 1, true, 2, {0.1, 0.2, 0.3, 0.4}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.a << " .. " << k.b << " N " << k.n);
+        const DoubleArray got = k.barSteps ? maxNTicks(k.a, k.b, k.n, kBarTickSteps, k.minIn)
+                                           : maxNTicks(k.a, k.b, k.n, levelSteps, k.minIn);
+        expectValues(got, k.want);
+    }
+}
+
+TEST(PlotMaxNTicks, DegenerateAndBadRanges) {
+    // Both ends zero: worked on -1e-13..1e-13, the values cover it.
+    const DoubleArray zero = maxNTicks(0, 0, 5, kBarTickSteps, 2);
+    ASSERT_GE(zero.size(), 2u);
+    EXPECT_LE(zero.front(), -1e-13);
+    EXPECT_GE(zero.back(), 1e-13);
+    EXPECT_LE(zero.back() - zero.front(), 1e-12);
+    // Both ends 5: worked on 5 - 5e-13 .. 5 + 5e-13.
+    const DoubleArray five = maxNTicks(5, 5, 5, kBarTickSteps, 2);
+    ASSERT_GE(five.size(), 2u);
+    EXPECT_LE(five.front(), 5.0 - 4e-13);
+    EXPECT_GE(five.back(), 5.0 + 4e-13);
+    EXPECT_LT(five.back() - five.front(), 1e-11);
+    for (size_t i = 1; i < five.size(); ++i) EXPECT_GT(five[i], five[i - 1]);
+    // Not finite: no values at all.
+    EXPECT_TRUE(maxNTicks(kNan, 1, 5, kBarTickSteps, 2).empty());
+    EXPECT_TRUE(maxNTicks(0, kInf, 5, kBarTickSteps, 2).empty());
+    EXPECT_TRUE(maxNTicks(-1e308, 1e308, 5, kBarTickSteps, 2).empty());
+    // Fewer than two steps, or a count of intervals nobody could draw.
+    EXPECT_TRUE(maxNTicks(0, 1, 5, std::span<const double>(kBarTickSteps, 1), 2).empty());
+    EXPECT_TRUE(maxNTicks(0, 1, 2000000000, kBarTickSteps, 2).empty());
+    // A zero or negative interval count counts as one.
+    expectValues(maxNTicks(0, 10, 0, kBarTickSteps, 1), {0, 10});
 }
 
 }  // namespace

@@ -275,7 +275,7 @@ TEST(WritePng, FailuresLeaveNoFile) {
         j.fileName = name;
         return j;
     };
-    // A directory of the picture's name fails as a write and stays (R2.13).
+    // A directory of the picture's name fails as a write and stays.
     std::string asDir = dir + "/taken.png";
     ASSERT_TRUE(qv::makeDirectory(asDir));
     qv::PngJob a = job(asDir);

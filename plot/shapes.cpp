@@ -1,0 +1,57 @@
+// Rectangles with fractional edges.
+#include "plot/shapes.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qv {
+
+namespace {
+
+// Calls fn(column, row, covered fraction) for every canvas pixel the
+// rectangle covers by more than nothing. Rows run from floor of the upper
+// edge to ceil of the lower edge (exclusive), columns likewise; the bounds are
+// clamped in double before they become integers.
+template <class Fn>
+void forEachCoveredPixel(const Canvas& canvas, double xa, double ya, double xb, double yb, Fn fn) {
+    if (!std::isfinite(xa) || !std::isfinite(ya) || !std::isfinite(xb) || !std::isfinite(yb)) return;
+    const double left = clampPixel(std::min(xa, xb)), right = clampPixel(std::max(xa, xb));
+    const double top = clampPixel(std::min(ya, yb)), bottom = clampPixel(std::max(ya, yb));
+    const int64_t rowBegin = std::max<int64_t>(pixelFloor(top), 0);
+    const int64_t rowEnd = std::min<int64_t>(pixelCeil(bottom), canvas.height);
+    const int64_t colBegin = std::max<int64_t>(pixelFloor(left), 0);
+    const int64_t colEnd = std::min<int64_t>(pixelCeil(right), canvas.width);
+    for (int64_t row = rowBegin; row < rowEnd; ++row) {
+        const float dy = float(std::min(double(row + 1), bottom) - std::max(double(row), top));
+        for (int64_t col = colBegin; col < colEnd; ++col) {
+            const float dx = float(std::min(double(col + 1), right) - std::max(double(col), left));
+            const float covered = std::min(dx * dy, 1.0f);
+            if (covered > 0.0f) fn(int32_t(col), int32_t(row), covered);
+        }
+    }
+}
+
+}  // namespace
+
+void fillRect(Canvas& canvas, double xa, double ya, double xb, double yb, ColorRgb color) {
+    forEachCoveredPixel(canvas, xa, ya, xb, yb, [&](int32_t x, int32_t y, float k) {
+        float* p = canvas.rgb.data() + (size_t(y) * size_t(canvas.width) + size_t(x)) * 3;
+        p[0] = p[0] + (color.r - p[0]) * k;
+        p[1] = p[1] + (color.g - p[1]) * k;
+        p[2] = p[2] + (color.b - p[2]) * k;
+        growInk(canvas, x, y);
+    });
+}
+
+void coverRect(Canvas& canvas, double xa, double ya, double xb, double yb) {
+    forEachCoveredPixel(canvas, xa, ya, xb, yb, [&](int32_t x, int32_t y, float k) {
+        float& cell = canvas.coverage[size_t(y) * size_t(canvas.width) + size_t(x)];
+        if (k > cell) cell = k;
+        canvas.covMinX = std::min(canvas.covMinX, x);
+        canvas.covMinY = std::min(canvas.covMinY, y);
+        canvas.covMaxX = std::max(canvas.covMaxX, x);
+        canvas.covMaxY = std::max(canvas.covMaxY, y);
+    });
+}
+
+}  // namespace qv

@@ -1,0 +1,278 @@
+// Scatter series, fractional rectangles and the background picture.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+
+#include "plot/contour.h"
+
+#include "plot/background.h"
+#include "plot/scatter.h"
+#include "plot/shapes.h"
+
+namespace qv {
+namespace {
+
+const double kNan = std::numeric_limits<double>::quiet_NaN();
+const double kInf = std::numeric_limits<double>::infinity();
+
+bool isWhite(ColorRgb c) { return c.r == 1.0f && c.g == 1.0f && c.b == 1.0f; }
+bool near(ColorRgb a, ColorRgb b, float tol = 1e-5f) {
+    return std::fabs(a.r - b.r) <= tol && std::fabs(a.g - b.g) <= tol && std::fabs(a.b - b.b) <= tol;
+}
+
+Canvas whiteCanvas(int32_t w, int32_t h) {
+    Canvas c;
+    resizeCanvas(c, w, h);
+    return c;
+}
+
+int inkedPixels(const Canvas& c) {
+    int n = 0;
+    for (int y = 0; y < c.height; ++y)
+        for (int x = 0; x < c.width; ++x)
+            if (!isWhite(pixelAt(c, x, y))) ++n;
+    return n;
+}
+
+TEST(PlotScatter, BuildersSizesAndColourLimits) {
+    const DoubleArray x = {1, 2, 3}, y = {4, 5, 6};
+    struct Case {
+        DoubleArray c;
+        double s;
+        int32_t marker;
+        double size, cMin, cMax;
+    };
+    const Case cases[] = {
+        {{}, 100, 3, 10 * 300.0 / 72, kInf, -kInf},             // bar 10 pt high
+        {{2, -1, 7}, 100, 1, 6.5 * 300.0 / 72, -1, 7},           // disc of (5 + 1.5) pt
+        {{2, kNan, 7}, 4, 2, 2.5 * 300.0 / 72, kNan, kNan},      // one NaN: both limits NaN
+        {{kNan, 1, 2}, 0, 1, 1.5 * 300.0 / 72, kNan, kNan},
+    };
+    for (const Case& k : cases) {
+        const ScatterSeries s = newScatterSeries(x, y, k.c, k.s, k.marker);
+        EXPECT_EQ(s.x, x);
+        EXPECT_EQ(s.y, y);
+        EXPECT_EQ(s.c.size(), k.c.size());
+        EXPECT_EQ(s.markerKind, k.marker);
+        EXPECT_NEAR(s.markerSize, k.size, 1e-12);
+        EXPECT_EQ(s.barWidth, 6.25);
+        EXPECT_TRUE(std::isnan(k.cMin) ? std::isnan(s.cMin) : s.cMin == k.cMin);
+        EXPECT_TRUE(std::isnan(k.cMax) ? std::isnan(s.cMax) : s.cMax == k.cMax);
+        EXPECT_TRUE(near(s.color, {0, 0, 0}));
+    }
+    const ScatterSeries red = newScatterSeriesColor(x, y, 100, 1.5, "red");
+    EXPECT_TRUE(red.c.empty());
+    EXPECT_EQ(red.cMin, 0.0);
+    EXPECT_EQ(red.cMax, 1.0);
+    EXPECT_EQ(red.markerKind, 1);
+    EXPECT_NEAR(red.markerSize, 6.5 * 300.0 / 72, 1e-12);
+    EXPECT_TRUE(near(red.color, {1, 0, 0}));
+    EXPECT_NEAR(newScatterSeriesColor(x, y, 4, 0, "k").markerSize, 300.0 / 72, 1e-12);
+}
+
+// Box 100..200 x 100..200 on a 300 x 300 canvas, data 0..1 on both axes.
+const AxesMapping kMap{100, 100, 200, 200, 0, 1, 0, 1};
+
+TEST(PlotScatter, PointsNearTheBoxAreDrawnButClippedFarOnesCulled) {
+    // A disc 100 px across whose centre lies 40 or 50 px left of the box would
+    // reach into it; the near one is drawn (only its part inside shows), the
+    // far one is not drawn at all.
+    struct Case {
+        double px;  // canvas column of the point
+        bool inkInside;
+    };
+    const Case cases[] = {{60.0, true}, {50.0, false}, {250.0, false}, {239.5, true}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.px);
+        Canvas c = whiteCanvas(300, 300);
+        ScatterSeries s = newScatterSeriesColor({(k.px - 100) / 100}, {0.5}, 0, 0, "k");
+        s.markerSize = 100;
+        drawScatterSeries(c, s, kMap, pixelClipOf(kMap));
+        EXPECT_EQ(inkedPixels(c) > 0, k.inkInside);
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 300; ++x)
+                if (x < 100 || x > 200 || y < 100 || y > 200) {
+                    ASSERT_TRUE(isWhite(pixelAt(c, x, y)));
+                }
+    }
+}
+
+TEST(PlotScatter, BadPointsAreSkippedAndValueColoursBlendPerPoint) {
+    Canvas c = whiteCanvas(300, 300);
+    // x longer than y and c: the extra points are skipped; NaN x and infinite
+    // y are not drawn; a NaN value gives a white marker.
+    ScatterSeries s;
+    s.x = {0.2, 0.5, kNan, 0.8, 0.9, 0.95};
+    s.y = {0.2, 0.5, 0.5, kInf, 0.9};
+    s.c = {0.0, kNan, 1.0, 1.0};
+    s.cMin = 0;
+    s.cMax = 1;
+    s.markerSize = 10;
+    drawScatterSeries(c, s, kMap, pixelClipOf(kMap));
+    EXPECT_TRUE(near(pixelAt(c, 120, 180), colorMap(0.0), 1e-3f));  // (0.2, 0.2) in the colour of 0
+    EXPECT_TRUE(isWhite(pixelAt(c, 150, 150)));                     // NaN value: white
+    EXPECT_TRUE(isWhite(pixelAt(c, 190, 110)));                     // beyond the length of c
+    EXPECT_EQ(c.covMaxX, -1);                                       // coverage left clean
+
+    // A series whose limits are NaN colours every point white.
+    Canvas w = whiteCanvas(300, 300);
+    const ScatterSeries nanLimits = newScatterSeries({0.3, 0.6}, {0.3, 0.6}, {1.0, kNan}, 100, 1);
+    drawScatterSeries(w, nanLimits, kMap, pixelClipOf(kMap));
+    EXPECT_EQ(inkedPixels(w), 0);
+
+    // Overlapping value-coloured markers: the later one lies on top.
+    Canvas o = whiteCanvas(300, 300);
+    ScatterSeries two = newScatterSeries({0.5, 0.52}, {0.5, 0.5}, {0.0, 1.0}, 100, 1);
+    drawScatterSeries(o, two, kMap, pixelClipOf(kMap));
+    EXPECT_TRUE(near(pixelAt(o, 151, 150), colorMap(1.0), 1e-3f));
+}
+
+TEST(PlotScatter, OneColourSeriesBlendsOnceAndBarsHaveFractionalEdges) {
+    Canvas c = whiteCanvas(300, 300);
+    // Two half-transparent grey discs overlapping: one blend, so the overlap is
+    // no darker than either disc.
+    ScatterSeries s = newScatterSeriesColor({0.5, 0.53}, {0.5, 0.5}, 0, 0, "grey");
+    s.markerSize = 20;
+    drawScatterSeries(c, s, kMap, pixelClipOf(kMap));
+    EXPECT_TRUE(near(pixelAt(c, 151, 150), pixelAt(c, 145, 150)));
+
+    // A bar 6.25 px wide centred on column 150.0 (x = 0.5) covers columns
+    // 146.875 .. 153.125: the edge columns by an eighth.
+    Canvas b = whiteCanvas(300, 300);
+    ScatterSeries bar = newScatterSeries({0.5}, {0.5}, {}, 100, 3);
+    bar.color = {0, 0, 0};
+    drawScatterSeries(b, bar, kMap, pixelClipOf(kMap));
+    EXPECT_NEAR(pixelAt(b, 146, 150).r, 0.875f, 1e-6f);
+    EXPECT_NEAR(pixelAt(b, 147, 150).r, 0.0f, 1e-6f);
+    EXPECT_NEAR(pixelAt(b, 153, 150).r, 0.875f, 1e-6f);
+    EXPECT_TRUE(isWhite(pixelAt(b, 154, 150)));
+    // 41.67 px high: rows 129.17 .. 170.83.
+    EXPECT_TRUE(isWhite(pixelAt(b, 150, 128)));
+    EXPECT_NEAR(pixelAt(b, 150, 129).r, 1.0f - 0.8333f, 1e-3f);
+}
+
+TEST(PlotShapes, FillRectCoversFractionsInEitherCornerOrder) {
+    const ColorRgb black{0, 0, 0};
+    for (int order = 0; order < 2; ++order) {
+        Canvas c = whiteCanvas(5, 5);
+        if (order == 0)
+            fillRect(c, 0.5, 0.5, 2.0, 1.5, black);
+        else
+            fillRect(c, 2.0, 1.5, 0.5, 0.5, black);
+        EXPECT_NEAR(pixelAt(c, 0, 0).r, 0.75f, 1e-6f);  // a quarter covered
+        EXPECT_NEAR(pixelAt(c, 1, 0).r, 0.5f, 1e-6f);   // half
+        EXPECT_NEAR(pixelAt(c, 0, 1).r, 0.75f, 1e-6f);
+        EXPECT_TRUE(isWhite(pixelAt(c, 2, 0)));
+        EXPECT_TRUE(isWhite(pixelAt(c, 0, 2)));
+        EXPECT_EQ(c.inkMinX, 0);
+        EXPECT_EQ(c.inkMaxX, 1);
+        EXPECT_EQ(c.inkMaxY, 1);
+    }
+    // Off the canvas, huge or not finite: only the pixels on the canvas, or nothing.
+    Canvas c = whiteCanvas(5, 5);
+    fillRect(c, -1e300, -1e300, 1e300, 1.0, black);
+    EXPECT_EQ(inkedPixels(c), 5);
+    fillRect(c, kNan, 0, 3, 3, black);
+    fillRect(c, 0, 0, kInf, 3, black);
+    EXPECT_EQ(inkedPixels(c), 5);
+}
+
+TEST(PlotBackground, BilinearSamplingAndItsEdges) {
+    // Two picture pixels, black at data x 0 and white at x 1, one row at y 0.
+    BackgroundPicture pic;
+    pic.width = 2;
+    pic.height = 1;
+    pic.rgb = {0, 0, 0, 255, 255, 255};
+    pic.xOrigin = 0;
+    pic.xStep = 1;
+    pic.yOrigin = 0;
+    pic.yStep = 1;
+    // Box columns 0..40 over data x -1..3, rows 0..10 over y -0.5..0.5.
+    const AxesMapping map{0, 0, 40, 10, -1, 3, -0.5, 0.5};
+    Canvas c = whiteCanvas(40, 10);
+    c.rgb.assign(c.rgb.size(), 0.25f);  // so untouched pixels show
+    drawBackground(c, pic, map);
+    struct Case {
+        int col;
+        float value;  // expected grey, or 0.25 when untouched
+    };
+    // Column centre x = -1 + (col + 0.5) / 10.
+    const Case cases[] = {
+        {4, 0.25f},                 // x -0.55: beyond half a pixel
+        {5, 0.0f},                  // x -0.45: the first pixel's colour
+        {14, 0.45f},                // x 0.45: 45 % of the way to white
+        {15, 0.55f},
+        {24, 1.0f},                 // x 1.45: the last pixel's colour
+        {25, 0.25f},                // x 1.55: beyond
+    };
+    for (const Case& k : cases) EXPECT_NEAR(pixelAt(c, k.col, 5).r, k.value, 1e-6f) << k.col;
+
+    // A zero or non-finite step, or too few bytes, draws nothing.
+    BackgroundPicture bad = pic;
+    bad.xStep = 0;
+    BackgroundPicture nanStep = pic;
+    nanStep.yStep = kNan;
+    BackgroundPicture shortBytes = pic;
+    shortBytes.rgb.pop_back();
+    for (const BackgroundPicture* p : {&bad, &nanStep, &shortBytes}) {
+        Canvas d = whiteCanvas(40, 10);
+        drawBackground(d, *p, map);
+        EXPECT_EQ(inkedPixels(d), 0);
+    }
+}
+
+// Random grids and series laced with NaN, infinities, huge values and odd
+// sizes: drawing them must stay on the canvas and end.
+TEST(PlotBadValues, RandomContourSetsAndScatterSeriesStayOnTheCanvas) {
+    std::mt19937_64 rng(11);
+    const double specials[] = {kNan, kInf, -kInf, 1e300, -1e300, 0.0, 1e-300, 5e8};
+    auto value = [&](double lo, double hi) {
+        if (std::uniform_int_distribution<int>(0, 9)(rng) == 0)
+            return specials[std::uniform_int_distribution<size_t>(0, 7)(rng)];
+        return std::uniform_real_distribution<double>(lo, hi)(rng);
+    };
+    Canvas c = whiteCanvas(200, 150);
+    for (int round = 0; round < 300; ++round) {
+        const AxesMapping map{value(0, 60), value(0, 40), value(140, 200), value(110, 150),
+                              value(-1, 0), value(1, 2), value(-1, 0), value(1, 2)};
+        const PixelClip clip = pixelClipOf(map);
+        ContourSet set;
+        set.nx = std::uniform_int_distribution<int32_t>(0, 6)(rng);
+        set.ny = std::uniform_int_distribution<int32_t>(0, 6)(rng);
+        const int n = std::uniform_int_distribution<int>(0, 40)(rng);
+        for (int i = 0; i < n; ++i) {
+            set.x.push_back(value(-1, 2));
+            set.y.push_back(value(-1, 2));
+            set.z.push_back(value(0, 1));
+        }
+        const int levels = std::uniform_int_distribution<int>(0, 5)(rng);
+        for (int i = 0; i < levels; ++i) set.levels.push_back(value(0, 1));
+        set.asLines = uint8_t(round % 2);
+        set.lineWidth = value(0, 3);
+        drawContours(c, set, map, clip);
+
+        ScatterSeries s;
+        for (int i = 0; i < n; ++i) {
+            s.x.push_back(value(-1, 2));
+            if (i % 7 != 6) s.y.push_back(value(-1, 2));
+            if (round % 3 == 0) s.c.push_back(value(0, 1));
+        }
+        s.cMin = value(0, 0.5);
+        s.cMax = value(0.5, 1);
+        s.markerKind = round % 4 == 0 ? 3 : 1;
+        s.markerSize = value(0, 30);
+        s.barWidth = value(0, 10);
+        drawScatterSeries(c, s, map, clip);
+        fillRect(c, value(-10, 210), value(-10, 160), value(-10, 210), value(-10, 160), {0, 0, 1});
+    }
+    EXPECT_GE(c.inkMinX, 0);
+    EXPECT_GE(c.inkMinY, 0);
+    EXPECT_LT(c.inkMaxX, 200);
+    EXPECT_LT(c.inkMaxY, 150);
+    EXPECT_EQ(c.covMaxX, -1);  // every series blended its coverage away
+}
+
+}  // namespace
+}  // namespace qv
