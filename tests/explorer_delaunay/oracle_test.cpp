@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "../runtime/oracle.h"
+#include "tests/oracle.h"
 #include "explorer_common/delaunay.h"
 #include "explorer_common/triangle_fill.h"
 
@@ -24,7 +24,7 @@ std::string writeBinary(const std::string& name, const std::vector<T>& data) {
 }
 
 int runDelaunayOracle(const std::string& manifest) {
-    return runOracle("../explorer_delaunay/delaunay_oracle.py", manifest);
+    return qvtest::runPythonOracle("tests/explorer_delaunay/delaunay_oracle.py", {manifest});
 }
 
 }  // namespace
