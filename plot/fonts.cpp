@@ -109,21 +109,21 @@ Int32Array utf8ToGlyphs(std::string_view text) {
     return glyphs;
 }
 
-StringList splitLines(const String& text) {
+StringList splitLines(std::string_view text) {
     StringList lines;
     size_t start = 0;
     for (;;) {
         const size_t nl = text.find('\n', start);
-        if (nl == String::npos) {
-            lines.push_back(text.substr(start));
+        if (nl == std::string_view::npos) {
+            lines.emplace_back(text.substr(start));
             return lines;
         }
-        lines.push_back(text.substr(start, nl - start));
+        lines.emplace_back(text.substr(start, nl - start));
         start = nl + 1;
     }
 }
 
-TextSize measureText(const String& text, uint32_t font) {
+TextSize measureText(std::string_view text, uint32_t font) {
     const FontRecord& f = fontRecord(font);
     const StringList lines = splitLines(text);
     TextSize size;
@@ -132,7 +132,7 @@ TextSize measureText(const String& text, uint32_t font) {
     return size;
 }
 
-void drawText(Canvas& canvas, double x, double y, const String& text, uint32_t font, ColorRgb color,
+void drawText(Canvas& canvas, double x, double y, std::string_view text, uint32_t font, ColorRgb color,
               double angleDeg, TextAlignH hAlign, TextAlignV vAlign, LineAlign lineAlign) {
     // Font, lines, block size.
     const FontRecord& f = fontRecord(font);
