@@ -7,18 +7,16 @@
 #include <numbers>
 #include <vector>
 
+#include "runtime/ascii.h"
 #include "runtime/utf8.h"
 
 namespace qv {
 
 namespace {
 
-int hexDigitValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return 0;
-}
+// The value of one hex digit of the generated glyph data (which holds no
+// other bytes); anything else counts as 0.
+int hexDigitValue(char c) { return std::max(asciiHexValue(c), 0); }
 
 // Sum of the advances of a glyph list, in double.
 double lineAdvance(const FontRecord& f, const Int32Array& glyphs) {
