@@ -12,12 +12,12 @@ namespace qv {
 namespace {
 
 constexpr double kStepTable[7] = {0.5, 1.0, 2.0, 2.5, 5.0, 10.0, 20.0};
-constexpr double kMaxTicks = 1000.0;  // more would be no use and could exhaust memory
 constexpr double kMaxLevelValues = 1e6;  // most values maxNTicks returns
 
-// The multiples of f from the last at or below a to the first at or above b
-// (within 1e-10 of a step). False when more than kMaxTicks would result.
-bool ticksOfStep(double a, double b, double f, DoubleArray& ticks) {
+}  // namespace
+
+bool tickMultiples(double a, double b, double step, DoubleArray& ticks) {
+    const double f = step;
     ticks.clear();
     const double g = std::floor(a / f) * f;
     const double tol = std::max(1.0, std::fabs(g / f)) * 1e-10;
@@ -29,12 +29,10 @@ bool ticksOfStep(double a, double b, double f, DoubleArray& ticks) {
     if (std::fabs(u - (std::ceil(u) - 1.0)) < tol) k1 -= 1.0;
     if (!std::isfinite(g) || !std::isfinite(k0) || !std::isfinite(k1)) return false;
     if (k0 > k1) return true;
-    if (k1 - k0 + 1.0 > kMaxTicks) return false;
+    if (k1 - k0 + 1.0 > double(kMaxTickCount)) return false;
     for (double k = k0; k <= k1; k += 1.0) ticks.push_back(g + k * f);
     return true;
 }
-
-}  // namespace
 
 DoubleArray niceTicks(double a, double b) {
     const DoubleArray single{a};
@@ -55,7 +53,7 @@ DoubleArray niceTicks(double a, double b) {
     DoubleArray ticks;
     for (;; --i) {
         const double f = kStepTable[i] * scale;
-        if (!(f > 0.0) || !ticksOfStep(a, b, f, ticks)) return single;
+        if (!(f > 0.0) || !tickMultiples(a, b, f, ticks)) return single;
         int64_t inside = 0;
         for (double t : ticks)
             if (t >= lo && t <= hi) ++inside;
@@ -227,7 +225,7 @@ DoubleArray maxNTicks(double a, double b, int32_t maxIntervals, std::span<const 
     return values;
 }
 
-String useMinusSign(const String& text) {
+String useMinusSign(std::string_view text) {
     String out;
     out.reserve(text.size());
     for (char c : text) {

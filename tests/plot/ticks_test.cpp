@@ -48,6 +48,38 @@ TEST(PlotTicks, NiceTicksTable) {
     }
 }
 
+// The cap sits at exactly kMaxTickCount ticks; an end within 1e-10 of a step
+// counts as on it, which can decide whether the cap is passed.
+TEST(PlotTicks, TickMultiplesStopAboveTheCap) {
+    struct Case {
+        double a, b, step;
+        bool fits;
+        double first, last;  // when it fits
+    };
+    const Case cases[] = {
+        {0, 999, 1, true, 0, 999},          // exactly 1000
+        {0, 1000, 1, false, 0, 0},          // 1001
+        {0.5, 998.5, 1, true, 0, 999},      // the ends reach out to the steps round them
+        {0.5, 999.5, 1, false, 0, 0},
+        {-1e-11, 999, 1, true, 0, 999},     // -1e-11 counts as on 0
+        {-1e-9, 999, 1, false, 0, 0},       // -1e-9 does not: -1 is the first
+        {0, 99.9, 0.1, true, 0, 99.9},
+        {0, 100, 0.1, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.a << " .. " << c.b << " by " << c.step);
+        DoubleArray ticks{42};
+        EXPECT_EQ(tickMultiples(c.a, c.b, c.step, ticks), c.fits);
+        if (!c.fits) {
+            EXPECT_TRUE(ticks.empty());
+            continue;
+        }
+        ASSERT_EQ(ticks.size(), size_t(kMaxTickCount));
+        EXPECT_NEAR(ticks.front(), c.first, 1e-9);
+        EXPECT_NEAR(ticks.back(), c.last, 1e-9);
+    }
+}
+
 TEST(PlotTicks, NiceTicksStayBoundedOnExtremeRanges) {
     // Ranges at the ends of the double scale give a short list, never a huge one.
     const double ranges[][2] = {{0, 1e-320}, {1e16, 1e16 + 4}, {1e300, 1.5e300}, {-5e-310, 5e-310}};
