@@ -1,6 +1,6 @@
 // qvMerk: the data condenser of the qvTK suite.
-#include "condenser/driver.h"
-#include "condenser/settings.h"
+#include "condenser/pipeline/driver.h"
+#include "condenser/input/settings.h"
 #include "plot/png_writers.h"
 #include "runtime/entry.h"
 

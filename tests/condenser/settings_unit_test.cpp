@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <string>
 
-#include "condenser/driver.h"
-#include "condenser/plot_gate.h"
-#include "condenser/settings.h"
-#include "condenser/settings_stage.h"
-#include "condenser/state.h"
-#include "condenser/texts.h"
+#include "condenser/pipeline/driver.h"
+#include "condenser/plots/plot_gate.h"
+#include "condenser/input/settings.h"
+#include "condenser/input/settings_stage.h"
+#include "condenser/pipeline/state.h"
+#include "condenser/input/texts.h"
 
 namespace qvmerk {
 namespace {

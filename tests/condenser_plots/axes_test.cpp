@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "condenser/plot_axes.h"
-#include "condenser/settings.h"
-#include "condenser/state.h"
+#include "condenser/plots/plot_axes.h"
+#include "condenser/input/settings.h"
+#include "condenser/pipeline/state.h"
 #include "runtime/text.h"
 
 namespace qvmerk {

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "condenser/plot_axes.h"
-#include "condenser/plot_heatmap.h"
-#include "condenser/plot_sample.h"
-#include "condenser/plot_spectra.h"
-#include "condenser/raw_plots.h"
-#include "condenser/settings.h"
-#include "condenser/state.h"
+#include "condenser/plots/plot_axes.h"
+#include "condenser/plots/plot_heatmap.h"
+#include "condenser/plots/plot_sample.h"
+#include "condenser/plots/plot_spectra.h"
+#include "condenser/plots/raw_plots.h"
+#include "condenser/input/settings.h"
+#include "condenser/pipeline/state.h"
 #include "plot/png_writers.h"
 #include "runtime/text.h"
 

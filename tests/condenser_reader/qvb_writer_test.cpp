@@ -4,9 +4,9 @@
 #include <cmath>
 #include <string>
 
-#include "condenser/qvb_writer.h"
-#include "condenser/settings.h"
-#include "condenser/state.h"
+#include "condenser/datafiles/qvb_writer.h"
+#include "condenser/input/settings.h"
+#include "condenser/pipeline/state.h"
 #include "scratch.h"
 
 namespace {

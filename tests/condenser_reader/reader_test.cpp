@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "condenser/astronomy.h"
-#include "condenser/reader.h"
-#include "condenser/settings.h"
-#include "condenser/state.h"
+#include "condenser/input/astronomy.h"
+#include "condenser/input/reader.h"
+#include "condenser/input/settings.h"
+#include "condenser/pipeline/state.h"
 #include "runtime/text.h"
 #include "scratch.h"
 

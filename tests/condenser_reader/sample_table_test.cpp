@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "condenser/sample_table.h"
-#include "condenser/settings.h"
-#include "condenser/state.h"
+#include "condenser/input/sample_table.h"
+#include "condenser/input/settings.h"
+#include "condenser/pipeline/state.h"
 #include "scratch.h"
 
 namespace {

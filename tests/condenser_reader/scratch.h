@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "condenser/settings.h"
+#include "condenser/input/settings.h"
 
 namespace readertest {
 

@@ -1,13 +1,13 @@
 // The settings stage of qvMerk: defaults files, command line, checks, plot
 // selection and the settings echo.
-#include "condenser/settings_stage.h"
+#include "condenser/input/settings_stage.h"
 
 #include <cstring>
 
-#include "condenser/fatal.h"
-#include "condenser/plot_gate.h"
-#include "condenser/settings.h"
-#include "condenser/state.h"
+#include "condenser/pipeline/fatal.h"
+#include "condenser/plots/plot_gate.h"
+#include "condenser/input/settings.h"
+#include "condenser/pipeline/state.h"
 #include "runtime/files.h"
 #include "runtime/platform.h"
 #include "runtime/text.h"

@@ -1,4 +1,4 @@
-#include "condenser/state.h"
+#include "condenser/pipeline/state.h"
 
 namespace qvmerk {
 

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "condenser/fatal.h"
-#include "condenser/settings.h"
-#include "condenser/settings_stage.h"
-#include "condenser/state.h"
+#include "condenser/pipeline/fatal.h"
+#include "condenser/input/settings.h"
+#include "condenser/input/settings_stage.h"
+#include "condenser/pipeline/state.h"
 #include "runtime/text.h"
 
 namespace qvmerk {

@@ -1,6 +1,6 @@
-#include "condenser/settings.h"
+#include "condenser/input/settings.h"
 
-#include "condenser/state.h"
+#include "condenser/pipeline/state.h"
 
 namespace qvmerk {
 

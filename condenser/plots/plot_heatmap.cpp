@@ -1,14 +1,14 @@
-#include "condenser/plot_heatmap.h"
+#include "condenser/plots/plot_heatmap.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstddef>
 
-#include "condenser/plot_axes.h"
-#include "condenser/plot_gate.h"
-#include "condenser/settings.h"
-#include "condenser/state.h"
+#include "condenser/plots/plot_axes.h"
+#include "condenser/plots/plot_gate.h"
+#include "condenser/input/settings.h"
+#include "condenser/pipeline/state.h"
 #include "plot/figure.h"
 #include "plot/render.h"
 #include "runtime/text.h"

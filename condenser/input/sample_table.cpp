@@ -1,11 +1,11 @@
 // The per-sample table stage: time, sky coordinates and pointing of every raw
 // sample into columns 0 to 8 of qvMerkOut.
-#include "condenser/sample_table.h"
+#include "condenser/input/sample_table.h"
 
-#include "condenser/astronomy.h"
-#include "condenser/fatal.h"
-#include "condenser/settings.h"
-#include "condenser/state.h"
+#include "condenser/input/astronomy.h"
+#include "condenser/pipeline/fatal.h"
+#include "condenser/input/settings.h"
+#include "condenser/pipeline/state.h"
 #include "runtime/text.h"
 
 namespace qvmerk {

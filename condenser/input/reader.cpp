@@ -1,16 +1,16 @@
 // The qvFarn radio data file reader (readDataDir) and the pointing of each
 // stored sample.
-#include "condenser/reader.h"
+#include "condenser/input/reader.h"
 
 #include <cmath>
 #include <cstring>
 #include <ctime>
 
-#include "condenser/astronomy.h"
-#include "condenser/fatal.h"
-#include "condenser/settings.h"
-#include "condenser/state.h"
-#include "condenser/texts.h"
+#include "condenser/input/astronomy.h"
+#include "condenser/pipeline/fatal.h"
+#include "condenser/input/settings.h"
+#include "condenser/pipeline/state.h"
+#include "condenser/input/texts.h"
 #include "runtime/files.h"
 #include "runtime/platform.h"
 #include "runtime/text.h"

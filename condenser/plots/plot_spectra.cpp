@@ -1,12 +1,12 @@
-#include "condenser/plot_spectra.h"
+#include "condenser/plots/plot_spectra.h"
 
 #include <cmath>
 #include <cstddef>
 
-#include "condenser/plot_axes.h"
-#include "condenser/plot_gate.h"
-#include "condenser/settings.h"
-#include "condenser/state.h"
+#include "condenser/plots/plot_axes.h"
+#include "condenser/plots/plot_gate.h"
+#include "condenser/input/settings.h"
+#include "condenser/pipeline/state.h"
 #include "plot/figure.h"
 #include "plot/render.h"
 #include "runtime/text.h"

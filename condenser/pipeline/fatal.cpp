@@ -1,4 +1,4 @@
-#include "condenser/fatal.h"
+#include "condenser/pipeline/fatal.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,10 +1,10 @@
-#include "condenser/plot_axes.h"
+#include "condenser/plots/plot_axes.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 
-#include "condenser/settings.h"
+#include "condenser/input/settings.h"
 #include "plot/ticks.h"
 #include "runtime/text.h"
 

@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "condenser/state.h"
+#include "condenser/pipeline/state.h"
 #include "plot/figure.h"
 #include "runtime/containers.h"
 

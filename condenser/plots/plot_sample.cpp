@@ -1,13 +1,13 @@
-#include "condenser/plot_sample.h"
+#include "condenser/plots/plot_sample.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 
-#include "condenser/plot_axes.h"
-#include "condenser/plot_gate.h"
-#include "condenser/settings.h"
-#include "condenser/state.h"
+#include "condenser/plots/plot_axes.h"
+#include "condenser/plots/plot_gate.h"
+#include "condenser/input/settings.h"
+#include "condenser/pipeline/state.h"
 #include "plot/render.h"
 #include "runtime/files.h"
 #include "runtime/text.h"

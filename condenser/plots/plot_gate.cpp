@@ -1,12 +1,12 @@
-#include "condenser/plot_gate.h"
+#include "condenser/plots/plot_gate.h"
 
 #include <cmath>
 
-#include "condenser/driver.h"
-#include "condenser/fatal.h"
-#include "condenser/settings.h"
-#include "condenser/state.h"
-#include "condenser/texts.h"
+#include "condenser/pipeline/driver.h"
+#include "condenser/pipeline/fatal.h"
+#include "condenser/input/settings.h"
+#include "condenser/pipeline/state.h"
+#include "condenser/input/texts.h"
 #include "runtime/text.h"
 
 namespace qvmerk {

@@ -2,7 +2,7 @@
 // The arithmetic follows the order of the written formulas term by term, so
 // that the table columns read back bit for bit from run to run and machine to
 // machine.
-#include "condenser/astronomy.h"
+#include "condenser/input/astronomy.h"
 
 #include <cctype>
 #include <cmath>

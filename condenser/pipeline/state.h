@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "condenser/settings.h"
+#include "condenser/input/settings.h"
 #include "runtime/containers.h"
 
 namespace qvmerk {

@@ -1,13 +1,13 @@
 // The .qvb writer.
-#include "condenser/qvb_writer.h"
+#include "condenser/datafiles/qvb_writer.h"
 
 #include <cstdint>
 
-#include "condenser/fatal.h"
-#include "condenser/sample_table.h"
-#include "condenser/settings.h"
-#include "condenser/state.h"
-#include "condenser/texts.h"
+#include "condenser/pipeline/fatal.h"
+#include "condenser/input/sample_table.h"
+#include "condenser/input/settings.h"
+#include "condenser/pipeline/state.h"
+#include "condenser/input/texts.h"
 #include "runtime/files.h"
 #include "runtime/text.h"
 

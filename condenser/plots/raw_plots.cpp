@@ -1,13 +1,13 @@
-#include "condenser/raw_plots.h"
+#include "condenser/plots/raw_plots.h"
 
 #include <cmath>
 
-#include "condenser/plot_axes.h"
-#include "condenser/plot_gate.h"
-#include "condenser/plot_heatmap.h"
-#include "condenser/plot_sample.h"
-#include "condenser/plot_spectra.h"
-#include "condenser/state.h"
+#include "condenser/plots/plot_axes.h"
+#include "condenser/plots/plot_gate.h"
+#include "condenser/plots/plot_heatmap.h"
+#include "condenser/plots/plot_sample.h"
+#include "condenser/plots/plot_spectra.h"
+#include "condenser/pipeline/state.h"
 #include "runtime/files.h"
 
 namespace qvmerk {
