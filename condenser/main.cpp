@@ -1,13 +1,12 @@
 // qvMerk: the data condenser of the qvTK suite.
 #include "condenser/pipeline/driver.h"
-#include "condenser/input/settings.h"
 #include "plot/png_writers.h"
 #include "runtime/entry.h"
 
 int main(int argc, char** argv) {
     static const qv::ProgramHooks hooks = {
         "qvMerk",
-        qvmerk::qvMerkInitDefaults,
+        nullptr,  // the driver owns and initialises the run's records
         qvmerk::qvMerkMain,
         qv::joinAllPngWriters,
     };

@@ -36,22 +36,23 @@ int32_t countColumnValue(double value) {
 }
 
 // The capitalised name of the chosen signal, or empty before the selection.
-qv::String chosenSignalName() {
+qv::String chosenSignalName(const CondenserState& state) {
     return state.signalNames.size() > 1 ? state.signalNames[1] : qv::String();
 }
 
 }  // namespace
 
-qv::String qvbHeaderText() {
+qv::String qvbHeaderText(const CondenserState& state) {
     qv::String text = "\n# from ";
     text += kProgramRevision;
     text += "\n";
     text += "# " + state.commandString + "\n\n";
-    text += "lat " + formatFloatRepr(settings.qvTKObsLat) + " long " + formatFloatRepr(settings.qvTKObsLon) +
-            " amsl " + formatFloatRepr(settings.qvTKObsAmsl) + " name " + settings.qvTKObsName + "\n";
+    const Observatory& obs = state.observatory;
+    text += "lat " + formatFloatRepr(obs.lat) + " long " + formatFloatRepr(obs.lon) + " amsl " +
+            formatFloatRepr(obs.amsl) + " name " + obs.name + "\n";
     text += "freqMin " + formatFloatRepr(state.freqMin) + " freqMax " + formatFloatRepr(state.freqMax) +
             qv::formatString(" freqBinQty %lld\n", (long long)state.freqBinQty);
-    const qv::String signal = chosenSignalName();
+    const qv::String signal = chosenSignalName(state);
     text += kMenuFixedText;
     text += signal + "TVTAvg  " + signal + "TVTMax\n";
     text += kColumnNumberLine;
@@ -68,11 +69,11 @@ qv::String qvbRowText(const double* row) {
         v[13], v[14], v[15], v[16], v[17], v[18], v[19]);
 }
 
-void writeFileQvb() {
+void writeFileQvb(const CondenserState& state) {
     qv::printOut("\n   writeFileQvb ===============\n");
     qv::OutputFile out;
     if (!qv::openOutputFile(out, state.qvbFileName)) fatalError("Can not open " + state.qvbFileName);
-    qv::writeOutput(out, qvbHeaderText());
+    qv::writeOutput(out, qvbHeaderText(state));
     // After the reference split the table holds exactly antLen rows; its own
     // row count bounds the loop in every case.
     const SpectraMatrix& table = state.qvMerkOut;

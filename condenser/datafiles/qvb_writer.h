@@ -3,17 +3,18 @@
 // plotter read it, so its layout is fixed to the byte.
 #pragma once
 
+#include "condenser/pipeline/state.h"
 #include "runtime/containers.h"
 
 namespace qvmerk {
 
 // The header lines, from the file's first line feed to the column-number line.
-qv::String qvbHeaderText();
+qv::String qvbHeaderText(const CondenserState& state);
 // One data line of 20 values (row points at 20 doubles), ending in a line feed.
 // NaN and infinities print "nan", "inf", "-inf" (R4.13).
 qv::String qvbRowText(const double* row);
 
 // The stage: writes qvbFileName in the current directory from qvMerkOut.
-void writeFileQvb();
+void writeFileQvb(const CondenserState& state);
 
 }  // namespace qvmerk

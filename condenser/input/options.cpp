@@ -43,14 +43,14 @@ struct OptionRow {
     const char* secondWord;  // null when the row holds one word
     Handler handler;
     int64_t count;           // values of a ReplaceNumbers row
-    double CondenserSettings::*number;
-    int64_t CondenserSettings::*integer;
-    DoubleArray CondenserSettings::*numbers;
-    Int64Array CondenserSettings::*integers;
-    DoubleArray CondenserSettings::*secondNumbers;  // list of the second word (Spaced)
+    double Settings::*number;
+    int64_t Settings::*integer;
+    DoubleArray Settings::*numbers;
+    Int64Array Settings::*integers;
+    DoubleArray Settings::*secondNumbers;  // list of the second word (Spaced)
 };
 
-using S = CondenserSettings;
+using S = Settings;
 
 constexpr OptionRow number(const char* w, double S::*f, const char* w2 = nullptr) {
     return {w, w2, Handler::ScalarNumber, 0, f, nullptr, nullptr, nullptr, nullptr};
@@ -143,6 +143,7 @@ const OptionRow kOptionRows[] = {
 
 // One option word being read: its word list, position and source.
 struct OptionCall {
+    SettingsReading& reading;
     const StringList& words;
     int64_t index;
     const String& typed;  // the option word as typed
@@ -165,7 +166,7 @@ const String& valueWord(const OptionCall& call, int64_t k) {
 // Stops the run when value k is not in the list.
 void requireOptionValues(const OptionCall& call, int64_t k) {
     if (call.index + k >= int64_t(call.words.size()))
-        fatalError("missing value(s) after " + call.typed + " in " + call.sourceName);
+        fatalError("missing value(s) after " + qv::echoWord(call.typed) + " in " + qv::echoWord(call.sourceName));
 }
 
 double optionNumberValue(const OptionCall& call, int64_t k) {
@@ -173,7 +174,7 @@ double optionNumberValue(const OptionCall& call, int64_t k) {
     const String& word = valueWord(call, k);
     double value = 0.0;
     if (!qv::parseWholeNumber(word, &value))
-        fatalError("bad number '" + word + "' after " + call.typed);
+        fatalError("bad number '" + qv::echoWord(word) + "' after " + qv::echoWord(call.typed));
     return value;
 }
 
@@ -214,7 +215,7 @@ int64_t optionIntegerValue(const OptionCall& call, int64_t k) {
     const WholeInteger read = parseWholeInteger(word, &value);
     if (read == WholeInteger::Read) return value;
     if (read == WholeInteger::Overflow || !parseTruncatedInteger(word, &value))
-        fatalError("bad integer '" + word + "' after " + call.typed);
+        fatalError("bad integer '" + qv::echoWord(word) + "' after " + qv::echoWord(call.typed));
     return value;
 }
 
@@ -225,15 +226,15 @@ int64_t optionTruncatedValue(const OptionCall& call, int64_t k) {
     if (!parseTruncatedInteger(word, &value)) {
         double ignored = 0.0;
         if (!qv::parseWholeNumber(word, &ignored))
-            fatalError("bad number '" + word + "' after " + call.typed);
-        fatalError("bad integer '" + word + "' after " + call.typed);  // R0.15
+            fatalError("bad number '" + qv::echoWord(word) + "' after " + qv::echoWord(call.typed));
+        fatalError("bad integer '" + qv::echoWord(word) + "' after " + qv::echoWord(call.typed));
     }
     return value;
 }
 
 // Records the option word and its n value words, as typed; returns n + 1.
 int64_t echoOption(const OptionCall& call, int64_t n) {
-    String& out = state.commandString;
+    String& out = call.reading.state.commandString;
     out += " ";
     out += call.typed;
     for (int64_t k = 1; k <= n; ++k) {
@@ -244,7 +245,7 @@ int64_t echoOption(const OptionCall& call, int64_t n) {
 }
 
 void stopTooMany(const OptionCall& call) {
-    fatalError("range too large after " + call.typed);
+    fatalError("range too large after " + qv::echoWord(call.typed));
 }
 
 int64_t optionBinRange(const OptionCall& call, Int64Array& list) {
@@ -274,7 +275,7 @@ int64_t optionSpaced(const OptionCall& call, DoubleArray& list) {
 }
 
 int64_t runHandler(const OptionRow& row, const OptionCall& call, bool secondWord) {
-    CondenserSettings& s = settings;
+    Settings& s = call.reading.settings;
     switch (row.handler) {
         case Handler::ScalarNumber:
             s.*row.number = optionNumberValue(call, 1);
@@ -364,11 +365,12 @@ String lowerAscii(const String& word) {
     return lower;
 }
 
-int64_t qvMerkOptionWord(const StringList& words, int64_t index, const String& sourceName) {
+int64_t qvMerkOptionWord(SettingsReading& reading, const StringList& words, int64_t index,
+                         const String& sourceName) {
     if (index < 0 || index >= int64_t(words.size())) return 0;
     const String typed = words[size_t(index)];
     const String lower = lowerAscii(typed);
-    const OptionCall call{words, index, typed, sourceName};
+    const OptionCall call{reading, words, index, typed, sourceName};
     size_t rowIndex = 0;
     for (const OptionRow& row : kOptionRows) {
         bool first = rowIndex == kPrefixRow ? startsWith(lower, lowerAscii(row.word))

@@ -106,6 +106,8 @@ struct SampleWindow {
 
 // What the reader carries from file to file.
 struct ReaderRun {
+    const Settings& settings;
+    CondenserState& state;
     SampleWindow window;
     int64_t acceptedFile = -1;  // number of the last accepted data file
     int64_t samplesRead = 0;    // data lines met over all files
@@ -137,9 +139,8 @@ double wordValue(const DataFile& file, size_t index) {
 
 bool nextLine(DataFile& file) { return nextDataLineWords(file.cursor, file.words, file.lineStart, file.lineEnd); }
 
-SampleWindow firstWindow() {
+SampleWindow firstWindow(const qv::Int64Array& pairs) {
     SampleWindow window;
-    const qv::Int64Array& pairs = settings.qvMerkRawSamplesUseL;
     if (pairs.size() >= 2) {
         window.first = pairs[0];
         window.last = pairs[1];
@@ -150,8 +151,7 @@ SampleWindow firstWindow() {
 }
 
 // One pair per data line, in list order, once the window has been passed.
-void advanceWindow(SampleWindow& window) {
-    const qv::Int64Array& pairs = settings.qvMerkRawSamplesUseL;
+void advanceWindow(SampleWindow& window, const qv::Int64Array& pairs) {
     if (window.nextPair + 1 < pairs.size()) {
         window.first = pairs[window.nextPair];
         window.last = pairs[window.nextPair + 1];
@@ -159,7 +159,7 @@ void advanceWindow(SampleWindow& window) {
     }
 }
 
-void startStudyText() {
+void startStudyText(CondenserState& state) {
     const std::time_t now = std::time(nullptr);
     std::tm utc{};
     gmtime_r(&now, &utc);
@@ -180,7 +180,7 @@ void startStudyText() {
     study += "\n\n";
 }
 
-void resetRawData() {
+void resetRawData(CondenserState& state) {
     state.rawLen = 0;
     state.refQty = 0;
     state.raw = qv::SpectraMatrix{};
@@ -210,7 +210,7 @@ bool filesOfInputWord(const qv::String& word, InputFiles& files) {
     }
     qv::StringList listed;
     if (!qv::listDirectory(word, listed)) {  // sorted by bytes (R0.12)
-        printOut(" ========== Can not read directory %s\n", word.c_str());
+        printOut(" ========== Can not read directory %s\n", qv::echoWord(word).c_str());
         return false;
     }
     for (qv::String& name : listed)
@@ -231,12 +231,12 @@ void acceptFile(ReaderRun& run, const qv::String& prefix, const qv::String& name
     // R3.9: the console line starts with a blank, the study line does not.
     const qv::String line = "data file = " + formatThousands(run.acceptedFile) + " = " + prefix + name;
     printOut(" %s\n", line.c_str());
-    state.StudyText += line;
-    state.StudyText += "\n";
+    run.state.StudyText += line;
+    run.state.StudyText += "\n";
 }
 
-void readLocationLine(const DataFile& file) {
-    if (file.words.size() <= kHeaderMinWordsExclusive) fatalError("bad location line in " + file.path);
+void readLocationLine(CondenserState& state, const DataFile& file) {
+    if (file.words.size() <= kHeaderMinWordsExclusive) fatalError("bad location line in " + qv::echoWord(file.path));
     state.qvTKObsLatFile = wordValue(file, 1);
     state.qvTKObsLonFile = wordValue(file, 3);
     state.qvTKObsAmslFile = wordValue(file, 5);
@@ -254,27 +254,27 @@ void readLocationLine(const DataFile& file) {
     printOut("   qvTKObsNameFile =  %s\n", state.qvTKObsNameFile.c_str());
 }
 
-void readFrequencyLine(const DataFile& file) {
-    if (file.words.size() <= kHeaderMinWordsExclusive) fatalError("bad frequency line in " + file.path);
+void readFrequencyLine(const Settings& settings, CondenserState& state, const DataFile& file) {
+    if (file.words.size() <= kHeaderMinWordsExclusive) fatalError("bad frequency line in " + qv::echoWord(file.path));
     const double freqMin = wordValue(file, 1) + settings.qvMerkAddMHz;
     const double freqMax = wordValue(file, 3) + settings.qvMerkAddMHz;
     const int64_t bins = qv::truncToInt64(wordValue(file, 5));
-    // R3.5: a band the later stages can work with, of a bounded size.
+    // A band the later stages can work with, of a bounded size.
     if (bins < kMinFreqBins || bins > kMaxFreqBins || !std::isfinite(freqMin) || !std::isfinite(freqMax) ||
         freqMin == freqMax)
-        fatalError("bad frequency line in " + file.path);
+        fatalError("bad frequency line in " + qv::echoWord(file.path));
     state.freqMin = freqMin;
     state.freqMax = freqMax;
     state.freqBinQty = bins;
     if (state.raw.rowLength != 0 && state.raw.rowLength != bins)
-        fatalError("data files have different freqBinQty: " + file.path);
+        fatalError("data files have different freqBinQty: " + qv::echoWord(file.path));
     state.raw.rowLength = bins;
 }
 
 // ------------------------------------------------------------------ sample lines
 
 void readPointingLine(ReaderRun& run, const DataFile& file) {
-    if (file.words.size() < kPointingMinWords) fatalError("bad pointing line in " + file.path);
+    if (file.words.size() < kPointingMinWords) fatalError("bad pointing line in " + qv::echoWord(file.path));
     run.pointingWords.clear();
     for (size_t i = 0; i < file.words.size(); ++i) run.pointingWords.push_back(wordString(file, i));
     run.pointingSeen = true;
@@ -287,7 +287,7 @@ bool isPointingLine(const DataFile& file) {
            equalsLowerAscii(word, length, "rah") || equalsLowerAscii(word, length, "glatdeg");
 }
 
-void appendPowerValues(const DataFile& file) {
+void appendPowerValues(const Settings& settings, CondenserState& state, const DataFile& file) {
     const int64_t bins = state.freqBinQty;
     const bool inDecibels = settings.qvMerkInputdB != 0;
     for (int64_t b = 1; b <= bins; ++b) {
@@ -297,7 +297,7 @@ void appendPowerValues(const DataFile& file) {
     }
 }
 
-bool lastWordMarksRef(const DataFile& file) {
+bool lastWordMarksRef(const Settings& settings, const DataFile& file) {
     if (settings.qvMerkRefMode != 10) return false;
     const WordSpan& last = file.words.back();
     const char* word = file.cursor.data + last.start;
@@ -308,6 +308,8 @@ bool lastWordMarksRef(const DataFile& file) {
 
 HorizonPointing samplePointing(const ReaderRun& run, const ParsedTime& time) {
     if (!run.pointingSeen) return run.filePointing;
+    const Settings& settings = run.settings;
+    const CondenserState& state = run.state;
     // Sky points are converted with the location line of the file being read.
     const ObservatoryPosition observatory =
         observatoryFromDegrees(state.qvTKObsLatFile, state.qvTKObsLonFile, state.qvTKObsAmslFile);
@@ -319,15 +321,17 @@ HorizonPointing samplePointing(const ReaderRun& run, const ParsedTime& time) {
 }
 
 void storeSample(ReaderRun& run, DataFile& file) {
+    CondenserState& state = run.state;
     const ParsedTime time = parseTimeStamp(wordAt(file, 0), file.words[0].length);
-    if (!time.valid) fatalError("can not read time '" + wordString(file, 0) + "' in " + file.path);
+    if (!time.valid)
+        fatalError("can not read time '" + qv::echoWord(wordString(file, 0)) + "' in " + qv::echoWord(file.path));
     const int64_t valueWords = int64_t(file.words.size()) - 1;
     if (valueWords < state.freqBinQty)
         fatalError(formatString("data line has %lld values, expected %lld, in ", (long long)valueWords,
                                 (long long)state.freqBinQty) +
-                   file.path);
-    appendPowerValues(file);
-    const bool isRef = lastWordMarksRef(file);
+                   qv::echoWord(file.path));
+    appendPowerValues(run.settings, state, file);
+    const bool isRef = lastWordMarksRef(run.settings, file);
     const HorizonPointing pointing = samplePointing(run, time);
     state.antFileIndex.push_back(run.acceptedFile);
     state.rawSampleTime.push_back(SampleTime{time.mjdDay, time.seconds});
@@ -346,7 +350,7 @@ void storeSample(ReaderRun& run, DataFile& file) {
 
 void readDataLine(ReaderRun& run, DataFile& file) {
     SampleWindow& window = run.window;
-    if (window.last < run.samplesRead) advanceWindow(window);
+    if (window.last < run.samplesRead) advanceWindow(window, run.settings.qvMerkRawSamplesUseL);
     if (run.samplesRead >= window.first && run.samplesRead <= window.last) storeSample(run, file);
     run.samplesRead += 1;
 }
@@ -366,20 +370,23 @@ void readSampleLines(ReaderRun& run, DataFile& file) {
 // ------------------------------------------------------------------ one file
 
 void readOneFile(ReaderRun& run, const qv::String& path, const qv::String& prefix, const qv::String& name) {
+    const Settings& settings = run.settings;
+    CondenserState& state = run.state;
     printOut(" inspecting %s\n", path.c_str());
     DataFile file;
     file.path = path;
     if (!qv::readWholeFile(path, file.buffer)) {  // non-regular files too (R0.9, R3.11)
-        printOut(" ========== Can not open %s\n", path.c_str());
+        printOut(" ========== Can not open %s\n", qv::echoWord(path).c_str());
         return;
     }
+    state.dataFilesRead.push_back(path);
     file.cursor = lineCursorOver(file.buffer);
     if (!nextLine(file) || !startsWithMarker(file)) return;
     acceptFile(run, prefix, name);
     if (!nextLine(file)) return;
-    readLocationLine(file);
+    readLocationLine(state, file);
     if (!nextLine(file)) return;
-    readFrequencyLine(file);
+    readFrequencyLine(settings, state, file);
     run.filePointing = startingPointing(settings.qvMerkAzDeg, settings.qvMerkAddAzDeg, settings.qvMerkElDeg,
                                         settings.qvMerkAddElDeg);
     readSampleLines(run, file);
@@ -394,7 +401,7 @@ void readOneFile(ReaderRun& run, const qv::String& path, const qv::String& prefi
 
 // ------------------------------------------------------------------ stage end
 
-void printTotals() {
+void printTotals(CondenserState& state) {
     const qv::String total = formatThousands(state.rawLen);
     const qv::String refs = formatThousands(state.refQty);
     const qv::String ants = formatThousands(state.rawLen - state.refQty);
@@ -406,18 +413,19 @@ void printTotals() {
     state.StudyText += formatString("\n Total Antenna   samples read   = %s\n", ants.c_str());
 }
 
-void settleObservatory() {
-    if (settings.qvTKObsLat == kUnsetValue) settings.qvTKObsLat = state.qvTKObsLatFile;
-    if (settings.qvTKObsLon == kUnsetValue) settings.qvTKObsLon = state.qvTKObsLonFile;
-    if (settings.qvTKObsAmsl == kUnsetValue) settings.qvTKObsAmsl = state.qvTKObsAmslFile;
-    if (settings.qvTKObsName.empty()) settings.qvTKObsName = state.qvTKObsNameFile;
-    printOut("   qvTKObsLat  =  %s\n", formatFloatRepr(settings.qvTKObsLat).c_str());
-    printOut("   qvTKObsLon  =  %s\n", formatFloatRepr(settings.qvTKObsLon).c_str());
-    printOut("   qvTKObsAmsl =  %s\n", formatFloatRepr(settings.qvTKObsAmsl).c_str());
-    printOut("   qvTKObsName =  %s\n", settings.qvTKObsName.c_str());
-    // R3.6: written so that NaN fails too.
-    const double lat = settings.qvTKObsLat;
-    const double lon = settings.qvTKObsLon;
+void settleObservatory(const Settings& settings, CondenserState& state) {
+    Observatory& obs = state.observatory;
+    obs.lat = settings.qvTKObsLat == kUnsetValue ? state.qvTKObsLatFile : settings.qvTKObsLat;
+    obs.lon = settings.qvTKObsLon == kUnsetValue ? state.qvTKObsLonFile : settings.qvTKObsLon;
+    obs.amsl = settings.qvTKObsAmsl == kUnsetValue ? state.qvTKObsAmslFile : settings.qvTKObsAmsl;
+    obs.name = settings.qvTKObsName.empty() ? state.qvTKObsNameFile : settings.qvTKObsName;
+    printOut("   qvTKObsLat  =  %s\n", formatFloatRepr(obs.lat).c_str());
+    printOut("   qvTKObsLon  =  %s\n", formatFloatRepr(obs.lon).c_str());
+    printOut("   qvTKObsAmsl =  %s\n", formatFloatRepr(obs.amsl).c_str());
+    printOut("   qvTKObsName =  %s\n", obs.name.c_str());
+    // Written so that NaN fails too.
+    const double lat = obs.lat;
+    const double lon = obs.lon;
     if (!(lat >= -90.0 && lat <= 90.0))
         fatalError("qvTKObsLat = " + formatFloatRepr(lat) +
                    " is silly\n                            Required: -90 <= qvTKObsLat <= +90");
@@ -506,14 +514,14 @@ double wordNumber(const char* word, size_t length) {
     return value;
 }
 
-void readDataDir() {
+void readDataDir(const Settings& settings, CondenserState& state) {
     printOut("\n   readDataDir ===============\n");
-    resetRawData();
-    ReaderRun run;
-    run.window = firstWindow();
-    startStudyText();
+    resetRawData(state);
+    ReaderRun run{settings, state};
+    run.window = firstWindow(settings.qvMerkRawSamplesUseL);
+    startStudyText(state);
     InputFiles files;
-    for (const qv::String& word : state.InputNames) {  // R0.22: the words as received
+    for (const qv::String& word : state.InputNames) {  // the words as received
         if (!filesOfInputWord(word, files)) continue;
         for (const qv::String& name : files.names) {
             const qv::String path = files.isFileWord ? word : word + "/" + name;
@@ -523,8 +531,8 @@ void readDataDir() {
     }
     if (state.rawLen == 0) fatalError("no data file loaded");
     state.raw.rows = state.rawLen;
-    printTotals();
-    settleObservatory();
+    printTotals(state);
+    settleObservatory(settings, state);
     applyForcedPointing(state.dataAzimuthDeg, state.dataElevationDeg, settings.qvMerkAzDeg, settings.qvMerkAddAzDeg,
                         settings.qvMerkElDeg, settings.qvMerkAddElDeg);
 }

@@ -21,6 +21,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "condenser/input/settings.h"
+#include "condenser/pipeline/state.h"
 #include "runtime/containers.h"
 
 namespace qvmerk {
@@ -70,6 +72,6 @@ double wordNumber(const char* word, size_t length);
 // The input stage. Reads every input name of the settings stage in order and
 // fills the raw spectra, per-sample lists, frequency values, data file name
 // and the start of StudyText; ends the run through fatalError on bad input.
-void readDataDir();
+void readDataDir(const Settings& settings, CondenserState& state);
 
 }  // namespace qvmerk

@@ -13,7 +13,7 @@ namespace qvmerk {
 namespace {
 
 // The reader fills the per-sample lists together; a mismatch is an internal fault.
-void checkRawLists() {
+void checkRawLists(const CondenserState& state) {
     const size_t n = size_t(state.rawLen);
     if (state.rawLen < 0 || state.rawSampleTime.size() < n || state.dataAzimuthDeg.size() < n ||
         state.dataElevationDeg.size() < n)
@@ -22,16 +22,16 @@ void checkRawLists() {
 
 }  // namespace
 
-void createQvMerkOutQvbA() {
+void createQvMerkOutQvbA(const Settings& settings, CondenserState& state) {
     qv::printOut("\n   createQvMerkOutQvbA ===============\n");
     qv::printOut("                         qvMerkAstroMath = %lld\n", (long long)settings.qvMerkAstroMath);
-    checkRawLists();
+    checkRawLists(state);
     state.qvMerkOut = qv::newSpectraMatrix(kQvMerkOutColumns, state.rawLen, 0.0);
     const bool withVlsr = settings.qvMerkUseVlsr != 0;
     for (int64_t i = 0; i < state.rawLen; ++i) {
         const SampleTime& time = state.rawSampleTime[size_t(i)];
-        fillSkyColumns(state.qvMerkOut.row(i), settings.qvMerkAstroMath, withVlsr, settings.qvTKObsLat,
-                       settings.qvTKObsLon, settings.qvTKObsAmsl, time.day, time.seconds,
+        fillSkyColumns(state.qvMerkOut.row(i), settings.qvMerkAstroMath, withVlsr, state.observatory.lat,
+                       state.observatory.lon, state.observatory.amsl, time.day, time.seconds,
                        state.dataAzimuthDeg[size_t(i)], state.dataElevationDeg[size_t(i)]);
     }
     const qv::String total = qv::formatThousands(state.rawLen);

@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+#include "condenser/input/settings.h"
+#include "condenser/pipeline/state.h"
+
 namespace qvmerk {
 
 // Columns of qvMerkOut.
@@ -21,7 +24,7 @@ inline constexpr int64_t kColElevationDeg = 8;
 
 // The stage: sizes qvMerkOut to rawLen rows of zeros and fills columns 0 to 8
 // of every raw sample by -qvMerkAstroMath (0 none, 1 the compact model, 2 the
-// precise routines), with the observatory settings as final after the reader.
-void createQvMerkOutQvbA();
+// precise routines), at the observatory in force after the input stage.
+void createQvMerkOutQvbA(const Settings& settings, CondenserState& state);
 
 }  // namespace qvmerk

@@ -1,12 +1,12 @@
 // The condenser's settings record: one field for every option of qvMerk.
 //
-// One program-wide instance (`settings`) lives for the whole run. The static
-// initialiser qvMerkInitDefaults gives every scalar its starting value and
-// leaves every list empty; the settings stage then gives the seven fixed lists
-// their default elements, reads the defaults files and the command line, and
-// from then on the record is read-only, except for:
-//   - the automatic AntX choice (qvMerkAntXInput -1 becomes 6 or 4), and
-//   - the observatory fields that the data file reader fills when still unset.
+// The driver owns the one record of a run. Its member initialisers give every
+// scalar its starting value and leave every list empty; the settings stage
+// gives the seven fixed lists their default elements, reads the defaults
+// files and the command line, and from then on every stage receives the
+// record as `const Settings&`. Values that later stages choose hold in the
+// working state instead (CondenserState): the observatory in force (the
+// options, else the data files) and, later, the automatic AntX choice.
 //
 // Each field bears the name that the settings echo prints for it (the option
 // word without its dash). How an option changes its field:
@@ -29,7 +29,7 @@ using qv::String;
 // The value that marks an observatory or forced pointing option as not given.
 constexpr double kUnsetValue = -999.0;
 
-struct CondenserSettings {
+struct Settings {
     // Observatory; kUnsetValue / empty until given or read from the data files.
     double qvTKObsLat = kUnsetValue;   // latitude, degrees (scalar)
     double qvTKObsLon = kUnsetValue;   // longitude, degrees (scalar)
@@ -102,13 +102,5 @@ struct CondenserSettings {
     Int64Array qvMerkPlotRangeL;  // append pairs: ranges of plot numbers to draw
     int64_t qvMerkThreads = 0;    // PNG writer threads; 0 or below: automatic
 };
-
-// The one program-wide settings record.
-extern CondenserSettings settings;
-
-// The static initialiser: starting values of the settings record and of the
-// working state (every list empty). Called by the program entry before the
-// driver; tests call it to start from a clean record.
-void qvMerkInitDefaults();
 
 }  // namespace qvmerk

@@ -16,7 +16,7 @@ namespace qvmerk {
 
 namespace {
 
-using S = CondenserSettings;
+using S = Settings;
 
 const char kDefaultsFileName[] = "qvDefaults.txt";
 const char kCommandLineSource[] = "command line";
@@ -24,9 +24,6 @@ const char kCommandLineSource[] = "command line";
 constexpr size_t kMaxDefaultsDepth = 16;
 // Blanks that start the second line of the value-check messages.
 const char kB28[] = "                            ";
-
-// The defaults files being read, outermost first (R0.24).
-StringList defaultsChain;
 
 bool startsWith(const String& text, const char* prefix) {
     return text.compare(0, std::strlen(prefix), prefix) == 0;
@@ -36,8 +33,7 @@ bool isHelpWord(const String& lower) {
     return lower == "-help" || lower == "--help" || lower == "-h" || lower == "--h";
 }
 
-void setListDefaults() {
-    S& s = settings;
+void setListDefaults(Settings& s) {
     s.qvMerkAntBaselineFreqBinsFracL = {0.0, 0.2344, 0.7656, 1.0};
     s.qvMerkAntRABaselineFreqBinsFracL = s.qvMerkAntBaselineFreqBinsFracL;
     s.qvMerkAntXTFreqBinsFracL = {0.15, 0.85};
@@ -47,40 +43,41 @@ void setListDefaults() {
     s.qvMerkHeatVMinMaxL = {0.0, 0.0};
 }
 
-void addInputName(const String& word) {
+void addInputName(CondenserState& state, const String& word) {
     state.commandString += " " + word;
     state.InputNames.push_back(word);
 }
 
 // One line of a defaults file (its bytes without the newline); false when
 // the line ends the file (-qvDefaultsEnd).
-bool defaultsFileLine(const String& path, const String& line) {
+bool defaultsFileLine(SettingsReading& reading, const String& path, const String& line) {
     StringList words = qv::splitWords(line);
     if (words.empty()) return true;
     const String lower = lowerAscii(words[0]);
     if (startsWith(lower, "#")) return true;
     if (lower == "-qvdefaultsend") return false;
     if (lower == "-qvdefaultsfile") {
-        if (words.size() >= 2) qvMerkArgumentsFile(words[1]);
+        if (words.size() >= 2) qvMerkArgumentsFile(reading, words[1]);
         return true;
     }
-    if (qvMerkOptionWord(words, 0, path) != 0) return true;
+    if (qvMerkOptionWord(reading, words, 0, path) != 0) return true;
     if (startsWith(lower, "-q")) {
         if (startsWith(lower, "-qvmerk"))
-            fatalError("Defaults file ( " + path + " )\n has this line's unrecognized first word:\n" + line);
+            fatalError("Defaults file ( " + qv::echoWord(path) + " )\n has this line's unrecognized first word:\n" +
+                       qv::echoWord(line));
         return true;
     }
-    addInputName(words[0]);
+    addInputName(reading.state, words[0]);
     return true;
 }
 
 // Stops the run when the file would nest too deep or is already being read.
-void checkDefaultsNesting(const String& path) {
+void checkDefaultsNesting(const StringList& defaultsChain, const String& path) {
     bool onChain = false;
     for (const String& open : defaultsChain)
         if (qv::sameFile(open, path)) onChain = true;
     if (onChain || defaultsChain.size() >= kMaxDefaultsDepth)
-        fatalError("Defaults file ( " + path + " )\n nests deeper than 16 files or names a file already being read");
+        fatalError("Defaults file ( " + qv::echoWord(path) + " )\n nests deeper than 16 files or names a file already being read");
 }
 
 void checkAllowed(int64_t value, std::initializer_list<int64_t> allowed, const char* name,
@@ -100,8 +97,7 @@ void checkFractions(const char* name, const DoubleArray& list) {
     }
 }
 
-void checkSettings() {
-    const S& s = settings;
+void checkSettings(const Settings& s) {
     checkAllowed(s.qvMerkAntXInput, {-1, 0, 2, 4, 5, 6}, "qvMerkAntXInput", "-1, 0, 2, 4, 5, or 6");
     checkAllowed(s.qvMerkAntXTVTIntegrate, {0, 1, 4}, "qvMerkAntXTVTIntegrate", "0, 1, or 4");
     checkAllowed(s.qvMerk399SignalSampleByFreqBinL[0], {10, 12, 14, 16, 18}, "qvMerk399SignalSampleByFreqBinL[0]",
@@ -123,7 +119,7 @@ bool inSomeRange(int64_t p, const Int64Array& ranges) {
     return false;
 }
 
-void selectPlots() {
+void selectPlots(const Settings& settings, CondenserState& state) {
     Int64Array& requested = state.qvMerkPlotRequestedL;
     const Int64Array& ranges = settings.qvMerkPlotRangeL;
     requested.clear();
@@ -236,8 +232,7 @@ const EchoRow kEchoRows[] = {
     ints("qvMerkPlotRangeL", 6, &S::qvMerkPlotRangeL),
 };
 
-void printSettingsEcho() {
-    const S& s = settings;
+void printSettingsEcho(const Settings& s) {
     for (const EchoRow& row : kEchoRows) {
         if (row.name == nullptr) {
             qv::printOut("\n");
@@ -258,7 +253,8 @@ void printSettingsEcho() {
 }
 
 // The command words, in order; ends at the last word or at a "#" word.
-void readCommandWords(const StringList& args) {
+void readCommandWords(SettingsReading& reading, const StringList& args) {
+    CondenserState& state = reading.state;
     const int64_t count = int64_t(args.size());
     int64_t i = 0;
     while (i < count) {
@@ -273,33 +269,34 @@ void readCommandWords(const StringList& args) {
             if (lower == "-qvdefaultsfile") {
                 if (i + 1 < count) {
                     state.commandString += " " + word + " " + args[size_t(i + 1)];
-                    qvMerkArgumentsFile(args[size_t(i + 1)]);
+                    qvMerkArgumentsFile(reading, args[size_t(i + 1)]);
                 }
                 i += 2;
                 continue;
             }
-            int64_t used = qvMerkOptionWord(args, i, kCommandLineSource);
+            int64_t used = qvMerkOptionWord(reading, args, i, kCommandLineSource);
             if (used != 0) {
                 i += used;
                 continue;
             }
-            if (startsWith(lower, "-qvmerk")) fatalError("Command line has this unrecognized word:\n" + word);
+            if (startsWith(lower, "-qvmerk"))
+                fatalError("Command line has this unrecognized word:\n" + qv::echoWord(word));
             i += 1;
             continue;
         }
-        addInputName(word);
+        addInputName(state, word);
         i += 1;
     }
 }
 
 }  // namespace
 
-void qvMerkArgumentsFile(const String& path) {
+void qvMerkArgumentsFile(SettingsReading& reading, const String& path) {
     qv::printOut("\n   qvMerkArgumentsFile(%s) ===============\n", path.c_str());
     String content;
     if (!qv::readWholeFile(path, content)) return;
-    checkDefaultsNesting(path);
-    defaultsChain.push_back(path);
+    checkDefaultsNesting(reading.defaultsChain, path);
+    reading.defaultsChain.push_back(path);
     // A text ends at its first zero byte (R1.9); lines end at a newline byte.
     content.resize(std::strlen(content.c_str()));
     size_t start = 0;
@@ -308,33 +305,41 @@ void qvMerkArgumentsFile(const String& path) {
         if (end == String::npos) end = content.size();
         String line = content.substr(start, end - start);
         start = end + 1;
-        if (!defaultsFileLine(path, line)) break;
+        if (!defaultsFileLine(reading, path, line)) break;
     }
-    defaultsChain.pop_back();
+    reading.defaultsChain.pop_back();
 }
 
-void qvMerkArgumentsCommandLine(const StringList& args, const String& programName) {
-    setListDefaults();
+bool programDirectoryIsCurrent(const String& programDir) {
+    // A program at the root has the directory text "" (its defaults file
+    // joins as "/qvDefaults.txt"); the directory itself is "/".
+    return qv::sameFile(programDir.empty() ? String("/") : programDir, ".");
+}
+
+void qvMerkArgumentsCommandLine(const StringList& args, const String& programName, Settings& settings,
+                                CondenserState& state) {
+    setListDefaults(settings);
     state.commandString = programName;
-    defaultsChain.clear();
+    SettingsReading reading{settings, state, {}};
 
     // The program directory's qvDefaults.txt, then the current directory's;
-    // one directory is read once, both progress lines still print (R0.23).
+    // when both are one directory its file is read once, and both progress
+    // lines still print.
     const String programDir = qv::programDirectory(programName);
-    qvMerkArgumentsFile(programDir + "/" + kDefaultsFileName);
-    if (qv::sameFile(programDir, "."))
+    qvMerkArgumentsFile(reading, programDir + "/" + kDefaultsFileName);
+    if (programDirectoryIsCurrent(programDir))
         qv::printOut("\n   qvMerkArgumentsFile(%s) ===============\n", kDefaultsFileName);
     else
-        qvMerkArgumentsFile(kDefaultsFileName);
+        qvMerkArgumentsFile(reading, kDefaultsFileName);
 
     qv::printOut("\n   qvMerkArgumentsCommandLine ===============\n");
     if (args.empty()) printHelp();
-    readCommandWords(args);
+    readCommandWords(reading, args);
 
-    checkSettings();
+    checkSettings(settings);
     if (settings.qvMerkGalCrossingGLatCenterL.empty()) settings.qvMerkGalCrossingGLatCenterL.push_back(0.0);
-    selectPlots();
-    printSettingsEcho();
+    selectPlots(settings, state);
+    printSettingsEcho(settings);
 }
 
 }  // namespace qvmerk

@@ -37,10 +37,14 @@ void printStartBanner() {
 // The driver's own step after the input stage: the output names and the
 // opening test. Without a data file read there is no name to derive them
 // from; the input stage guarantees one, and this guard keeps it so.
-void outputFilesStep() {
+void outputFilesStep(const Settings&, CondenserState& state) {
     if (state.dataFileName.empty()) fatalError("no data file loaded");
-    setOutputNames();
-    openingTest();
+    setOutputNames(state);
+    openingTest(state);
+}
+
+void writeFileQvbStage(const Settings&, CondenserState& state) {
+    writeFileQvb(state);
 }
 
 // The stages after the settings stage, in their fixed order. A stage that is
@@ -70,7 +74,7 @@ const Stage kStages[] = {
     // qvMerkAntXTVTFreqBinsClipDo (ends with a second rawPlotPrep)
     // AntXTVT plots 087 (with exports) 088 287 387 388 097 098 297 397 398, table columns 9, 18, 19
     // plot 800, qvMerkAntXTVTIntegrateDo with plots 089 099, plot 399 again
-    {"writeFileQvb", writeFileQvb},
+    {"writeFileQvb", writeFileQvbStage},
     // per-sample plots 100 to 119
     // plot 191, the signal computation progression
     // writeFileGalRaDecNear, writeFileGal, writeFileGLon: the galactic-crossing archives
@@ -97,18 +101,22 @@ String baseName(const String& path) {
     return cut == String::npos ? path : path.substr(cut + 1);
 }
 
-void setOutputNames() {
+void setOutputNames(CondenserState& state) {
     String base = baseName(state.dataFileName);
     String stem = base.substr(0, base.size() > kDataFileEndingLength ? base.size() - kDataFileEndingLength : 0);
     state.qvbFileName = stem + ".qvb";
     state.studyFileName = stem + "_qvMerkStudy.txt";
 }
 
-void openingTest() {
+void openingTest(const CondenserState& state) {
     qv::printOut("   opening %s\n", state.qvbFileName.c_str());
     qv::printOut("   opening %s\n", state.studyFileName.c_str());
     for (const String* name : {&state.qvbFileName, &state.studyFileName}) {
-        FILE* file = qv::openUtf8(*name, "wb");
+        for (const String& input : state.dataFilesRead)
+            if (qv::sameFile(*name, input)) fatalError("Can not write " + *name + " over an input file");
+        // Appending proves the name writable and leaves the bytes of an
+        // earlier run in place until the file's own stage replaces them.
+        FILE* file = qv::openUtf8(*name, "ab");
         if (file == nullptr) fatalError("Can not open \n " + *name + "\n file to write data out");
         std::fclose(file);
     }
@@ -119,21 +127,25 @@ String elapsedTimeText(double seconds) {
                             qv::cleanNan(seconds / 60.0));
 }
 
-double elapsedSeconds() {
+double elapsedSeconds(const CondenserState& state) {
     return qv::monotonicSeconds() - state.startSeconds;
 }
 
 void qvMerkMain(const StringList& args, const String& programName) {
+    // The run's two records. fatalError ends the process without unwinding,
+    // so nothing needs them after a failure.
+    Settings settings;
+    CondenserState state;
     state.startSeconds = qv::monotonicSeconds();
     qv::setPngFailureHandler(pngWriteFailed);
     printStartBanner();
-    qvMerkArgumentsCommandLine(args, programName);
+    qvMerkArgumentsCommandLine(args, programName, settings, state);
     if (settings.qvMerkThreads >= 1) qv::setPngThreadLimit(settings.qvMerkThreads);
     // Every figure starts with the run's caption as its title, and draws a
     // grid when -qvMerkDispGrid asks for one.
     qv::figureProgramSettings().titleText = &state.plotText;
     qv::figureProgramSettings().grid = settings.qvMerkDispGrid != 0;
-    for (const Stage& stage : kStages) stage.run();
+    for (const Stage& stage : kStages) stage.run(settings, state);
 }
 
 }  // namespace qvmerk

@@ -1,6 +1,8 @@
 // qvMerkMain: the condenser's one pass from start to exit.
 #pragma once
 
+#include "condenser/input/settings.h"
+#include "condenser/pipeline/state.h"
 #include "runtime/containers.h"
 
 namespace qvmerk {
@@ -9,11 +11,15 @@ using qv::String;
 using qv::StringList;
 
 // Start banner, settings stage, writer limit, then the stage table in its
-// fixed order on the main thread. Every failure ends through fatalError.
+// fixed order on the main thread. The driver owns the run's settings and
+// working state and hands them to each stage. Every failure ends through
+// fatalError.
 void qvMerkMain(const StringList& args, const String& programName);
 
-// One step of the driver's stage table.
-using StageFunction = void (*)();
+// One step of the driver's stage table. Every stage receives the settings,
+// read-only, and the working state; it passes on to its routines only what
+// they use.
+using StageFunction = void (*)(const Settings& settings, CondenserState& state);
 struct Stage {
     const char* name;
     StageFunction run;
@@ -28,14 +34,18 @@ String baseName(const String& path);
 
 // Output names from the last data file read: stem + ".qvb" and stem +
 // "_qvMerkStudy.txt", the stem being the base name without its last four bytes.
-void setOutputNames();
-// Prints the two "opening" lines and creates or empties both output files;
-// stops with "Can not open ..." when one cannot be opened for writing.
-void openingTest();
+void setOutputNames(CondenserState& state);
+// Prints the two "opening" lines, then proves that both output files can be
+// written without harming what they hold: an output that is one of the data
+// files read stops the run with "Can not write <name> over an input file";
+// each file is opened for appending (created empty when missing, never
+// emptied), and one that cannot be opened stops the run with "Can not open
+// ...". The data files themselves are written whole at their own stages.
+void openingTest(const CondenserState& state);
 
 // " took %lld seconds = %1.1f minutes\n" for an elapsed time in seconds.
 String elapsedTimeText(double elapsedSeconds);
 // Seconds since the driver started.
-double elapsedSeconds();
+double elapsedSeconds(const CondenserState& state);
 
 }  // namespace qvmerk

@@ -1,12 +1,13 @@
 // The condenser's working state: the values that the stages of the driver hand
-// to one another. One program-wide instance (`state`) lives beside `settings`
-// for the whole run; stages read and write its fields directly, on the main
-// thread only. qvMerkInitDefaults (settings.h) sets the starting values: every
-// number 0, every text, list and matrix empty, except where a field says
-// otherwise.
+// to one another. The driver owns the one record of a run and passes it to
+// each stage as `CondenserState&` (or `const CondenserState&` where a stage
+// only reads), on the main thread only. The member initialisers give the
+// starting values: every number 0, every text, list and matrix empty, except
+// where a field says otherwise.
 //
-// Names of the two bin counts (R0.2, R4.1): `freqBinQty` is the bin count of
-// every raw spectrum, `fileFreqBinQty` the bin count of the Ant-side spectra.
+// Names of the two bin counts: `freqBinQty` is the bin count of every raw
+// spectrum, `fileFreqBinQty` the bin count of the Ant-side spectra (they
+// differ once the reference split keeps only the Ant band).
 #pragma once
 
 #include <cstdint>
@@ -37,6 +38,15 @@ struct GalCrossingVelocities {
     Int64Array galDecP90GLonP180Count;     // 181 x 361 declination counts
 };
 
+// The observatory in force after the input stage: each value of the options
+// when given, else the one of the last location line of the data files.
+struct Observatory {
+    double lat = kUnsetValue;   // degrees
+    double lon = kUnsetValue;   // degrees
+    double amsl = kUnsetValue;  // metres above mean sea level
+    String name;
+};
+
 // Plot numbers start here and every plot candidate counts down by one.
 constexpr int64_t kPlotCountdownStart = 97;
 
@@ -44,7 +54,7 @@ struct CondenserState {
     // ---- Settings-stage products ----
     Int64Array qvMerkPlotRequestedL;  // plot numbers to draw, in catalogue order
     String commandString;             // program name + " " + every word read, as typed
-    StringList InputNames;            // input names as received (R0.22)
+    StringList InputNames;            // input names as received, never case-folded or cleaned
 
     // ---- Counts ----
     int64_t rawLen = 0;   // raw samples
@@ -58,6 +68,8 @@ struct CondenserState {
     double qvTKObsLonFile = kUnsetValue;   // degrees, last location line
     double qvTKObsAmslFile = kUnsetValue;  // metres, last location line
     String qvTKObsNameFile;                    // last location line that has a name
+    Observatory observatory;    // in force from the input stage on
+    StringList dataFilesRead;   // every file the input stage opened, for the over-input check
     double freqMin = 0.0;       // MHz, -qvMerkAddMHz included
     double freqMax = 0.0;       // MHz, -qvMerkAddMHz included
     int64_t freqBinQty = 0;     // bins of every raw spectrum
@@ -155,8 +167,5 @@ struct CondenserState {
     // ---- Driver ----
     double startSeconds = 0.0;  // monotonic clock at the start of the run
 };
-
-// The one program-wide working state.
-extern CondenserState state;
 
 }  // namespace qvmerk

@@ -88,9 +88,10 @@ CivilDate civilFromMjd(int64_t mjdDay) {
 
 // "1,234  13:45", preceded by the raw sample number and two blanks when the
 // raw number is shown.
-String antTickLabel(int64_t antIndex, const SampleTimeList& times, bool showRaw) {
+String antTickLabel(const Settings& settings, const CondenserState& state, int64_t antIndex,
+                    const SampleTimeList& times, bool showRaw) {
     String label;
-    if (showRaw) label = qv::formatThousands(antSampleRawNumber(antIndex)) + "  ";
+    if (showRaw) label = qv::formatThousands(antSampleRawNumber(settings, state, antIndex)) + "  ";
     return label + qv::formatThousands(antIndex) + "  " + sampleTimeLabel(times, antIndex);
 }
 
@@ -100,11 +101,11 @@ bool lastTickCrowded(const DoubleArray& ticks, int64_t last) {
     return ticks[ticks.size() - 2] / double(last) > kCrowdedLastTickFraction;
 }
 
-void fillAntAxisCache() {
+void fillAntAxisCache(const Settings& settings, CondenserState& state) {
     const int64_t n = state.antLen;
     const int64_t last = n - 1;
     const bool showRaw = settings.qvMerkRawDispIndex != 0;
-    const SampleTimeList times = antSampleTimes();
+    const SampleTimeList times = antSampleTimes(state);
 
     DoubleArray ticks = n >= 2 ? qv::niceTicks(-kAntAxisMargin * double(last), (1.0 + kAntAxisMargin) * double(last))
                                : qv::niceTicks(-kSingleSampleHalfRange, kSingleSampleHalfRange);
@@ -115,11 +116,11 @@ void fillAntAxisCache() {
         const int64_t t = qv::truncToInt64(ticks[i]);
         if (t < 0 || t > last) continue;
         keptTicks.push_back(ticks[i]);
-        keptLabels.push_back(antTickLabel(t, times, showRaw));
+        keptLabels.push_back(antTickLabel(settings, state, t, times, showRaw));
     }
     // The last tick is moved onto the last sample.
     keptTicks.push_back(double(last));
-    keptLabels.push_back(lastTickCrowded(keptTicks, last) ? String() : antTickLabel(last, times, showRaw));
+    keptLabels.push_back(lastTickCrowded(keptTicks, last) ? String() : antTickLabel(settings, state, last, times, showRaw));
 
     state.antAxisTicks = keptTicks;
     state.antAxisLabels = keptLabels;
@@ -157,7 +158,7 @@ String mjdDateTimeText(double mjd) {
                             (long long)(when.ms % kMsPerSecond));
 }
 
-SampleTimeList antSampleTimes() {
+SampleTimeList antSampleTimes(const CondenserState& state) {
     const int64_t n = state.antLen > 0 ? state.antLen : 0;
     SampleTimeList times(size_t(n), SampleTime{0, NAN});
     const int64_t known = std::min<int64_t>(n, int64_t(state.antRawIndex.size()));
@@ -168,20 +169,21 @@ SampleTimeList antSampleTimes() {
     return times;
 }
 
-int64_t rawSampleNumberOf(int64_t rawIndex) {
+int64_t rawSampleNumberOf(const Settings& settings, const CondenserState& state, int64_t rawIndex) {
     if (rawIndex >= 0 && rawIndex < int64_t(state.rawSampleNumber.size()))
         return state.rawSampleNumber[size_t(rawIndex)];
     const int64_t offset = settings.qvMerkRawSamplesUseL.empty() ? 0 : settings.qvMerkRawSamplesUseL[0];
     return offset + rawIndex;
 }
 
-int64_t antSampleRawNumber(int64_t antIndex) {
+int64_t antSampleRawNumber(const Settings& settings, const CondenserState& state, int64_t antIndex) {
     int64_t raw = antIndex;
     if (antIndex >= 0 && antIndex < int64_t(state.antRawIndex.size())) raw = state.antRawIndex[size_t(antIndex)];
-    return rawSampleNumberOf(raw);
+    return rawSampleNumberOf(settings, state, raw);
 }
 
-void rawSampleAxisTicks(qv::Axes& axes, const char* signalWord) {
+void rawSampleAxisTicks(const Settings& settings, const CondenserState& state, qv::Axes& axes,
+                        const char* signalWord) {
     const int64_t last = state.rawLen - 1;
     const int64_t top = last > 1 ? last : 1;
     const SampleTimeList& times = state.rawSampleTime;
@@ -190,27 +192,27 @@ void rawSampleAxisTicks(qv::Axes& axes, const char* signalWord) {
     StringList labels(ticks.size());
     for (size_t i = 0; i + 1 < ticks.size(); ++i) {
         const int64_t t = qv::truncToInt64(ticks[i]);
-        labels[i] = qv::formatThousands(rawSampleNumberOf(t)) + "  " + sampleTimeLabel(times, t < last ? t : last);
+        labels[i] = qv::formatThousands(rawSampleNumberOf(settings, state, t)) + "  " + sampleTimeLabel(times, t < last ? t : last);
     }
     ticks.back() = double(last);
     labels.back() = lastTickCrowded(ticks, last)
                         ? String()
-                        : qv::formatThousands(rawSampleNumberOf(last)) + "  " + sampleTimeLabel(times, -1);
+                        : qv::formatThousands(rawSampleNumberOf(settings, state, last)) + "  " + sampleTimeLabel(times, -1);
 
     axes.xTicks = ticks;
     axes.xTickLabels = labels;
     axes.xTicksSet = 1;
     axes.xTickRotation = kSampleTickRotation;
     axes.xTickLabelsRightAligned = 1;
-    axes.xLabel = String(signalWord) + " Sample Number (last=" + qv::formatThousands(rawSampleNumberOf(last)) +
+    axes.xLabel = String(signalWord) + " Sample Number (last=" + qv::formatThousands(rawSampleNumberOf(settings, state, last)) +
                   ") with UTC Hour:Min (last=" + sampleTimeLabel(times, -1) + ")";
     axes.xMin = 0.0;
     axes.xMax = double(top);
     axes.xLimitsSet = 1;
 }
 
-void antSampleAxisTicks(qv::Axes& axes) {
-    if (state.antSampleTicksValid == 0) fillAntAxisCache();
+void antSampleAxisTicks(const Settings& settings, CondenserState& state, qv::Axes& axes) {
+    if (state.antSampleTicksValid == 0) fillAntAxisCache(settings, state);
     axes.xTicksSet = 1;
     axes.xTicks = state.antAxisTicks;
     axes.xTickLabels = state.antAxisLabels;

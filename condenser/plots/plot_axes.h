@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+#include "condenser/input/settings.h"
 #include "condenser/pipeline/state.h"
 #include "plot/figure.h"
 #include "runtime/containers.h"
@@ -42,26 +43,27 @@ String mjdDateTimeText(double mjd);
 
 // The time stamp of every current Ant sample, in Ant sample order (antLen
 // entries). A sample without a raw sample of its own has no clock reading.
-SampleTimeList antSampleTimes();
+SampleTimeList antSampleTimes(const CondenserState& state);
 
 // The raw sample number shown for raw sample rawIndex: rawSampleNumber when
 // it holds that entry (R3.10), else the index plus the first value of
 // -qvMerkRawSamplesUseL.
-int64_t rawSampleNumberOf(int64_t rawIndex);
+int64_t rawSampleNumberOf(const Settings& settings, const CondenserState& state, int64_t rawIndex);
 
 // The raw sample number of Ant sample antIndex (R4.9); the raw index when
 // antRawIndex has no entry for it.
-int64_t antSampleRawNumber(int64_t antIndex);
+int64_t antSampleRawNumber(const Settings& settings, const CondenserState& state, int64_t antIndex);
 
 // X axis over the raw sample numbers 0 .. rawLen - 1: ticks, labels, the x
 // label that starts with signalWord ("Raw", "RawRaw"), and fixed x limits
 // 0 .. max(rawLen - 1, 1).
-void rawSampleAxisTicks(qv::Axes& axes, const char* signalWord);
+void rawSampleAxisTicks(const Settings& settings, const CondenserState& state, qv::Axes& axes,
+                        const char* signalWord);
 
 // X axis over the Ant sample numbers 0 .. antLen - 1 from the cache, computed
 // first when antSampleTicksValid is 0. Sets no x limits (R6.2): the data
 // limits of the plot give the range the ticks were chosen for.
-void antSampleAxisTicks(qv::Axes& axes);
+void antSampleAxisTicks(const Settings& settings, CondenserState& state, qv::Axes& axes);
 
 // The whole rows of a matrix: its row count, lowered to what its values hold
 // (0 for a negative count or row length).

@@ -7,6 +7,7 @@
 #include "condenser/input/settings.h"
 #include "condenser/pipeline/state.h"
 #include "condenser/input/texts.h"
+#include "runtime/files.h"
 #include "runtime/text.h"
 
 namespace qvmerk {
@@ -60,7 +61,7 @@ void fillDopplerAxis(DoubleArray& axis, int64_t count, double step, double halfS
 // The Ant-side bin count of reference mode 30: bwAnt / freqStep + 0.5,
 // truncated. Fewer than 2 bins, or more than the raw band holds (the band can
 // then not lie inside the data files' band), stops the run (R4.6, R0.14).
-int64_t besideBandBinCount(double bwAnt) {
+int64_t besideBandBinCount(const CondenserState& state, double bwAnt) {
     double bins = bwAnt / state.freqStep + 0.5;
     if (std::isnan(bins) || bins < 2.0)
         fatalError("qvMerkRefMode30L band has fewer than 2 frequency bins");
@@ -176,14 +177,14 @@ const PlotCatalogueEntry kPlotCatalogue[] = {
 };
 const int kPlotCatalogueSize = int(sizeof kPlotCatalogue / sizeof kPlotCatalogue[0]);
 
-bool plotGate(int64_t plotNumber) {
+bool plotGate(CondenserState& state, int64_t plotNumber) {
     state.plotCountdown -= 1;
     for (int64_t requested : state.qvMerkPlotRequestedL)
         if (requested == plotNumber) return true;
     return false;
 }
 
-void printPlottingLine(const String& fileName) {
+void printPlottingLine(const CondenserState& state, const String& fileName) {
     qv::printOut("\n  %s  %lld plotting %s ================================\n",
                  state.dataFileName.c_str(), (long long)state.plotCountdown, fileName.c_str());
 }
@@ -194,12 +195,19 @@ const PlotCatalogueEntry* findPlotCatalogueEntry(int64_t plotNumber) {
     return nullptr;
 }
 
-String plotFileName(int64_t plotNumber) {
+String plotFileName(const CondenserState& state, int64_t plotNumber) {
     const PlotCatalogueEntry* entry = findPlotCatalogueEntry(plotNumber);
     if (entry == nullptr || entry->kind == PlotFileKind::Several) return "";
     if (entry->kind == PlotFileKind::Fixed) return entry->name;
     String antXName = state.signalNames.empty() ? String() : state.signalNames[0];
     return qv::formatString("qvMerk%03lld", (long long)plotNumber) + antXName + entry->name;
+}
+
+String plotFilePart(int64_t plotNumber, size_t part) {
+    const PlotCatalogueEntry* entry = findPlotCatalogueEntry(plotNumber);
+    if (entry == nullptr || entry->kind != PlotFileKind::Several) return "";
+    const StringList names = qv::splitWords(entry->name);
+    return part < names.size() ? names[part] : String();
 }
 
 StringList dopplerTickLabels(double span, const char* format) {
@@ -219,9 +227,8 @@ String dopplerAxisLabel(double centre) {
     return ":  Doppler MHz from " + qv::formatString("%.3f", qv::cleanNan(centre)) + " MHz";
 }
 
-void rawPlotPrep() {
+void rawPlotPrep(const Settings& settings, CondenserState& s) {
     qv::printOut("\n   rawPlotPrep ===============\n");
-    CondenserState& s = state;
     s.rawLast = s.rawLen - 1;
     s.freqStep = (s.freqMax - s.freqMin) / double(s.freqBinQty - 1);
     s.rawFreqCenter = (s.freqMax + s.freqMin) * 0.5;
@@ -230,7 +237,7 @@ void rawPlotPrep() {
     if (s.freqBinsClipped == 0) {
         if (settings.qvMerkRefMode == kRefModeBeside && settings.qvMerkRefMode30L.size() >= 3) {
             const DoubleArray& band = settings.qvMerkRefMode30L;  // freqAnt, freqRef, bwAnt
-            s.fileFreqBinQty = besideBandBinCount(band[2]);
+            s.fileFreqBinQty = besideBandBinCount(s, band[2]);
             s.freqCenter = band[0];
             s.refFreqCenter = band[1];
             s.dopplerSpanD2 = band[2] * 0.5;
@@ -250,7 +257,7 @@ void rawPlotPrep() {
                  (long long)s.freqBinQty, (long long)s.fileFreqBinQty);
 
     // The caption holds the data file's base name (R6.1).
-    s.plotText = "  " + baseName(s.dataFileName) + "           " + settings.qvTKObsName +
+    s.plotText = "  " + baseName(s.dataFileName) + "           " + s.observatory.name +
                  "          (" + kCaptionIdentification + ")";
 
     s.rawDopplerLabels = dopplerTickLabels(s.rawDopplerSpanD2, "%0.1f");

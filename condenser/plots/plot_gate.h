@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "condenser/input/settings.h"
+#include "condenser/pipeline/state.h"
 #include "runtime/containers.h"
 
 namespace qvmerk {
@@ -18,11 +20,11 @@ extern const int32_t knownPlotNumbers[kKnownPlotCount + 1];
 
 // The plot gate of one plot candidate: lowers plotCountdown by one, then
 // tells whether the number is in qvMerkPlotRequestedL (draw) or not (skip).
-bool plotGate(int64_t plotNumber);
+bool plotGate(CondenserState& state, int64_t plotNumber);
 
 // "\n  <dataFileName>  <plotCountdown> plotting <fileName> =====...\n", the
 // line a plot prints when it passes the gate, before it builds its figure.
-void printPlottingLine(const String& fileName);
+void printPlottingLine(const CondenserState& state, const String& fileName);
 
 // How the catalogue names the file of a plot number.
 enum class PlotFileKind {
@@ -43,12 +45,17 @@ extern const int kPlotCatalogueSize;
 const PlotCatalogueEntry* findPlotCatalogueEntry(int64_t plotNumber);
 // The file name of a plot of kind Fixed or AntX (AntX from signalNames[0]);
 // "" for the plots of several files and for unknown numbers.
-String plotFileName(int64_t plotNumber);
+String plotFileName(const CondenserState& state, int64_t plotNumber);
+
+// File name number `part` (from 0) of a plot of several files, in the order
+// the catalogue lists them; "" for other plots and past the last name. Names
+// of drift-scan series are patterns that the drawing routine fills in.
+String plotFilePart(int64_t plotNumber, size_t part);
 
 // Frequency axis values, the Doppler axes and tick labels, and the caption
 // (plotText) from the data files and the reference mode. Runs before the
 // first plot and again after the AntXTVT bin clip.
-void rawPlotPrep();
+void rawPlotPrep(const Settings& settings, CondenserState& state);
 
 // 26 tick texts: (i * span) / 12 in the format for i = -12..12 ("0." at 0),
 // then one empty text.

@@ -49,8 +49,8 @@ String columnLabel(const String& fileName, int64_t column, const SampleTimeList&
     return qv::formatThousands(column) + "  " + sampleTimeLabel(times, column);
 }
 
-void setXAxis(qv::Axes& axes, const String& fileName, const String& xName, int64_t samples, int64_t lastIndex) {
-    const SampleTimeList times = isRawSampleWord(xName) ? state.rawSampleTime : antSampleTimes();
+void setXAxis(const Settings& settings, const CondenserState& state, qv::Axes& axes, const String& fileName, const String& xName, int64_t samples, int64_t lastIndex) {
+    const SampleTimeList times = isRawSampleWord(xName) ? state.rawSampleTime : antSampleTimes(state);
     const int64_t step = samples / kMaxXTicks + 1;
     for (int64_t i = 0; i < samples; i += step) {
         axes.xTicks.push_back(double(i) + 0.5);
@@ -68,7 +68,7 @@ void setXAxis(qv::Axes& axes, const String& fileName, const String& xName, int64
         axes.xLabel = xName + " Sample Number (last=" + lastText;
 }
 
-void setYAxis(qv::Axes& axes, const String& yText, int64_t bins, bool rawBins) {
+void setYAxis(const Settings& settings, const CondenserState& state, qv::Axes& axes, const String& yText, int64_t bins, bool rawBins) {
     const int64_t n = rawBins ? state.freqBinQty : state.fileFreqBinQty;
     axes.yTicksSet = 1;
     const int64_t mode = settings.qvMerkDispFreqBin;
@@ -127,19 +127,18 @@ void addMaximaMarkers(qv::Axes& axes, const SpectraMatrix& spectra, int64_t samp
 
 }  // namespace
 
-HeatRange heatColourRange(double dataMin, double dataMax) {
+HeatRange heatColourRange(const DoubleArray& fixed, double dataMin, double dataMax) {
     if (!(dataMin <= dataMax)) {
         dataMin = 0.0;
         dataMax = 1.0;
     }
-    const DoubleArray& fixed = settings.qvMerkHeatVMinMaxL;
     HeatRange range;
     range.vMin = !fixed.empty() && fixed[0] > 0.0 ? fixed[0] : dataMin;
     range.vMax = fixed.size() >= 2 && fixed[1] > 0.0 ? fixed[1] : dataMax;
     return range;
 }
 
-qv::Figure* newSpectraHeatMapFigure(const String& fileName, const SpectraMatrix& spectra, const String& xName,
+qv::Figure* newSpectraHeatMapFigure(const Settings& settings, const CondenserState& state, const String& fileName, const SpectraMatrix& spectra, const String& xName,
                                     int64_t lastIndex, const String& yText, bool markMaxima, bool rawBins) {
     qv::Figure* figure = qv::newFigure(fileName);
     qv::Axes& axes = figure->axes;
@@ -171,7 +170,7 @@ qv::Figure* newSpectraHeatMapFigure(const String& fileName, const SpectraMatrix&
             }
         }
     }
-    const HeatRange range = heatColourRange(dataMin, dataMax);
+    const HeatRange range = heatColourRange(settings.qvMerkHeatVMinMaxL, dataMin, dataMax);
     if (drawable)
         qv::addHeatImage(axes, qv::newHeatImage(int32_t(samples), int32_t(bins), std::move(image), 0.0,
                                                 double(samples), 0.0, double(bins), range.vMin, range.vMax));
@@ -190,23 +189,24 @@ qv::Figure* newSpectraHeatMapFigure(const String& fileName, const SpectraMatrix&
     axes.yLimitsSet = 1;
     axes.xTicksSet = 1;
     axes.xTickRotation = kXTickRotation;
-    setXAxis(axes, fileName, xName, samples, lastIndex);
-    setYAxis(axes, yText, bins, rawBins);
+    setXAxis(settings, state, axes, fileName, xName, samples, lastIndex);
+    setYAxis(settings, state, axes, yText, bins, rawBins);
     if (markMaxima && samples >= 1) addMaximaMarkers(axes, spectra, samples, bins);
     return figure;
 }
 
-void plotSpectraHeatMap(const String& fileName, const SpectraMatrix& spectra, const String& xName,
-                        int64_t lastIndex, const String& yText, bool markMaxima, bool rawBins) {
-    printPlottingLine(fileName);
-    qv::saveFigure(newSpectraHeatMapFigure(fileName, spectra, xName, lastIndex, yText, markMaxima, rawBins));
+void plotSpectraHeatMap(const Settings& settings, const CondenserState& state, const String& fileName,
+                        const SpectraMatrix& spectra, const String& xName, int64_t lastIndex, const String& yText,
+                        bool markMaxima, bool rawBins) {
+    printPlottingLine(state, fileName);
+    qv::saveFigure(newSpectraHeatMapFigure(settings, state, fileName, spectra, xName, lastIndex, yText, markMaxima, rawBins));
 }
 
-void plotHeatMapIfRequested(int64_t plotNumber, const String& fileName, const SpectraMatrix& spectra,
+void plotHeatMapIfRequested(const Settings& settings, CondenserState& state, int64_t plotNumber, const String& fileName, const SpectraMatrix& spectra,
                             const char* xName, int64_t lastIndex, const String& yText, bool markMaxima,
                             bool rawBins) {
-    if (!plotGate(plotNumber)) return;
-    plotSpectraHeatMap(fileName, spectra, String(xName), lastIndex, yText, markMaxima, rawBins);
+    if (!plotGate(state, plotNumber)) return;
+    plotSpectraHeatMap(settings, state, fileName, spectra, String(xName), lastIndex, yText, markMaxima, rawBins);
 }
 
 }  // namespace qvmerk

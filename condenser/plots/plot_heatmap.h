@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "condenser/input/settings.h"
+#include "condenser/pipeline/state.h"
 #include "plot/figure.h"
 #include "runtime/containers.h"
 
@@ -28,16 +30,17 @@ using qv::String;
 //               cell holding the overall maximum
 //   rawBins     the y ticks count the bins of a raw spectrum instead of the
 //               bins of the Ant-side Doppler band
-void plotSpectraHeatMap(const String& fileName, const SpectraMatrix& spectra, const String& xName,
-                        int64_t lastIndex, const String& yText, bool markMaxima, bool rawBins);
+void plotSpectraHeatMap(const Settings& settings, const CondenserState& state, const String& fileName,
+                        const SpectraMatrix& spectra, const String& xName, int64_t lastIndex, const String& yText,
+                        bool markMaxima, bool rawBins);
 
 // The figure plotSpectraHeatMap saves, built but neither printed nor saved;
 // the caller owns it (saveFigure or freeFigure).
-qv::Figure* newSpectraHeatMapFigure(const String& fileName, const SpectraMatrix& spectra, const String& xName,
+qv::Figure* newSpectraHeatMapFigure(const Settings& settings, const CondenserState& state, const String& fileName, const SpectraMatrix& spectra, const String& xName,
                                     int64_t lastIndex, const String& yText, bool markMaxima, bool rawBins);
 
 // The gate of plotNumber, then plotSpectraHeatMap with the same arguments.
-void plotHeatMapIfRequested(int64_t plotNumber, const String& fileName, const SpectraMatrix& spectra,
+void plotHeatMapIfRequested(const Settings& settings, CondenserState& state, int64_t plotNumber, const String& fileName, const SpectraMatrix& spectra,
                             const char* xName, int64_t lastIndex, const String& yText, bool markMaxima,
                             bool rawBins);
 
@@ -48,6 +51,6 @@ struct HeatRange {
     double vMin = 0.0;
     double vMax = 1.0;
 };
-HeatRange heatColourRange(double dataMin, double dataMax);
+HeatRange heatColourRange(const DoubleArray& heatVMinMax, double dataMin, double dataMax);
 
 }  // namespace qvmerk

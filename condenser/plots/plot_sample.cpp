@@ -25,8 +25,9 @@ constexpr double kSigProgHalfBand = 93.0;
 constexpr double kRawSecondsRangeMax = 400.0;
 constexpr double kSecondsPerDay = 86400.0;
 
-constexpr const char kPlot201GFile[] = "qvMerk201GrawAntRef.png";
 constexpr int64_t kPlot201 = 201;
+// Plot 201G is the second file of plot 201.
+constexpr size_t kPlot201GPart = 1;
 constexpr const char kTooFewSamplesText[] = "      Warning: Can not create this plot with less than 2 samples";
 
 qv::LineSeries discSeries(const DoubleArray& values, const char* colorName) {
@@ -36,7 +37,7 @@ qv::LineSeries discSeries(const DoubleArray& values, const char* colorName) {
     return series;
 }
 
-String rawSamplesUseText() {
+String rawSamplesUseText(const Settings& settings) {
     return "\n\n qvMerkRawSamplesUseL = " + qv::formatIntList(settings.qvMerkRawSamplesUseL);
 }
 
@@ -49,7 +50,7 @@ DoubleArray maskedValues(const DoubleArray& values, const ByteArray& mask) {
 }
 
 // Times, in days, of the raw samples the mask keeps (all without a mask).
-DoubleArray keptSampleDays(const ByteArray* mask) {
+DoubleArray keptSampleDays(const CondenserState& state, const ByteArray* mask) {
     DoubleArray days;
     const size_t n = std::min(size_t(state.rawLen > 0 ? state.rawLen : 0), state.rawSampleTime.size());
     for (size_t k = 0; k < n; ++k) {
@@ -87,9 +88,9 @@ ValueSummary summarizeValues(const DoubleArray& values) {
     return summary;
 }
 
-void plotBySample(const String& fileName, const DoubleArray& values, const DoubleArray& yLimits,
+void plotBySample(const Settings& settings, CondenserState& state, const String& fileName, const DoubleArray& values, const DoubleArray& yLimits,
                   const char* colorName, const String& yLabel) {
-    printPlottingLine(fileName);
+    printPlottingLine(state, fileName);
     const ValueSummary summary = summarizeValues(values);
     qv::printOut("                         Max = %s\n                         Avg = %s\n"
                  "                         Min = %s\n",
@@ -99,7 +100,7 @@ void plotBySample(const String& fileName, const DoubleArray& values, const Doubl
     qv::Figure* figure = qv::newFigure(fileName);
     qv::Axes& axes = figure->axes;
     qv::addLineSeries(axes, qv::newLineSeries(values, colorName));
-    antSampleAxisTicks(axes);
+    antSampleAxisTicks(settings, state, axes);
     axes.yLabel = yLabel;
     if (yLimits.size() == 2) {
         axes.yMin = yLimits[0];
@@ -109,10 +110,10 @@ void plotBySample(const String& fileName, const DoubleArray& values, const Doubl
     qv::saveFigure(figure);
 }
 
-void plotBySampleIfRequested(int64_t plotNumber, const char* fileName, const DoubleArray& values,
+void plotBySampleIfRequested(const Settings& settings, CondenserState& state, int64_t plotNumber, const char* fileName, const DoubleArray& values,
                              const char* colorName, const String& yLabel, double yMin, double yMax) {
-    if (!plotGate(plotNumber)) return;
-    plotBySample(String(fileName), values, bySampleYLimits(yMin, yMax), colorName, yLabel);
+    if (!plotGate(state, plotNumber)) return;
+    plotBySample(settings, state, String(fileName), values, bySampleYLimits(yMin, yMax), colorName, yLabel);
 }
 
 DoubleArray bySampleYLimits(double yMin, double yMax) {
@@ -120,7 +121,7 @@ DoubleArray bySampleYLimits(double yMin, double yMax) {
     return DoubleArray{yMin, yMax};
 }
 
-DoubleArray rawSpectrumMeans() {
+DoubleArray rawSpectrumMeans(const CondenserState& state) {
     const qv::SpectraMatrix& raw = state.raw;
     const int64_t rows = wholeMatrixRows(raw);
     DoubleArray means(size_t(rows), NAN);
@@ -133,15 +134,16 @@ DoubleArray rawSpectrumMeans() {
     return means;
 }
 
-void plotRawAvgBySample(int64_t plotNumber, const char* fileName, const char* signalWord, const char* yTitle) {
-    if (!plotGate(plotNumber)) return;
+void plotRawAvgBySample(const Settings& settings, CondenserState& state, int64_t plotNumber, const char* fileName,
+                        const char* signalWord, const char* yTitle) {
+    if (!plotGate(state, plotNumber)) return;
     const String name(fileName);
-    printPlottingLine(name);
+    printPlottingLine(state, name);
     qv::Figure* figure = qv::newFigure(name);
     qv::Axes& axes = figure->axes;
-    qv::addLineSeries(axes, discSeries(rawSpectrumMeans(), "g"));
-    rawSampleAxisTicks(axes, signalWord);
-    axes.yLabel = String(yTitle) + rawSamplesUseText();
+    qv::addLineSeries(axes, discSeries(rawSpectrumMeans(state), "g"));
+    rawSampleAxisTicks(settings, state, axes, signalWord);
+    axes.yLabel = String(yTitle) + rawSamplesUseText(settings);
     qv::saveFigure(figure);
 }
 
@@ -151,35 +153,35 @@ void fillSeriesGaps(DoubleArray& values) {
         if (std::isnan(values[i])) values[i] = values[i - 1];
 }
 
-qv::Figure* newRawAntRefAvgFigure() {
-    const DoubleArray all = rawSpectrumMeans();
+qv::Figure* newRawAntRefAvgFigure(const Settings& settings, const CondenserState& state) {
+    const DoubleArray all = rawSpectrumMeans(state);
     DoubleArray ant = maskedValues(all, state.antMask);
     DoubleArray ref = maskedValues(all, state.refMask);
     fillSeriesGaps(ref);
     fillSeriesGaps(ant);
 
-    qv::Figure* figure = qv::newFigure(kPlot201GFile);
+    qv::Figure* figure = qv::newFigure(plotFilePart(kPlot201, kPlot201GPart));
     qv::Axes& axes = figure->axes;
     qv::addLineSeries(axes, discSeries(all, "g"));
     qv::addLineSeries(axes, discSeries(ref, "violet"));
     qv::addLineSeries(axes, discSeries(ant, "b"));
-    rawSampleAxisTicks(axes, "Raw");
-    axes.yLabel = "Last Raw Spectrum Average   (Ant = blue, Ref = violet)" + rawSamplesUseText();
+    rawSampleAxisTicks(settings, state, axes, "Raw");
+    axes.yLabel = "Last Raw Spectrum Average   (Ant = blue, Ref = violet)" + rawSamplesUseText(settings);
     return figure;
 }
 
-void plotRawAntRefAvg() {
-    if (!plotGate(kPlot201)) return;
-    printPlottingLine(kPlot201GFile);
-    qv::saveFigure(newRawAntRefAvgFigure());
+void plotRawAntRefAvg(const Settings& settings, CondenserState& state) {
+    if (!plotGate(state, kPlot201)) return;
+    printPlottingLine(state, plotFilePart(kPlot201, kPlot201GPart));
+    qv::saveFigure(newRawAntRefAvgFigure(settings, state));
 }
 
-qv::Figure* newSecondsBetweenFigure(const char* fileName, const ByteArray* mask, const char* colorName,
+qv::Figure* newSecondsBetweenFigure(const CondenserState& state, const char* fileName, const ByteArray* mask, const char* colorName,
                                     const char* signalName, int64_t count) {
     qv::Figure* figure = qv::newFigure(String(fileName));
     qv::Axes& axes = figure->axes;
 
-    const DoubleArray days = keptSampleDays(mask);
+    const DoubleArray days = keptSampleDays(state, mask);
     DoubleArray gaps;
     for (size_t k = 0; k + 1 < days.size(); ++k) gaps.push_back((days[k + 1] - days[k]) * kSecondsPerDay);
 
@@ -216,10 +218,10 @@ qv::Figure* newSecondsBetweenFigure(const char* fileName, const ByteArray* mask,
     return figure;
 }
 
-void plotSecondsBetween(const char* fileName, const ByteArray* mask, const char* colorName,
-                        const char* signalName, int64_t count) {
-    printPlottingLine(String(fileName));
-    qv::saveFigure(newSecondsBetweenFigure(fileName, mask, colorName, signalName, count));
+void plotSecondsBetween(const CondenserState& state, const char* fileName, const ByteArray* mask,
+                        const char* colorName, const char* signalName, int64_t count) {
+    printPlottingLine(state, String(fileName));
+    qv::saveFigure(newSecondsBetweenFigure(state, fileName, mask, colorName, signalName, count));
 }
 
 void addSigProgTrace(qv::Axes& axes, const DoubleArray& values, double offset, const char* colorName) {

@@ -54,7 +54,7 @@ constexpr SignalSampleKind kSignalSampleKinds[] = {
 // admits only the five codes.
 constexpr size_t kAntXSampleKind = 4;
 
-String signalName(size_t entry) { return entry < state.signalNames.size() ? state.signalNames[entry] : String(); }
+String signalName(const CondenserState& state, size_t entry) { return entry < state.signalNames.size() ? state.signalNames[entry] : String(); }
 
 String dopplerXLabel(double centre) {
     return "Doppler MHz from " + qv::formatString("%.3f", qv::cleanNan(centre)) + " MHz";
@@ -62,7 +62,7 @@ String dopplerXLabel(double centre) {
 
 // Doppler value of bin i of the Ant-side axis: the stored value while the
 // axis holds it, else i * freqStep - dopplerSpanD2.
-double dopplerValue(size_t i) {
+double dopplerValue(const CondenserState& state, size_t i) {
     if (i < state.dopplerAxis.size()) return state.dopplerAxis[i];
     return double(i) * state.freqStep - state.dopplerSpanD2;
 }
@@ -92,7 +92,7 @@ void addBandBar(qv::Axes& axes, double x0, double x1, double y, const char* colo
 }
 
 // Plot 301B: the hydrogen line and both bands on the raw Doppler axis.
-void addBandMarks(qv::Axes& axes, const DoubleArray& spectrum) {
+void addBandMarks(const CondenserState& state, qv::Axes& axes, const DoubleArray& spectrum) {
     const double r0 = state.rawFreqCenter, s = state.dopplerSpanD2;
     const double a = state.freqCenter, f = state.refFreqCenter;
     const double width = kThinWidthPt * qv::kPxPerPt;
@@ -152,15 +152,15 @@ double reduceColumn(const SpectraMatrix& source, int64_t first, int64_t count, i
     return sum / double(count);
 }
 
-void plotDownsampled(const String& fileName, bool useMax, bool fall) {
-    printPlottingLine(fileName);
-    qv::Figure* figure = newDownsampledSpectraFigure(fileName, useMax, fall);
+void plotDownsampled(const CondenserState& state, const String& fileName, bool useMax, bool fall) {
+    printPlottingLine(state, fileName);
+    qv::Figure* figure = newDownsampledSpectraFigure(state, fileName, useMax, fall);
     if (figure != nullptr) qv::saveFigure(figure);
 }
 
 }  // namespace
 
-qv::Figure* newSpectrumByFreqFigure(const String& fileName, const DoubleArray& spectrum, const char* colorName,
+qv::Figure* newSpectrumByFreqFigure(const CondenserState& state, const String& fileName, const DoubleArray& spectrum, const char* colorName,
                                     const String& yText, bool rawAxis, int32_t plotId) {
     qv::Figure* figure = qv::newFigure(fileName);
     qv::Axes& axes = figure->axes;
@@ -184,17 +184,17 @@ qv::Figure* newSpectrumByFreqFigure(const String& fileName, const DoubleArray& s
     qv::addLineSeries(axes, qv::newLineSeriesXY(x, spectrum, colorName, kSpectrumWidthPt));
     axes.xLabel = dopplerXLabel(centre);
     axes.yLabel = yText;
-    if (plotId == kPlotId301B) addBandMarks(axes, spectrum);
+    if (plotId == kPlotId301B) addBandMarks(state, axes, spectrum);
     return figure;
 }
 
-void plotSpectrumByFreq(const String& fileName, const DoubleArray& spectrum, const char* colorName,
-                        const String& yText, bool rawAxis, int32_t plotId) {
-    printPlottingLine(fileName);
-    qv::saveFigure(newSpectrumByFreqFigure(fileName, spectrum, colorName, yText, rawAxis, plotId));
+void plotSpectrumByFreq(const CondenserState& state, const String& fileName, const DoubleArray& spectrum,
+                        const char* colorName, const String& yText, bool rawAxis, int32_t plotId) {
+    printPlottingLine(state, fileName);
+    qv::saveFigure(newSpectrumByFreqFigure(state, fileName, spectrum, colorName, yText, rawAxis, plotId));
 }
 
-qv::Figure* newAvgSpectraOverlayFigure(const String& fileName, const OverlaySpectra& spectra,
+qv::Figure* newAvgSpectraOverlayFigure(const CondenserState& state, const String& fileName, const OverlaySpectra& spectra,
                                        const String& yText) {
     qv::Figure* figure = qv::newFigure(fileName);
     qv::Axes& axes = figure->axes;
@@ -202,7 +202,7 @@ qv::Figure* newAvgSpectraOverlayFigure(const String& fileName, const OverlaySpec
         const DoubleArray* spectrum = spectra[size_t(k)];
         if (spectrum == nullptr || spectrum->empty()) continue;
         DoubleArray x(spectrum->size());
-        for (size_t j = 0; j < x.size(); ++j) x[j] = dopplerValue(j);
+        for (size_t j = 0; j < x.size(); ++j) x[j] = dopplerValue(state, j);
         qv::addLineSeries(axes, qv::newLineSeriesXY(x, scaleSpectrumToUnit(*spectrum), kOverlayColors[k],
                                                     kSpectrumWidthPt));
     }
@@ -212,27 +212,28 @@ qv::Figure* newAvgSpectraOverlayFigure(const String& fileName, const OverlaySpec
     return figure;
 }
 
-void plotAvgSpectraOverlay(const String& fileName, const OverlaySpectra& spectra, const String& yText) {
-    printPlottingLine(fileName);
-    qv::saveFigure(newAvgSpectraOverlayFigure(fileName, spectra, yText));
+void plotAvgSpectraOverlay(const CondenserState& state, const String& fileName, const OverlaySpectra& spectra,
+                           const String& yText) {
+    printPlottingLine(state, fileName);
+    qv::saveFigure(newAvgSpectraOverlayFigure(state, fileName, spectra, yText));
 }
 
-int64_t signalSample399Row(int64_t rows) {
+int64_t signalSample399Row(const Settings& settings, int64_t rows) {
     const qv::Int64Array& option = settings.qvMerk399SignalSampleByFreqBinL;
     int64_t row = option.size() >= 2 ? option[1] : 0;
     if (row > rows - 1) row = rows - 1;
     return row < 0 ? 0 : row;
 }
 
-void plotSignalSampleByFreq() {
-    if (!plotGate(kPlot399)) return;
+void plotSignalSampleByFreq(const Settings& settings, CondenserState& state, int64_t copiedRow) {
+    if (!plotGate(state, kPlot399)) return;
     const qv::Int64Array& option = settings.qvMerk399SignalSampleByFreqBinL;
     const SignalSampleKind* kind = signalSampleKind(option.empty() ? 0 : option[0]);
     if (kind == nullptr) kind = &kSignalSampleKinds[kAntXSampleKind];
-    const String row = qv::formatString("%lld", (long long)signalSample399Row(state.antLen));
-    const String fileStem = kind->fileStem != nullptr ? String(kind->fileStem) : signalName(0) + "TVTByFreq";
-    const String labelStem = kind->labelStem != nullptr ? String(kind->labelStem) : signalName(1) + "TVT";
-    plotSpectrumByFreq("qvMerk399" + fileStem + row + ".png", state.signalSample399, kind->color,
+    const String row = qv::formatString("%lld", (long long)copiedRow);
+    const String fileStem = kind->fileStem != nullptr ? String(kind->fileStem) : signalName(state, 0) + "TVTByFreq";
+    const String labelStem = kind->labelStem != nullptr ? String(kind->labelStem) : signalName(state, 1) + "TVT";
+    plotSpectrumByFreq(state, "qvMerk399" + fileStem + row + ".png", state.signalSample399, kind->color,
                        labelStem + " Spectrum, Sample " + row, false, int32_t(kPlot399));
     DoubleArray().swap(state.signalSample399);
 }
@@ -251,7 +252,7 @@ SpectraMatrix downsampleRows(const SpectraMatrix& source, bool useMax, int64_t& 
     return out;
 }
 
-qv::Figure* newDownsampledSpectraFigure(const String& fileName, bool useMax, bool fall) {
+qv::Figure* newDownsampledSpectraFigure(const CondenserState& state, const String& fileName, bool useMax, bool fall) {
     int64_t step = 1;
     const SpectraMatrix rows = downsampleRows(state.antXTVT, useMax, step);
     if (rows.rows < 1) return nullptr;
@@ -266,14 +267,18 @@ qv::Figure* newDownsampledSpectraFigure(const String& fileName, bool useMax, boo
     }
     axes.xLabel = dopplerXLabel(state.freqCenter);
     fixXLimits(axes, state.dopplerSpanD2);
-    axes.yLabel = signalName(1) + (useMax ? "TVTMax Spectra, Downsampled by Maximizing"
+    axes.yLabel = signalName(state, 1) + (useMax ? "TVTMax Spectra, Downsampled by Maximizing"
                                           : "TVT Spectra, Downsampled by Averaging");
     if (fall) axes.yLabel += qv::formatString("\nTime Increasing Down, downsamplingStep=%lld", (long long)step);
     return figure;
 }
 
-void plotTVTByFreqFall(const String& fileName, bool useMax) { plotDownsampled(fileName, useMax, true); }
+void plotTVTByFreqFall(const CondenserState& state, const String& fileName, bool useMax) {
+    plotDownsampled(state, fileName, useMax, true);
+}
 
-void plotTVTByFreqAll(const String& fileName, bool useMax) { plotDownsampled(fileName, useMax, false); }
+void plotTVTByFreqAll(const CondenserState& state, const String& fileName, bool useMax) {
+    plotDownsampled(state, fileName, useMax, false);
+}
 
 }  // namespace qvmerk

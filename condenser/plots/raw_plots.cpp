@@ -22,22 +22,22 @@ constexpr int64_t kPlot300 = 300;
 constexpr int64_t kPlot301 = 301;
 
 // Heat map of the raw spectra over raw sample numbers and raw bins.
-void rawHeatMap(int64_t plotNumber, const char* fileName, const char* word) {
-    plotHeatMapIfRequested(plotNumber, String(fileName), state.raw, word, state.rawLen - 1,
+void rawHeatMap(const Settings& settings, CondenserState& state, int64_t plotNumber, const char* word) {
+    plotHeatMapIfRequested(settings, state, plotNumber, plotFileName(state, plotNumber), state.raw, word, state.rawLen - 1,
                            String(word) + dopplerAxisLabel(state.rawFreqCenter), false, true);
 }
 
 // The average spectrum over the raw Doppler axis; its data is computed only
 // when the plot is drawn (R0.27).
-void rawAverageSpectrum(int64_t gateNumber, const char* fileName, const char* yText, int32_t plotId) {
-    if (!plotGate(gateNumber)) return;
-    plotSpectrumByFreq(String(fileName), rawByFreqAverage(), "green", String(yText), true, plotId);
+void rawAverageSpectrum(CondenserState& state, int64_t gateNumber, const String& fileName, const char* yText,
+                        int32_t plotId) {
+    if (!plotGate(state, gateNumber)) return;
+    plotSpectrumByFreq(state, fileName, rawByFreqAverage(state.raw), "green", String(yText), true, plotId);
 }
 
 }  // namespace
 
-qv::DoubleArray rawByFreqAverage() {
-    const qv::SpectraMatrix& raw = state.raw;
+qv::DoubleArray rawByFreqAverage(const qv::SpectraMatrix& raw) {
     const int64_t rows = wholeMatrixRows(raw);
     const int64_t bins = raw.rowLength > 0 ? raw.rowLength : 0;
     qv::DoubleArray average(size_t(bins), NAN);
@@ -47,17 +47,18 @@ qv::DoubleArray rawByFreqAverage() {
     return average;
 }
 
-void rawRawPlotsStage() {
-    rawHeatMap(kPlot000, "qvMerk000rawRaw.png", "RawRaw");
-    plotRawAvgBySample(kPlot200, "qvMerk200rawRawAvg.png", "RawRaw", "RawRaw Spectrum Average");
-    rawAverageSpectrum(kPlot300, "qvMerk300rawRawByFreqAvg.png", "RawRaw Average Spectrum", int32_t(kPlot300));
+void rawRawPlotsStage(const Settings& settings, CondenserState& state) {
+    rawHeatMap(settings, state, kPlot000, "RawRaw");
+    plotRawAvgBySample(settings, state, kPlot200, plotFileName(state, kPlot200).c_str(), "RawRaw",
+                       "RawRaw Spectrum Average");
+    rawAverageSpectrum(state, kPlot300, plotFileName(state, kPlot300), "RawRaw Average Spectrum", int32_t(kPlot300));
 }
 
-void rawPlotsStage() {
-    rawHeatMap(kPlot001, "qvMerk001raw.png", "Raw");
-    plotRawAvgBySample(kPlot201, "qvMerk201ArawAvg.png", "Raw", "Raw Spectrum Average");
-    rawAverageSpectrum(kPlot301, "qvMerk301ArawByFreqAvg.png", "Raw Average Spectrum", int32_t(kPlot301));
-    rawAverageSpectrum(kPlot301, "qvMerk301BrawByFreqAvg.png", "Raw Average Spectrum (Ant = blue, Ref = violet)",
+void rawPlotsStage(const Settings& settings, CondenserState& state) {
+    rawHeatMap(settings, state, kPlot001, "Raw");
+    plotRawAvgBySample(settings, state, kPlot201, plotFilePart(kPlot201, 0).c_str(), "Raw", "Raw Spectrum Average");
+    rawAverageSpectrum(state, kPlot301, plotFilePart(kPlot301, 0), "Raw Average Spectrum", int32_t(kPlot301));
+    rawAverageSpectrum(state, kPlot301, plotFilePart(kPlot301, 1), "Raw Average Spectrum (Ant = blue, Ref = violet)",
                        kPlotId301B);
 }
 

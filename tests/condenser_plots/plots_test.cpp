@@ -49,8 +49,30 @@ SpectraMatrix matrixOf(int64_t rows, int64_t bins, const Values& values) {
 // Every test starts from the defaults, in a folder of its own for the PNG files.
 class PlotsTest : public testing::Test {
 protected:
+    Settings settings;
+    CondenserState state;
+
+    void resetRecords() {
+        settings = Settings{};
+        state = CondenserState{};
+    }
+    // Times of minute samples from 12:00, Ant sample k = raw sample k.
+    void setSamples(int64_t n) {
+        state.rawLen = n;
+        state.antLen = n;
+        state.rawSampleTime.clear();
+        state.antRawIndex.clear();
+        for (int64_t k = 0; k < n; ++k) {
+            state.rawSampleTime.push_back(SampleTime{60000, 43200.0 + 60.0 * double(k)});
+            state.antRawIndex.push_back(k);
+        }
+    }
+    qv::Figure* heatMapOf(const SpectraMatrix& m, const char* file, const char* xName, bool markMaxima = false) {
+        return newSpectraHeatMapFigure(settings, state, file, m, xName, m.rows - 1, "Ant:  Doppler", markMaxima,
+                                       false);
+    }
+
     void SetUp() override {
-        qvMerkInitDefaults();
         const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
         dir_ = std::filesystem::current_path() / (std::string("work_") + info->name());
         std::filesystem::remove_all(dir_);
@@ -65,17 +87,6 @@ protected:
     std::filesystem::path dir_, home_;
 };
 
-// Times of minute samples from 12:00, Ant sample k = raw sample k.
-void setSamples(int64_t n) {
-    state.rawLen = n;
-    state.antLen = n;
-    state.rawSampleTime.clear();
-    state.antRawIndex.clear();
-    for (int64_t k = 0; k < n; ++k) {
-        state.rawSampleTime.push_back(SampleTime{60000, 43200.0 + 60.0 * double(k)});
-        state.antRawIndex.push_back(k);
-    }
-}
 
 TEST_F(PlotsTest, ValueSummaryAndGapFilling) {
     struct SummaryCase {
@@ -109,11 +120,11 @@ TEST_F(PlotsTest, ValueSummaryAndGapFilling) {
 
 TEST_F(PlotsTest, RawMeansBySampleAndByBin) {
     state.raw = matrixOf(3, 2, {1, 3, 5, NAN, 2, 2});
-    EXPECT_TRUE(sameValues(rawSpectrumMeans(), {2, NAN, 2}));
-    EXPECT_TRUE(sameValues(rawByFreqAverage(), {8.0 / 3.0, NAN}));
+    EXPECT_TRUE(sameValues(rawSpectrumMeans(state), {2, NAN, 2}));
+    EXPECT_TRUE(sameValues(rawByFreqAverage(state.raw), {8.0 / 3.0, NAN}));
     state.raw = matrixOf(0, 2, {});
-    EXPECT_TRUE(sameValues(rawByFreqAverage(), {NAN, NAN}));  // no samples
-    EXPECT_TRUE(rawSpectrumMeans().empty());
+    EXPECT_TRUE(sameValues(rawByFreqAverage(state.raw), {NAN, NAN}));  // no samples
+    EXPECT_TRUE(rawSpectrumMeans(state).empty());
 }
 
 TEST_F(PlotsTest, SigProgTraceStaysInItsBand) {
@@ -139,9 +150,9 @@ TEST_F(PlotsTest, BySamplePrintsItsLinesAndChoosesTheYRange) {
     state.plotCountdown = 50;
     state.qvMerkPlotRequestedL = {110};
     testing::internal::CaptureStdout();
-    plotBySampleIfRequested(110, "qvMerk110antAvg.png", {1, 2, 6}, "blue", "Ant Antenna Spectrum Average", 0, 0);
-    plotBySampleIfRequested(111, "qvMerk111antMax.png", {1, 2, 6}, "blue", "Ant Antenna Spectrum Maximum", 0, 0);
-    plotBySampleIfRequested(110, "qvMerk110antAvg.png", {1, NAN, 6}, "blue", "Ant Antenna Spectrum Average", 0, 0);
+    plotBySampleIfRequested(settings, state, 110, "qvMerk110antAvg.png", {1, 2, 6}, "blue", "Ant Antenna Spectrum Average", 0, 0);
+    plotBySampleIfRequested(settings, state, 111, "qvMerk111antMax.png", {1, 2, 6}, "blue", "Ant Antenna Spectrum Maximum", 0, 0);
+    plotBySampleIfRequested(settings, state, 110, "qvMerk110antAvg.png", {1, NAN, 6}, "blue", "Ant Antenna Spectrum Average", 0, 0);
     qv::joinAllPngWriters();
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "\n  obs/x.txt  49 plotting qvMerk110antAvg.png ================================\n"
@@ -176,7 +187,7 @@ TEST_F(PlotsTest, RawAntRefSeriesOrderColoursAndGaps) {
     state.antMask = {1, 0, 1, 1};
     state.refMask = {0, 1, 0, 0};
     settings.qvMerkRawSamplesUseL = {0, 3};
-    qv::Figure* f = newRawAntRefAvgFigure();
+    qv::Figure* f = newRawAntRefAvgFigure(settings, state);
     const qv::Axes& a = f->axes;
     ASSERT_EQ(a.lines.size(), 3u);
     const char* colors[3] = {"g", "violet", "b"};  // blue drawn last, over the green
@@ -200,7 +211,7 @@ TEST_F(PlotsTest, SecondsBetweenStatisticsAndLimits) {
     const double offsets[5] = {0, 10, 20, 32, 1033};
     for (int k = 0; k < 5; ++k) state.rawSampleTime[size_t(k)].seconds = 43200.0 + offsets[k];
 
-    qv::Figure* raw = newSecondsBetweenFigure("h.png", nullptr, "g", "Raw", 5);
+    qv::Figure* raw = newSecondsBetweenFigure(state, "h.png", nullptr, "g", "Raw", 5);
     EXPECT_EQ(raw->axes.yLabel, "Seconds Between 5 Raw Samples\n\nMedian=11  Mean=258  Span=991");
     ASSERT_EQ(raw->axes.lines.size(), 1u);
     EXPECT_EQ(raw->axes.lines[0].markerKind, 1);
@@ -210,13 +221,13 @@ TEST_F(PlotsTest, SecondsBetweenStatisticsAndLimits) {
     qv::freeFigure(raw);
 
     const qv::ByteArray all{1, 1, 1, 1, 1};
-    qv::Figure* ant = newSecondsBetweenFigure("i.png", &all, "b", "AntRaw", 5);
+    qv::Figure* ant = newSecondsBetweenFigure(state, "i.png", &all, "b", "AntRaw", 5);
     EXPECT_EQ(ant->axes.yLimitsSet, 0);  // not for "AntRaw"
     qv::freeFigure(ant);
 
     // Three kept samples: two gaps, x range 0..1.
     const qv::ByteArray three{1, 1, 0, 1, 0};
-    qv::Figure* few = newSecondsBetweenFigure("i.png", &three, "b", "AntRaw", 3);
+    qv::Figure* few = newSecondsBetweenFigure(state, "i.png", &three, "b", "AntRaw", 3);
     EXPECT_EQ(few->axes.xMax, 1.0);
     ASSERT_EQ(few->axes.lines[0].y.size(), 2u);
     EXPECT_NEAR(few->axes.lines[0].y[0], 10.0, 1e-5);
@@ -225,7 +236,7 @@ TEST_F(PlotsTest, SecondsBetweenStatisticsAndLimits) {
 
     // One kept sample: the warning text instead of a line.
     const qv::ByteArray one{0, 0, 1, 0, 0};
-    qv::Figure* none = newSecondsBetweenFigure("i.png", &one, "b", "AntRaw", 1);
+    qv::Figure* none = newSecondsBetweenFigure(state, "i.png", &one, "b", "AntRaw", 1);
     EXPECT_TRUE(none->axes.lines.empty());
     ASSERT_EQ(none->axes.texts.size(), 1u);
     EXPECT_EQ(none->axes.texts[0].text, "      Warning: Can not create this plot with less than 2 samples");
@@ -234,9 +245,6 @@ TEST_F(PlotsTest, SecondsBetweenStatisticsAndLimits) {
     qv::freeFigure(none);
 }
 
-qv::Figure* heatMapOf(const SpectraMatrix& m, const char* file, const char* xName, bool markMaxima = false) {
-    return newSpectraHeatMapFigure(file, m, xName, m.rows - 1, "Ant:  Doppler", markMaxima, false);
-}
 
 TEST_F(PlotsTest, HeatMapXTicksBySampleCountAndDriftScan) {
     struct Case {
@@ -254,7 +262,7 @@ TEST_F(PlotsTest, HeatMapXTicksBySampleCountAndDriftScan) {
         {721, "qvMerk099antTVTMaxIGLon.png", 28, 702.5, {"0", "13", "26"}, "Galactic Longitude (Degrees)"},
     };
     for (const Case& c : cases) {
-        qvMerkInitDefaults();
+        resetRecords();
         setSamples(c.samples);
         settings.qvMerkRawDispIndex = 1;  // never changes the drift-scan label
         const SpectraMatrix m = matrixOf(c.samples, 2, Values(size_t(c.samples * 2), 1.0));
@@ -306,7 +314,7 @@ TEST_F(PlotsTest, HeatMapImageIsTransposedWithTheDataColourRange) {
     };
     for (const RangeCase& c : ranges) {
         settings.qvMerkHeatVMinMaxL = c.fixed;
-        const HeatRange r = heatColourRange(c.dataMin, c.dataMax);
+        const HeatRange r = heatColourRange(settings.qvMerkHeatVMinMaxL, c.dataMin, c.dataMax);
         EXPECT_EQ(r.vMin, c.vMin) << text(c.fixed);
         EXPECT_EQ(r.vMax, c.vMax) << text(c.fixed);
     }
@@ -366,18 +374,18 @@ TEST_F(PlotsTest, HeatMapAxisTexts) {
 
     settings.qvMerkDispFreqBin = 1;
     settings.qvMerkRawDispIndex = 1;
-    f = newSpectraHeatMapFigure("qvMerk000rawRaw.png", m, "RawRaw", 3, "RawRaw", false, true);
+    f = newSpectraHeatMapFigure(settings, state, "qvMerk000rawRaw.png", m, "RawRaw", 3, "RawRaw", false, true);
     EXPECT_EQ(f->axes.yTickLabels[1], "32");
     EXPECT_EQ(f->axes.xLabel.rfind("Raw Sample Number + Ant Sample Number (last=3)", 0), 0u);
     qv::freeFigure(f);
-    f = newSpectraHeatMapFigure("qvMerk001raw.png", m, "Raw", 3, "Raw", false, true);
+    f = newSpectraHeatMapFigure(settings, state, "qvMerk001raw.png", m, "Raw", 3, "Raw", false, true);
     EXPECT_EQ(f->axes.xLabel.rfind("Raw Sample Number (last=3)", 0), 0u);
     qv::freeFigure(f);
 }
 
 TEST_F(PlotsTest, HeatMapOfNoSamplesIsEmptyAxes) {
     SpectraMatrix none = matrixOf(0, 16, {});
-    qv::Figure* f = newSpectraHeatMapFigure("qvMerk027ref.png", none, "Ref", -1, "Ref", true, false);
+    qv::Figure* f = newSpectraHeatMapFigure(settings, state, "qvMerk027ref.png", none, "Ref", -1, "Ref", true, false);
     EXPECT_TRUE(f->axes.images.empty());
     EXPECT_TRUE(f->axes.xTicks.empty());
     EXPECT_TRUE(f->axes.lines.empty());
@@ -389,7 +397,7 @@ TEST_F(PlotsTest, HeatMapOfNoSamplesIsEmptyAxes) {
     // A matrix whose values fall short of its rows is drawn from its whole rows.
     SpectraMatrix torn = matrixOf(5, 4, Values(10, 1.0));
     setSamples(5);
-    f = newSpectraHeatMapFigure("qvMerk007ant.png", torn, "Ant", 4, "Ant", true, false);
+    f = newSpectraHeatMapFigure(settings, state, "qvMerk007ant.png", torn, "Ant", 4, "Ant", true, false);
     EXPECT_EQ(f->axes.images[0].nx, 2);
     qv::freeFigure(f);
 }
@@ -436,7 +444,7 @@ TEST_F(PlotsTest, WaterfallOffsetsColourCycleAndLabels) {
     state.dopplerAxis = {-1, 0, 1};
     // 99 rows of zeros: step 1, row i drawn 0.1 i lower, the last 9.8 lower.
     state.antXTVT = matrixOf(99, 3, Values(99 * 3, 0.0));
-    qv::Figure* f = newDownsampledSpectraFigure("qvMerk088antRBTVTByFreqAvgFall.png", false, true);
+    qv::Figure* f = newDownsampledSpectraFigure(state, "qvMerk088antRBTVTByFreqAvgFall.png", false, true);
     const qv::Axes& a = f->axes;
     ASSERT_EQ(a.lines.size(), 99u);
     EXPECT_DOUBLE_EQ(a.lines[98].y[2], -9.8);
@@ -459,13 +467,13 @@ TEST_F(PlotsTest, WaterfallOffsetsColourCycleAndLabels) {
     Values v;
     for (int s = 0; s < 250; ++s) v.insert(v.end(), {double(s), 0, 0});
     state.antXTVT = matrixOf(250, 3, v);
-    f = newDownsampledSpectraFigure("qvMerk098antRBTVTByFreqMaxFall.png", true, true);
+    f = newDownsampledSpectraFigure(state, "qvMerk098antRBTVTByFreqMaxFall.png", true, true);
     EXPECT_EQ(f->axes.lines.size(), 84u);
     EXPECT_EQ(f->axes.yLabel,
               "AntRBTVTMax Spectra, Downsampled by Maximizing\nTime Increasing Down, downsamplingStep=3");
     EXPECT_DOUBLE_EQ(f->axes.lines[1].y[0], 5.0 - 0.1);
     qv::freeFigure(f);
-    f = newDownsampledSpectraFigure("qvMerk398antRBTVTByFreqMaxAll.png", true, false);
+    f = newDownsampledSpectraFigure(state, "qvMerk398antRBTVTByFreqMaxAll.png", true, false);
     EXPECT_EQ(f->axes.yLabel, "AntRBTVTMax Spectra, Downsampled by Maximizing");
     EXPECT_EQ(f->axes.lines[83].y[0], 249.0);
     qv::freeFigure(f);
@@ -478,7 +486,7 @@ TEST_F(PlotsTest, OverlayColoursByPositionAndAxisBeyondItsLength) {
     state.dopplerAxis = {-0.3, 0.0, 0.3};  // not the computed values, to tell them apart
     const DoubleArray ant{1, 3, 5}, ref, antB{2, 2, 2}, antXT{0, 1, 2, 3, 4}, antXTVT{NAN, 1, 2};
     const OverlaySpectra spectra{&ant, &ref, &antB, nullptr, &antXT, &antXTVT};
-    qv::Figure* f = newAvgSpectraOverlayFigure("qvMerk391ByFreqAvg.png", spectra, "Autoscaled");
+    qv::Figure* f = newAvgSpectraOverlayFigure(state, "qvMerk391ByFreqAvg.png", spectra, "Autoscaled");
     const qv::Axes& a = f->axes;
     ASSERT_EQ(a.lines.size(), 4u);  // the empty Ref and the missing AntRB are skipped
     const char* colors[4] = {"blue", "red", "green", "grey"};
@@ -505,7 +513,7 @@ TEST_F(PlotsTest, SpectrumAxesAndThe301BBands) {
     state.dopplerAxis = {-0.25, 0.25};
 
     const Values spectrum{2, 12, 4, 6};
-    qv::Figure* f = newSpectrumByFreqFigure("b.png", spectrum, "green", "Raw", true, kPlotId301B);
+    qv::Figure* f = newSpectrumByFreqFigure(state, "b.png", spectrum, "green", "Raw", true, kPlotId301B);
     const qv::Axes& a = f->axes;
     EXPECT_EQ(a.xLabel, "Doppler MHz from 1420.000 MHz");
     EXPECT_EQ(a.xMin, -1.2);
@@ -526,18 +534,18 @@ TEST_F(PlotsTest, SpectrumAxesAndThe301BBands) {
     qv::freeFigure(f);
 
     // A NaN makes both bars NaN (not drawn).
-    f = newSpectrumByFreqFigure("b.png", {1, NAN, 3, 4}, "green", "Raw", true, kPlotId301B);
+    f = newSpectrumByFreqFigure(state, "b.png", {1, NAN, 3, 4}, "green", "Raw", true, kPlotId301B);
     EXPECT_TRUE(std::isnan(f->axes.lines[1].y[0]));
     qv::freeFigure(f);
 
     // Ref plots take the Ref centre; a spectrum longer than the axis gets
     // computed x values throughout.
-    f = newSpectrumByFreqFigure("r.png", {1, 2, 3}, "violet", "Ref", false, 327);
+    f = newSpectrumByFreqFigure(state, "r.png", {1, 2, 3}, "violet", "Ref", false, 327);
     EXPECT_EQ(f->axes.xLabel, "Doppler MHz from 1419.500 MHz");
     EXPECT_TRUE(sameValues(f->axes.lines[0].x, {-0.25, 0.01 - 0.25, 0.02 - 0.25}));
     EXPECT_EQ(f->axes.xMax, 0.25);
     qv::freeFigure(f);
-    f = newSpectrumByFreqFigure("a.png", {1, 2}, "blue", "Ant", false, 307);
+    f = newSpectrumByFreqFigure(state, "a.png", {1, 2}, "blue", "Ant", false, 307);
     EXPECT_EQ(f->axes.xLabel, "Doppler MHz from 1420.500 MHz");
     EXPECT_TRUE(sameValues(f->axes.lines[0].x, state.dopplerAxis));
     qv::freeFigure(f);
@@ -561,7 +569,7 @@ TEST_F(PlotsTest, OverlayScalingAndSampleRow) {
     const RowCase rows[] = {{1423, 1000, 999}, {-5, 10, 0}, {3, 10, 3}, {3, 0, 0}};
     for (const RowCase& c : rows) {
         settings.qvMerk399SignalSampleByFreqBinL = {16, c.requested};
-        EXPECT_EQ(signalSample399Row(c.rows), c.drawn) << c.requested << " " << c.rows;
+        EXPECT_EQ(signalSample399Row(settings, c.rows), c.drawn) << c.requested << " " << c.rows;
         EXPECT_EQ(settings.qvMerk399SignalSampleByFreqBinL[1], c.requested);  // R6.6
     }
 }
@@ -576,7 +584,7 @@ TEST_F(PlotsTest, SignalSamplePlotNamesTheRowAndEmptiesTheSpectrum) {
     state.signalSample399 = {1, 3, 2};
     state.plotCountdown = 50;
     testing::internal::CaptureStdout();
-    plotSignalSampleByFreq();
+    plotSignalSampleByFreq(settings, state, signalSample399Row(settings, state.antLen));
     qv::joinAllPngWriters();
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("  49 plotting qvMerk399antRBTVTByFreq999.png ====="), std::string::npos) << out;
@@ -586,7 +594,7 @@ TEST_F(PlotsTest, SignalSamplePlotNamesTheRowAndEmptiesTheSpectrum) {
     // Not requested: the countdown still drops, nothing is drawn.
     state.qvMerkPlotRequestedL = {398};
     state.signalSample399 = {1, 2, 3};
-    plotSignalSampleByFreq();
+    plotSignalSampleByFreq(settings, state, signalSample399Row(settings, state.antLen));
     EXPECT_EQ(state.plotCountdown, 48);
     EXPECT_EQ(state.signalSample399.size(), 3u);
 }
@@ -594,7 +602,7 @@ TEST_F(PlotsTest, SignalSamplePlotNamesTheRowAndEmptiesTheSpectrum) {
 TEST_F(PlotsTest, DownsampledPlotsOfNoRowsDrawNothing) {
     state.signalNames = {"ant", "Ant"};
     testing::internal::CaptureStdout();
-    plotTVTByFreqFall("qvMerk088antTVTByFreqAvgFall.png", false);  // R6.8
+    plotTVTByFreqFall(state, "qvMerk088antTVTByFreqAvgFall.png", false);  // R6.8
     qv::joinAllPngWriters();
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("plotting qvMerk088antTVTByFreqAvgFall.png"), std::string::npos);

@@ -17,8 +17,6 @@
 
 namespace {
 
-using qvmerk::settings;
-using qvmerk::state;
 using readertest::fatalFrame;
 
 // ------------------------------------------------------------------ line words and times
@@ -133,7 +131,7 @@ protected:
         state.commandString = "qvMerk test";
         state.InputNames = inputs;
         testing::internal::CaptureStdout();
-        qvmerk::readDataDir();
+        qvmerk::readDataDir(settings, state);
         console = testing::internal::GetCapturedStdout();
     }
 
@@ -172,10 +170,10 @@ TEST_F(ReaderRun, ReadsSpectraTimesPointingsAndRefMarks) {
     EXPECT_EQ(state.freqBinQty, 3);
     EXPECT_EQ(state.dataFileName, path);
     // The observatory comes from the location line when the options leave it unset.
-    EXPECT_EQ(settings.qvTKObsLat, 40.5);
-    EXPECT_EQ(settings.qvTKObsLon, -100.25);
-    EXPECT_EQ(settings.qvTKObsAmsl, 300.0);
-    EXPECT_EQ(settings.qvTKObsName, "My Test Site");
+    EXPECT_EQ(state.observatory.lat, 40.5);
+    EXPECT_EQ(state.observatory.lon, -100.25);
+    EXPECT_EQ(state.observatory.amsl, 300.0);
+    EXPECT_EQ(state.observatory.name, "My Test Site");
 
     const char* lines[] = {
         "\n   readDataDir ===============\n",
@@ -222,7 +220,7 @@ TEST_F(ReaderRun, PointingCorrectionsAndForcedValues) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pointingLine);
-        qvmerk::qvMerkInitDefaults();
+        resetRecords();
         settings.qvMerkAddAzDeg = c.addAz;
         settings.qvMerkAddElDeg = c.addEl;
         settings.qvMerkAzDeg = c.forcedAz;
@@ -333,7 +331,7 @@ TEST_F(ReaderRun, RawSampleWindows) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(qv::formatIntList(c.pairs));
-        qvmerk::qvMerkInitDefaults();
+        resetRecords();
         settings.qvMerkRawSamplesUseL = c.pairs;
         run({dir});
         qv::DoubleArray values;
@@ -363,9 +361,9 @@ TEST_F(ReaderRun, DecibelsRefModeAndObservatoryCarry) {
     EXPECT_EQ(state.refQty, 0);  // REF marks count in reference mode 10 only
     EXPECT_EQ(state.dataElevationDeg[0], -999.0);
     EXPECT_EQ(state.qvTKObsLatFile, 4.0);
-    EXPECT_EQ(settings.qvTKObsLat, 12.0);
-    EXPECT_EQ(settings.qvTKObsLon, 5.0);
-    EXPECT_EQ(settings.qvTKObsName, "First Name");
+    EXPECT_EQ(state.observatory.lat, 12.0);
+    EXPECT_EQ(state.observatory.lon, 5.0);
+    EXPECT_EQ(state.observatory.name, "First Name");
 }
 
 // ------------------------------------------------------------------ fatal errors
@@ -402,7 +400,7 @@ TEST_F(ReaderRun, FatalErrors) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        qvmerk::qvMerkInitDefaults();
+        resetRecords();
         std::filesystem::remove_all(dir + "/in");
         std::string atFault = write("in/a.txt", c.first);
         if (!c.second.empty()) atFault = write("in/b.txt", c.second);
@@ -410,7 +408,7 @@ TEST_F(ReaderRun, FatalErrors) {
         const size_t p = message.find("{P}");
         if (p != std::string::npos) message.replace(p, 3, atFault);
         state.InputNames = {dir + "/in"};
-        const std::string out = fatalOutput([] { qvmerk::readDataDir(); });
+        const std::string out = fatalOutput([this] { qvmerk::readDataDir(settings, state); });
         EXPECT_NE(out.find(fatalFrame(message)), std::string::npos) << out;
     }
 }

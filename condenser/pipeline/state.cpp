@@ -1,7 +1,0 @@
-#include "condenser/pipeline/state.h"
-
-namespace qvmerk {
-
-CondenserState state;
-
-}  // namespace qvmerk
