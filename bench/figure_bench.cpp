@@ -11,6 +11,7 @@
 #include <string>
 
 #include "plot/figure.h"
+#include "plot/plot_context.h"
 #include "plot/png_writers.h"
 #include "plot/render.h"
 
@@ -44,18 +45,19 @@ int main(int argc, char** argv) {
     qv::DoubleArray values = syntheticSpectra();
     auto [lo, hi] = std::minmax_element(values.begin(), values.end());
     double best = 1e300;
+    qv::PlotContext context;
     for (int run = 0; run < runs; ++run) {
         auto start = std::chrono::steady_clock::now();
-        qv::Figure* figure = qv::newFigure(folder + "/figure_bench_heatmap.png");
-        qv::Axes& axes = figure->axes;
+        qv::Figure figure = qv::newFigure(context, folder + "/figure_bench_heatmap.png");
+        qv::Axes& axes = figure.axes;
         qv::addHeatImage(axes, qv::newHeatImage(kSamples, kBins, values, -0.5, kSamples - 0.5, 0.0, kBins, *lo, *hi));
         axes.colorBar = 1;
         axes.colorBarMin = *lo;
         axes.colorBarMax = *hi;
         axes.xLabel = "Ant Sample Number (last=255) with UTC Hour:Min (last=23:59)";
         axes.yLabel = ":  Frequency Bin";
-        qv::saveFigure(figure);
-        qv::joinAllPngWriters();
+        qv::saveFigure(context, std::move(figure));
+        qv::joinAllPngWriters(context.writers);
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         best = std::min(best, seconds);
         printf("run %d: %.3f s\n", run + 1, seconds);

@@ -1,14 +1,15 @@
 // qvMerk: the data condenser of the qvTK suite.
 #include "condenser/pipeline/driver.h"
-#include "plot/png_writers.h"
 #include "runtime/entry.h"
 
 int main(int argc, char** argv) {
+    // The driver owns and initialises the run's records and joins the PNG
+    // writers before it returns.
     static const qv::ProgramHooks hooks = {
         "qvMerk",
-        nullptr,  // the driver owns and initialises the run's records
+        nullptr,
         qvmerk::qvMerkMain,
-        qv::joinAllPngWriters,
+        nullptr,
     };
     return qv::programEntry(argc, argv, hooks);
 }

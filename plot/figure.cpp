@@ -5,44 +5,9 @@
 
 namespace qv {
 
-FigureProgramSettings& figureProgramSettings() {
-    static FigureProgramSettings settings;
-    return settings;
-}
-
 void initAxes(Axes& axes) { axes = Axes(); }
 
 void initFigure(Figure& figure) { figure = Figure(); }
-
-Figure* newFigure(const String& fileName) {
-    Figure* figure = new Figure();
-    figure->fileName = fileName;
-    const FigureProgramSettings& settings = figureProgramSettings();
-    if (settings.titleText != nullptr) figure->axes.title = *settings.titleText;
-    figure->axes.grid = settings.grid != 0 ? 1 : 0;
-    return figure;
-}
-
-void freeAxes(Axes& axes) {
-    // Emptied and released: texts, lines, images, series, labels, tick arrays.
-    StringList().swap(axes.xTickLabels);
-    StringList().swap(axes.yTickLabels);
-    std::vector<TextLabel>().swap(axes.texts);
-    std::vector<AxisLine>().swap(axes.refLines);
-    std::vector<HeatImage>().swap(axes.images);
-    std::vector<LineSeries>().swap(axes.lines);
-    String().swap(axes.title);
-    String().swap(axes.yLabel);
-    String().swap(axes.xLabel);
-    DoubleArray().swap(axes.yTicks);
-    DoubleArray().swap(axes.xTicks);
-}
-
-void freeFigure(Figure* figure) {
-    if (figure == nullptr) return;
-    freeAxes(figure->axes);
-    delete figure;
-}
 
 LineSeries newLineSeries(const DoubleArray& y, const char* colorName) {
     LineSeries series;

@@ -115,26 +115,11 @@ struct Figure {
     String polarSideLabel;
 };
 
-// What newFigure takes from the running program (R7.1): the text that becomes
-// every new figure's title (borrowed, read at each newFigure; null = empty;
-// the condenser points it at its plotText) and the grid flag (the condenser's
-// -qvMerkDispGrid not 0; the explorers 0).
-struct FigureProgramSettings {
-    const String* titleText = nullptr;
-    uint8_t grid = 0;
-};
-FigureProgramSettings& figureProgramSettings();
-
-// The record defaults (every text, list and array empty).
+// The record defaults (every text, list and array empty). A new figure of a
+// program comes from newFigure (plot/plot_context.h), which adds the
+// program's title text and grid flag.
 void initAxes(Axes& axes);
 void initFigure(Figure& figure);
-// A new figure on the heap: defaults, the file name, the program's title text
-// and grid flag. Owned by the caller until saveFigure.
-Figure* newFigure(const String& fileName);
-// Frees every item, text and tick array of the axes (they become empty).
-void freeAxes(Axes& axes);
-// Frees the polar block, the file name, the axes and the record itself.
-void freeFigure(Figure* figure);
 
 // Series of y over the index, in a named colour, 1.5 pt wide.
 LineSeries newLineSeries(const DoubleArray& y, const char* colorName);

@@ -11,17 +11,12 @@ namespace qv {
 
 namespace {
 
-FontRecord gFonts[kFontCount];
-bool gFontsLoaded = false;
-
 int hexDigitValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return 0;
 }
-
-const FontRecord& fontOf(uint32_t font) { return gFonts[font < kFontCount ? font : 0]; }
 
 // Sum of the advances of a glyph list, in double.
 double lineAdvance(const FontRecord& f, const Int32Array& glyphs) {
@@ -66,13 +61,15 @@ inline void blendPixel(float* px, float v, const ColorRgb& color) {
 
 }  // namespace
 
-void loadFonts() {
-    if (gFontsLoaded) return;
+namespace {
+
+FontTable buildFontTable() {
     const FontData* const data[kFontCount] = {&kFontData0, &kFontData1, &kFontData2, &kFontData3,
                                               &kFontData4};
+    FontTable table;
     for (uint32_t i = 0; i < kFontCount; ++i) {
         const FontData& d = *data[i];
-        FontRecord& f = gFonts[i];
+        FontRecord& f = table[i];
         f.lineHeight = d.lineHeight;
         f.ascent = d.ascent;
         f.pointSize = d.pointSize;
@@ -83,13 +80,19 @@ void loadFonts() {
         for (size_t k = 0; k < n; ++k)
             f.bitmaps[k] = uint8_t(hexDigitValue(d.bitmapHex[2 * k]) * 16 + hexDigitValue(d.bitmapHex[2 * k + 1]));
     }
-    gFontsLoaded = true;
+    return table;
 }
 
-const FontRecord& fontRecord(uint32_t font) {
-    loadFonts();
-    return fontOf(font);
+}  // namespace
+
+const FontTable& builtinFonts() {
+    // Built on the first call (the language makes that safe from any thread)
+    // and never changed afterwards.
+    static const FontTable table = buildFontTable();
+    return table;
 }
+
+const FontRecord& fontRecord(uint32_t font) { return builtinFonts()[font < kFontCount ? font : 0]; }
 
 int32_t glyphIndex(uint32_t codePoint) {
     if (codePoint >= 32 && codePoint <= 126) return int32_t(codePoint - 32);
@@ -142,8 +145,7 @@ StringList splitLines(const String& text) {
 }
 
 TextSize measureText(const String& text, uint32_t font) {
-    loadFonts();
-    const FontRecord& f = fontOf(font);
+    const FontRecord& f = fontRecord(font);
     const StringList lines = splitLines(text);
     TextSize size;
     for (const String& line : lines) size.width = std::max(size.width, lineAdvance(f, utf8ToGlyphs(line)));
@@ -154,8 +156,7 @@ TextSize measureText(const String& text, uint32_t font) {
 void drawText(Canvas& canvas, double x, double y, const String& text, uint32_t font, ColorRgb color,
               double angleDeg, int32_t hAlign, int32_t vAlign, int32_t centerLines) {
     // 1. Fonts, lines, block size.
-    loadFonts();
-    const FontRecord& f = fontOf(font);
+    const FontRecord& f = fontRecord(font);
     const StringList lines = splitLines(text);
     const TextSize size = measureText(text, font);
     const double w = size.width, h = size.height;

@@ -5,6 +5,7 @@
 // from DejaVu Sans, R2.9). No font file or system text service is used.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "plot/canvas.h"
@@ -48,12 +49,14 @@ struct TextSize {
     double height = 0.0;
 };
 
-// Fills the five FontRecords and decodes their hex texts on the first call;
-// later calls return at once. Main thread only.
-void loadFonts();
+// The five fonts, indexed as above.
+using FontTable = std::array<FontRecord, kFontCount>;
 
-// The record of a font index (loads the fonts first); an index outside 0..4
-// gives font 0 (R2.8).
+// The built-in fonts: a constant table, decoded from the generated hex texts
+// on the first call and shared by every figure and thread afterwards.
+const FontTable& builtinFonts();
+
+// The record of a font index; an index outside 0..4 gives font 0.
 const FontRecord& fontRecord(uint32_t font);
 
 // Glyph index of a code point (see above).

@@ -14,45 +14,27 @@ namespace qv {
 
 namespace {
 
-// Writer bookkeeping, touched only by the main thread (R0.12a: no locks).
-std::vector<ThreadHandle> pngWriterHandles;  // oldest first
-std::vector<PngJob*> pngWriterJobs;          // the job of each handle
-int32_t pngThreadLimit = 0;                  // 0 = decided on the next picture
-void (*pngFailureHandler)(const String& fileName) = nullptr;
-
-// What a writer thread runs: a function and its argument, on the heap; the
-// thread frees the pair before it calls the function.
-struct ThreadStart {
-    void (*function)(void* argument);
-    void* argument;
-};
-
-void* pngThreadStart(void* pairPointer) {
-    ThreadStart pair = *static_cast<ThreadStart*>(pairPointer);
-    delete static_cast<ThreadStart*>(pairPointer);
-    pair.function(pair.argument);
+// What a writer thread runs: the encoder on the job it was handed.
+void* writePngThread(void* job) {
+    writePng(*static_cast<PngJob*>(job));
     return nullptr;
 }
 
-void writePngJob(void* job) { writePng(*static_cast<PngJob*>(job)); }
-
 // Frees a finished job and, when asked, reports a failed one. The job is gone
-// before the handler runs, so a handler that exits finds the lists whole.
-void finishJob(PngJob* job, bool report) {
+// before the handler runs, so a handler that exits finds the pool whole.
+void finishJob(PngWriterPool& pool, std::unique_ptr<PngJob> job, bool report) {
     String fileName = std::move(job->fileName);
-    bool failed = job->failed;
-    delete job;
-    if (failed && report && pngFailureHandler != nullptr) pngFailureHandler(fileName);
+    const bool failed = job->failed;
+    job.reset();
+    if (failed && report && pool.onFailure) pool.onFailure(fileName);
 }
 
-void joinOldest(bool report) {
-    if (pngWriterHandles.empty()) return;
-    ThreadHandle handle = pngWriterHandles.front();
-    PngJob* job = pngWriterJobs.front();
-    joinThread(handle);
-    pngWriterHandles.erase(pngWriterHandles.begin());
-    pngWriterJobs.erase(pngWriterJobs.begin());
-    finishJob(job, report);
+void joinOldest(PngWriterPool& pool, bool report) {
+    if (pool.running.empty()) return;
+    PngWriter writer = std::move(pool.running.front());
+    pool.running.erase(pool.running.begin());
+    joinThread(writer.thread);
+    finishJob(pool, std::move(writer.job), report);
 }
 
 // Bytes of one picture channel: v * 255 + 0.5, clamped to 0 .. 255, truncated.
@@ -134,15 +116,22 @@ int32_t pngThreadLimitForProcessors(int64_t processors) {
     return int32_t(std::max<int64_t>(std::min(processors, kMostProcessorsUsed), 2) - 1);
 }
 
-void setPngThreadLimit(int64_t option) {
-    pngThreadLimit = option >= 1 ? int32_t(std::min(option, kPngMaxThreadOption)) : 0;
+void setPngThreadLimit(PngWriterPool& pool, int64_t option) {
+    pool.limit = option >= 1 ? int32_t(std::min(option, kPngMaxThreadOption)) : 0;
 }
 
-int32_t currentPngThreadLimit() { return pngThreadLimit; }
+PngWriterPool& PngWriterPool::operator=(PngWriterPool&& other) noexcept {
+    if (this != &other) {
+        joinAllPngWritersQuietly(*this);
+        running = std::move(other.running);
+        other.running.clear();
+        limit = other.limit;
+        onFailure = std::move(other.onFailure);
+    }
+    return *this;
+}
 
-int64_t listedPngWriters() { return int64_t(pngWriterHandles.size()); }
-
-void setPngFailureHandler(void (*handler)(const String& fileName)) { pngFailureHandler = handler; }
+PngWriterPool::~PngWriterPool() { joinAllPngWritersQuietly(*this); }
 
 void trimCanvasToJob(const Canvas& canvas, PngJob& job) {
     // Source box: the ink box, kept on the canvas.
@@ -208,39 +197,37 @@ void trimCanvasToJob(const Canvas& canvas, PngJob& job) {
     job.failed = false;
 }
 
-void queuePngWrite(Canvas& canvas, const String& fileName) {
-    PngJob* job = new PngJob;
+void queuePngWrite(PngWriterPool& pool, const Canvas& canvas, const String& fileName) {
+    auto job = std::make_unique<PngJob>();
     trimCanvasToJob(canvas, *job);
     job->fileName = fileName;
 
     // A failed write must not leave an older picture of the same name behind.
     if (fileExists(fileName)) deleteFile(fileName);
 
-    initCrc32();  // tables ready before any writer reads them (R2.12)
-    if (pngThreadLimit == 0) pngThreadLimit = pngThreadLimitForProcessors(activeProcessorCount());
-    while (listedPngWriters() >= pngThreadLimit) joinOldest(true);
+    initCrc32();  // the encoder's tables are ready before any writer reads them
+    if (pool.limit == 0) pool.limit = pngThreadLimitForProcessors(activeProcessorCount());
+    while (listedPngWriters(pool) >= pool.limit) joinOldest(pool, true);
 
-    ThreadStart* pair = new ThreadStart{writePngJob, job};
-    ThreadHandle handle;
-    if (startThread(handle, pngThreadStart, pair)) {
-        pngWriterHandles.push_back(handle);
-        pngWriterJobs.push_back(job);
+    PngWriter writer;
+    if (startThread(writer.thread, writePngThread, job.get())) {
+        writer.job = std::move(job);
+        pool.running.push_back(std::move(writer));
     } else {
-        // No thread: the picture is written here and checked at once (R0.18).
-        delete pair;
+        // No thread: the picture is written here and checked at once.
         writePng(*job);
-        finishJob(job, true);
+        finishJob(pool, std::move(job), true);
     }
 }
 
-void joinOldestPngWriter() { joinOldest(true); }
+void joinOldestPngWriter(PngWriterPool& pool) { joinOldest(pool, true); }
 
-void joinAllPngWriters() {
-    while (!pngWriterHandles.empty()) joinOldest(true);
+void joinAllPngWriters(PngWriterPool& pool) {
+    while (!pool.running.empty()) joinOldest(pool, true);
 }
 
-void joinAllPngWritersQuietly() {
-    while (!pngWriterHandles.empty()) joinOldest(false);
+void joinAllPngWritersQuietly(PngWriterPool& pool) {
+    while (!pool.running.empty()) joinOldest(pool, false);
 }
 
 }  // namespace qv

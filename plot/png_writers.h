@@ -1,56 +1,89 @@
 // The pool of PNG writer threads. The main thread renders a picture on the
 // canvas, queuePngWrite trims it to its drawn content with a white border and
-// hands it to a writer thread of its own; at most pngThreadLimit writers run
-// at once, and they are joined strictly oldest first. Only the main thread
-// calls these routines; a writer touches only its own job.
+// hands it to a writer thread of its own; at most pool.limit writers run at
+// once, and they are joined strictly oldest first. Only the main thread calls
+// these routines and touches the pool; a writer touches only its own job, so
+// no lock is needed.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include "plot/canvas.h"
 #include "plot/png.h"
 #include "runtime/containers.h"
+#include "runtime/platform.h"
 
 namespace qv {
 
 // Blank border round the drawn content of every picture, in pixels.
 constexpr int32_t kPngBorder = 30;
-// Largest writer count a threads option can ask for (R0.16).
+// Largest writer count a threads option can ask for; larger options count as this.
 constexpr int64_t kPngMaxThreadOption = 1024;
+
+// One running writer: its picture, owned here until the join, and its thread.
+// The thread reads and writes only the job; the job's address never changes
+// while the thread runs, since the pool moves only the owning pointer.
+struct PngWriter {
+    std::unique_ptr<PngJob> job;
+    ThreadHandle thread;
+};
+
+// The writers of one program, owned by its driver (inside its PlotContext).
+//
+// Failure reporting: a job whose open, write or close failed is reported to
+// onFailure with its file name, exactly once, when the main thread takes the
+// job back: at a join of the oldest writer when the limit is reached, at
+// joinOldestPngWriter and joinAllPngWriters, and right after a picture had to
+// be written on the main thread. A program stops there with "Can not write "
+// + fileName. joinAllPngWritersQuietly, meant for a fatal exit, and the
+// pool's destructor never call onFailure, so a fatal exit prints nothing more.
+// The failed job is already removed from the pool when onFailure runs, so a
+// handler that ends the program finds the pool consistent. With no handler
+// set a failure passes silently.
+struct PngWriterPool {
+    std::vector<PngWriter> running;  // oldest first
+    int32_t limit = 0;               // most writers at once; 0 = decided from the processors on the next picture
+    std::function<void(const String& fileName)> onFailure;
+
+    PngWriterPool() = default;
+    PngWriterPool(PngWriterPool&& other) noexcept = default;
+    // Joins this pool's own writers quietly before taking over the other's.
+    PngWriterPool& operator=(PngWriterPool&& other) noexcept;
+    PngWriterPool(const PngWriterPool&) = delete;
+    PngWriterPool& operator=(const PngWriterPool&) = delete;
+    // Joins every writer still running, quietly.
+    ~PngWriterPool();
+};
 
 // Trims the canvas to its drawn content, removes an old file of the same name
 // and starts a writer for the picture. When the limit of writers is reached it
 // first joins the oldest; when no thread can be started the picture is written
 // here on the main thread.
-void queuePngWrite(Canvas& canvas, const String& fileName);
+void queuePngWrite(PngWriterPool& pool, const Canvas& canvas, const String& fileName);
 
 // The picture queuePngWrite hands to a writer: the ink box of the canvas as
 // 8-bit pixels, cut to the rows and columns that are not white, with a white
 // border of kPngBorder pixels. With nothing drawn it is 71 x 71 white.
 void trimCanvasToJob(const Canvas& canvas, PngJob& job);
 
-// Waits for the oldest listed writer and frees its job; nothing when none is
-// listed. A failed job is reported to the failure handler.
-void joinOldestPngWriter();
-// Joins every listed writer, oldest first, reporting failed jobs.
-void joinAllPngWriters();
-// For a fatal exit: joins every writer and reports nothing (R0.18).
-void joinAllPngWritersQuietly();
-
-// The routine told the name of a picture that could not be written (R0.18):
-// each program registers its fatal routine, which builds "Can not write " +
-// fileName. With none registered a failure passes silently.
-void setPngFailureHandler(void (*handler)(const String& fileName));
+// Waits for the oldest writer and frees its job; nothing when none runs. A
+// failed job goes to pool.onFailure.
+void joinOldestPngWriter(PngWriterPool& pool);
+// Joins every writer, oldest first, reporting failed jobs.
+void joinAllPngWriters(PngWriterPool& pool);
+// For a fatal exit: joins every writer and reports nothing.
+void joinAllPngWritersQuietly(PngWriterPool& pool);
 
 // Applies a program's threads option: 1 or more sets the writer limit (above
-// 1024 counts as 1024, R0.16); 0 or less leaves it to be decided from the
-// processor count on the next picture.
-void setPngThreadLimit(int64_t option);
+// kPngMaxThreadOption counts as that); 0 or less leaves it to be decided from
+// the processor count on the next picture.
+void setPngThreadLimit(PngWriterPool& pool, int64_t option);
 // The limit chosen for a processor count: max(min(n, 32), 2) - 1.
 int32_t pngThreadLimitForProcessors(int64_t processors);
-// The limit in force; 0 while not yet decided.
-int32_t currentPngThreadLimit();
 // Writers started and not yet joined.
-int64_t listedPngWriters();
+inline int64_t listedPngWriters(const PngWriterPool& pool) { return int64_t(pool.running.size()); }
 
 }  // namespace qv

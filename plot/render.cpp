@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "plot/fonts.h"
-#include "plot/png_writers.h"
 
 namespace qv {
 
@@ -73,11 +72,6 @@ void blendClipped(Canvas& canvas, ColorRgb color, const ClipBox& clip) {
 }
 
 }  // namespace
-
-Canvas& figureCanvas() {
-    static Canvas canvas;  // empty start state until the first figure
-    return canvas;
-}
 
 AxesBox figureAxesBox(const Figure& figure) {
     const double w = figure.width, h = figure.height;
@@ -374,7 +368,6 @@ void drawAxesTitle(Canvas& canvas, const Axes& axes, const AxesBox& box) {
 }
 
 void drawFigure(Canvas& canvas, Figure& figure) {
-    loadFonts();
     figure.width = std::clamp(figure.width, 0, kMaxFigureSide);
     figure.height = std::clamp(figure.height, 0, kMaxFigureSide);
     resizeCanvas(canvas, figure.width + 2 * kFigureOriginX, figure.height + 2 * kFigureOriginY);
@@ -389,18 +382,6 @@ void drawFigure(Canvas& canvas, Figure& figure) {
     }
     renderAxesInBox(canvas, axes, box.left, box.top, box.right, box.bottom);
     drawAxesTitle(canvas, axes, box);
-}
-
-void renderFigure(Figure& figure) {
-    Canvas& canvas = figureCanvas();
-    drawFigure(canvas, figure);
-    queuePngWrite(canvas, figure.fileName);
-}
-
-void saveFigure(Figure* figure) {
-    if (figure == nullptr) return;
-    renderFigure(*figure);
-    freeFigure(figure);
 }
 
 }  // namespace qv

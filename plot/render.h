@@ -34,9 +34,6 @@ struct AxesBox {
     double bottom = 0.0;
 };
 
-// The canvas every figure of the run is drawn on (main thread only).
-Canvas& figureCanvas();
-
 // The box of a figure on its canvas, before any colour bar narrows it.
 AxesBox figureAxesBox(const Figure& figure);
 
@@ -76,11 +73,5 @@ void drawAxesTitle(Canvas& canvas, const Axes& axes, const AxesBox& box);
 
 // Everything but the queue: resize, box, colour bar, axes, title.
 void drawFigure(Canvas& canvas, Figure& figure);
-
-// Draws the figure on the run's canvas and queues it as a PNG file.
-void renderFigure(Figure& figure);
-
-// renderFigure, then frees the figure; the pointer is dead afterwards.
-void saveFigure(Figure* figure);
 
 }  // namespace qv

@@ -37,26 +37,41 @@ void printStartBanner() {
 // The driver's own step after the input stage: the output names and the
 // opening test. Without a data file read there is no name to derive them
 // from; the input stage guarantees one, and this guard keeps it so.
-void outputFilesStep(const Settings&, CondenserState& state) {
+void outputFilesStep(const Settings&, CondenserState& state, qv::PlotContext&) {
     if (state.dataFileName.empty()) fatalError("no data file loaded");
     setOutputNames(state);
     openingTest(state);
 }
 
-void writeFileQvbStage(const Settings&, CondenserState& state) {
+void readDataDirStage(const Settings& settings, CondenserState& state, qv::PlotContext&) {
+    readDataDir(settings, state);
+}
+
+// The frequency axes and the caption; every later figure takes the caption as
+// its title.
+void rawPlotPrepStage(const Settings& settings, CondenserState& state, qv::PlotContext& plots) {
+    rawPlotPrep(settings, state);
+    plots.titleText = state.plotText;
+}
+
+void createQvMerkOutQvbAStage(const Settings& settings, CondenserState& state, qv::PlotContext&) {
+    createQvMerkOutQvbA(settings, state);
+}
+
+void writeFileQvbStage(const Settings&, CondenserState& state, qv::PlotContext&) {
     writeFileQvb(state);
 }
 
 // The stages after the settings stage, in their fixed order. A stage that is
 // not built yet stands here as a comment naming it; adding it is one line.
 const Stage kStages[] = {
-    {"readDataDir", readDataDir},
+    {"readDataDir", readDataDirStage},
     {"output names and opening test", outputFilesStep},
-    {"rawPlotPrep", rawPlotPrep},
+    {"rawPlotPrep", rawPlotPrepStage},
     {"RawRaw plots 000, 200, 300", rawRawPlotsStage},
     // raw trims and hiding: qvMerkRawFreqBinTrimLDo, qvMerkRawFreqTrimLDo, RawFreqBinHideLDo
     {"Raw plots 001, 201A, 301A, 301B", rawPlotsStage},
-    {"createQvMerkOutQvbA", createQvMerkOutQvbA},
+    {"createQvMerkOutQvbA", createQvMerkOutQvbAStage},
     // createRef: the split into Ant and Ref samples, plots 201G to 201J
     // AntRaw plots, Ant cleaning stages, Ant plots and frequency studies
     // Ref cleaning stages, Ref plots and frequency studies
@@ -132,20 +147,23 @@ double elapsedSeconds(const CondenserState& state) {
 }
 
 void qvMerkMain(const StringList& args, const String& programName) {
-    // The run's two records. fatalError ends the process without unwinding,
-    // so nothing needs them after a failure.
+    // The run's records. fatalError ends the process without unwinding; it
+    // joins the registered writer pool first.
     Settings settings;
     CondenserState state;
+    qv::PlotContext plots;
+    registerFatalWriterPool(&plots.writers);
     state.startSeconds = qv::monotonicSeconds();
-    qv::setPngFailureHandler(pngWriteFailed);
+    plots.writers.onFailure = pngWriteFailed;
     printStartBanner();
     qvMerkArgumentsCommandLine(args, programName, settings, state);
-    if (settings.qvMerkThreads >= 1) qv::setPngThreadLimit(settings.qvMerkThreads);
-    // Every figure starts with the run's caption as its title, and draws a
-    // grid when -qvMerkDispGrid asks for one.
-    qv::figureProgramSettings().titleText = &state.plotText;
-    qv::figureProgramSettings().grid = settings.qvMerkDispGrid != 0;
-    for (const Stage& stage : kStages) stage.run(settings, state);
+    if (settings.qvMerkThreads >= 1) qv::setPngThreadLimit(plots.writers, settings.qvMerkThreads);
+    // Every figure draws a grid when -qvMerkDispGrid asks for one.
+    plots.grid = settings.qvMerkDispGrid != 0;
+    for (const Stage& stage : kStages) stage.run(settings, state, plots);
+    // Every picture is written before the run ends; a failed one stops it.
+    qv::joinAllPngWriters(plots.writers);
+    registerFatalWriterPool(nullptr);
 }
 
 }  // namespace qvmerk

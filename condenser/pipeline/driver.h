@@ -3,6 +3,7 @@
 
 #include "condenser/input/settings.h"
 #include "condenser/pipeline/state.h"
+#include "plot/plot_context.h"
 #include "runtime/containers.h"
 
 namespace qvmerk {
@@ -11,15 +12,15 @@ using qv::String;
 using qv::StringList;
 
 // Start banner, settings stage, writer limit, then the stage table in its
-// fixed order on the main thread. The driver owns the run's settings and
-// working state and hands them to each stage. Every failure ends through
-// fatalError.
+// fixed order on the main thread, and at the end the join of every PNG
+// writer. The driver owns the run's settings, working state and plot context
+// and hands them to each stage. Every failure ends through fatalError.
 void qvMerkMain(const StringList& args, const String& programName);
 
 // One step of the driver's stage table. Every stage receives the settings,
-// read-only, and the working state; it passes on to its routines only what
-// they use.
-using StageFunction = void (*)(const Settings& settings, CondenserState& state);
+// read-only, the working state and the plot context (canvas, PNG writers,
+// figure title and grid); it passes on to its routines only what they use.
+using StageFunction = void (*)(const Settings& settings, CondenserState& state, qv::PlotContext& plots);
 struct Stage {
     const char* name;
     StageFunction run;

@@ -3,11 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "plot/png_writers.h"
-
 namespace qvmerk {
 
 namespace {
+
+// The pool a fatal exit joins; see registerFatalWriterPool.
+qv::PngWriterPool* fatalWriterPool = nullptr;
 
 void writeBytes(const char* bytes, size_t count) {
     std::fwrite(bytes, 1, count, stdout);
@@ -29,8 +30,12 @@ void fatalError(const qv::String& message) {
     std::fflush(stdout);
     // Plots already handed to writers are completed; their failures print
     // nothing more now (R0.18).
-    qv::joinAllPngWritersQuietly();
+    if (fatalWriterPool != nullptr) qv::joinAllPngWritersQuietly(*fatalWriterPool);
     std::exit(1);
+}
+
+void registerFatalWriterPool(qv::PngWriterPool* pool) {
+    fatalWriterPool = pool;
 }
 
 }  // namespace qvmerk

@@ -138,10 +138,12 @@ HeatRange heatColourRange(const DoubleArray& fixed, double dataMin, double dataM
     return range;
 }
 
-qv::Figure* newSpectraHeatMapFigure(const Settings& settings, const CondenserState& state, const String& fileName, const SpectraMatrix& spectra, const String& xName,
-                                    int64_t lastIndex, const String& yText, bool markMaxima, bool rawBins) {
-    qv::Figure* figure = qv::newFigure(fileName);
-    qv::Axes& axes = figure->axes;
+qv::Figure newSpectraHeatMapFigure(const Settings& settings, const CondenserState& state,
+                                   const qv::PlotContext& plots, const String& fileName,
+                                   const SpectraMatrix& spectra, const String& xName, int64_t lastIndex,
+                                   const String& yText, bool markMaxima, bool rawBins) {
+    qv::Figure figure = qv::newFigure(plots, fileName);
+    qv::Axes& axes = figure.axes;
 
     const int64_t samples = wholeMatrixRows(spectra);
     const int64_t bins = spectra.rowLength > 0 ? spectra.rowLength : 0;
@@ -195,18 +197,20 @@ qv::Figure* newSpectraHeatMapFigure(const Settings& settings, const CondenserSta
     return figure;
 }
 
-void plotSpectraHeatMap(const Settings& settings, const CondenserState& state, const String& fileName,
-                        const SpectraMatrix& spectra, const String& xName, int64_t lastIndex, const String& yText,
-                        bool markMaxima, bool rawBins) {
+void plotSpectraHeatMap(const Settings& settings, const CondenserState& state, qv::PlotContext& plots,
+                        const String& fileName, const SpectraMatrix& spectra, const String& xName,
+                        int64_t lastIndex, const String& yText, bool markMaxima, bool rawBins) {
     printPlottingLine(state, fileName);
-    qv::saveFigure(newSpectraHeatMapFigure(settings, state, fileName, spectra, xName, lastIndex, yText, markMaxima, rawBins));
+    qv::saveFigure(plots, newSpectraHeatMapFigure(settings, state, plots, fileName, spectra, xName, lastIndex, yText,
+                                                  markMaxima, rawBins));
 }
 
-void plotHeatMapIfRequested(const Settings& settings, CondenserState& state, int64_t plotNumber, const String& fileName, const SpectraMatrix& spectra,
+void plotHeatMapIfRequested(const Settings& settings, CondenserState& state, qv::PlotContext& plots,
+                            int64_t plotNumber, const String& fileName, const SpectraMatrix& spectra,
                             const char* xName, int64_t lastIndex, const String& yText, bool markMaxima,
                             bool rawBins) {
     if (!plotGate(state, plotNumber)) return;
-    plotSpectraHeatMap(settings, state, fileName, spectra, String(xName), lastIndex, yText, markMaxima, rawBins);
+    plotSpectraHeatMap(settings, state, plots, fileName, spectra, String(xName), lastIndex, yText, markMaxima, rawBins);
 }
 
 }  // namespace qvmerk

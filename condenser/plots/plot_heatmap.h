@@ -8,6 +8,7 @@
 #include "condenser/input/settings.h"
 #include "condenser/pipeline/state.h"
 #include "plot/figure.h"
+#include "plot/plot_context.h"
 #include "runtime/containers.h"
 
 namespace qvmerk {
@@ -30,17 +31,19 @@ using qv::String;
 //               cell holding the overall maximum
 //   rawBins     the y ticks count the bins of a raw spectrum instead of the
 //               bins of the Ant-side Doppler band
-void plotSpectraHeatMap(const Settings& settings, const CondenserState& state, const String& fileName,
-                        const SpectraMatrix& spectra, const String& xName, int64_t lastIndex, const String& yText,
-                        bool markMaxima, bool rawBins);
+void plotSpectraHeatMap(const Settings& settings, const CondenserState& state, qv::PlotContext& plots,
+                        const String& fileName, const SpectraMatrix& spectra, const String& xName,
+                        int64_t lastIndex, const String& yText, bool markMaxima, bool rawBins);
 
-// The figure plotSpectraHeatMap saves, built but neither printed nor saved;
-// the caller owns it (saveFigure or freeFigure).
-qv::Figure* newSpectraHeatMapFigure(const Settings& settings, const CondenserState& state, const String& fileName, const SpectraMatrix& spectra, const String& xName,
-                                    int64_t lastIndex, const String& yText, bool markMaxima, bool rawBins);
+// The figure plotSpectraHeatMap saves, built but neither printed nor saved.
+qv::Figure newSpectraHeatMapFigure(const Settings& settings, const CondenserState& state,
+                                   const qv::PlotContext& plots, const String& fileName,
+                                   const SpectraMatrix& spectra, const String& xName, int64_t lastIndex,
+                                   const String& yText, bool markMaxima, bool rawBins);
 
 // The gate of plotNumber, then plotSpectraHeatMap with the same arguments.
-void plotHeatMapIfRequested(const Settings& settings, CondenserState& state, int64_t plotNumber, const String& fileName, const SpectraMatrix& spectra,
+void plotHeatMapIfRequested(const Settings& settings, CondenserState& state, qv::PlotContext& plots,
+                            int64_t plotNumber, const String& fileName, const SpectraMatrix& spectra,
                             const char* xName, int64_t lastIndex, const String& yText, bool markMaxima,
                             bool rawBins);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <utility>
 
 #include "condenser/plots/plot_axes.h"
 #include "condenser/plots/plot_gate.h"
@@ -88,8 +89,9 @@ ValueSummary summarizeValues(const DoubleArray& values) {
     return summary;
 }
 
-void plotBySample(const Settings& settings, CondenserState& state, const String& fileName, const DoubleArray& values, const DoubleArray& yLimits,
-                  const char* colorName, const String& yLabel) {
+void plotBySample(const Settings& settings, CondenserState& state, qv::PlotContext& plots, const String& fileName,
+                  const DoubleArray& values, const DoubleArray& yLimits, const char* colorName,
+                  const String& yLabel) {
     printPlottingLine(state, fileName);
     const ValueSummary summary = summarizeValues(values);
     qv::printOut("                         Max = %s\n                         Avg = %s\n"
@@ -97,8 +99,8 @@ void plotBySample(const Settings& settings, CondenserState& state, const String&
                  qv::formatFloatRepr(summary.max).c_str(), qv::formatFloatRepr(summary.avg).c_str(),
                  qv::formatFloatRepr(summary.min).c_str());
 
-    qv::Figure* figure = qv::newFigure(fileName);
-    qv::Axes& axes = figure->axes;
+    qv::Figure figure = qv::newFigure(plots, fileName);
+    qv::Axes& axes = figure.axes;
     qv::addLineSeries(axes, qv::newLineSeries(values, colorName));
     antSampleAxisTicks(settings, state, axes);
     axes.yLabel = yLabel;
@@ -107,13 +109,14 @@ void plotBySample(const Settings& settings, CondenserState& state, const String&
         axes.yMax = yLimits[1];
         axes.yLimitsSet = 1;
     }
-    qv::saveFigure(figure);
+    qv::saveFigure(plots, std::move(figure));
 }
 
-void plotBySampleIfRequested(const Settings& settings, CondenserState& state, int64_t plotNumber, const char* fileName, const DoubleArray& values,
+void plotBySampleIfRequested(const Settings& settings, CondenserState& state, qv::PlotContext& plots,
+                             int64_t plotNumber, const char* fileName, const DoubleArray& values,
                              const char* colorName, const String& yLabel, double yMin, double yMax) {
     if (!plotGate(state, plotNumber)) return;
-    plotBySample(settings, state, String(fileName), values, bySampleYLimits(yMin, yMax), colorName, yLabel);
+    plotBySample(settings, state, plots, String(fileName), values, bySampleYLimits(yMin, yMax), colorName, yLabel);
 }
 
 DoubleArray bySampleYLimits(double yMin, double yMax) {
@@ -134,17 +137,17 @@ DoubleArray rawSpectrumMeans(const CondenserState& state) {
     return means;
 }
 
-void plotRawAvgBySample(const Settings& settings, CondenserState& state, int64_t plotNumber, const char* fileName,
-                        const char* signalWord, const char* yTitle) {
+void plotRawAvgBySample(const Settings& settings, CondenserState& state, qv::PlotContext& plots, int64_t plotNumber,
+                        const char* fileName, const char* signalWord, const char* yTitle) {
     if (!plotGate(state, plotNumber)) return;
     const String name(fileName);
     printPlottingLine(state, name);
-    qv::Figure* figure = qv::newFigure(name);
-    qv::Axes& axes = figure->axes;
+    qv::Figure figure = qv::newFigure(plots, name);
+    qv::Axes& axes = figure.axes;
     qv::addLineSeries(axes, discSeries(rawSpectrumMeans(state), "g"));
     rawSampleAxisTicks(settings, state, axes, signalWord);
     axes.yLabel = String(yTitle) + rawSamplesUseText(settings);
-    qv::saveFigure(figure);
+    qv::saveFigure(plots, std::move(figure));
 }
 
 void fillSeriesGaps(DoubleArray& values) {
@@ -153,15 +156,16 @@ void fillSeriesGaps(DoubleArray& values) {
         if (std::isnan(values[i])) values[i] = values[i - 1];
 }
 
-qv::Figure* newRawAntRefAvgFigure(const Settings& settings, const CondenserState& state) {
+qv::Figure newRawAntRefAvgFigure(const Settings& settings, const CondenserState& state,
+                                 const qv::PlotContext& plots) {
     const DoubleArray all = rawSpectrumMeans(state);
     DoubleArray ant = maskedValues(all, state.antMask);
     DoubleArray ref = maskedValues(all, state.refMask);
     fillSeriesGaps(ref);
     fillSeriesGaps(ant);
 
-    qv::Figure* figure = qv::newFigure(plotFilePart(kPlot201, kPlot201GPart));
-    qv::Axes& axes = figure->axes;
+    qv::Figure figure = qv::newFigure(plots, plotFilePart(kPlot201, kPlot201GPart));
+    qv::Axes& axes = figure.axes;
     qv::addLineSeries(axes, discSeries(all, "g"));
     qv::addLineSeries(axes, discSeries(ref, "violet"));
     qv::addLineSeries(axes, discSeries(ant, "b"));
@@ -170,16 +174,17 @@ qv::Figure* newRawAntRefAvgFigure(const Settings& settings, const CondenserState
     return figure;
 }
 
-void plotRawAntRefAvg(const Settings& settings, CondenserState& state) {
+void plotRawAntRefAvg(const Settings& settings, CondenserState& state, qv::PlotContext& plots) {
     if (!plotGate(state, kPlot201)) return;
     printPlottingLine(state, plotFilePart(kPlot201, kPlot201GPart));
-    qv::saveFigure(newRawAntRefAvgFigure(settings, state));
+    qv::saveFigure(plots, newRawAntRefAvgFigure(settings, state, plots));
 }
 
-qv::Figure* newSecondsBetweenFigure(const CondenserState& state, const char* fileName, const ByteArray* mask, const char* colorName,
-                                    const char* signalName, int64_t count) {
-    qv::Figure* figure = qv::newFigure(String(fileName));
-    qv::Axes& axes = figure->axes;
+qv::Figure newSecondsBetweenFigure(const CondenserState& state, const qv::PlotContext& plots, const char* fileName,
+                                   const ByteArray* mask, const char* colorName, const char* signalName,
+                                   int64_t count) {
+    qv::Figure figure = qv::newFigure(plots, String(fileName));
+    qv::Axes& axes = figure.axes;
 
     const DoubleArray days = keptSampleDays(state, mask);
     DoubleArray gaps;
@@ -218,10 +223,10 @@ qv::Figure* newSecondsBetweenFigure(const CondenserState& state, const char* fil
     return figure;
 }
 
-void plotSecondsBetween(const CondenserState& state, const char* fileName, const ByteArray* mask,
-                        const char* colorName, const char* signalName, int64_t count) {
+void plotSecondsBetween(const CondenserState& state, qv::PlotContext& plots, const char* fileName,
+                        const ByteArray* mask, const char* colorName, const char* signalName, int64_t count) {
     printPlottingLine(state, String(fileName));
-    qv::saveFigure(newSecondsBetweenFigure(state, fileName, mask, colorName, signalName, count));
+    qv::saveFigure(plots, newSecondsBetweenFigure(state, plots, fileName, mask, colorName, signalName, count));
 }
 
 void addSigProgTrace(qv::Axes& axes, const DoubleArray& values, double offset, const char* colorName) {

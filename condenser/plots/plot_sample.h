@@ -14,6 +14,7 @@
 #include "condenser/input/settings.h"
 #include "condenser/pipeline/state.h"
 #include "plot/figure.h"
+#include "plot/plot_context.h"
 #include "runtime/containers.h"
 
 namespace qvmerk {
@@ -35,12 +36,14 @@ ValueSummary summarizeValues(const DoubleArray& values);
 // Draws values over the Ant sample axis; the caller has passed the plot gate.
 // yLimits of exactly two entries fixes the y range; otherwise it comes from
 // the data. Prints the "plotting" line and the Max, Avg and Min lines.
-void plotBySample(const Settings& settings, CondenserState& state, const String& fileName, const DoubleArray& values, const DoubleArray& yLimits,
-                  const char* colorName, const String& yLabel);
+void plotBySample(const Settings& settings, CondenserState& state, qv::PlotContext& plots, const String& fileName,
+                  const DoubleArray& values, const DoubleArray& yLimits, const char* colorName,
+                  const String& yLabel);
 
 // The gate of plotNumber, then plotBySample with the y range yMin .. yMax
 // when the two differ (a NaN counts as differing), else the data's range.
-void plotBySampleIfRequested(const Settings& settings, CondenserState& state, int64_t plotNumber, const char* fileName, const DoubleArray& values,
+void plotBySampleIfRequested(const Settings& settings, CondenserState& state, qv::PlotContext& plots,
+                             int64_t plotNumber, const char* fileName, const DoubleArray& values,
                              const char* colorName, const String& yLabel, double yMin, double yMax);
 // The y-limit list of plotBySampleIfRequested: [yMin, yMax] when they differ
 // (a NaN counts as differing), else empty (the data's range).
@@ -52,8 +55,8 @@ DoubleArray rawSpectrumMeans(const CondenserState& state);
 
 // Plots 200 and 201A: gate, then the mean of every raw spectrum as connected
 // green discs over the raw sample axis named signalWord.
-void plotRawAvgBySample(const Settings& settings, CondenserState& state, int64_t plotNumber, const char* fileName,
-                        const char* signalWord, const char* yTitle);
+void plotRawAvgBySample(const Settings& settings, CondenserState& state, qv::PlotContext& plots, int64_t plotNumber,
+                        const char* fileName, const char* signalWord, const char* yTitle);
 
 // A REF or Ant series with its gaps filled: a leading NaN takes the second
 // value (when there are two or more), then every NaN the value before it.
@@ -61,20 +64,20 @@ void fillSeriesGaps(DoubleArray& values);
 
 // Plot 201G (gate 201): the means of all raw spectra (green) with those of the
 // REF samples (violet) and of the Ant samples (blue), gaps filled.
-void plotRawAntRefAvg(const Settings& settings, CondenserState& state);
-// The figure plotRawAntRefAvg saves, neither printed nor saved; the caller
-// owns it.
-qv::Figure* newRawAntRefAvgFigure(const Settings& settings, const CondenserState& state);
+void plotRawAntRefAvg(const Settings& settings, CondenserState& state, qv::PlotContext& plots);
+// The figure plotRawAntRefAvg saves, neither printed nor saved.
+qv::Figure newRawAntRefAvgFigure(const Settings& settings, const CondenserState& state,
+                                 const qv::PlotContext& plots);
 
 // Plots 201H, 201I, 201J: seconds between consecutive raw samples whose mask
 // byte is not 0 (every raw sample when mask is null). The caller has passed
 // the gate. count is the sample count named in the y label.
-void plotSecondsBetween(const CondenserState& state, const char* fileName, const ByteArray* mask,
-                        const char* colorName, const char* signalName, int64_t count);
-// The figure plotSecondsBetween saves, neither printed nor saved; the caller
-// owns it.
-qv::Figure* newSecondsBetweenFigure(const CondenserState& state, const char* fileName, const ByteArray* mask, const char* colorName,
-                                    const char* signalName, int64_t count);
+void plotSecondsBetween(const CondenserState& state, qv::PlotContext& plots, const char* fileName,
+                        const ByteArray* mask, const char* colorName, const char* signalName, int64_t count);
+// The figure plotSecondsBetween saves, neither printed nor saved.
+qv::Figure newSecondsBetweenFigure(const CondenserState& state, const qv::PlotContext& plots, const char* fileName,
+                                   const ByteArray* mask, const char* colorName, const char* signalName,
+                                   int64_t count);
 
 // One trace of plot 191: the values scaled so that their largest deviation
 // from their mean reaches 93, moved onto offset, as a plain line.

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstddef>
+#include <optional>
+#include <utility>
 
 #include "condenser/plots/plot_axes.h"
 #include "condenser/plots/plot_gate.h"
@@ -152,18 +154,20 @@ double reduceColumn(const SpectraMatrix& source, int64_t first, int64_t count, i
     return sum / double(count);
 }
 
-void plotDownsampled(const CondenserState& state, const String& fileName, bool useMax, bool fall) {
+void plotDownsampled(const CondenserState& state, qv::PlotContext& plots, const String& fileName, bool useMax,
+                     bool fall) {
     printPlottingLine(state, fileName);
-    qv::Figure* figure = newDownsampledSpectraFigure(state, fileName, useMax, fall);
-    if (figure != nullptr) qv::saveFigure(figure);
+    std::optional<qv::Figure> figure = newDownsampledSpectraFigure(state, plots, fileName, useMax, fall);
+    if (figure) qv::saveFigure(plots, std::move(*figure));
 }
 
 }  // namespace
 
-qv::Figure* newSpectrumByFreqFigure(const CondenserState& state, const String& fileName, const DoubleArray& spectrum, const char* colorName,
-                                    const String& yText, bool rawAxis, int32_t plotId) {
-    qv::Figure* figure = qv::newFigure(fileName);
-    qv::Axes& axes = figure->axes;
+qv::Figure newSpectrumByFreqFigure(const CondenserState& state, const qv::PlotContext& plots, const String& fileName,
+                                   const DoubleArray& spectrum, const char* colorName, const String& yText,
+                                   bool rawAxis, int32_t plotId) {
+    qv::Figure figure = qv::newFigure(plots, fileName);
+    qv::Axes& axes = figure.axes;
 
     DoubleArray x;
     double centre = 0.0;
@@ -188,16 +192,18 @@ qv::Figure* newSpectrumByFreqFigure(const CondenserState& state, const String& f
     return figure;
 }
 
-void plotSpectrumByFreq(const CondenserState& state, const String& fileName, const DoubleArray& spectrum,
-                        const char* colorName, const String& yText, bool rawAxis, int32_t plotId) {
+void plotSpectrumByFreq(const CondenserState& state, qv::PlotContext& plots, const String& fileName,
+                        const DoubleArray& spectrum, const char* colorName, const String& yText, bool rawAxis,
+                        int32_t plotId) {
     printPlottingLine(state, fileName);
-    qv::saveFigure(newSpectrumByFreqFigure(state, fileName, spectrum, colorName, yText, rawAxis, plotId));
+    qv::saveFigure(plots,
+                   newSpectrumByFreqFigure(state, plots, fileName, spectrum, colorName, yText, rawAxis, plotId));
 }
 
-qv::Figure* newAvgSpectraOverlayFigure(const CondenserState& state, const String& fileName, const OverlaySpectra& spectra,
-                                       const String& yText) {
-    qv::Figure* figure = qv::newFigure(fileName);
-    qv::Axes& axes = figure->axes;
+qv::Figure newAvgSpectraOverlayFigure(const CondenserState& state, const qv::PlotContext& plots,
+                                      const String& fileName, const OverlaySpectra& spectra, const String& yText) {
+    qv::Figure figure = qv::newFigure(plots, fileName);
+    qv::Axes& axes = figure.axes;
     for (int k = 0; k < kOverlaySpectra; ++k) {
         const DoubleArray* spectrum = spectra[size_t(k)];
         if (spectrum == nullptr || spectrum->empty()) continue;
@@ -212,10 +218,10 @@ qv::Figure* newAvgSpectraOverlayFigure(const CondenserState& state, const String
     return figure;
 }
 
-void plotAvgSpectraOverlay(const CondenserState& state, const String& fileName, const OverlaySpectra& spectra,
-                           const String& yText) {
+void plotAvgSpectraOverlay(const CondenserState& state, qv::PlotContext& plots, const String& fileName,
+                           const OverlaySpectra& spectra, const String& yText) {
     printPlottingLine(state, fileName);
-    qv::saveFigure(newAvgSpectraOverlayFigure(state, fileName, spectra, yText));
+    qv::saveFigure(plots, newAvgSpectraOverlayFigure(state, plots, fileName, spectra, yText));
 }
 
 int64_t signalSample399Row(const Settings& settings, int64_t rows) {
@@ -225,7 +231,8 @@ int64_t signalSample399Row(const Settings& settings, int64_t rows) {
     return row < 0 ? 0 : row;
 }
 
-void plotSignalSampleByFreq(const Settings& settings, CondenserState& state, int64_t copiedRow) {
+void plotSignalSampleByFreq(const Settings& settings, CondenserState& state, qv::PlotContext& plots,
+                            int64_t copiedRow) {
     if (!plotGate(state, kPlot399)) return;
     const qv::Int64Array& option = settings.qvMerk399SignalSampleByFreqBinL;
     const SignalSampleKind* kind = signalSampleKind(option.empty() ? 0 : option[0]);
@@ -233,7 +240,7 @@ void plotSignalSampleByFreq(const Settings& settings, CondenserState& state, int
     const String row = qv::formatString("%lld", (long long)copiedRow);
     const String fileStem = kind->fileStem != nullptr ? String(kind->fileStem) : signalName(state, 0) + "TVTByFreq";
     const String labelStem = kind->labelStem != nullptr ? String(kind->labelStem) : signalName(state, 1) + "TVT";
-    plotSpectrumByFreq(state, "qvMerk399" + fileStem + row + ".png", state.signalSample399, kind->color,
+    plotSpectrumByFreq(state, plots, "qvMerk399" + fileStem + row + ".png", state.signalSample399, kind->color,
                        labelStem + " Spectrum, Sample " + row, false, int32_t(kPlot399));
     DoubleArray().swap(state.signalSample399);
 }
@@ -252,12 +259,13 @@ SpectraMatrix downsampleRows(const SpectraMatrix& source, bool useMax, int64_t& 
     return out;
 }
 
-qv::Figure* newDownsampledSpectraFigure(const CondenserState& state, const String& fileName, bool useMax, bool fall) {
+std::optional<qv::Figure> newDownsampledSpectraFigure(const CondenserState& state, const qv::PlotContext& plots,
+                                                      const String& fileName, bool useMax, bool fall) {
     int64_t step = 1;
     const SpectraMatrix rows = downsampleRows(state.antXTVT, useMax, step);
-    if (rows.rows < 1) return nullptr;
-    qv::Figure* figure = qv::newFigure(fileName);
-    qv::Axes& axes = figure->axes;
+    if (rows.rows < 1) return std::nullopt;
+    qv::Figure figure = qv::newFigure(plots, fileName);
+    qv::Axes& axes = figure.axes;
     for (int64_t i = 0; i < rows.rows; ++i) {
         const double drop = fall ? kFallStep * double(i) : 0.0;
         DoubleArray y(rows.row(i), rows.row(i) + rows.rowLength);
@@ -273,12 +281,12 @@ qv::Figure* newDownsampledSpectraFigure(const CondenserState& state, const Strin
     return figure;
 }
 
-void plotTVTByFreqFall(const CondenserState& state, const String& fileName, bool useMax) {
-    plotDownsampled(state, fileName, useMax, true);
+void plotTVTByFreqFall(const CondenserState& state, qv::PlotContext& plots, const String& fileName, bool useMax) {
+    plotDownsampled(state, plots, fileName, useMax, true);
 }
 
-void plotTVTByFreqAll(const CondenserState& state, const String& fileName, bool useMax) {
-    plotDownsampled(state, fileName, useMax, false);
+void plotTVTByFreqAll(const CondenserState& state, qv::PlotContext& plots, const String& fileName, bool useMax) {
+    plotDownsampled(state, plots, fileName, useMax, false);
 }
 
 }  // namespace qvmerk

@@ -6,10 +6,12 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "condenser/input/settings.h"
 #include "condenser/pipeline/state.h"
 #include "plot/figure.h"
+#include "plot/plot_context.h"
 #include "runtime/containers.h"
 
 namespace qvmerk {
@@ -28,12 +30,13 @@ using OverlaySpectra = std::array<const DoubleArray*, kOverlaySpectra>;
 // plotId is the plot number (327 and 337 centre the x label on the Ref
 // frequency; kPlotId301B adds the band lines and bars of plot 301B). The
 // caller has passed the plot gate.
-void plotSpectrumByFreq(const CondenserState& state, const String& fileName, const DoubleArray& spectrum,
-                        const char* colorName, const String& yText, bool rawAxis, int32_t plotId);
-// The figure plotSpectrumByFreq saves, neither printed nor saved; the caller
-// owns it.
-qv::Figure* newSpectrumByFreqFigure(const CondenserState& state, const String& fileName, const DoubleArray& spectrum, const char* colorName,
-                                    const String& yText, bool rawAxis, int32_t plotId);
+void plotSpectrumByFreq(const CondenserState& state, qv::PlotContext& plots, const String& fileName,
+                        const DoubleArray& spectrum, const char* colorName, const String& yText, bool rawAxis,
+                        int32_t plotId);
+// The figure plotSpectrumByFreq saves, neither printed nor saved.
+qv::Figure newSpectrumByFreqFigure(const CondenserState& state, const qv::PlotContext& plots, const String& fileName,
+                                   const DoubleArray& spectrum, const char* colorName, const String& yText,
+                                   bool rawAxis, int32_t plotId);
 
 // A spectrum moved to start at 0 (its first-NaN minimum subtracted) and
 // divided by its largest result (1e-20 instead of 0), as the overlays draw it.
@@ -42,12 +45,11 @@ DoubleArray scaleSpectrumToUnit(const DoubleArray& spectrum);
 // Each non-empty spectrum (a null entry counts as empty) moved to start at 0
 // and divided by its largest value, in the overlay colours blue, violet, red,
 // orange, green, grey. The caller has passed the plot gate.
-void plotAvgSpectraOverlay(const CondenserState& state, const String& fileName, const OverlaySpectra& spectra,
-                           const String& yText);
-// The figure plotAvgSpectraOverlay saves, neither printed nor saved; the
-// caller owns it.
-qv::Figure* newAvgSpectraOverlayFigure(const CondenserState& state, const String& fileName, const OverlaySpectra& spectra,
-                                       const String& yText);
+void plotAvgSpectraOverlay(const CondenserState& state, qv::PlotContext& plots, const String& fileName,
+                           const OverlaySpectra& spectra, const String& yText);
+// The figure plotAvgSpectraOverlay saves, neither printed nor saved.
+qv::Figure newAvgSpectraOverlayFigure(const CondenserState& state, const qv::PlotContext& plots,
+                                      const String& fileName, const OverlaySpectra& spectra, const String& yText);
 
 // The row of a matrix of rows rows that plot 399 draws: entry 1 of
 // -qvMerk399SignalSampleByFreqBinL limited to 0 .. rows - 1 (0 without rows);
@@ -59,7 +61,8 @@ int64_t signalSample399Row(const Settings& settings, int64_t rows);
 // emptied afterwards. copiedRow is the Ant sample number of the row that was
 // copied, as the copying stage chose it: a later pluck that shrinks the Ant
 // samples does not rename the plot.
-void plotSignalSampleByFreq(const Settings& settings, CondenserState& state, int64_t copiedRow);
+void plotSignalSampleByFreq(const Settings& settings, CondenserState& state, qv::PlotContext& plots,
+                            int64_t copiedRow);
 
 // The source rows combined in groups of step = ceil(S / 100) consecutive rows
 // (the last group takes what remains), by average or by running maximum, so
@@ -70,10 +73,11 @@ SpectraMatrix downsampleRows(const SpectraMatrix& source, bool useMax, int64_t& 
 // or at its own values (all); colours cycle through nine names. With no
 // AntXTVT rows only the "plotting" line is printed (R6.8). The caller has
 // passed the plot gate.
-void plotTVTByFreqFall(const CondenserState& state, const String& fileName, bool useMax);
-void plotTVTByFreqAll(const CondenserState& state, const String& fileName, bool useMax);
+void plotTVTByFreqFall(const CondenserState& state, qv::PlotContext& plots, const String& fileName, bool useMax);
+void plotTVTByFreqAll(const CondenserState& state, qv::PlotContext& plots, const String& fileName, bool useMax);
 // The figure of either plot (fall: the waterfall), neither printed nor saved;
-// null when AntXTVT has no rows. The caller owns it.
-qv::Figure* newDownsampledSpectraFigure(const CondenserState& state, const String& fileName, bool useMax, bool fall);
+// none when AntXTVT has no rows.
+std::optional<qv::Figure> newDownsampledSpectraFigure(const CondenserState& state, const qv::PlotContext& plots,
+                                                      const String& fileName, bool useMax, bool fall);
 
 }  // namespace qvmerk

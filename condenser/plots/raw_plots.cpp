@@ -22,17 +22,18 @@ constexpr int64_t kPlot300 = 300;
 constexpr int64_t kPlot301 = 301;
 
 // Heat map of the raw spectra over raw sample numbers and raw bins.
-void rawHeatMap(const Settings& settings, CondenserState& state, int64_t plotNumber, const char* word) {
-    plotHeatMapIfRequested(settings, state, plotNumber, plotFileName(state, plotNumber), state.raw, word, state.rawLen - 1,
+void rawHeatMap(const Settings& settings, CondenserState& state, qv::PlotContext& plots, int64_t plotNumber,
+                const char* word) {
+    plotHeatMapIfRequested(settings, state, plots, plotNumber, plotFileName(state, plotNumber), state.raw, word, state.rawLen - 1,
                            String(word) + dopplerAxisLabel(state.rawFreqCenter), false, true);
 }
 
 // The average spectrum over the raw Doppler axis; its data is computed only
 // when the plot is drawn (R0.27).
-void rawAverageSpectrum(CondenserState& state, int64_t gateNumber, const String& fileName, const char* yText,
-                        int32_t plotId) {
+void rawAverageSpectrum(CondenserState& state, qv::PlotContext& plots, int64_t gateNumber, const String& fileName,
+                        const char* yText, int32_t plotId) {
     if (!plotGate(state, gateNumber)) return;
-    plotSpectrumByFreq(state, fileName, rawByFreqAverage(state.raw), "green", String(yText), true, plotId);
+    plotSpectrumByFreq(state, plots, fileName, rawByFreqAverage(state.raw), "green", String(yText), true, plotId);
 }
 
 }  // namespace
@@ -47,19 +48,21 @@ qv::DoubleArray rawByFreqAverage(const qv::SpectraMatrix& raw) {
     return average;
 }
 
-void rawRawPlotsStage(const Settings& settings, CondenserState& state) {
-    rawHeatMap(settings, state, kPlot000, "RawRaw");
-    plotRawAvgBySample(settings, state, kPlot200, plotFileName(state, kPlot200).c_str(), "RawRaw",
+void rawRawPlotsStage(const Settings& settings, CondenserState& state, qv::PlotContext& plots) {
+    rawHeatMap(settings, state, plots, kPlot000, "RawRaw");
+    plotRawAvgBySample(settings, state, plots, kPlot200, plotFileName(state, kPlot200).c_str(), "RawRaw",
                        "RawRaw Spectrum Average");
-    rawAverageSpectrum(state, kPlot300, plotFileName(state, kPlot300), "RawRaw Average Spectrum", int32_t(kPlot300));
+    rawAverageSpectrum(state, plots, kPlot300, plotFileName(state, kPlot300), "RawRaw Average Spectrum",
+                       int32_t(kPlot300));
 }
 
-void rawPlotsStage(const Settings& settings, CondenserState& state) {
-    rawHeatMap(settings, state, kPlot001, "Raw");
-    plotRawAvgBySample(settings, state, kPlot201, plotFilePart(kPlot201, 0).c_str(), "Raw", "Raw Spectrum Average");
-    rawAverageSpectrum(state, kPlot301, plotFilePart(kPlot301, 0), "Raw Average Spectrum", int32_t(kPlot301));
-    rawAverageSpectrum(state, kPlot301, plotFilePart(kPlot301, 1), "Raw Average Spectrum (Ant = blue, Ref = violet)",
-                       kPlotId301B);
+void rawPlotsStage(const Settings& settings, CondenserState& state, qv::PlotContext& plots) {
+    rawHeatMap(settings, state, plots, kPlot001, "Raw");
+    plotRawAvgBySample(settings, state, plots, kPlot201, plotFilePart(kPlot201, 0).c_str(), "Raw",
+                       "Raw Spectrum Average");
+    rawAverageSpectrum(state, plots, kPlot301, plotFilePart(kPlot301, 0), "Raw Average Spectrum", int32_t(kPlot301));
+    rawAverageSpectrum(state, plots, kPlot301, plotFilePart(kPlot301, 1),
+                       "Raw Average Spectrum (Ant = blue, Ref = violet)", kPlotId301B);
 }
 
 }  // namespace qvmerk

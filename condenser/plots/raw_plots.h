@@ -5,6 +5,7 @@
 
 #include "condenser/input/settings.h"
 #include "condenser/pipeline/state.h"
+#include "plot/plot_context.h"
 #include "runtime/containers.h"
 
 namespace qvmerk {
@@ -15,10 +16,10 @@ qv::DoubleArray rawByFreqAverage(const qv::SpectraMatrix& raw);
 
 // Stage after the first rawPlotPrep: heat map 000, sample means 200 and the
 // average spectrum 300 of the raw spectra as read.
-void rawRawPlotsStage(const Settings& settings, CondenserState& state);
+void rawRawPlotsStage(const Settings& settings, CondenserState& state, qv::PlotContext& plots);
 
 // Stage after the raw trims and hides: heat map 001, sample means 201A and the
 // average spectrum 301A, and 301B with the Ant and Ref bands.
-void rawPlotsStage(const Settings& settings, CondenserState& state);
+void rawPlotsStage(const Settings& settings, CondenserState& state, qv::PlotContext& plots);
 
 }  // namespace qvmerk

@@ -16,6 +16,7 @@
 #include "condenser/plots/raw_plots.h"
 #include "condenser/input/settings.h"
 #include "condenser/pipeline/state.h"
+#include "plot/plot_context.h"
 #include "plot/png_writers.h"
 #include "runtime/text.h"
 
@@ -51,6 +52,7 @@ class PlotsTest : public testing::Test {
 protected:
     Settings settings;
     CondenserState state;
+    qv::PlotContext plots;
 
     void resetRecords() {
         settings = Settings{};
@@ -67,9 +69,9 @@ protected:
             state.antRawIndex.push_back(k);
         }
     }
-    qv::Figure* heatMapOf(const SpectraMatrix& m, const char* file, const char* xName, bool markMaxima = false) {
-        return newSpectraHeatMapFigure(settings, state, file, m, xName, m.rows - 1, "Ant:  Doppler", markMaxima,
-                                       false);
+    qv::Figure heatMapOf(const SpectraMatrix& m, const char* file, const char* xName, bool markMaxima = false) {
+        return newSpectraHeatMapFigure(settings, state, plots, file, m, xName, m.rows - 1, "Ant:  Doppler",
+                                       markMaxima, false);
     }
 
     void SetUp() override {
@@ -81,7 +83,7 @@ protected:
         std::filesystem::current_path(dir_);
     }
     void TearDown() override {
-        qv::joinAllPngWriters();
+        qv::joinAllPngWriters(plots.writers);
         std::filesystem::current_path(home_);
     }
     std::filesystem::path dir_, home_;
@@ -150,10 +152,10 @@ TEST_F(PlotsTest, BySamplePrintsItsLinesAndChoosesTheYRange) {
     state.plotCountdown = 50;
     state.qvMerkPlotRequestedL = {110};
     testing::internal::CaptureStdout();
-    plotBySampleIfRequested(settings, state, 110, "qvMerk110antAvg.png", {1, 2, 6}, "blue", "Ant Antenna Spectrum Average", 0, 0);
-    plotBySampleIfRequested(settings, state, 111, "qvMerk111antMax.png", {1, 2, 6}, "blue", "Ant Antenna Spectrum Maximum", 0, 0);
-    plotBySampleIfRequested(settings, state, 110, "qvMerk110antAvg.png", {1, NAN, 6}, "blue", "Ant Antenna Spectrum Average", 0, 0);
-    qv::joinAllPngWriters();
+    plotBySampleIfRequested(settings, state, plots, 110, "qvMerk110antAvg.png", {1, 2, 6}, "blue", "Ant Antenna Spectrum Average", 0, 0);
+    plotBySampleIfRequested(settings, state, plots, 111, "qvMerk111antMax.png", {1, 2, 6}, "blue", "Ant Antenna Spectrum Maximum", 0, 0);
+    plotBySampleIfRequested(settings, state, plots, 110, "qvMerk110antAvg.png", {1, NAN, 6}, "blue", "Ant Antenna Spectrum Average", 0, 0);
+    qv::joinAllPngWriters(plots.writers);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "\n  obs/x.txt  49 plotting qvMerk110antAvg.png ================================\n"
               "                         Max = 6.0\n"
@@ -187,8 +189,8 @@ TEST_F(PlotsTest, RawAntRefSeriesOrderColoursAndGaps) {
     state.antMask = {1, 0, 1, 1};
     state.refMask = {0, 1, 0, 0};
     settings.qvMerkRawSamplesUseL = {0, 3};
-    qv::Figure* f = newRawAntRefAvgFigure(settings, state);
-    const qv::Axes& a = f->axes;
+    qv::Figure f = newRawAntRefAvgFigure(settings, state, plots);
+    const qv::Axes& a = f.axes;
     ASSERT_EQ(a.lines.size(), 3u);
     const char* colors[3] = {"g", "violet", "b"};  // blue drawn last, over the green
     const Values ys[3] = {{2, 6, 2, 2}, {6, 6, 6, 6}, {2, 2, 2, 2}};
@@ -201,7 +203,6 @@ TEST_F(PlotsTest, RawAntRefSeriesOrderColoursAndGaps) {
     }
     EXPECT_EQ(a.yLabel, "Last Raw Spectrum Average   (Ant = blue, Ref = violet)\n\n qvMerkRawSamplesUseL = [0, 3]");
     EXPECT_EQ(a.xLabel, "Raw Sample Number (last=3) with UTC Hour:Min (last=12:03)");
-    qv::freeFigure(f);
 }
 
 TEST_F(PlotsTest, SecondsBetweenStatisticsAndLimits) {
@@ -211,38 +212,34 @@ TEST_F(PlotsTest, SecondsBetweenStatisticsAndLimits) {
     const double offsets[5] = {0, 10, 20, 32, 1033};
     for (int k = 0; k < 5; ++k) state.rawSampleTime[size_t(k)].seconds = 43200.0 + offsets[k];
 
-    qv::Figure* raw = newSecondsBetweenFigure(state, "h.png", nullptr, "g", "Raw", 5);
-    EXPECT_EQ(raw->axes.yLabel, "Seconds Between 5 Raw Samples\n\nMedian=11  Mean=258  Span=991");
-    ASSERT_EQ(raw->axes.lines.size(), 1u);
-    EXPECT_EQ(raw->axes.lines[0].markerKind, 1);
-    EXPECT_EQ(raw->axes.xMax, 3.0);
-    EXPECT_EQ(raw->axes.yLimitsSet, 1);  // the range above 400 s is cut for "Raw"
-    EXPECT_EQ(raw->axes.yMax, 400.0);
-    qv::freeFigure(raw);
+    qv::Figure raw = newSecondsBetweenFigure(state, plots, "h.png", nullptr, "g", "Raw", 5);
+    EXPECT_EQ(raw.axes.yLabel, "Seconds Between 5 Raw Samples\n\nMedian=11  Mean=258  Span=991");
+    ASSERT_EQ(raw.axes.lines.size(), 1u);
+    EXPECT_EQ(raw.axes.lines[0].markerKind, 1);
+    EXPECT_EQ(raw.axes.xMax, 3.0);
+    EXPECT_EQ(raw.axes.yLimitsSet, 1);  // the range above 400 s is cut for "Raw"
+    EXPECT_EQ(raw.axes.yMax, 400.0);
 
     const qv::ByteArray all{1, 1, 1, 1, 1};
-    qv::Figure* ant = newSecondsBetweenFigure(state, "i.png", &all, "b", "AntRaw", 5);
-    EXPECT_EQ(ant->axes.yLimitsSet, 0);  // not for "AntRaw"
-    qv::freeFigure(ant);
+    qv::Figure ant = newSecondsBetweenFigure(state, plots, "i.png", &all, "b", "AntRaw", 5);
+    EXPECT_EQ(ant.axes.yLimitsSet, 0);  // not for "AntRaw"
 
     // Three kept samples: two gaps, x range 0..1.
     const qv::ByteArray three{1, 1, 0, 1, 0};
-    qv::Figure* few = newSecondsBetweenFigure(state, "i.png", &three, "b", "AntRaw", 3);
-    EXPECT_EQ(few->axes.xMax, 1.0);
-    ASSERT_EQ(few->axes.lines[0].y.size(), 2u);
-    EXPECT_NEAR(few->axes.lines[0].y[0], 10.0, 1e-5);
-    EXPECT_NEAR(few->axes.lines[0].y[1], 22.0, 1e-5);
-    qv::freeFigure(few);
+    qv::Figure few = newSecondsBetweenFigure(state, plots, "i.png", &three, "b", "AntRaw", 3);
+    EXPECT_EQ(few.axes.xMax, 1.0);
+    ASSERT_EQ(few.axes.lines[0].y.size(), 2u);
+    EXPECT_NEAR(few.axes.lines[0].y[0], 10.0, 1e-5);
+    EXPECT_NEAR(few.axes.lines[0].y[1], 22.0, 1e-5);
 
     // One kept sample: the warning text instead of a line.
     const qv::ByteArray one{0, 0, 1, 0, 0};
-    qv::Figure* none = newSecondsBetweenFigure(state, "i.png", &one, "b", "AntRaw", 1);
-    EXPECT_TRUE(none->axes.lines.empty());
-    ASSERT_EQ(none->axes.texts.size(), 1u);
-    EXPECT_EQ(none->axes.texts[0].text, "      Warning: Can not create this plot with less than 2 samples");
-    EXPECT_EQ(none->axes.yLabel, "Seconds Between 1 AntRaw Samples\n\n");
-    EXPECT_EQ(none->axes.xLimitsSet + none->axes.yLimitsSet, 2);
-    qv::freeFigure(none);
+    qv::Figure none = newSecondsBetweenFigure(state, plots, "i.png", &one, "b", "AntRaw", 1);
+    EXPECT_TRUE(none.axes.lines.empty());
+    ASSERT_EQ(none.axes.texts.size(), 1u);
+    EXPECT_EQ(none.axes.texts[0].text, "      Warning: Can not create this plot with less than 2 samples");
+    EXPECT_EQ(none.axes.yLabel, "Seconds Between 1 AntRaw Samples\n\n");
+    EXPECT_EQ(none.axes.xLimitsSet + none.axes.yLimitsSet, 2);
 }
 
 
@@ -266,8 +263,8 @@ TEST_F(PlotsTest, HeatMapXTicksBySampleCountAndDriftScan) {
         setSamples(c.samples);
         settings.qvMerkRawDispIndex = 1;  // never changes the drift-scan label
         const SpectraMatrix m = matrixOf(c.samples, 2, Values(size_t(c.samples * 2), 1.0));
-        qv::Figure* f = heatMapOf(m, c.file, "Ant");
-        const qv::Axes& a = f->axes;
+        qv::Figure f = heatMapOf(m, c.file, "Ant");
+        const qv::Axes& a = f.axes;
         EXPECT_EQ(a.xTicks.size(), c.tickCount) << c.file << c.samples;
         EXPECT_EQ(a.xTicks.front(), 0.5);
         EXPECT_EQ(a.xTicks.back(), c.lastTick);
@@ -278,7 +275,6 @@ TEST_F(PlotsTest, HeatMapXTicksBySampleCountAndDriftScan) {
         EXPECT_EQ(a.xTickRotation, 90.0);
         EXPECT_EQ(a.frame, 0);
         EXPECT_EQ(a.xMax, double(c.samples));
-        qv::freeFigure(f);
     }
 }
 
@@ -286,9 +282,9 @@ TEST_F(PlotsTest, HeatMapImageIsTransposedWithTheDataColourRange) {
     setSamples(3);
     // Sample s, bin b holds 10 s + b; one NaN.
     SpectraMatrix m = matrixOf(3, 2, {0, 1, 10, NAN, 20, 21});
-    qv::Figure* f = heatMapOf(m, "qvMerk007ant.png", "Ant");
-    ASSERT_EQ(f->axes.images.size(), 1u);
-    const qv::HeatImage& image = f->axes.images[0];
+    qv::Figure f = heatMapOf(m, "qvMerk007ant.png", "Ant");
+    ASSERT_EQ(f.axes.images.size(), 1u);
+    const qv::HeatImage& image = f.axes.images[0];
     EXPECT_EQ(image.nx, 3);
     EXPECT_EQ(image.ny, 2);
     EXPECT_TRUE(sameValues(image.values, {0, 10, 20, 1, NAN, 21}));
@@ -297,9 +293,8 @@ TEST_F(PlotsTest, HeatMapImageIsTransposedWithTheDataColourRange) {
     EXPECT_EQ(image.interpolate, 0);
     EXPECT_EQ(image.vMin, 0.0);  // NaN takes no part in the range
     EXPECT_EQ(image.vMax, 21.0);
-    EXPECT_EQ(f->axes.colorBar, 1);
-    EXPECT_EQ(f->axes.colorBarMax, 21.0);
-    qv::freeFigure(f);
+    EXPECT_EQ(f.axes.colorBar, 1);
+    EXPECT_EQ(f.axes.colorBarMax, 21.0);
 
     struct RangeCase {
         Values fixed;
@@ -325,25 +320,23 @@ TEST_F(PlotsTest, HeatMapMaximaMarkers) {
     // Sample 0: a tie at 7 keeps bin 1; sample 1: NaN in bin 0 keeps bin 0;
     // sample 2 holds the overall maximum 9 twice.
     SpectraMatrix m = matrixOf(3, 4, {1, 7, 7, 2, NAN, 3, 5, 4, 9, 0, 9, NAN});
-    qv::Figure* f = heatMapOf(m, "qvMerk017antMax.png", "Ant", true);
-    ASSERT_EQ(f->axes.lines.size(), 2u);
-    const qv::LineSeries& perSample = f->axes.lines[0];
+    qv::Figure f = heatMapOf(m, "qvMerk017antMax.png", "Ant", true);
+    ASSERT_EQ(f.axes.lines.size(), 2u);
+    const qv::LineSeries& perSample = f.axes.lines[0];
     EXPECT_TRUE(perSample.x.empty());
     EXPECT_TRUE(sameValues(perSample.y, {1, 0, 0}));
     EXPECT_EQ(perSample.showLine, 0);
     EXPECT_NEAR(perSample.markerSize, 8.333333, 1e-5);
-    const qv::LineSeries& overall = f->axes.lines[1];
+    const qv::LineSeries& overall = f.axes.lines[1];
     EXPECT_TRUE(sameValues(overall.x, {2, 2}));
     EXPECT_TRUE(sameValues(overall.y, {0, 2}));
     EXPECT_NEAR(overall.markerSize, 41.66667, 1e-4);
     EXPECT_EQ(overall.color.r, qv::colorByName("y").r);
-    qv::freeFigure(f);
 
     // A flat matrix marks every cell.
     SpectraMatrix flat = matrixOf(3, 4, Values(12, 2.0));
     f = heatMapOf(flat, "qvMerk017antMax.png", "Ant", true);
-    EXPECT_EQ(f->axes.lines[1].x.size(), 12u);
-    qv::freeFigure(f);
+    EXPECT_EQ(f.axes.lines[1].x.size(), 12u);
 }
 
 TEST_F(PlotsTest, HeatMapAxisTexts) {
@@ -355,51 +348,45 @@ TEST_F(PlotsTest, HeatMapAxisTexts) {
     SpectraMatrix m = matrixOf(4, 1024, Values(4 * 1024, 1.0));
 
     // Doppler labels: 26 ticks at k * N / 24, missing labels empty.
-    qv::Figure* f = heatMapOf(m, "qvMerk007ant.png", "Ant");
-    EXPECT_EQ(f->axes.yLabel, "Ant:  Doppler");
-    ASSERT_EQ(f->axes.yTicks.size(), 26u);
-    EXPECT_EQ(f->axes.yTicks[24], 1024.0);
-    EXPECT_EQ(f->axes.yTickLabels[0], "-1.0");
-    EXPECT_EQ(f->axes.yTickLabels[3], "");
-    EXPECT_EQ(f->axes.xLabel, "Ant Sample Number (last=3) with UTC Hour:Min (last=12:03)");
-    qv::freeFigure(f);
+    qv::Figure f = heatMapOf(m, "qvMerk007ant.png", "Ant");
+    EXPECT_EQ(f.axes.yLabel, "Ant:  Doppler");
+    ASSERT_EQ(f.axes.yTicks.size(), 26u);
+    EXPECT_EQ(f.axes.yTicks[24], 1024.0);
+    EXPECT_EQ(f.axes.yTickLabels[0], "-1.0");
+    EXPECT_EQ(f.axes.yTickLabels[3], "");
+    EXPECT_EQ(f.axes.xLabel, "Ant Sample Number (last=3) with UTC Hour:Min (last=12:03)");
 
     settings.qvMerkDispFreqBin = 2;
     f = heatMapOf(m, "qvMerk007ant.png", "Ant");
-    EXPECT_EQ(f->axes.yLabel, "Ant:  Doppler:  Frequency Bandwidth Fraction");
-    ASSERT_EQ(f->axes.yTicks.size(), 33u);
-    EXPECT_EQ(f->axes.yTickLabels.front(), "0.00");
-    EXPECT_EQ(f->axes.yTickLabels.back(), "1.00");
-    qv::freeFigure(f);
+    EXPECT_EQ(f.axes.yLabel, "Ant:  Doppler:  Frequency Bandwidth Fraction");
+    ASSERT_EQ(f.axes.yTicks.size(), 33u);
+    EXPECT_EQ(f.axes.yTickLabels.front(), "0.00");
+    EXPECT_EQ(f.axes.yTickLabels.back(), "1.00");
 
     settings.qvMerkDispFreqBin = 1;
     settings.qvMerkRawDispIndex = 1;
-    f = newSpectraHeatMapFigure(settings, state, "qvMerk000rawRaw.png", m, "RawRaw", 3, "RawRaw", false, true);
-    EXPECT_EQ(f->axes.yTickLabels[1], "32");
-    EXPECT_EQ(f->axes.xLabel.rfind("Raw Sample Number + Ant Sample Number (last=3)", 0), 0u);
-    qv::freeFigure(f);
-    f = newSpectraHeatMapFigure(settings, state, "qvMerk001raw.png", m, "Raw", 3, "Raw", false, true);
-    EXPECT_EQ(f->axes.xLabel.rfind("Raw Sample Number (last=3)", 0), 0u);
-    qv::freeFigure(f);
+    f = newSpectraHeatMapFigure(settings, state, plots, "qvMerk000rawRaw.png", m, "RawRaw", 3, "RawRaw", false, true);
+    EXPECT_EQ(f.axes.yTickLabels[1], "32");
+    EXPECT_EQ(f.axes.xLabel.rfind("Raw Sample Number + Ant Sample Number (last=3)", 0), 0u);
+    f = newSpectraHeatMapFigure(settings, state, plots, "qvMerk001raw.png", m, "Raw", 3, "Raw", false, true);
+    EXPECT_EQ(f.axes.xLabel.rfind("Raw Sample Number (last=3)", 0), 0u);
 }
 
 TEST_F(PlotsTest, HeatMapOfNoSamplesIsEmptyAxes) {
     SpectraMatrix none = matrixOf(0, 16, {});
-    qv::Figure* f = newSpectraHeatMapFigure(settings, state, "qvMerk027ref.png", none, "Ref", -1, "Ref", true, false);
-    EXPECT_TRUE(f->axes.images.empty());
-    EXPECT_TRUE(f->axes.xTicks.empty());
-    EXPECT_TRUE(f->axes.lines.empty());
-    EXPECT_EQ(f->axes.xMax, 1.0);
-    EXPECT_EQ(f->axes.yMax, 1.0);
-    EXPECT_EQ(f->axes.colorBarMin, 0.0);  // R6.4
-    EXPECT_EQ(f->axes.colorBarMax, 1.0);
-    qv::freeFigure(f);
+    qv::Figure f = newSpectraHeatMapFigure(settings, state, plots, "qvMerk027ref.png", none, "Ref", -1, "Ref", true, false);
+    EXPECT_TRUE(f.axes.images.empty());
+    EXPECT_TRUE(f.axes.xTicks.empty());
+    EXPECT_TRUE(f.axes.lines.empty());
+    EXPECT_EQ(f.axes.xMax, 1.0);
+    EXPECT_EQ(f.axes.yMax, 1.0);
+    EXPECT_EQ(f.axes.colorBarMin, 0.0);  // R6.4
+    EXPECT_EQ(f.axes.colorBarMax, 1.0);
     // A matrix whose values fall short of its rows is drawn from its whole rows.
     SpectraMatrix torn = matrixOf(5, 4, Values(10, 1.0));
     setSamples(5);
-    f = newSpectraHeatMapFigure(settings, state, "qvMerk007ant.png", torn, "Ant", 4, "Ant", true, false);
-    EXPECT_EQ(f->axes.images[0].nx, 2);
-    qv::freeFigure(f);
+    f = newSpectraHeatMapFigure(settings, state, plots, "qvMerk007ant.png", torn, "Ant", 4, "Ant", true, false);
+    EXPECT_EQ(f.axes.images[0].nx, 2);
 }
 
 TEST_F(PlotsTest, DownsampleRowsGroupsAndRemainders) {
@@ -444,7 +431,7 @@ TEST_F(PlotsTest, WaterfallOffsetsColourCycleAndLabels) {
     state.dopplerAxis = {-1, 0, 1};
     // 99 rows of zeros: step 1, row i drawn 0.1 i lower, the last 9.8 lower.
     state.antXTVT = matrixOf(99, 3, Values(99 * 3, 0.0));
-    qv::Figure* f = newDownsampledSpectraFigure(state, "qvMerk088antRBTVTByFreqAvgFall.png", false, true);
+    std::optional<qv::Figure> f = newDownsampledSpectraFigure(state, plots, "qvMerk088antRBTVTByFreqAvgFall.png", false, true);
     const qv::Axes& a = f->axes;
     ASSERT_EQ(a.lines.size(), 99u);
     EXPECT_DOUBLE_EQ(a.lines[98].y[2], -9.8);
@@ -460,23 +447,20 @@ TEST_F(PlotsTest, WaterfallOffsetsColourCycleAndLabels) {
     EXPECT_EQ(a.xLimitsSet, 1);
     EXPECT_EQ(a.xMax, 1.0);
     EXPECT_EQ(a.yLimitsSet, 0);
-    qv::freeFigure(f);
 
     // 250 rows by maximum: the step the label names is the one used (R6.5);
     // the overlaid form keeps each row at its values and has one label line.
     Values v;
     for (int s = 0; s < 250; ++s) v.insert(v.end(), {double(s), 0, 0});
     state.antXTVT = matrixOf(250, 3, v);
-    f = newDownsampledSpectraFigure(state, "qvMerk098antRBTVTByFreqMaxFall.png", true, true);
+    f = newDownsampledSpectraFigure(state, plots, "qvMerk098antRBTVTByFreqMaxFall.png", true, true);
     EXPECT_EQ(f->axes.lines.size(), 84u);
     EXPECT_EQ(f->axes.yLabel,
               "AntRBTVTMax Spectra, Downsampled by Maximizing\nTime Increasing Down, downsamplingStep=3");
     EXPECT_DOUBLE_EQ(f->axes.lines[1].y[0], 5.0 - 0.1);
-    qv::freeFigure(f);
-    f = newDownsampledSpectraFigure(state, "qvMerk398antRBTVTByFreqMaxAll.png", true, false);
+    f = newDownsampledSpectraFigure(state, plots, "qvMerk398antRBTVTByFreqMaxAll.png", true, false);
     EXPECT_EQ(f->axes.yLabel, "AntRBTVTMax Spectra, Downsampled by Maximizing");
     EXPECT_EQ(f->axes.lines[83].y[0], 249.0);
-    qv::freeFigure(f);
 }
 
 TEST_F(PlotsTest, OverlayColoursByPositionAndAxisBeyondItsLength) {
@@ -486,8 +470,8 @@ TEST_F(PlotsTest, OverlayColoursByPositionAndAxisBeyondItsLength) {
     state.dopplerAxis = {-0.3, 0.0, 0.3};  // not the computed values, to tell them apart
     const DoubleArray ant{1, 3, 5}, ref, antB{2, 2, 2}, antXT{0, 1, 2, 3, 4}, antXTVT{NAN, 1, 2};
     const OverlaySpectra spectra{&ant, &ref, &antB, nullptr, &antXT, &antXTVT};
-    qv::Figure* f = newAvgSpectraOverlayFigure(state, "qvMerk391ByFreqAvg.png", spectra, "Autoscaled");
-    const qv::Axes& a = f->axes;
+    qv::Figure f = newAvgSpectraOverlayFigure(state, plots, "qvMerk391ByFreqAvg.png", spectra, "Autoscaled");
+    const qv::Axes& a = f.axes;
     ASSERT_EQ(a.lines.size(), 4u);  // the empty Ref and the missing AntRB are skipped
     const char* colors[4] = {"blue", "red", "green", "grey"};
     for (size_t i = 0; i < 4; ++i) EXPECT_TRUE(sameColor(a.lines[i].color, colors[i])) << i;
@@ -499,7 +483,6 @@ TEST_F(PlotsTest, OverlayColoursByPositionAndAxisBeyondItsLength) {
     EXPECT_EQ(a.xLabel, "Doppler MHz from 1420.400 MHz");
     EXPECT_EQ(a.xMin, -0.25);
     EXPECT_EQ(a.yLabel, "Autoscaled");
-    qv::freeFigure(f);
 }
 
 TEST_F(PlotsTest, SpectrumAxesAndThe301BBands) {
@@ -513,8 +496,8 @@ TEST_F(PlotsTest, SpectrumAxesAndThe301BBands) {
     state.dopplerAxis = {-0.25, 0.25};
 
     const Values spectrum{2, 12, 4, 6};
-    qv::Figure* f = newSpectrumByFreqFigure(state, "b.png", spectrum, "green", "Raw", true, kPlotId301B);
-    const qv::Axes& a = f->axes;
+    qv::Figure f = newSpectrumByFreqFigure(state, plots, "b.png", spectrum, "green", "Raw", true, kPlotId301B);
+    const qv::Axes& a = f.axes;
     EXPECT_EQ(a.xLabel, "Doppler MHz from 1420.000 MHz");
     EXPECT_EQ(a.xMin, -1.2);
     EXPECT_EQ(a.xLimitsSet, 1);
@@ -531,24 +514,20 @@ TEST_F(PlotsTest, SpectrumAxesAndThe301BBands) {
     EXPECT_TRUE(sameValues(a.lines[1].x, {positions[1], positions[2]}));
     EXPECT_TRUE(sameValues(a.lines[2].y, {2.3, 2.3}));
     EXPECT_EQ(a.lines[2].color.b, 1.0f);
-    qv::freeFigure(f);
 
     // A NaN makes both bars NaN (not drawn).
-    f = newSpectrumByFreqFigure(state, "b.png", {1, NAN, 3, 4}, "green", "Raw", true, kPlotId301B);
-    EXPECT_TRUE(std::isnan(f->axes.lines[1].y[0]));
-    qv::freeFigure(f);
+    f = newSpectrumByFreqFigure(state, plots, "b.png", {1, NAN, 3, 4}, "green", "Raw", true, kPlotId301B);
+    EXPECT_TRUE(std::isnan(f.axes.lines[1].y[0]));
 
     // Ref plots take the Ref centre; a spectrum longer than the axis gets
     // computed x values throughout.
-    f = newSpectrumByFreqFigure(state, "r.png", {1, 2, 3}, "violet", "Ref", false, 327);
-    EXPECT_EQ(f->axes.xLabel, "Doppler MHz from 1419.500 MHz");
-    EXPECT_TRUE(sameValues(f->axes.lines[0].x, {-0.25, 0.01 - 0.25, 0.02 - 0.25}));
-    EXPECT_EQ(f->axes.xMax, 0.25);
-    qv::freeFigure(f);
-    f = newSpectrumByFreqFigure(state, "a.png", {1, 2}, "blue", "Ant", false, 307);
-    EXPECT_EQ(f->axes.xLabel, "Doppler MHz from 1420.500 MHz");
-    EXPECT_TRUE(sameValues(f->axes.lines[0].x, state.dopplerAxis));
-    qv::freeFigure(f);
+    f = newSpectrumByFreqFigure(state, plots, "r.png", {1, 2, 3}, "violet", "Ref", false, 327);
+    EXPECT_EQ(f.axes.xLabel, "Doppler MHz from 1419.500 MHz");
+    EXPECT_TRUE(sameValues(f.axes.lines[0].x, {-0.25, 0.01 - 0.25, 0.02 - 0.25}));
+    EXPECT_EQ(f.axes.xMax, 0.25);
+    f = newSpectrumByFreqFigure(state, plots, "a.png", {1, 2}, "blue", "Ant", false, 307);
+    EXPECT_EQ(f.axes.xLabel, "Doppler MHz from 1420.500 MHz");
+    EXPECT_TRUE(sameValues(f.axes.lines[0].x, state.dopplerAxis));
 }
 
 TEST_F(PlotsTest, OverlayScalingAndSampleRow) {
@@ -584,8 +563,8 @@ TEST_F(PlotsTest, SignalSamplePlotNamesTheRowAndEmptiesTheSpectrum) {
     state.signalSample399 = {1, 3, 2};
     state.plotCountdown = 50;
     testing::internal::CaptureStdout();
-    plotSignalSampleByFreq(settings, state, signalSample399Row(settings, state.antLen));
-    qv::joinAllPngWriters();
+    plotSignalSampleByFreq(settings, state, plots, signalSample399Row(settings, state.antLen));
+    qv::joinAllPngWriters(plots.writers);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("  49 plotting qvMerk399antRBTVTByFreq999.png ====="), std::string::npos) << out;
     EXPECT_TRUE(std::filesystem::exists("qvMerk399antRBTVTByFreq999.png"));
@@ -594,7 +573,7 @@ TEST_F(PlotsTest, SignalSamplePlotNamesTheRowAndEmptiesTheSpectrum) {
     // Not requested: the countdown still drops, nothing is drawn.
     state.qvMerkPlotRequestedL = {398};
     state.signalSample399 = {1, 2, 3};
-    plotSignalSampleByFreq(settings, state, signalSample399Row(settings, state.antLen));
+    plotSignalSampleByFreq(settings, state, plots, signalSample399Row(settings, state.antLen));
     EXPECT_EQ(state.plotCountdown, 48);
     EXPECT_EQ(state.signalSample399.size(), 3u);
 }
@@ -602,8 +581,8 @@ TEST_F(PlotsTest, SignalSamplePlotNamesTheRowAndEmptiesTheSpectrum) {
 TEST_F(PlotsTest, DownsampledPlotsOfNoRowsDrawNothing) {
     state.signalNames = {"ant", "Ant"};
     testing::internal::CaptureStdout();
-    plotTVTByFreqFall(state, "qvMerk088antTVTByFreqAvgFall.png", false);  // R6.8
-    qv::joinAllPngWriters();
+    plotTVTByFreqFall(state, plots, "qvMerk088antTVTByFreqAvgFall.png", false);  // R6.8
+    qv::joinAllPngWriters(plots.writers);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("plotting qvMerk088antTVTByFreqAvgFall.png"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists("qvMerk088antTVTByFreqAvgFall.png"));

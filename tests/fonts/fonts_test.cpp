@@ -136,12 +136,11 @@ TEST(Fonts, TablesHoldTheForcedMetricsAndConsistentGlyphs) {
     EXPECT_LT(fontRecord(0).advances[g('M')], fontRecord(1).advances[g('M')]);
 }
 
-TEST(Fonts, LoadOnceAndOutOfRangeIndexIsFontZero) {
-    loadFonts();
+TEST(Fonts, OneTableAndOutOfRangeIndexIsFontZero) {
     const uint8_t* bits = fontRecord(0).bitmaps.data();
-    loadFonts();
+    EXPECT_EQ(&builtinFonts()[0], &fontRecord(0));
     EXPECT_EQ(fontRecord(0).bitmaps.data(), bits);  // not decoded again
-    EXPECT_EQ(&fontRecord(5), &fontRecord(0));       // R2.8
+    EXPECT_EQ(&fontRecord(5), &fontRecord(0));
     EXPECT_EQ(&fontRecord(uint32_t(-1)), &fontRecord(0));
 }
 

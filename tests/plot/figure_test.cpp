@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "plot/figure.h"
+#include "plot/plot_context.h"
 
 namespace qv {
 namespace {
@@ -12,36 +13,33 @@ namespace {
 const double kNan = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
 
-TEST(PlotFigure, NewFigureDefaultsAndProgramSettings) {
-    String caption = "  run.txt  station";
-    figureProgramSettings().titleText = &caption;
-    figureProgramSettings().grid = 1;
-    Figure* f = newFigure("a.png");
-    caption = "changed later";  // the title was copied
-    EXPECT_EQ(f->fileName, "a.png");
-    EXPECT_EQ(f->axes.title, "  run.txt  station");
-    EXPECT_EQ(f->axes.grid, 1);
-    EXPECT_EQ(f->width, 1920);
-    EXPECT_EQ(f->height, 1440);
-    EXPECT_EQ(f->left, 0.125);
-    EXPECT_EQ(f->bottom, 0.11);
-    EXPECT_EQ(f->right, 0.9);
-    EXPECT_EQ(f->top, 0.88);
-    EXPECT_EQ(f->polarMax, 1.0);
-    const Axes& a = f->axes;
+TEST(PlotFigure, NewFigureTakesDefaultsAndTheContextsTitleAndGrid) {
+    PlotContext context;
+    context.titleText = "  run.txt  station";
+    context.grid = true;
+    Figure f = newFigure(context, "a.png");
+    context.titleText = "changed later";  // the title was copied
+    EXPECT_EQ(f.fileName, "a.png");
+    EXPECT_EQ(f.axes.title, "  run.txt  station");
+    EXPECT_EQ(f.axes.grid, 1);
+    EXPECT_EQ(f.width, 1920);
+    EXPECT_EQ(f.height, 1440);
+    EXPECT_EQ(f.left, 0.125);
+    EXPECT_EQ(f.bottom, 0.11);
+    EXPECT_EQ(f.right, 0.9);
+    EXPECT_EQ(f.top, 0.88);
+    EXPECT_EQ(f.polarMax, 1.0);
+    const Axes& a = f.axes;
     EXPECT_EQ(a.xMax, 1.0);
     EXPECT_EQ(a.frame, 1);
     EXPECT_EQ(a.tickMarks, 1);
     EXPECT_EQ(a.colorBarPad, 0.05);
     EXPECT_EQ(a.colorBarMax, 1.0);
     EXPECT_TRUE(a.lines.empty());
-    freeFigure(f);
 
-    figureProgramSettings() = FigureProgramSettings();
-    Figure* g = newFigure("b.png");
-    EXPECT_EQ(g->axes.title, "");
-    EXPECT_EQ(g->axes.grid, 0);
-    freeFigure(g);
+    const Figure g = newFigure(PlotContext(), "b.png");
+    EXPECT_EQ(g.axes.title, "");
+    EXPECT_EQ(g.axes.grid, 0);
 }
 
 TEST(PlotFigure, SeriesBuilders) {
@@ -61,7 +59,7 @@ TEST(PlotFigure, SeriesBuilders) {
     EXPECT_DOUBLE_EQ(newLineSeriesXY(y, y, "k", 1.5).lineWidth, 6.25);
 }
 
-TEST(PlotFigure, ItemsAreCopiedAndFreed) {
+TEST(PlotFigure, ItemsAreCopiedIn) {
     Axes a;
     DoubleArray grid{1, 2, 3, 4};
     addHeatImage(a, newHeatImage(2, 2, grid, 0, 1, 0, 1, 1, 4));
@@ -75,9 +73,6 @@ TEST(PlotFigure, ItemsAreCopiedAndFreed) {
     a.title = "t";
     EXPECT_EQ(a.texts[0].text, "note");
     EXPECT_EQ(a.refLines[0].horizontal, 1);
-    freeAxes(a);
-    EXPECT_TRUE(a.images.empty() && a.lines.empty() && a.texts.empty() && a.refLines.empty());
-    EXPECT_TRUE(a.xTicks.empty() && a.xTickLabels.empty() && a.title.empty());
 }
 
 struct LimitCase {

@@ -33,11 +33,10 @@ bool anyInk(const Canvas& c, int x0, int y0, int x1, int y1) {
 }
 
 // A figure with the default size, no title, limits fixed to the given ranges.
-Figure* fixedFigure(double x0, double x1, double y0, double y1) {
-    figureProgramSettings() = FigureProgramSettings();
-    Figure* f = newFigure("unused.png");
-    f->axes.xLimitsSet = f->axes.yLimitsSet = 1;
-    f->axes.xMin = x0, f->axes.xMax = x1, f->axes.yMin = y0, f->axes.yMax = y1;
+Figure fixedFigure(double x0, double x1, double y0, double y1) {
+    Figure f;
+    f.axes.xLimitsSet = f.axes.yLimitsSet = 1;
+    f.axes.xMin = x0, f.axes.xMax = x1, f.axes.yMin = y0, f.axes.yMax = y1;
     return f;
 }
 
@@ -46,15 +45,15 @@ double colOf(double x, double x0, double x1) { return kLeft + (x - x0) / (x1 - x
 double rowOf(double y, double y0, double y1) { return kBottom - (y - y0) / (y1 - y0) * (kBottom - kTop); }
 
 TEST(PlotRender, DefaultGeometryFrameAndTrimmedSize) {
-    Figure* f = fixedFigure(0, 1, 0, 1);
-    const AxesBox box = figureAxesBox(*f);
+    Figure f = fixedFigure(0, 1, 0, 1);
+    const AxesBox box = figureAxesBox(f);
     EXPECT_DOUBLE_EQ(box.left, kLeft);
     EXPECT_DOUBLE_EQ(box.right, kRight);
     EXPECT_DOUBLE_EQ(box.top, kTop);
     EXPECT_DOUBLE_EQ(box.bottom, kBottom);
-    f->axes.xTicksHidden = f->axes.yTicksHidden = 1;
+    f.axes.xTicksHidden = f.axes.yTicksHidden = 1;
     Canvas c;
-    drawFigure(c, *f);
+    drawFigure(c, f);
     EXPECT_EQ(c.width, 3320);
     EXPECT_EQ(c.height, 2240);
     // The frame: 3.33 px wide black lines centred on the box edges.
@@ -69,25 +68,24 @@ TEST(PlotRender, DefaultGeometryFrameAndTrimmedSize) {
     EXPECT_EQ(job.height, 1683 - 571 + 1 + 60);
 
     // Nothing at all drawn: the 71 x 71 white picture.
-    f->axes.frame = 0;
-    drawFigure(c, *f);
+    f.axes.frame = 0;
+    drawFigure(c, f);
     EXPECT_EQ(c.inkMaxX, -1);
-    freeFigure(f);
 }
 
 TEST(PlotRender, LineSeriesColourBreaksAndClipping) {
-    Figure* f = fixedFigure(0, 10, 0, 12);
-    f->axes.frame = 0;
-    f->axes.xTicksHidden = f->axes.yTicksHidden = 1;
+    Figure f = fixedFigure(0, 10, 0, 12);
+    f.axes.frame = 0;
+    f.axes.xTicksHidden = f.axes.yTicksHidden = 1;
     // y = x up to 12 in red; a NaN breaks it between x = 3 and 5.
     DoubleArray x, y;
     for (int i = 0; i <= 12; ++i) {
         x.push_back(i);
         y.push_back(i == 4 ? kNan : i);
     }
-    addLineSeries(f->axes, newLineSeriesXY(x, y, "r", 1.5));
+    addLineSeries(f.axes, newLineSeriesXY(x, y, "r", 1.5));
     Canvas c;
-    drawFigure(c, *f);
+    drawFigure(c, f);
     auto at = [&](double dx, double dy) {
         return pixelAt(c, int(colOf(dx, 0, 10)), int(rowOf(dy, 0, 12)));
     };
@@ -97,13 +95,12 @@ TEST(PlotRender, LineSeriesColourBreaksAndClipping) {
     EXPECT_TRUE(isWhite(at(10.5, 10.5)));  // clipped at the right side of the box
     EXPECT_TRUE(isWhite(at(5.0, 8.0)));
     EXPECT_LE(c.inkMaxX, int(std::ceil(kRight)));
-    freeFigure(f);
 }
 
 TEST(PlotRender, MarkersNearTheBoxAreDrawnAndCut) {
-    Figure* f = fixedFigure(0, 10, 0, 10);
-    f->axes.frame = 0;
-    f->axes.xTicksHidden = f->axes.yTicksHidden = 1;
+    Figure f = fixedFigure(0, 10, 0, 10);
+    f.axes.frame = 0;
+    f.axes.xTicksHidden = f.axes.yTicksHidden = 1;
     const double unit = (kRight - kLeft) / 10.0;  // px per x unit
     // Discs of radius 50 px: 25 px left of the box (drawn, cut at the box),
     // 40 px left (beyond the 30 px margin: not drawn at all).
@@ -113,28 +110,26 @@ TEST(PlotRender, MarkersNearTheBoxAreDrawnAndCut) {
         s->markerKind = 1;
         s->markerSize = 100.0;
     }
-    addLineSeries(f->axes, std::move(near25));
-    addLineSeries(f->axes, std::move(far40));
+    addLineSeries(f.axes, std::move(near25));
+    addLineSeries(f.axes, std::move(far40));
     Canvas c;
-    drawFigure(c, *f);
+    drawFigure(c, f);
     const int row2 = int(rowOf(2, 0, 10)), row7 = int(rowOf(7, 0, 10));
     EXPECT_TRUE(near(pixelAt(c, 945, row2), colorByName("b")));
     EXPECT_TRUE(isWhite(pixelAt(c, 930, row2)));  // outside the clip
     EXPECT_TRUE(isWhite(pixelAt(c, 945, row7)));
-    freeFigure(f);
 }
 
 TEST(PlotRender, HeatImageCellsNaNAndLevels) {
-    figureProgramSettings() = FigureProgramSettings();
-    Figure* f = newFigure("unused.png");
-    f->axes.frame = 0;
-    f->axes.xTicksHidden = f->axes.yTicksHidden = 1;
+    Figure f;
+    f.axes.frame = 0;
+    f.axes.xTicksHidden = f.axes.yTicksHidden = 1;
     // 2 x 2 cells over 0..2 x 0..2: row 0 (bottom) holds 0 and NaN, row 1 holds 2 and 3.
-    addHeatImage(f->axes, newHeatImage(2, 2, DoubleArray{0, kNan, 2, 3}, 0, 2, 0, 2, 0, 3));
+    addHeatImage(f.axes, newHeatImage(2, 2, DoubleArray{0, kNan, 2, 3}, 0, 2, 0, 2, 0, 3));
     Canvas c;
-    drawFigure(c, *f);
-    EXPECT_EQ(f->axes.xMin, 0.0);  // images: no margin
-    EXPECT_EQ(f->axes.yMax, 2.0);
+    drawFigure(c, f);
+    EXPECT_EQ(f.axes.xMin, 0.0);  // images: no margin
+    EXPECT_EQ(f.axes.yMax, 2.0);
     auto cell = [&](double dx, double dy) { return pixelAt(c, int(colOf(dx, 0, 2)), int(rowOf(dy, 0, 2))); };
     EXPECT_TRUE(near(cell(0.5, 0.5), colorMap(0.0)));
     EXPECT_TRUE(isWhite(cell(1.5, 0.5)));
@@ -145,18 +140,17 @@ TEST(PlotRender, HeatImageCellsNaNAndLevels) {
     EXPECT_TRUE(near(pixelAt(c, 2427, 573), colorMap(1.0)));
     EXPECT_TRUE(isWhite(pixelAt(c, 939, 1000)));
     EXPECT_TRUE(isWhite(pixelAt(c, 1000, 1682)));
-    freeFigure(f);
 
     // Four levels over a smooth ramp: exactly four colours across the box.
-    Figure* g = newFigure("unused.png");
-    g->axes.frame = 0;
-    g->axes.xTicksHidden = g->axes.yTicksHidden = 1;
+    Figure g;
+    g.axes.frame = 0;
+    g.axes.xTicksHidden = g.axes.yTicksHidden = 1;
     DoubleArray ramp;
     for (int i = 0; i < 100; ++i) ramp.push_back(i / 99.0);
     HeatImage image = newHeatImage(100, 1, ramp, 0, 1, 0, 1, 0, 1);
     image.levels = 4;
-    addHeatImage(g->axes, image);
-    drawFigure(c, *g);
+    addHeatImage(g.axes, image);
+    drawFigure(c, g);
     std::set<std::tuple<float, float, float>> seen;
     for (int x = 941; x < 2427; ++x) {
         const ColorRgb p = pixelAt(c, x, 1100);
@@ -168,42 +162,38 @@ TEST(PlotRender, HeatImageCellsNaNAndLevels) {
         expected.insert({m.r, m.g, m.b});
     }
     EXPECT_EQ(seen, expected);
-    freeFigure(g);
 
     // R2.3: a grid that does not match its size is not drawn (and reads nothing).
-    Figure* bad = newFigure("unused.png");
-    bad->axes.frame = 0;
-    bad->axes.xTicksHidden = bad->axes.yTicksHidden = 1;
-    addHeatImage(bad->axes, newHeatImage(3, 3, DoubleArray(8, 0.5), 0, 1, 0, 1, 0, 1));
-    addHeatImage(bad->axes, newHeatImage(0, 3, DoubleArray{}, 0, 1, 0, 1, 0, 1));
-    drawFigure(c, *bad);
+    Figure bad;
+    bad.axes.frame = 0;
+    bad.axes.xTicksHidden = bad.axes.yTicksHidden = 1;
+    addHeatImage(bad.axes, newHeatImage(3, 3, DoubleArray(8, 0.5), 0, 1, 0, 1, 0, 1));
+    addHeatImage(bad.axes, newHeatImage(0, 3, DoubleArray{}, 0, 1, 0, 1, 0, 1));
+    drawFigure(c, bad);
     EXPECT_EQ(c.inkMaxX, -1);
-    freeFigure(bad);
 }
 
 TEST(PlotRender, InterpolatedImageBlendsBetweenCellCentres) {
-    figureProgramSettings() = FigureProgramSettings();
-    Figure* f = newFigure("unused.png");
-    f->axes.frame = 0;
-    f->axes.xTicksHidden = f->axes.yTicksHidden = 1;
+    Figure f;
+    f.axes.frame = 0;
+    f.axes.xTicksHidden = f.axes.yTicksHidden = 1;
     HeatImage image = newHeatImage(2, 2, DoubleArray{0, 1, 0, 1}, 0, 1, 0, 1, 0, 1);
     image.interpolate = 1;
-    addHeatImage(f->axes, image);
+    addHeatImage(f.axes, image);
     Canvas c;
-    drawFigure(c, *f);
+    drawFigure(c, f);
     EXPECT_TRUE(near(pixelAt(c, int(colOf(0.5, 0, 1)), 1100), colorMap(0.5)));
     EXPECT_TRUE(near(pixelAt(c, int(colOf(0.25, 0, 1)), 1100), colorMap(0.25), 5e-3f));
-    freeFigure(f);
 }
 
 TEST(PlotRender, ColourBarNarrowsTheBoxAndHasTicks) {
-    Figure* f = fixedFigure(0, 1, 0, 1);
-    f->axes.xTicksHidden = f->axes.yTicksHidden = 1;
-    f->axes.colorBar = 1;
-    f->axes.colorBarMin = 0;
-    f->axes.colorBarMax = 10;
+    Figure f = fixedFigure(0, 1, 0, 1);
+    f.axes.xTicksHidden = f.axes.yTicksHidden = 1;
+    f.axes.colorBar = 1;
+    f.axes.colorBarMin = 0;
+    f.axes.colorBarMax = 10;
     Canvas c;
-    drawFigure(c, *f);
+    drawFigure(c, f);
     // Box right edge at 940 + 0.8 x 1488 = 2130.4; bar 2204.8 .. 2260.24.
     EXPECT_TRUE(isDark(pixelAt(c, 2130, 1100)));
     EXPECT_TRUE(isWhite(pixelAt(c, 2428, 700)));
@@ -219,28 +209,26 @@ TEST(PlotRender, ColourBarNarrowsTheBoxAndHasTicks) {
     EXPECT_TRUE(anyInk(c, 2290, 1220, 2340, 1260));
 
     // R2.6: without a finite range the gradient stands alone, without ticks.
-    f->axes.colorBarMin = kNan;
-    drawFigure(c, *f);
+    f.axes.colorBarMin = kNan;
+    drawFigure(c, f);
     EXPECT_TRUE(near(pixelAt(c, 2204, 572), colorMap(1.0 - 0.5 / n)));
     EXPECT_FALSE(anyInk(c, 2261, int(kTop) - 60, 2400, int(kBottom) + 30));
-    freeFigure(f);
 
     // The bar is box height / 20 wide, divided as written: on a 402 x 1245
     // figure its right edge is 1062.9999999999998 (times 0.05 would give 1063),
     // so its last column is 1061.
-    Figure* g = fixedFigure(0, 1, 0, 1);
-    g->width = 402;
-    g->height = 1245;
-    g->axes.colorBar = 1;
-    drawFigure(c, *g);
+    Figure g = fixedFigure(0, 1, 0, 1);
+    g.width = 402;
+    g.height = 1245;
+    g.axes.colorBar = 1;
+    drawFigure(c, g);
     EXPECT_FALSE(isWhite(pixelAt(c, 1061, 1028)));
     EXPECT_TRUE(isWhite(pixelAt(c, 1062, 1028)));
-    freeFigure(g);
 }
 
 TEST(PlotRender, TicksGridReferenceLinesAndLabels) {
-    Figure* f = fixedFigure(0, 10, 0, 10);
-    Axes& a = f->axes;
+    Figure f = fixedFigure(0, 10, 0, 10);
+    Axes& a = f.axes;
     a.grid = 1;
     a.xTicksSet = 1;
     a.xTicks = {2, 5, 8, 11};  // 11 lies outside the limits: dropped
@@ -250,7 +238,7 @@ TEST(PlotRender, TicksGridReferenceLinesAndLabels) {
     a.xLabel = "x label";
     a.yLabel = "y label";
     Canvas c;
-    drawFigure(c, *f);
+    drawFigure(c, f);
     const int x2 = int(colOf(2, 0, 10)), x5 = int(colOf(5, 0, 10));
     // Tick marks below the box for both kept ticks; text only under "two".
     EXPECT_TRUE(isDark(pixelAt(c, x2, int(kBottom + 8))));
@@ -269,19 +257,18 @@ TEST(PlotRender, TicksGridReferenceLinesAndLabels) {
     // Axis labels: below the tick labels and left of the y tick labels.
     EXPECT_TRUE(anyInk(c, 1600, int(kBottom + 29.2 + 49 + 16), 1770, int(kBottom + 29.2 + 49 + 60)));
     EXPECT_TRUE(anyInk(c, 700, 1080, int(kLeft - 29.2 - 40), 1160));
-    freeFigure(f);
 }
 
 TEST(PlotRender, TitleAndTextLabelPlacement) {
-    Figure* f = fixedFigure(0, 1, 0, 1);
-    f->axes.xTicksHidden = f->axes.yTicksHidden = 1;
-    f->axes.frame = 0;
-    f->axes.title = "Title\nsecond line";
-    addTextLabel(f->axes, 0.5, 0.5, "note");
+    Figure f = fixedFigure(0, 1, 0, 1);
+    f.axes.xTicksHidden = f.axes.yTicksHidden = 1;
+    f.axes.frame = 0;
+    f.axes.title = "Title\nsecond line";
+    addTextLabel(f.axes, 0.5, 0.5, "note");
     Canvas c;
-    drawFigure(c, *f);
+    drawFigure(c, f);
     // Title: two lines of font 1, bottom 25 px above the box, centred.
-    const TextSize t = measureText(f->axes.title, 1);
+    const TextSize t = measureText(f.axes.title, 1);
     EXPECT_TRUE(anyInk(c, 1600, int(kTop - 25 - t.height), 1770, int(kTop - 25)));
     EXPECT_FALSE(anyInk(c, 0, int(kTop - 24), 3319, int(kTop) + 10));
     EXPECT_GE(c.inkMinY, int(kTop - 25 - t.height) - 2);
@@ -289,7 +276,6 @@ TEST(PlotRender, TitleAndTextLabelPlacement) {
     const int ax = int(colOf(0.5, 0, 1)), ay = int(rowOf(0.5, 0, 1));
     EXPECT_TRUE(anyInk(c, ax, ay - 40, ax + 80, ay));
     EXPECT_FALSE(anyInk(c, ax - 40, ay - 60, ax - 3, ay + 30));
-    freeFigure(f);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "plot/plot_context.h"
 #include "plot/png_writers.h"
 #include "plot/render.h"
 #include "runtime/files.h"
@@ -31,12 +32,13 @@ bool pngSize(const String& path, uint32_t& width, uint32_t& height) {
 // Saves the figure and checks that the file holds the trimmed canvas: its
 // size here, and with pngcheck and PIL (the png oracle) that it is a valid
 // PNG whose pixels are exactly the trimmed canvas.
-void saveAndCheck(Figure* figure, const String& name) {
+void saveAndCheck(Figure figure, const String& name) {
     deleteFile(name);
-    saveFigure(figure);
+    PlotContext context;
+    saveFigure(context, std::move(figure));
     PngJob trimmed;
-    trimCanvasToJob(figureCanvas(), trimmed);
-    joinAllPngWriters();
+    trimCanvasToJob(context.canvas, trimmed);
+    joinAllPngWriters(context.writers);
     uint32_t w = 0, h = 0;
     ASSERT_TRUE(pngSize(name, w, h)) << name;
     EXPECT_EQ(int64_t(w), trimmed.width);
@@ -57,8 +59,7 @@ void saveAndCheck(Figure* figure, const String& name) {
 }
 
 TEST(PlotSave, HeatMapWithColourBar) {
-    figureProgramSettings() = FigureProgramSettings();
-    Figure* f = newFigure("plot_sample_heatmap.png");
+    Figure f = newFigure(PlotContext(), "plot_sample_heatmap.png");
     const int nx = 120, ny = 80;
     DoubleArray grid;
     double lo = 1e300, hi = -1e300;
@@ -70,20 +71,19 @@ TEST(PlotSave, HeatMapWithColourBar) {
             lo = std::fmin(lo, v);
             hi = std::fmax(hi, v);
         }
-    addHeatImage(f->axes, newHeatImage(nx, ny, grid, 0, nx, -1.5, 1.5, lo, hi));
-    f->axes.colorBar = 1;
-    f->axes.colorBarMin = lo;
-    f->axes.colorBarMax = hi;
-    f->axes.xLabel = "Ant Sample Number (last=119)";
-    f->axes.yLabel = ":  Doppler MHz from 1420.406 MHz";
-    f->axes.title = "AntXTVT Spectra Heat Map";
-    saveAndCheck(f, "plot_sample_heatmap.png");
+    addHeatImage(f.axes, newHeatImage(nx, ny, grid, 0, nx, -1.5, 1.5, lo, hi));
+    f.axes.colorBar = 1;
+    f.axes.colorBarMin = lo;
+    f.axes.colorBarMax = hi;
+    f.axes.xLabel = "Ant Sample Number (last=119)";
+    f.axes.yLabel = ":  Doppler MHz from 1420.406 MHz";
+    f.axes.title = "AntXTVT Spectra Heat Map";
+    saveAndCheck(std::move(f), "plot_sample_heatmap.png");
 }
 
 TEST(PlotSave, LinePlotWithRotatedTicksAndTwoLineTitle) {
-    figureProgramSettings() = FigureProgramSettings();
-    Figure* f = newFigure("plot_sample_lines.png");
-    Axes& a = f->axes;
+    Figure f = newFigure(PlotContext(), "plot_sample_lines.png");
+    Axes& a = f.axes;
     DoubleArray x, s1, s2, s3;
     for (int i = 0; i <= 200; ++i) {
         x.push_back(i);
@@ -111,7 +111,7 @@ TEST(PlotSave, LinePlotWithRotatedTicksAndTwoLineTitle) {
     a.xLabel = "Ant Sample Number (last=200) with UTC Hour:Min (last=13:20)";
     a.yLabel = "Power";
     a.title = "Signal Progression\n\n qvMerkRawSamplesUseL = [0, 200]";
-    saveAndCheck(f, "plot_sample_lines.png");
+    saveAndCheck(std::move(f), "plot_sample_lines.png");
 }
 
 }  // namespace

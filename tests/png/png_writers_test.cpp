@@ -55,32 +55,26 @@ void expectPicture(Oracle& oracle, const std::string& dir, const std::string& pn
     oracle.add({"png", png, raw, std::to_string(e.width), std::to_string(e.height)});
 }
 
-std::vector<std::string> failures;
-void recordFailure(const qv::String& fileName) { failures.push_back(fileName); }
-
-// Each test starts with no writers, no handler and the limit undecided.
+// Each test starts with a fresh pool (no writers, the limit undecided) whose
+// failures are recorded here.
 class PngWriters : public testing::Test {
 protected:
     void SetUp() override {
-        failures.clear();
-        qv::setPngFailureHandler(recordFailure);
-        qv::setPngThreadLimit(0);
+        pool.onFailure = [this](const qv::String& fileName) { failures.push_back(fileName); };
         dir = testDir();
     }
-    void TearDown() override {
-        qv::joinAllPngWritersQuietly();
-        qv::setPngFailureHandler(nullptr);
-    }
+    std::vector<std::string> failures;
+    qv::PngWriterPool pool;
     std::string dir;
 };
 
 TEST_F(PngWriters, NothingPaintedGives71By71White) {
     Oracle oracle(dir);
     qv::Canvas canvas = whiteCanvas(3320, 2240);
-    qv::queuePngWrite(canvas, dir + "/blank.png");
+    qv::queuePngWrite(pool, canvas, dir + "/blank.png");
     qv::Canvas fresh;  // the start state: no pixels at all
-    qv::queuePngWrite(fresh, dir + "/fresh.png");
-    qv::joinAllPngWriters();
+    qv::queuePngWrite(pool, fresh, dir + "/fresh.png");
+    qv::joinAllPngWriters(pool);
     expectPicture(oracle, dir, dir + "/blank.png", Expected(71, 71));
     expectPicture(oracle, dir, dir + "/fresh.png", Expected(71, 71));
     EXPECT_TRUE(oracle.run());
@@ -93,12 +87,12 @@ TEST_F(PngWriters, OneBlackPixelSitsAt30And30) {
         qv::Canvas canvas = whiteCanvas(3320, 2240);
         paint(canvas, x, y, 0, 0, 0);
         std::string name = dir + "/dot" + std::to_string(x) + ".png";
-        qv::queuePngWrite(canvas, name);
+        qv::queuePngWrite(pool, canvas, name);
         Expected e(61, 61);
         e.set(30, 30, 0, 0, 0);
         expectPicture(oracle, dir, name, e);
     }
-    qv::joinAllPngWriters();
+    qv::joinAllPngWriters(pool);
     EXPECT_TRUE(oracle.run());
 }
 
@@ -113,8 +107,8 @@ TEST_F(PngWriters, TrimKeepsTheContentBoxAndConvertsChannels) {
     paint(canvas, 104, 52, -0.2f, 0.25f, 0.999f);  // 0, 64, 255
     paint(canvas, 102, 51, 1.0f, 1.0f, 0.99f);      // only blue below 255
     std::string name = dir + "/trim.png";
-    qv::queuePngWrite(canvas, name);
-    qv::joinAllPngWriters();
+    qv::queuePngWrite(pool, canvas, name);
+    qv::joinAllPngWriters(pool);
     Expected e(5 + 60, 3 + 60);
     e.set(30, 30, 128, 254, 255);
     e.set(34, 32, 0, 64, 255);
@@ -152,8 +146,8 @@ TEST_F(PngWriters, WhiteInkBoxSmallerThan11KeepsItsSize) {
     qv::Canvas canvas = whiteCanvas(50, 50);
     paint(canvas, 20, 20, 1, 1, 1);
     paint(canvas, 22, 21, 1, 1, 1);
-    qv::queuePngWrite(canvas, dir + "/small.png");
-    qv::joinAllPngWriters();
+    qv::queuePngWrite(pool, canvas, dir + "/small.png");
+    qv::joinAllPngWriters(pool);
     expectPicture(oracle, dir, dir + "/small.png", Expected(3 + 60, 2 + 60));
     EXPECT_TRUE(oracle.run());
 }
@@ -164,8 +158,8 @@ TEST_F(PngWriters, ReplacesAnOldFileOfTheSameName) {
     std::ofstream(name) << "an old picture";
     qv::Canvas canvas = whiteCanvas(100, 100);
     paint(canvas, 50, 50, 0, 0, 1);
-    qv::queuePngWrite(canvas, name);
-    qv::joinAllPngWriters();
+    qv::queuePngWrite(pool, canvas, name);
+    qv::joinAllPngWriters(pool);
     Expected e(61, 61);
     e.set(30, 30, 0, 0, 255);
     expectPicture(oracle, dir, name, e);
@@ -179,87 +173,88 @@ TEST(PngThreadLimit, FromProcessorsAndOption) {
     EXPECT_EQ(qv::pngThreadLimitForProcessors(8), 7);
     EXPECT_EQ(qv::pngThreadLimitForProcessors(32), 31);
     EXPECT_EQ(qv::pngThreadLimitForProcessors(64), 31);
-    qv::setPngThreadLimit(1);
-    EXPECT_EQ(qv::currentPngThreadLimit(), 1);
-    qv::setPngThreadLimit(1024);
-    EXPECT_EQ(qv::currentPngThreadLimit(), 1024);
-    qv::setPngThreadLimit(int64_t(1) << 40);  // R0.16
-    EXPECT_EQ(qv::currentPngThreadLimit(), 1024);
-    qv::setPngThreadLimit(-5);
-    EXPECT_EQ(qv::currentPngThreadLimit(), 0);
+    qv::PngWriterPool pool;
+    qv::setPngThreadLimit(pool, 1);
+    EXPECT_EQ(pool.limit, 1);
+    qv::setPngThreadLimit(pool, 1024);
+    EXPECT_EQ(pool.limit, 1024);
+    qv::setPngThreadLimit(pool, int64_t(1) << 40);  // beyond the largest option
+    EXPECT_EQ(pool.limit, 1024);
+    qv::setPngThreadLimit(pool, -5);
+    EXPECT_EQ(pool.limit, 0);
 }
 
 TEST_F(PngWriters, LimitIsDecidedOnTheFirstPicture) {
     qv::Canvas canvas = whiteCanvas(20, 20);
-    qv::queuePngWrite(canvas, dir + "/a.png");
-    EXPECT_EQ(qv::currentPngThreadLimit(), qv::pngThreadLimitForProcessors(qv::activeProcessorCount()));
+    qv::queuePngWrite(pool, canvas, dir + "/a.png");
+    EXPECT_EQ(pool.limit, qv::pngThreadLimitForProcessors(qv::activeProcessorCount()));
 }
 
 // With one writer allowed, each picture waits for the one before: when it is
 // queued, the earlier file is complete and no other writer is listed.
 TEST_F(PngWriters, ThreadsOptionOneSerialises) {
-    qv::setPngThreadLimit(1);
+    qv::setPngThreadLimit(pool, 1);
     qv::Canvas canvas = whiteCanvas(600, 400);
     std::vector<std::string> names;
     for (int i = 0; i < 4; ++i) {
         for (int x = 0; x < 500; ++x) paint(canvas, x, 10 + i * 50 + (x * 7) % 40, 0, float(x % 2), 0);
         names.push_back(dir + "/serial" + std::to_string(i) + ".png");
-        qv::queuePngWrite(canvas, names.back());
-        EXPECT_EQ(qv::listedPngWriters(), 1);
+        qv::queuePngWrite(pool, canvas, names.back());
+        EXPECT_EQ(qv::listedPngWriters(pool), 1);
         if (i > 0) {
             ByteArray file = readBytes(names[size_t(i) - 1]);
             ASSERT_GT(file.size(), 12u);
             EXPECT_EQ(std::string(file.end() - 8, file.end() - 4), "IEND") << "complete before the next starts";
         }
     }
-    qv::joinAllPngWriters();
-    EXPECT_EQ(qv::listedPngWriters(), 0);
+    qv::joinAllPngWriters(pool);
+    EXPECT_EQ(qv::listedPngWriters(pool), 0);
     EXPECT_TRUE(failures.empty());
 }
 
 TEST_F(PngWriters, PoolHoldsAtMostTheLimit) {
-    qv::setPngThreadLimit(3);
+    qv::setPngThreadLimit(pool, 3);
     qv::Canvas canvas = whiteCanvas(200, 200);
     paint(canvas, 100, 100, 0, 0, 0);
     for (int i = 0; i < 7; ++i) {
-        qv::queuePngWrite(canvas, dir + "/pool" + std::to_string(i) + ".png");
-        EXPECT_EQ(qv::listedPngWriters(), std::min(i + 1, 3));
+        qv::queuePngWrite(pool, canvas, dir + "/pool" + std::to_string(i) + ".png");
+        EXPECT_EQ(qv::listedPngWriters(pool), std::min(i + 1, 3));
     }
-    qv::joinOldestPngWriter();
-    EXPECT_EQ(qv::listedPngWriters(), 2);
-    qv::joinAllPngWriters();
-    EXPECT_EQ(qv::listedPngWriters(), 0);
-    qv::joinOldestPngWriter();  // nothing listed: nothing happens
+    qv::joinOldestPngWriter(pool);
+    EXPECT_EQ(qv::listedPngWriters(pool), 2);
+    qv::joinAllPngWriters(pool);
+    EXPECT_EQ(qv::listedPngWriters(pool), 0);
+    qv::joinOldestPngWriter(pool);  // nothing listed: nothing happens
     for (int i = 0; i < 7; ++i) EXPECT_TRUE(qv::isRegularFile(dir + "/pool" + std::to_string(i) + ".png"));
 }
 
-// A picture whose name is taken by a directory can not be written (R2.13):
-// the join reports it by name, exactly once (R0.18).
+// A picture whose name is taken by a directory, or whose folder is missing,
+// can not be written: the join reports it by name, exactly once.
 TEST_F(PngWriters, FailedWriteReachesTheHandler) {
     qv::Canvas canvas = whiteCanvas(100, 100);
     paint(canvas, 5, 5, 0, 0, 0);
     std::string taken = dir + "/taken.png";
     ASSERT_TRUE(qv::makeDirectory(taken));
-    qv::queuePngWrite(canvas, dir + "/fine.png");
-    qv::queuePngWrite(canvas, taken);
-    qv::queuePngWrite(canvas, dir + "/missing/x.png");
-    qv::joinAllPngWriters();
+    qv::queuePngWrite(pool, canvas, dir + "/fine.png");
+    qv::queuePngWrite(pool, canvas, taken);
+    qv::queuePngWrite(pool, canvas, dir + "/missing/x.png");
+    qv::joinAllPngWriters(pool);
     EXPECT_EQ(failures, (std::vector<std::string>{taken, dir + "/missing/x.png"}));
     EXPECT_TRUE(qv::isDirectory(taken));
     EXPECT_TRUE(qv::isRegularFile(dir + "/fine.png"));
 }
 
 TEST_F(PngWriters, FailureAtTheLimitJoinIsReported) {
-    qv::setPngThreadLimit(1);
+    qv::setPngThreadLimit(pool, 1);
     qv::Canvas canvas = whiteCanvas(100, 100);
     paint(canvas, 5, 5, 0, 0, 0);
     std::string taken = dir + "/taken.png";
     ASSERT_TRUE(qv::makeDirectory(taken));
-    qv::queuePngWrite(canvas, taken);
+    qv::queuePngWrite(pool, canvas, taken);
     EXPECT_TRUE(failures.empty());
-    qv::queuePngWrite(canvas, dir + "/next.png");  // joins the failed writer first
+    qv::queuePngWrite(pool, canvas, dir + "/next.png");  // joins the failed writer first
     EXPECT_EQ(failures, (std::vector<std::string>{taken}));
-    qv::joinAllPngWriters();
+    qv::joinAllPngWriters(pool);
     EXPECT_EQ(failures.size(), 1u);
 }
 
@@ -267,14 +262,43 @@ TEST_F(PngWriters, QuietJoinAndNoHandlerReportNothing) {
     qv::Canvas canvas = whiteCanvas(100, 100);
     std::string taken = dir + "/taken.png";
     ASSERT_TRUE(qv::makeDirectory(taken));
-    qv::queuePngWrite(canvas, taken);
-    qv::joinAllPngWritersQuietly();
+    qv::queuePngWrite(pool, canvas, taken);
+    qv::joinAllPngWritersQuietly(pool);
     EXPECT_TRUE(failures.empty());
-    qv::setPngFailureHandler(nullptr);
-    qv::queuePngWrite(canvas, taken);
-    qv::joinAllPngWriters();  // no handler: the failure passes silently
+    pool.onFailure = nullptr;
+    qv::queuePngWrite(pool, canvas, taken);
+    qv::joinAllPngWriters(pool);  // no handler: the failure passes silently
     EXPECT_TRUE(failures.empty());
-    EXPECT_EQ(qv::listedPngWriters(), 0);
+    EXPECT_EQ(qv::listedPngWriters(pool), 0);
+}
+
+// A pool that goes away (the end of a program, or a fatal exit unwinding
+// nothing) completes its pictures and reports nothing; a pool moved over
+// another first completes the other's pictures quietly.
+TEST_F(PngWriters, EndingOrReplacingAPoolCompletesItsPicturesQuietly) {
+    qv::Canvas canvas = whiteCanvas(100, 100);
+    paint(canvas, 5, 5, 0, 0, 0);
+    std::string taken = dir + "/taken.png";
+    ASSERT_TRUE(qv::makeDirectory(taken));
+    {
+        qv::PngWriterPool scoped;
+        scoped.onFailure = pool.onFailure;
+        qv::queuePngWrite(scoped, canvas, taken);
+        qv::queuePngWrite(scoped, canvas, dir + "/ended.png");
+    }
+    EXPECT_TRUE(failures.empty());
+    EXPECT_TRUE(qv::isRegularFile(dir + "/ended.png"));
+
+    qv::queuePngWrite(pool, canvas, taken);
+    qv::queuePngWrite(pool, canvas, dir + "/replaced.png");
+    qv::PngWriterPool other;
+    qv::queuePngWrite(other, canvas, dir + "/moved.png");
+    pool = std::move(other);
+    EXPECT_TRUE(failures.empty());
+    EXPECT_TRUE(qv::isRegularFile(dir + "/replaced.png"));
+    EXPECT_EQ(qv::listedPngWriters(pool), 1);
+    qv::joinAllPngWriters(pool);
+    EXPECT_TRUE(qv::isRegularFile(dir + "/moved.png"));
 }
 
 // A partial file cut short by the file size limit is removed, and the old
@@ -291,8 +315,8 @@ TEST_F(PngWriters, FailedWriteLeavesNoOldOrPartialFile) {
     rlimit small = old;
     small.rlim_cur = 2000;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    qv::queuePngWrite(canvas, name);
-    qv::joinAllPngWriters();
+    qv::queuePngWrite(pool, canvas, name);
+    qv::joinAllPngWriters(pool);
     setrlimit(RLIMIT_FSIZE, &old);
     EXPECT_EQ(failures, (std::vector<std::string>{name}));
     EXPECT_FALSE(qv::fileExists(name));
@@ -316,16 +340,16 @@ TEST_F(PngWriters, MainThreadWritesWhenNoThreadStarts) {
     rlimit tight = old;
     tight.rlim_cur = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (8u << 20);
     ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
-    qv::queuePngWrite(canvas, dir + "/inline.png");
-    int64_t listedAfterGood = qv::listedPngWriters();
-    qv::queuePngWrite(canvas, taken);
-    int64_t listedAfterTaken = qv::listedPngWriters();
+    qv::queuePngWrite(pool, canvas, dir + "/inline.png");
+    int64_t listedAfterGood = qv::listedPngWriters(pool);
+    qv::queuePngWrite(pool, canvas, taken);
+    int64_t listedAfterTaken = qv::listedPngWriters(pool);
     size_t failuresRightAway = failures.size();
     setrlimit(RLIMIT_AS, &old);
     if (listedAfterGood != 0 || listedAfterTaken != 0) {
         // A thread stack cached from an earlier test of this process needs no
         // new address space; run alone (as CTest does) the limit holds.
-        qv::joinAllPngWriters();
+        qv::joinAllPngWriters(pool);
         GTEST_SKIP() << "a writer thread started despite the address-space limit";
     }
     EXPECT_EQ(failuresRightAway, 1u) << "reported after the inline write, before any join";

@@ -1,0 +1,22 @@
+#include "plot/plot_context.h"
+
+#include <utility>
+
+#include "plot/render.h"
+
+namespace qv {
+
+Figure newFigure(const PlotContext& context, const String& fileName) {
+    Figure figure;
+    figure.fileName = fileName;
+    figure.axes.title = context.titleText;
+    figure.axes.grid = context.grid ? 1 : 0;
+    return figure;
+}
+
+void saveFigure(PlotContext& context, Figure figure) {
+    drawFigure(context.canvas, figure);
+    queuePngWrite(context.writers, context.canvas, figure.fileName);
+}
+
+}  // namespace qv

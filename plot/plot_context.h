@@ -1,0 +1,29 @@
+// What a program's plots are drawn with: one record its driver owns and hands
+// to every routine that makes a figure. Nothing of it is program-wide; two
+// contexts never share a canvas or a writer.
+#pragma once
+
+#include "plot/canvas.h"
+#include "plot/figure.h"
+#include "plot/png_writers.h"
+#include "runtime/containers.h"
+
+namespace qv {
+
+struct PlotContext {
+    Canvas canvas;          // every figure is drawn here in turn, then handed to a writer
+    PngWriterPool writers;  // the pictures still being written; see png_writers.h for failures
+    String titleText;       // the title every new figure starts with (the condenser's caption)
+    bool grid = false;      // new figures draw a grid (the condenser's display option; explorers false)
+};
+
+// A new figure with the record defaults, the file name and the context's title
+// text and grid flag.
+Figure newFigure(const PlotContext& context, const String& fileName);
+
+// Draws the figure on the context's canvas (drawFigure) and queues the picture
+// with the context's writers under figure.fileName. The figure is consumed:
+// pass it with std::move (a large heat map is never copied).
+void saveFigure(PlotContext& context, Figure figure);
+
+}  // namespace qv
