@@ -517,8 +517,7 @@ double wordNumber(const char* word, size_t length) {
 void readDataDir(const Settings& settings, CondenserState& state) {
     printOut("\n   readDataDir ===============\n");
     resetRawData(state);
-    ReaderRun run{settings, state};
-    run.window = firstWindow(settings.qvMerkRawSamplesUseL);
+    ReaderRun run{settings, state, firstWindow(settings.qvMerkRawSamplesUseL), -1, 0, false, {}, {}};
     startStudyText(state);
     InputFiles files;
     for (const qv::String& word : state.InputNames) {  // the words as received

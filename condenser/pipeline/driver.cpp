@@ -126,9 +126,12 @@ void setOutputNames(CondenserState& state) {
 void openingTest(const CondenserState& state) {
     qv::printOut("   opening %s\n", state.qvbFileName.c_str());
     qv::printOut("   opening %s\n", state.studyFileName.c_str());
-    for (const String* name : {&state.qvbFileName, &state.studyFileName}) {
+    const String* outputs[] = {&state.qvbFileName, &state.studyFileName};
+    // Before any output is opened: none may be one of the data files read.
+    for (const String* name : outputs)
         for (const String& input : state.dataFilesRead)
             if (qv::sameFile(*name, input)) fatalError("Can not write " + *name + " over an input file");
+    for (const String* name : outputs) {
         // Appending proves the name writable and leaves the bytes of an
         // earlier run in place until the file's own stage replaces them.
         FILE* file = qv::openUtf8(*name, "ab");

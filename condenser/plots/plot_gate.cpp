@@ -259,7 +259,6 @@ void rawPlotPrep(const Settings& settings, CondenserState& s) {
     // The caption holds the data file's base name (R6.1).
     s.plotText = "  " + baseName(s.dataFileName) + "           " + s.observatory.name +
                  "          (" + kCaptionIdentification + ")";
-    s.plot.titleText = s.plotText;
 
     s.rawDopplerLabels = dopplerTickLabels(s.rawDopplerSpanD2, "%0.1f");
     if (qv::formatString("%0.1f", qv::cleanNan(s.dopplerSpanD2)) == "1.2")

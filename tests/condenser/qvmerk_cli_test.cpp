@@ -434,7 +434,7 @@ TEST(QvMerkSettings, BadWordsValuesAndChecksStopWithTheFatalFrame) {
         {{"-qvDefaultsFile", "d.txt"}, "missing value(s) after -qvMerkRefMode in d.txt",
          {{"d.txt", "-qvMerkDispGrid 1\n-qvMerkRefMode\n"}}},
         {{"-qvDefaultsFile", "d.txt"},
-         "Defaults file ( d.txt )\n has this line's unrecognized first word:\n-qvMerkNope 1  2 \r",
+         "Defaults file ( d.txt )\n has this line's unrecognized first word:\n-qvMerkNope 1  2 ?",
          {{"d.txt", "-qvMerkNope 1  2 \r\n"}}},
         {{"-qXskip"}, "bad number 'y' after -qvMerkAddMHz", {{"qvDefaults.txt", "-qvMerkAddMHz y\n"}}},
         // Nesting: a file naming itself, and files deeper than 16 levels (R0.24).
@@ -483,7 +483,9 @@ const char kDataFile[] =
 // after the opening test, so the files show what that test left.
 const std::vector<std::string> kStopAfterOpening = {"-qvMerkRefMode30L", "1420", "1420.5", "0"};
 
-TEST(QvMerkOpening, CreatesAndEmptiesBothOutputFilesInTheCurrentDirectory) {
+// The opening test creates missing outputs empty and leaves an earlier run's
+// outputs whole: a run that stops later keeps them.
+TEST(QvMerkOpening, CreatesMissingOutputsAndKeepsEarlierOnesWhenTheRunStops) {
     ScratchDir dir;
     writeFile(dir / "data/obs_2024_03_01.txt", kDataFile);
     writeFile(dir / "obs_2024_03_01.qvb", "old contents");
@@ -497,7 +499,7 @@ TEST(QvMerkOpening, CreatesAndEmptiesBothOutputFilesInTheCurrentDirectory) {
     EXPECT_EQ(r.exitCode, 1);
     ASSERT_TRUE(std::filesystem::is_regular_file(dir / "obs_2024_03_01.qvb"));
     ASSERT_TRUE(std::filesystem::is_regular_file(dir / "obs_2024_03_01_qvMerkStudy.txt"));
-    EXPECT_EQ(std::filesystem::file_size(dir / "obs_2024_03_01.qvb"), 0u);
+    EXPECT_EQ(readFile(dir / "obs_2024_03_01.qvb"), "old contents");
     EXPECT_EQ(std::filesystem::file_size(dir / "obs_2024_03_01_qvMerkStudy.txt"), 0u);
     EXPECT_FALSE(std::filesystem::exists(dir / "data/obs_2024_03_01.qvb"));
 }
