@@ -50,7 +50,8 @@ struct AxisLine {
 
 // A free text at data coordinates: black, font 0, lines starting at the
 // anchor, the baseline of the last line on it.
-// explorers add: color, font, hAlign, vAlign, inAxes (defaults black, 0, 0, 3, 0).
+// explorers add: color, font, hAlign, vAlign, inAxes (defaults black, 0,
+// TextAlignH::Left, TextAlignV::Baseline, false).
 struct TextLabel {
     double x = 0.0;
     double y = 0.0;

@@ -154,7 +154,7 @@ TextSize measureText(const String& text, uint32_t font) {
 }
 
 void drawText(Canvas& canvas, double x, double y, const String& text, uint32_t font, ColorRgb color,
-              double angleDeg, int32_t hAlign, int32_t vAlign, int32_t centerLines) {
+              double angleDeg, TextAlignH hAlign, TextAlignV vAlign, LineAlign lineAlign) {
     // 1. Fonts, lines, block size.
     const FontRecord& f = fontRecord(font);
     const StringList lines = splitLines(text);
@@ -171,16 +171,19 @@ void drawText(Canvas& canvas, double x, double y, const String& text, uint32_t f
     const int64_t bw = W + 4, bh = H + 4;
 
     // 4. Anchor in the buffer.
-    const double ax = hAlign == 0 ? 2.0 : (hAlign == 1 ? w * 0.5 + 2 : w + 2);
-    double ay;
-    if (vAlign == 0)
-        ay = 2.0;
-    else if (vAlign == 1)
-        ay = h * 0.5 + 2;
-    else if (vAlign == 2)
-        ay = h + 2;
-    else
-        ay = double(lines.size() - 1) * 1.2 * f.lineHeight + f.ascent + 2;
+    double ax = 2.0;
+    switch (hAlign) {
+        case TextAlignH::Left: ax = 2.0; break;
+        case TextAlignH::Center: ax = w * 0.5 + 2; break;
+        case TextAlignH::Right: ax = w + 2; break;
+    }
+    double ay = 2.0;
+    switch (vAlign) {
+        case TextAlignV::Top: ay = 2.0; break;
+        case TextAlignV::Middle: ay = h * 0.5 + 2; break;
+        case TextAlignV::Bottom: ay = h + 2; break;
+        case TextAlignV::Baseline: ay = double(lines.size() - 1) * 1.2 * f.lineHeight + f.ascent + 2; break;
+    }
 
     // Where the buffer lands on the canvas: unrotated, its column 0, row 0 at
     // (ox, oy); rotated, the canvas pixels visited (steps 5 and 6).
@@ -254,7 +257,7 @@ void drawText(Canvas& canvas, double x, double y, const String& text, uint32_t f
     for (size_t k = 0; k < lines.size(); ++k) {
         const Int32Array glyphs = utf8ToGlyphs(lines[k]);
         const double lineWidth = lineAdvance(f, glyphs);
-        double pen = centerLines == 1 ? (w - lineWidth) * 0.5 + 2 : 2.0;
+        double pen = lineAlign == LineAlign::Centered ? (w - lineWidth) * 0.5 + 2 : 2.0;
         for (int32_t g : glyphs) {
             const int32_t* m = f.metrics[g];
             const int64_t gw = m[kGlyphWidth], gh = m[kGlyphHeight];

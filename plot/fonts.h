@@ -76,16 +76,20 @@ StringList splitLines(const String& text);
 // height = pointSize + ascent + (lines - 1) x 1.2 x lineHeight.
 TextSize measureText(const String& text, uint32_t font);
 
+// Which point of the text block sits on the anchor, across and down.
+enum class TextAlignH { Left, Center, Right };
+enum class TextAlignV { Top, Middle, Bottom, Baseline };  // Baseline: of the last line
+// How each line of a multi-line text sits in the block: starting at its left
+// edge, or centred within the block width.
+enum class LineAlign { Left, Centered };
+
 // Draws the text with its anchor at canvas pixel position (x, y), blended
 // straight into canvas.rgb in one colour; the canvas ink box grows to include
-// every painted pixel. hAlign: 0 left end, 1 middle, other right end.
-// vAlign: 0 top of the block, 1 middle, 2 bottom, other (3) baseline of the last
-// line. centerLines 1 centres each line within the block width, otherwise lines
-// start at the left. angleDeg turns the text counter-clockwise on the image about
-// the anchor (90 reads from bottom to top); angle exactly 0 is not interpolated.
-void drawText(Canvas& canvas, double x, double y, const String& text, uint32_t font,
-              ColorRgb color, double angleDeg, int32_t hAlign, int32_t vAlign,
-              int32_t centerLines);
+// every painted pixel. angleDeg turns the text counter-clockwise on the image
+// about the anchor (90 reads from bottom to top); angle exactly 0 is not
+// interpolated. A non-finite anchor or angle draws nothing.
+void drawText(Canvas& canvas, double x, double y, const String& text, uint32_t font, ColorRgb color,
+              double angleDeg, TextAlignH hAlign, TextAlignV vAlign, LineAlign lines);
 
 // Generated glyph data of one font (plot/font_data*.cpp, written by
 // tools/fontgen; do not edit by hand). bitmapHex holds two lower-case hex

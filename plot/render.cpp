@@ -35,11 +35,11 @@ void strokeLine(Canvas& canvas, double x0, double y0, double x1, double y1, doub
     blendCoverage(canvas, color);
 }
 
-// Text at a canvas position; nothing for a non-finite anchor (R0.13).
-void placeText(Canvas& canvas, double x, double y, const String& text, uint32_t font, double angle, int32_t hAlign,
-               int32_t vAlign, int32_t centerLines) {
+// Text at a canvas position; nothing for an empty text or a non-finite anchor.
+void placeText(Canvas& canvas, double x, double y, const String& text, uint32_t font, double angle,
+               TextAlignH hAlign, TextAlignV vAlign, LineAlign lines) {
     if (text.empty() || !finite2(x, y)) return;
-    drawText(canvas, clampPixel(x), clampPixel(y), text, font, kBlack, angle, hAlign, vAlign, centerLines);
+    drawText(canvas, clampPixel(x), clampPixel(y), text, font, kBlack, angle, hAlign, vAlign, lines);
 }
 
 // Data to canvas pixels inside one box.
@@ -263,10 +263,12 @@ void drawColorBar(Canvas& canvas, double x0, double y0, double x1, double y1, do
     for (double v : kept) {
         const double y = y1 - (v - vMin) / divisor * (y1 - y0);
         strokeLine(canvas, x1, y, x1 + kTickLength, y, kFrameWidth, kBlack);
-        placeText(canvas, x1 + kTickLabelGap, y, formatTickLabel(v, format), kLabelFont, 0.0, 0, 1, 0);
+        placeText(canvas, x1 + kTickLabelGap, y, formatTickLabel(v, format), kLabelFont, 0.0,
+                  TextAlignH::Left, TextAlignV::Middle, LineAlign::Left);
     }
     // 4. Offset and power above the bar. 5. No frame (R2.7).
-    placeText(canvas, x0, y0 - kBarOffsetTextGap, formatTickOffsetLabel(format), kLabelFont, 0.0, 0, 2, 0);
+    placeText(canvas, x0, y0 - kBarOffsetTextGap, formatTickOffsetLabel(format), kLabelFont, 0.0,
+              TextAlignH::Left, TextAlignV::Bottom, LineAlign::Left);
 }
 
 void renderAxesInBox(Canvas& canvas, Axes& axes, double left, double top, double right, double bottom) {
@@ -293,7 +295,8 @@ void renderAxesInBox(Canvas& canvas, Axes& axes, double left, double top, double
     for (const LineSeries& series : axes.lines) drawLineSeries(canvas, series, axes, box);
     for (const AxisLine& line : axes.refLines) drawAxisLine(canvas, line, axes, box);
     for (const TextLabel& label : axes.texts)
-        placeText(canvas, map.px(label.x), map.py(label.y), label.text, kLabelFont, 0.0, 0, 3, 0);
+        placeText(canvas, map.px(label.x), map.py(label.y), label.text, kLabelFont, 0.0,
+                  TextAlignH::Left, TextAlignV::Baseline, LineAlign::Left);
 
     if (axes.frame != 0) {
         strokeLine(canvas, left, top, right, top, kFrameWidth, kBlack);
@@ -309,13 +312,17 @@ void renderAxesInBox(Canvas& canvas, Axes& axes, double left, double top, double
         if (axes.tickMarks != 0) strokeLine(canvas, x, bottom, x, bottom + kTickLength, kFrameWidth, kBlack);
         const double rot = axes.xTickRotation;
         if (rot == 0.0)
-            placeText(canvas, x, xLabelTop, xt.labels[i], kLabelFont, 0.0, 1, 0, 0);
+            placeText(canvas, x, xLabelTop, xt.labels[i], kLabelFont, 0.0,
+                      TextAlignH::Center, TextAlignV::Top, LineAlign::Left);
         else if (axes.xTickLabelsRightAligned != 0)
-            placeText(canvas, x, xLabelTop, xt.labels[i], kLabelFont, rot, 2, 0, 0);
+            placeText(canvas, x, xLabelTop, xt.labels[i], kLabelFont, rot,
+                      TextAlignH::Right, TextAlignV::Top, LineAlign::Left);
         else if (rot == 90.0)
-            placeText(canvas, x, xLabelTop, xt.labels[i], kLabelFont, 90.0, 2, 1, 0);
+            placeText(canvas, x, xLabelTop, xt.labels[i], kLabelFont, 90.0,
+                      TextAlignH::Right, TextAlignV::Middle, LineAlign::Left);
         else
-            placeText(canvas, x, xLabelTop, xt.labels[i], kLabelFont, rot, 1, 0, 0);
+            placeText(canvas, x, xLabelTop, xt.labels[i], kLabelFont, rot,
+                      TextAlignH::Center, TextAlignV::Top, LineAlign::Left);
     }
     // Depth of the x tick labels, empty ones included.
     double depth = 0.0;
@@ -341,30 +348,35 @@ void renderAxesInBox(Canvas& canvas, Axes& axes, double left, double top, double
         const String& label = yt.labels[i];
         if (label.empty()) continue;
         if (axes.yTicksRight != 0)
-            placeText(canvas, right + kTickLabelGap, y, label, kLabelFont, 0.0, 0, 1, 0);
+            placeText(canvas, right + kTickLabelGap, y, label, kLabelFont, 0.0,
+                      TextAlignH::Left, TextAlignV::Middle, LineAlign::Left);
         else
-            placeText(canvas, left - kTickLabelGap, y, label, kLabelFont, 0.0, 2, 1, 0);
+            placeText(canvas, left - kTickLabelGap, y, label, kLabelFont, 0.0,
+                      TextAlignH::Right, TextAlignV::Middle, LineAlign::Left);
         widest = std::max(widest, measureText(label, kLabelFont).width);
     }
 
     // Offset and power texts.
-    placeText(canvas, right, xBase + kXOffsetTextGap, formatTickOffsetLabel(xt.format), kLabelFont, 0.0, 2, 0, 0);
+    placeText(canvas, right, xBase + kXOffsetTextGap, formatTickOffsetLabel(xt.format), kLabelFont, 0.0,
+              TextAlignH::Right, TextAlignV::Top, LineAlign::Left);
     placeText(canvas, axes.yTicksRight != 0 ? right : left, top - kYOffsetTextGap, formatTickOffsetLabel(yt.format),
-              kLabelFont, 0.0, 0, 2, 0);
+              kLabelFont, 0.0, TextAlignH::Left, TextAlignV::Bottom, LineAlign::Left);
 
     // Axis labels.
-    placeText(canvas, (left + right) / 2.0, xBase + kAxisLabelGap, axes.xLabel, kLabelFont, 0.0, 1, 0, 1);
+    placeText(canvas, (left + right) / 2.0, xBase + kAxisLabelGap, axes.xLabel, kLabelFont, 0.0,
+              TextAlignH::Center, TextAlignV::Top, LineAlign::Centered);
     const double yMid = (top + bottom) / 2.0;
     if (axes.yLabelRight != 0)
-        placeText(canvas, right + kTickLabelGap + widest + kAxisLabelGap, yMid, axes.yLabel, kLabelFont, 90.0, 1, 0,
-                  1);
+        placeText(canvas, right + kTickLabelGap + widest + kAxisLabelGap, yMid, axes.yLabel, kLabelFont, 90.0,
+                  TextAlignH::Center, TextAlignV::Top, LineAlign::Centered);
     else
-        placeText(canvas, left - kTickLabelGap - widest - kAxisLabelGap, yMid, axes.yLabel, kLabelFont, 90.0, 1, 2,
-                  1);
+        placeText(canvas, left - kTickLabelGap - widest - kAxisLabelGap, yMid, axes.yLabel, kLabelFont, 90.0,
+                  TextAlignH::Center, TextAlignV::Bottom, LineAlign::Centered);
 }
 
 void drawAxesTitle(Canvas& canvas, const Axes& axes, const AxesBox& box) {
-    placeText(canvas, (box.left + box.right) / 2.0, box.top - kTitleGap, axes.title, kTitleFont, 0.0, 1, 2, 1);
+    placeText(canvas, (box.left + box.right) / 2.0, box.top - kTitleGap, axes.title, kTitleFont, 0.0,
+              TextAlignH::Center, TextAlignV::Bottom, LineAlign::Centered);
 }
 
 void drawFigure(Canvas& canvas, Figure& figure) {

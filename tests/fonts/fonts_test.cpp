@@ -267,7 +267,7 @@ TEST(Fonts, OneGlyphIsCopiedExactlyWithItsBaselineOnTheAnchor) {
     const int32_t* m = f.metrics[g('H')];
     const ColorRgb red{1.0f, 0.0f, 0.0f};
     Canvas c = whiteCanvas(200, 160);
-    drawText(c, 100.0, 100.0, "H", 0, red, 0.0, 0, 3, 0);
+    drawText(c, 100.0, 100.0, "H", 0, red, 0.0, TextAlignH::Left, TextAlignV::Baseline, LineAlign::Left);
 
     // Buffer row ascent + 2 lands on the anchor row and buffer column 2 on the
     // anchor column: the glyph box follows from its metrics alone.
@@ -293,7 +293,7 @@ TEST(Fonts, AnchorsPlaceTheBlock) {
     const TextSize s = measureText(text, 0);
     const double x = 400.3, y = 300.6;
     Canvas base = whiteCanvas(800, 600);
-    drawText(base, x, y, text, 0, kBlack, 0.0, 0, 0, 0);
+    drawText(base, x, y, text, 0, kBlack, 0.0, TextAlignH::Left, TextAlignV::Top, LineAlign::Left);
     const Box b0 = inkBox(base);
     ASSERT_EQ(nonWhiteBox(base), b0);
     // hAlign 0 / vAlign 0 puts the buffer's corner (2, 2) on the anchor.
@@ -302,18 +302,25 @@ TEST(Fonts, AnchorsPlaceTheBlock) {
 
     const double step = 1.2 * 42;
     struct Case {
-        int32_t hAlign, vAlign;
+        TextAlignH hAlign;
+        TextAlignV vAlign;
         double ax, ay;  // anchor in the buffer
     };
+    using H = TextAlignH;
+    using V = TextAlignV;
     const Case cases[] = {
-        {1, 0, s.width * 0.5 + 2, 2},          {2, 0, s.width + 2, 2},       {7, 0, s.width + 2, 2},
-        {0, 1, 2, s.height * 0.5 + 2},         {0, 2, 2, s.height + 2},      {0, 3, 2, step + 39 + 2},
-        {1, 3, s.width * 0.5 + 2, step + 41},  {2, -4, s.width + 2, step + 41},
+        {H::Center, V::Top, s.width * 0.5 + 2, 2},
+        {H::Right, V::Top, s.width + 2, 2},
+        {H::Left, V::Middle, 2, s.height * 0.5 + 2},
+        {H::Left, V::Bottom, 2, s.height + 2},
+        {H::Left, V::Baseline, 2, step + 39 + 2},
+        {H::Center, V::Baseline, s.width * 0.5 + 2, step + 41},
+        {H::Right, V::Baseline, s.width + 2, step + 41},
     };
     for (const Case& k : cases) {
-        SCOPED_TRACE(testing::Message() << "hAlign " << k.hAlign << " vAlign " << k.vAlign);
+        SCOPED_TRACE(testing::Message() << "hAlign " << int(k.hAlign) << " vAlign " << int(k.vAlign));
         Canvas c = whiteCanvas(800, 600);
-        drawText(c, x, y, text, 0, kBlack, 0.0, k.hAlign, k.vAlign, 0);
+        drawText(c, x, y, text, 0, kBlack, 0.0, k.hAlign, k.vAlign, LineAlign::Left);
         const int64_t dx = int64_t(std::floor(x - k.ax + 0.5)) - int64_t(std::floor(x - 2 + 0.5));
         const int64_t dy = int64_t(std::floor(y - k.ay + 0.5)) - int64_t(std::floor(y - 2 + 0.5));
         EXPECT_EQ(inkBox(c), (Box{b0.minX + dx, b0.minY + dy, b0.maxX + dx, b0.maxY + dy}));
@@ -331,10 +338,10 @@ TEST(Fonts, MultiLineRowsAndCentredLines) {
     // Three lines of "H" of different lengths, top-left anchored at (50, 40).
     const String text = "HHHH\nH\nHH";
     const double w = measureText(text, 0).width;
-    for (int32_t centerLines : {0, 1, 2}) {
-        SCOPED_TRACE(centerLines);
+    for (LineAlign centerLines : {LineAlign::Left, LineAlign::Centered}) {
+        SCOPED_TRACE(int(centerLines));
         Canvas c = whiteCanvas(400, 300);
-        drawText(c, 50.0, 40.0, text, 0, kBlack, 0.0, 0, 0, centerLines);
+        drawText(c, 50.0, 40.0, text, 0, kBlack, 0.0, TextAlignH::Left, TextAlignV::Top, centerLines);
         const int count[3] = {4, 1, 2};
         for (int k = 0; k < 3; ++k) {
             SCOPED_TRACE(k);
@@ -342,7 +349,7 @@ TEST(Fonts, MultiLineRowsAndCentredLines) {
             const int64_t top = 38 + int64_t(std::floor(k * step + f.ascent + 2 + H[kGlyphYOffset] + 0.5));
             const int64_t bottom = top + H[kGlyphHeight] - 1;
             const double lineWidth = count[k] * double(f.advances[g('H')]);
-            const double pen = centerLines == 1 ? (w - lineWidth) * 0.5 + 2 : 2.0;
+            const double pen = centerLines == LineAlign::Centered ? (w - lineWidth) * 0.5 + 2 : 2.0;
             const int64_t left = 48 + int64_t(std::floor(H[kGlyphXBearing] + pen + 0.5));
             int64_t minX = INT64_MAX, maxX = -1, minY = INT64_MAX, maxY = -1;
             for (int64_t y = top - 8; y <= bottom + 8; ++y)
@@ -366,7 +373,7 @@ TEST(Fonts, InkBoxGrowsAndPixelsOffTheCanvasAreDropped) {
     c.inkMinY = 4;
     c.inkMaxX = 5;
     c.inkMaxY = 6;
-    drawText(c, 60.0, 60.0, "x", 0, kBlack, 0.0, 0, 3, 0);
+    drawText(c, 60.0, 60.0, "x", 0, kBlack, 0.0, TextAlignH::Left, TextAlignV::Baseline, LineAlign::Left);
     const Box b = nonWhiteBox(c);
     EXPECT_EQ(inkBox(c), (Box{3, 4, b.maxX, b.maxY}));
 
@@ -375,20 +382,20 @@ TEST(Fonts, InkBoxGrowsAndPixelsOffTheCanvasAreDropped) {
     for (double angle : {0.0, 30.0}) {
         SCOPED_TRACE(angle);
         Canvas d = whiteCanvas(40, 30);
-        drawText(d, -12.0, 20.0, "WWW\nWWW", 1, kBlack, angle, 0, 1, 0);
+        drawText(d, -12.0, 20.0, "WWW\nWWW", 1, kBlack, angle, TextAlignH::Left, TextAlignV::Middle, LineAlign::Left);
         EXPECT_EQ(inkBox(d), nonWhiteBox(d));
         EXPECT_EQ(d.inkMinX, 0);
         EXPECT_LE(d.inkMaxX, 39);
         EXPECT_LE(d.inkMaxY, 29);
         Canvas e = whiteCanvas(40, 30);
-        drawText(e, 5000.0, -3000.0, "W", 0, kBlack, angle, 0, 3, 0);
-        drawText(e, 1e300, 10.0, "W", 0, kBlack, angle, 0, 3, 0);
-        drawText(e, NAN, 10.0, "W", 0, kBlack, angle, 0, 3, 0);
+        drawText(e, 5000.0, -3000.0, "W", 0, kBlack, angle, TextAlignH::Left, TextAlignV::Baseline, LineAlign::Left);
+        drawText(e, 1e300, 10.0, "W", 0, kBlack, angle, TextAlignH::Left, TextAlignV::Baseline, LineAlign::Left);
+        drawText(e, NAN, 10.0, "W", 0, kBlack, angle, TextAlignH::Left, TextAlignV::Baseline, LineAlign::Left);
         EXPECT_EQ(inkBox(e), (Box{40, 30, -1, -1}));
         EXPECT_EQ(nonWhiteBox(e).maxX, -1);
     }
     Canvas e = whiteCanvas(40, 30);
-    drawText(e, 10.0, 10.0, "W", 0, kBlack, NAN, 0, 3, 0);
+    drawText(e, 10.0, 10.0, "W", 0, kBlack, NAN, TextAlignH::Left, TextAlignV::Baseline, LineAlign::Left);
     EXPECT_EQ(nonWhiteBox(e).maxX, -1);
 }
 
@@ -402,8 +409,9 @@ TEST(Fonts, TextFarLongerThanTheCanvasDrawsOnlyItsVisiblePart) {
     for (double angle : {0.0, 90.0, 30.0, -150.0}) {
         SCOPED_TRACE(angle);
         Canvas a = whiteCanvas(300, 200), b = whiteCanvas(300, 200);
-        drawText(a, 150.25, 120.5, shortText, 1, kBlack, angle, 0, 3, 0);
-        drawText(b, 150.25, 120.5, longText, 1, kBlack, angle, 0, 3, 0);
+        drawText(a, 150.25, 120.5, shortText, 1, kBlack, angle,
+                 TextAlignH::Left, TextAlignV::Baseline, LineAlign::Left);
+        drawText(b, 150.25, 120.5, longText, 1, kBlack, angle, TextAlignH::Left, TextAlignV::Baseline, LineAlign::Left);
         EXPECT_EQ(a.rgb, b.rgb);
         EXPECT_EQ(inkBox(a), inkBox(b));
         EXPECT_TRUE(b.inkMinX == 0 || b.inkMinY == 0 || b.inkMaxX == 299 || b.inkMaxY == 199);  // runs off
@@ -422,8 +430,9 @@ TEST(Fonts, TextFarLongerThanTheCanvasDrawsOnlyItsVisiblePart) {
             limit.rlim_cur = limit.rlim_max = rlim_t(pages) * 4096 + (rlim_t(256) << 20);
             setrlimit(RLIMIT_AS, &limit);
             Canvas c = whiteCanvas(300, 200);
-            drawText(c, 10.0, 100.0, longText, 1, kBlack, 0.0, 0, 3, 0);
-            drawText(c, 150.0, 190.0, longText, 1, kBlack, 90.0, 0, 3, 0);
+            drawText(c, 10.0, 100.0, longText, 1, kBlack, 0.0, TextAlignH::Left, TextAlignV::Baseline, LineAlign::Left);
+            drawText(c, 150.0, 190.0, longText, 1, kBlack, 90.0,
+                     TextAlignH::Left, TextAlignV::Baseline, LineAlign::Left);
             std::exit(c.inkMaxX >= 0 ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
@@ -431,8 +440,10 @@ TEST(Fonts, TextFarLongerThanTheCanvasDrawsOnlyItsVisiblePart) {
 
 TEST(Fonts, FontIndexOutOfRangeDrawsWithFontZero) {
     Canvas a = whiteCanvas(300, 120), b = whiteCanvas(300, 120);
-    drawText(a, 20.0, 60.0, "x = 1\xE2\x88\x92" "2", 0, kBlack, 0.0, 0, 1, 0);
-    drawText(b, 20.0, 60.0, "x = 1\xE2\x88\x92" "2", 9, kBlack, 0.0, 0, 1, 0);
+    drawText(a, 20.0, 60.0, "x = 1\xE2\x88\x92" "2", 0, kBlack, 0.0,
+             TextAlignH::Left, TextAlignV::Middle, LineAlign::Left);
+    drawText(b, 20.0, 60.0, "x = 1\xE2\x88\x92" "2", 9, kBlack, 0.0,
+             TextAlignH::Left, TextAlignV::Middle, LineAlign::Left);
     EXPECT_EQ(a.rgb, b.rgb);
     EXPECT_EQ(inkBox(a), inkBox(b));
 }
@@ -448,8 +459,8 @@ TEST(Fonts, NinetyDegreesTurnsCounterClockwiseAndReadsUpward) {
     // here (599 - r, l).
     const double x = 300.0, y = 300.0;
     Canvas straight = whiteCanvas(600, 600), turned = whiteCanvas(600, 600);
-    drawText(straight, x, y, kRotated, 0, kBlack, 0.0, 0, 0, 0);
-    drawText(turned, x, y, kRotated, 0, kBlack, 90.0, 0, 0, 0);
+    drawText(straight, x, y, kRotated, 0, kBlack, 0.0, TextAlignH::Left, TextAlignV::Top, LineAlign::Left);
+    drawText(turned, x, y, kRotated, 0, kBlack, 90.0, TextAlignH::Left, TextAlignV::Top, LineAlign::Left);
     const Box a = inkBox(straight);
     // Text running right becomes text running up; line two lies left of line one.
     EXPECT_EQ(inkBox(turned), (Box{a.minY, 599 - a.maxX, a.maxY, 599 - a.minX}));
@@ -470,13 +481,13 @@ TEST(Fonts, AnyAngleTurnsTheInkAboutTheAnchor) {
     // anchor, counter-clockwise on the image (y grows downward).
     const double x = 400.25, y = 380.75;
     Canvas straight = whiteCanvas(800, 760);
-    drawText(straight, x, y, kRotated, 0, kBlack, 0.0, 1, 3, 1);
+    drawText(straight, x, y, kRotated, 0, kBlack, 0.0, TextAlignH::Center, TextAlignV::Baseline, LineAlign::Centered);
     const InkMoments m0 = moments(straight);
     const double dx = m0.cx - x, dy = m0.cy - y;
     for (double angle : {45.0, 90.0, -30.0, 180.0, 200.0}) {
         SCOPED_TRACE(angle);
         Canvas c = whiteCanvas(800, 760);
-        drawText(c, x, y, kRotated, 0, kBlack, angle, 1, 3, 1);
+        drawText(c, x, y, kRotated, 0, kBlack, angle, TextAlignH::Center, TextAlignV::Baseline, LineAlign::Centered);
         const InkMoments m = moments(c);
         const double C = std::cos(angle * std::numbers::pi / 180), S = std::sin(angle * std::numbers::pi / 180);
         EXPECT_NEAR(m.sum, m0.sum, 0.01 * m0.sum);
@@ -491,7 +502,7 @@ TEST(Fonts, AnyAngleTurnsTheInkAboutTheAnchor) {
     }
     // 45 degrees: the first line's end rises to the upper right of the anchor.
     Canvas c = whiteCanvas(800, 760);
-    drawText(c, x, y, "HHHHHHHHHH", 0, kBlack, 45.0, 0, 3, 0);
+    drawText(c, x, y, "HHHHHHHHHH", 0, kBlack, 45.0, TextAlignH::Left, TextAlignV::Baseline, LineAlign::Left);
     const double len = measureText("HHHHHHHHHH", 0).width;
     EXPECT_NEAR(c.inkMaxX, x + len * std::cos(std::numbers::pi / 4), 4.0);
     EXPECT_NEAR(c.inkMinY, y - len * std::sin(std::numbers::pi / 4) - 31 * std::cos(std::numbers::pi / 4), 4.0);
