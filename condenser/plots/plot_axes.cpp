@@ -95,11 +95,6 @@ String antTickLabel(const Settings& settings, const CondenserState& state, int64
     return label + qv::formatThousands(antIndex) + "  " + sampleTimeLabel(times, antIndex);
 }
 
-// True when the last label would crowd the one before it.
-bool lastTickCrowded(const DoubleArray& ticks, int64_t last) {
-    if (ticks.size() < 2 || last <= 0) return false;
-    return ticks[ticks.size() - 2] / double(last) > kCrowdedLastTickFraction;
-}
 
 void fillAntAxisCache(const Settings& settings, CondenserState& state) {
     const int64_t n = state.antLen;
@@ -120,7 +115,8 @@ void fillAntAxisCache(const Settings& settings, CondenserState& state) {
     }
     // The last tick is moved onto the last sample.
     keptTicks.push_back(double(last));
-    keptLabels.push_back(lastTickCrowded(keptTicks, last) ? String() : antTickLabel(settings, state, last, times, showRaw));
+    keptLabels.push_back(lastTickCrowded(keptTicks, last) ? String()
+                                                          : antTickLabel(settings, state, last, times, showRaw));
 
     state.antAxisTicks = keptTicks;
     state.antAxisLabels = keptLabels;
@@ -131,6 +127,11 @@ void fillAntAxisCache(const Settings& settings, CondenserState& state) {
 }
 
 }  // namespace
+
+bool lastTickCrowded(const DoubleArray& ticks, int64_t last) {
+    if (ticks.size() < 2 || last <= 0) return false;
+    return ticks[ticks.size() - 2] / double(last) > kCrowdedLastTickFraction;
+}
 
 String sampleClockText(const SampleTime& time) {
     int64_t ms = 0;

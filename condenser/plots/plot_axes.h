@@ -65,6 +65,11 @@ void rawSampleAxisTicks(const Settings& settings, const CondenserState& state, q
 // limits of the plot give the range the ticks were chosen for.
 void antSampleAxisTicks(const Settings& settings, CondenserState& state, qv::Axes& axes);
 
+// True when the label of the last tick (moved onto the last sample) would
+// crowd the one before it: the tick before it lies beyond 0.975 of the last
+// sample number. The crowded last tick keeps its place with an empty label.
+bool lastTickCrowded(const qv::DoubleArray& ticks, int64_t last);
+
 // The whole rows of a matrix: its row count, lowered to what its values hold
 // (0 for a negative count or row length).
 int64_t wholeMatrixRows(const qv::SpectraMatrix& matrix);

@@ -358,7 +358,7 @@ TEST(QvMerkSettings, ProgramDirectoryIsTheCurrentDirectoryReadsItsDefaultsOnce) 
     writeFile(dir / "qvDefaults.txt", "-qvMerkAntPluck 5\n");
     RunResult r = runProgram(exe, {"-qXnothing"}, dir.path);
     const std::string expected = defaultsProgress(dir / "qvDefaults.txt") + defaultsProgress("qvDefaults.txt") +
-                                 kCommandLineProgress;  // R0.23
+                                 kCommandLineProgress;  // the second line has nothing after it
     EXPECT_NE(r.out.find(expected), std::string::npos) << r.out.substr(0, 600);
     EXPECT_NE(r.out.find("   qvMerkAntPluckL        = [5]\n"), std::string::npos);
 }
@@ -408,7 +408,7 @@ TEST(QvMerkSettings, BadWordsValuesAndChecksStopWithTheFatalFrame) {
         {{"-qvMerkRefMode", "12abc"}, "bad integer '12abc' after -qvMerkRefMode"},
         {{"-qvMerkRefMode", ""}, "bad integer '' after -qvMerkRefMode"},
         {{"-qvMerkRefMode", "99999999999999999999"}, "bad integer '99999999999999999999' after -qvMerkRefMode"},
-        // Beyond int64 as an integer, though its nearest double is -2^63 (R0.15).
+        // Beyond int64 as an integer, though its nearest double is -2^63.
         {{"-qvMerkAntPluck", "-9223372036854775809"}, "bad integer '-9223372036854775809' after -qvMerkAntPluck"},
         {{"-qvMerkAntPluck", "nan"}, "bad integer 'nan' after -qvMerkAntPluck"},
         {{"-qvMerkAntXTVTIntegrate", "abc"}, "bad number 'abc' after -qvMerkAntXTVTIntegrate"},
@@ -437,7 +437,7 @@ TEST(QvMerkSettings, BadWordsValuesAndChecksStopWithTheFatalFrame) {
          "Defaults file ( d.txt )\n has this line's unrecognized first word:\n-qvMerkNope 1  2 ?",
          {{"d.txt", "-qvMerkNope 1  2 \r\n"}}},
         {{"-qXskip"}, "bad number 'y' after -qvMerkAddMHz", {{"qvDefaults.txt", "-qvMerkAddMHz y\n"}}},
-        // Nesting: a file naming itself, and files deeper than 16 levels (R0.24).
+        // Nesting: a file naming itself, and files deeper than 16 levels.
         {{"-qvDefaultsFile", "self.txt"},
          "Defaults file ( self.txt )\n nests deeper than 16 files or names a file already being read",
          {{"self.txt", "-qvDefaultsFile self.txt\n"}}},
@@ -515,6 +515,50 @@ TEST(QvMerkOpening, AnOutputNameThatCanNotBeOpenedStopsTheRun) {
         EXPECT_TRUE(endsWith(r.out, "   opening obs.qvb\n   opening obs_qvMerkStudy.txt\n" +
                                         fatalTail("Can not open \n " + blocked + "\n file to write data out")))
             << r.out.substr(r.out.size() > 400 ? r.out.size() - 400 : 0);
+    }
+}
+
+// `qvMerk a_qvMerkStudy.txt a.txt` names its study file after a.txt: that is
+// the first data file, which must not be emptied. The check sees through
+// another spelling of the same file too.
+TEST(QvMerkOpening, AnOutputThatIsAnInputStopsTheRunAndLeavesTheInputWhole) {
+    for (const std::string first : {"a_qvMerkStudy.txt", "./a_qvMerkStudy.txt"}) {
+        SCOPED_TRACE(first);
+        ScratchDir dir;
+        writeFile(dir / "a_qvMerkStudy.txt", kDataFile);
+        writeFile(dir / "a.txt", kDataFile);
+        RunResult r = runProgram(kExe, {first, "a.txt"}, dir.path);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(endsWith(r.out, "   opening a.qvb\n   opening a_qvMerkStudy.txt\n" +
+                                        fatalTail("Can not write a_qvMerkStudy.txt over an input file")))
+            << r.out.substr(r.out.size() > 400 ? r.out.size() - 400 : 0);
+        EXPECT_EQ(readFile(dir / "a_qvMerkStudy.txt"), kDataFile);
+        EXPECT_FALSE(std::filesystem::exists(dir / "a.qvb"));  // checked before any output is opened
+    }
+}
+
+// A word from a data file echoed in a message is cut to 200 bytes with "..."
+// and shows its control bytes as "?"; an 8 MB time stamp never floods the
+// console.
+TEST(QvMerkOpening, EchoedDataFileWordsAreCutAndCleaned) {
+    struct Case {
+        std::string stamp;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {std::string(8 << 20, 'x'), std::string(200, 'x') + "..."},
+        {std::string(200, 'y'), std::string(200, 'y')},
+        {"bad\x01time\x7f", "bad?time?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        ScratchDir dir;
+        writeFile(dir / "obs.txt", "from qvFarn\nlat 1 lon 2 amsl 3\nf 1419 f 1421 n 2\n" + c.stamp + " 1 2\n");
+        RunResult r = runProgram(kExe, {"obs.txt"}, dir.path);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(endsWith(r.out, fatalTail("can not read time '" + c.shown + "' in obs.txt")))
+            << r.out.substr(r.out.size() > 400 ? r.out.size() - 400 : 0);
+        EXPECT_LT(r.out.size(), 100000u);
     }
 }
 

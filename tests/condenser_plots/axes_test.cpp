@@ -187,6 +187,26 @@ TEST_F(AxesTest, RawAxisMovesLastTickOntoLastSample) {
     EXPECT_EQ(axes.xLabel.rfind("RawRaw Sample Number (last=1,025)", 0), 0u);
 }
 
+// The tick before the last may lie at 0.975 of the last sample number and
+// keep the last label; beyond that the last label is dropped.
+TEST(AxesCrowding, LastLabelDropsBeyondTheCrowdingFraction) {
+    struct Case {
+        std::vector<double> ticks;
+        int64_t last;
+        bool crowded;
+    };
+    const Case cases[] = {
+        {{0, 780, 800}, 800, false},  // exactly 0.975
+        {{0, 781, 800}, 800, true},
+        {{0, 39, 40}, 40, false},
+        {{0, 975, 1000}, 1000, false},
+        {{0, 976, 1000}, 1000, true},
+        {{800}, 800, false},  // a single tick has nothing to crowd
+        {{0, 0}, 0, false},   // no sample number above 0
+    };
+    for (const Case& c : cases) EXPECT_EQ(lastTickCrowded(c.ticks, c.last), c.crowded) << c.ticks[0] << " " << c.last;
+}
+
 TEST_F(AxesTest, RawAxisShowsRawSampleNumbers) {
     // One window of -qvMerkRawSamplesUseL offsets every number.
     setRawSamples(401);
