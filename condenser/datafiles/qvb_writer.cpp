@@ -27,7 +27,7 @@ constexpr char kColumnNumberLine[] =
     "      11        12      13        14       15         16        17          18           19\n";
 
 // The Count column as the 32-bit integer it is printed as: truncated toward
-// zero through truncToInt64 (R4.13, R0.13), then kept inside the int32 range.
+// zero through truncToInt64, then kept inside the int32 range.
 int32_t countColumnValue(double value) {
     const int64_t count = qv::truncToInt64(value);
     if (count < INT32_MIN) return INT32_MIN;
@@ -61,7 +61,7 @@ qv::String qvbHeaderText(const CondenserState& state) {
 
 qv::String qvbRowText(const double* row) {
     double v[kQvMerkOutColumns];
-    for (int64_t c = 0; c < kQvMerkOutColumns; ++c) v[c] = cleanNan(row[c]);  // R0.19
+    for (int64_t c = 0; c < kQvMerkOutColumns; ++c) v[c] = cleanNan(row[c]);  // a NaN of either sign prints "nan"
     return qv::formatString(
         "%0.5f %0.3f %0.3f %0.3f %0.3f %0.3e %d %0.1f %0.1f %0.5e %0.5e %0.5e %0.5e %0.5e %0.5e %0.5e %0.5e %0.5e "
         "%0.5e %0.5e\n",
@@ -81,7 +81,7 @@ void writeFileQvb(const CondenserState& state) {
         for (int64_t r = 0; r < table.rows; ++r) qv::writeOutput(out, qvbRowText(table.row(r)));
     }
     qv::writeOutput(out, "\n", 1);
-    if (!qv::finishOutputFile(out)) fatalError("Can not write " + state.qvbFileName);  // R0.17
+    if (!qv::finishOutputFile(out)) fatalError("Can not write " + state.qvbFileName);  // the partial file is removed
 }
 
 }  // namespace qvmerk

@@ -11,7 +11,7 @@ namespace qvmerk {
 // The header lines, from the file's first line feed to the column-number line.
 qv::String qvbHeaderText(const CondenserState& state);
 // One data line of 20 values (row points at 20 doubles), ending in a line feed.
-// NaN and infinities print "nan", "inf", "-inf" (R4.13).
+// NaN and infinities print "nan", "inf", "-inf".
 qv::String qvbRowText(const double* row);
 
 // The stage: writes qvbFileName in the current directory from qvMerkOut.

@@ -381,7 +381,7 @@ SkyCoordinates compactSkyCoordinates(double azimuthDeg, double elevationDeg, dou
     const double h = std::atan2(y, x);
 
     // UTC time of day rounded to whole milliseconds; the day carries over by
-    // floor division (R4.3), as the date text of the time would show it.
+    // floor division, as the date text of the time would show it.
     int64_t milliseconds = qv::truncToInt64(std::floor(secondsOfDay * 1000.0 + 0.5));
     int64_t day = mjdDay;
     const int64_t msPerDay = 86400000;

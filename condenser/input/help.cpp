@@ -10,7 +10,7 @@ namespace qvmerk {
 namespace {
 
 // Option lines: four blanks, the option word in 22 columns, the example
-// values in 12 columns, then the explanation in parentheses (R3.4). A long
+// values in 12 columns, then the explanation in parentheses. A long
 // word pushes its values right; the explanation keeps its column while the
 // two fit in 34 columns, and one blank stands before it in any case.
 constexpr size_t kWordColumns = 22;

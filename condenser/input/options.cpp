@@ -13,7 +13,7 @@ namespace qvmerk {
 
 namespace {
 
-// Most values one option word may append (R0.15).
+// Most values one option word may append.
 constexpr int64_t kMaxValuesPerOption = 1000000;
 // 2^63: the first magnitude that no int64 holds.
 constexpr double kInt64Limit = 9223372036854775808.0;
@@ -181,7 +181,7 @@ double optionNumberValue(const OptionCall& call, int64_t k) {
 // How a word reads as a whole-word base-10 integer (strtoll).
 enum class WholeInteger {
     Read,      // the whole word is an integer that fits
-    Overflow,  // the whole word is an integer beyond int64 (R0.15)
+    Overflow,  // the whole word is an integer beyond int64
     NotOne,    // not an integer word; it may still be a number
 };
 
@@ -197,7 +197,7 @@ WholeInteger parseWholeInteger(const String& word, int64_t* out) {
     return WholeInteger::Read;
 }
 
-// A whole-word number whose truncation fits an int64 (R0.15).
+// A whole-word number whose truncation fits an int64.
 bool parseTruncatedInteger(const String& word, int64_t* out) {
     double value = 0.0;
     if (!qv::parseWholeNumber(word, &value)) return false;
@@ -251,7 +251,7 @@ void stopTooMany(const OptionCall& call) {
 int64_t optionBinRange(const OptionCall& call, Int64Array& list) {
     int64_t a = optionIntegerValue(call, 1);
     int64_t b = optionIntegerValue(call, 2);
-    // |b - a| + 1 without overflow (R0.15).
+    // |b - a| + 1 without overflow.
     uint64_t span = a <= b ? uint64_t(b) - uint64_t(a) : uint64_t(a) - uint64_t(b);
     if (span >= uint64_t(kMaxValuesPerOption)) stopTooMany(call);
     int64_t step = a <= b ? 1 : -1;

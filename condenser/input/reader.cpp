@@ -37,9 +37,9 @@ constexpr size_t kRawReserveValues = 1048576;
 constexpr size_t kHeaderMinWordsExclusive = 5;
 // A location line with this many words or more carries a name from word 7 on.
 constexpr size_t kNameFirstWord = 7;
-// Pointing lines need words 0 to 3 (R3.8).
+// Pointing lines need words 0 to 3.
 constexpr size_t kPointingMinWords = 4;
-// Frequency line bin count limits (R3.5).
+// Frequency line bin count limits.
 constexpr int64_t kMinFreqBins = 2;
 constexpr int64_t kMaxFreqBins = 1048576;
 // Number words are read from at most this many bytes.
@@ -53,7 +53,7 @@ constexpr int64_t kMjdOfUnixEpoch = 40587;
 // Blanks before the per-file total line of the study text.
 constexpr int kStudyTotalIndent = 41;
 
-// The study text's lines on the tools this program was built with (R0.25).
+// The study text's lines on the tools this program was built with.
 constexpr char kStudyRuntimeLine[] =
     "qvMerk runtime version = not used, qvMerk is one self-contained program";
 constexpr char kStudyPlottingLine[] =
@@ -195,7 +195,7 @@ void resetRawData(CondenserState& state) {
 // The data files one input word stands for.
 struct InputFiles {
     bool isFileWord = false;  // the word names a file itself
-    qv::String prefix;        // shown before each name (R0.5: "/" joins)
+    qv::String prefix;        // shown before each name ("/" joins)
     qv::StringList names;     // the word itself, or the .txt entries of the directory
 };
 
@@ -209,7 +209,7 @@ bool filesOfInputWord(const qv::String& word, InputFiles& files) {
         return true;
     }
     qv::StringList listed;
-    if (!qv::listDirectory(word, listed)) {  // sorted by bytes (R0.12)
+    if (!qv::listDirectory(word, listed)) {  // sorted by bytes
         printOut(" ========== Can not read directory %s\n", qv::echoWord(word).c_str());
         return false;
     }
@@ -228,7 +228,7 @@ bool startsWithMarker(const DataFile& file) {
 
 void acceptFile(ReaderRun& run, const qv::String& prefix, const qv::String& name) {
     run.acceptedFile += 1;
-    // R3.9: the console line starts with a blank, the study line does not.
+    // The console line starts with a blank, the study line does not.
     const qv::String line = "data file = " + formatThousands(run.acceptedFile) + " = " + prefix + name;
     printOut(" %s\n", line.c_str());
     run.state.StudyText += line;
@@ -342,7 +342,8 @@ void storeSample(ReaderRun& run, DataFile& file) {
     } else {
         state.dataElevationDeg.push_back(pointing.elevationDeg);
     }
-    // R3.10: the sample's number among all data lines read.
+    // The sample's number among all data lines read, so that plots name the
+    // samples by their true numbers when -qvMerkRawSamplesUseL skips some.
     state.rawSampleNumber.push_back(run.samplesRead);
     file.fileRawLen += 1;
     state.rawLen += 1;
@@ -375,7 +376,7 @@ void readOneFile(ReaderRun& run, const qv::String& path, const qv::String& prefi
     printOut(" inspecting %s\n", path.c_str());
     DataFile file;
     file.path = path;
-    if (!qv::readWholeFile(path, file.buffer)) {  // non-regular files too (R0.9, R3.11)
+    if (!qv::readWholeFile(path, file.buffer)) {  // non-regular files too
         printOut(" ========== Can not open %s\n", qv::echoWord(path).c_str());
         return;
     }
@@ -442,7 +443,8 @@ LineCursor lineCursorOver(const qv::String& buffer) {
     LineCursor cursor;
     cursor.data = buffer.data();
     const void* nul = std::memchr(buffer.data(), 0, buffer.size());
-    cursor.end = nul ? size_t(static_cast<const char*>(nul) - buffer.data()) : buffer.size();  // R1.9
+    // The text ends at its first NUL byte.
+    cursor.end = nul ? size_t(static_cast<const char*>(nul) - buffer.data()) : buffer.size();
     return cursor;
 }
 
@@ -492,7 +494,7 @@ ParsedTime parseTimeStamp(const char* word, size_t length) {
         if (length >= kSecondsFirst) {
             const size_t secondsEnd = length < kSecondsLast + 1 ? length : kSecondsLast + 1;
             seconds = wordNumber(word + kSecondsFirst, secondsEnd - kSecondsFirst);
-            if (!std::isfinite(seconds)) return result;  // R3.7
+            if (!std::isfinite(seconds)) return result;  // infinite or NaN seconds: no time
         }
     }
     const int64_t year = digitsValue(word, 0, 4);

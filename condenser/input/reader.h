@@ -4,7 +4,7 @@
 // options leave it unset.
 //
 // A radio data file, as this reader accepts it (text ending at its first NUL
-// byte, R1.9; lines end at a line feed; words are separated by blanks and the
+// byte; lines end at a line feed; words are separated by blanks and the
 // control bytes 9..13; empty lines and lines whose first word begins with "#"
 // are skipped wherever they stand):
 //   line 1   begins at its first byte with "from qvFarn"
@@ -42,7 +42,7 @@ struct LineCursor {
     size_t end = 0;
 };
 
-// Cursor over a whole file buffer; the text ends at its first NUL byte (R1.9).
+// Cursor over a whole file buffer; the text ends at its first NUL byte.
 LineCursor lineCursorOver(const qv::String& buffer);
 
 // Takes the next line that has a word and whose first word does not begin

@@ -20,7 +20,7 @@ using S = Settings;
 
 const char kDefaultsFileName[] = "qvDefaults.txt";
 const char kCommandLineSource[] = "command line";
-// Deepest nesting of defaults files (R0.24); top-level files are level 1.
+// Deepest nesting of defaults files; top-level files are level 1.
 constexpr size_t kMaxDefaultsDepth = 16;
 // Blanks that start the second line of the value-check messages.
 const char kB28[] = "                            ";
@@ -88,7 +88,7 @@ void checkAllowed(int64_t value, std::initializer_list<int64_t> allowed, const c
                                 name, kB28, allowedText));
 }
 
-// Fractions of the bandwidth must lie within 0..1; NaN fails (R3.2).
+// Fractions of the bandwidth must lie within 0..1; NaN fails.
 void checkFractions(const char* name, const DoubleArray& list) {
     for (double v : list) {
         if (!(v >= 0.0 && v <= 1.0))
@@ -297,7 +297,7 @@ void qvMerkArgumentsFile(SettingsReading& reading, const String& path) {
     if (!qv::readWholeFile(path, content)) return;
     checkDefaultsNesting(reading.defaultsChain, path);
     reading.defaultsChain.push_back(path);
-    // A text ends at its first zero byte (R1.9); lines end at a newline byte.
+    // A text ends at its first zero byte; lines end at a newline byte.
     content.resize(std::strlen(content.c_str()));
     size_t start = 0;
     while (start < content.size()) {

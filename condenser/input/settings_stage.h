@@ -30,7 +30,7 @@ void qvMerkArgumentsCommandLine(const StringList& args, const String& programNam
                                 CondenserState& state);
 
 // Reads one defaults file; a file that cannot be read is skipped after its
-// progress line. Nested files are read when named (at most 16 levels, R0.24).
+// progress line. Nested files are read when named (at most 16 levels).
 void qvMerkArgumentsFile(SettingsReading& reading, const String& path);
 
 // The option table: when words[index] is one of the option words (ASCII case

@@ -1,6 +1,6 @@
 // The identification texts of qvMerk: the start banner, the revision text, the
 // caption's identification text and the help lines whose wording is this
-// program's own (R0.25, R3.4). They describe this program and its suite only.
+// program's own. They describe this program and its suite only.
 #pragma once
 
 namespace qvmerk {

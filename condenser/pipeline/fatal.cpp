@@ -18,7 +18,7 @@ void writeBytes(const char* bytes, size_t count) {
 
 void fatalError(const qv::String& message) {
     // Frame: five newlines, the frame text, the message (up to its first
-    // zero byte), a newline; then four newlines, BEL and a newline (R0.1).
+    // zero byte), a newline; then four newlines, BEL and a newline.
     static const char kFrameText[] = " ========== FATAL ERROR:  ";
     writeBytes("\n\n\n\n\n", 5);
     writeBytes(kFrameText, sizeof kFrameText - 1);
@@ -29,7 +29,7 @@ void fatalError(const qv::String& message) {
     writeBytes("\n\n\n\n\a\n", 6);
     std::fflush(stdout);
     // Plots already handed to writers are completed; their failures print
-    // nothing more now (R0.18).
+    // nothing more now.
     if (fatalWriterPool != nullptr) qv::joinAllPngWritersQuietly(*fatalWriterPool);
     std::exit(1);
 }

@@ -79,11 +79,11 @@ struct CondenserState {
     DoubleArray dataAzimuthDeg;     // degrees after forcing and adding
     DoubleArray dataElevationDeg;   // degrees; 999.9 marks a REF sample
     SampleTimeList rawSampleTime;   // never compacted
-    Int64Array rawSampleNumber;     // data-line number of each raw sample, filled by the reader (R3.10); never compacted
+    Int64Array rawSampleNumber;     // data-line number of each raw sample, filled by the reader; never compacted
     ByteArray antMask;              // 1 for an Ant sample
     ByteArray refMask;              // 1 for a REF sample
     Int64Array antFileIndex;        // data-file number; one entry per Ant sample after the split
-    Int64Array antRawIndex;         // raw index of each Ant sample, compacted with antFileIndex (R4.9)
+    Int64Array antRawIndex;         // raw index of each Ant sample, compacted with antFileIndex
 
     // ---- Signals: row length = bins, one row per sample ----
     SpectraMatrix raw;

@@ -42,7 +42,7 @@ struct DayMs {
 };
 
 // Milliseconds of a count of days' fraction, rounded to the nearest; false
-// when it is not a 64-bit integer (R0.13, R5.5).
+// when it is not a 64-bit integer.
 bool roundedMs(double ms, int64_t& out) {
     out = qv::truncToInt64(std::floor(ms + 0.5));
     return out != INT64_MIN;
@@ -193,19 +193,21 @@ void rawSampleAxisTicks(const Settings& settings, const CondenserState& state, q
     StringList labels(ticks.size());
     for (size_t i = 0; i + 1 < ticks.size(); ++i) {
         const int64_t t = qv::truncToInt64(ticks[i]);
-        labels[i] = qv::formatThousands(rawSampleNumberOf(settings, state, t)) + "  " + sampleTimeLabel(times, t < last ? t : last);
+        labels[i] = qv::formatThousands(rawSampleNumberOf(settings, state, t)) + "  " +
+                    sampleTimeLabel(times, t < last ? t : last);
     }
     ticks.back() = double(last);
-    labels.back() = lastTickCrowded(ticks, last)
-                        ? String()
-                        : qv::formatThousands(rawSampleNumberOf(settings, state, last)) + "  " + sampleTimeLabel(times, -1);
+    labels.back() = lastTickCrowded(ticks, last) ? String()
+                                                 : qv::formatThousands(rawSampleNumberOf(settings, state, last)) +
+                                                       "  " + sampleTimeLabel(times, -1);
 
     axes.xTicks = ticks;
     axes.xTickLabels = labels;
     axes.xTicksSet = 1;
     axes.xTickRotation = kSampleTickRotation;
     axes.xTickLabelsRightAligned = 1;
-    axes.xLabel = String(signalWord) + " Sample Number (last=" + qv::formatThousands(rawSampleNumberOf(settings, state, last)) +
+    axes.xLabel = String(signalWord) +
+                  " Sample Number (last=" + qv::formatThousands(rawSampleNumberOf(settings, state, last)) +
                   ") with UTC Hour:Min (last=" + sampleTimeLabel(times, -1) + ")";
     axes.xMin = 0.0;
     axes.xMax = double(top);

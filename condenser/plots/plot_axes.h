@@ -9,7 +9,7 @@
 // antSampleTicksValid is set; rawPlotPrep and every pluck clear that flag.
 //
 // The time of Ant sample k is that of its raw sample antRawIndex[k], and its
-// raw sample number is rawSampleNumber[antRawIndex[k]] (R4.9).
+// raw sample number is rawSampleNumber[antRawIndex[k]].
 #pragma once
 
 #include <cstdint>
@@ -24,12 +24,12 @@ namespace qvmerk {
 using qv::String;
 
 // The text of a time that has no clock reading (index outside the list,
-// non-finite seconds, R5.5).
+// non-finite seconds).
 inline constexpr const char kUnknownTimeText[] = "??:??";
 
 // "HH:MM" of one time stamp, from its milliseconds of the day rounded to the
 // nearest millisecond; "??:??" when the seconds are not finite or their
-// millisecond count is not a 64-bit integer (R5.5).
+// millisecond count is not a 64-bit integer.
 String sampleClockText(const SampleTime& time);
 
 // "HH:MM" of entry index of the list; a negative index counts from the end
@@ -38,7 +38,7 @@ String sampleTimeLabel(const SampleTimeList& times, int64_t index);
 
 // "YYYY-MM-DD   HH:MM:SS.mmm" of a Modified Julian Day number (day plus
 // fraction of the UTC day), the proleptic Gregorian date; "nan" for a time
-// that is not finite or lies too far out to have a date here (R5.5).
+// that is not finite or lies too far out to have a date here.
 String mjdDateTimeText(double mjd);
 
 // The time stamp of every current Ant sample, in Ant sample order (antLen
@@ -46,11 +46,11 @@ String mjdDateTimeText(double mjd);
 SampleTimeList antSampleTimes(const CondenserState& state);
 
 // The raw sample number shown for raw sample rawIndex: rawSampleNumber when
-// it holds that entry (R3.10), else the index plus the first value of
+// it holds that entry, else the index plus the first value of
 // -qvMerkRawSamplesUseL.
 int64_t rawSampleNumberOf(const Settings& settings, const CondenserState& state, int64_t rawIndex);
 
-// The raw sample number of Ant sample antIndex (R4.9); the raw index when
+// The raw sample number of Ant sample antIndex; the raw index when
 // antRawIndex has no entry for it.
 int64_t antSampleRawNumber(const Settings& settings, const CondenserState& state, int64_t antIndex);
 
@@ -61,7 +61,7 @@ void rawSampleAxisTicks(const Settings& settings, const CondenserState& state, q
                         const char* signalWord);
 
 // X axis over the Ant sample numbers 0 .. antLen - 1 from the cache, computed
-// first when antSampleTicksValid is 0. Sets no x limits (R6.2): the data
+// first when antSampleTicksValid is 0. Sets no x limits: the data
 // limits of the plot give the range the ticks were chosen for.
 void antSampleAxisTicks(const Settings& settings, CondenserState& state, qv::Axes& axes);
 

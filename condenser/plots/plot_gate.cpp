@@ -60,7 +60,7 @@ void fillDopplerAxis(DoubleArray& axis, int64_t count, double step, double halfS
 
 // The Ant-side bin count of reference mode 30: bwAnt / freqStep + 0.5,
 // truncated. Fewer than 2 bins, or more than the raw band holds (the band can
-// then not lie inside the data files' band), stops the run (R4.6, R0.14).
+// then not lie inside the data files' band), stops the run.
 int64_t besideBandBinCount(const CondenserState& state, double bwAnt) {
     double bins = bwAnt / state.freqStep + 0.5;
     if (std::isnan(bins) || bins < 2.0)
@@ -233,7 +233,7 @@ void rawPlotPrep(const Settings& settings, CondenserState& s) {
     s.freqStep = (s.freqMax - s.freqMin) / double(s.freqBinQty - 1);
     s.rawFreqCenter = (s.freqMax + s.freqMin) * 0.5;
     s.rawDopplerSpanD2 = (s.freqMax - s.freqMin) * 0.5;
-    s.antSampleTicksValid = 0;  // the Ant axis is rebuilt on its next use (R6.2)
+    s.antSampleTicksValid = 0;  // the Ant axis is rebuilt on its next use
     if (s.freqBinsClipped == 0) {
         if (settings.qvMerkRefMode == kRefModeBeside && settings.qvMerkRefMode30L.size() >= 3) {
             const DoubleArray& band = settings.qvMerkRefMode30L;  // freqAnt, freqRef, bwAnt
@@ -251,12 +251,12 @@ void rawPlotPrep(const Settings& settings, CondenserState& s) {
     printRepr("freqStep = ", s.freqStep);
     printRepr("freqCenter    = ", s.freqCenter);
     printRepr("dopplerSpanD2 = ", s.dopplerSpanD2);
-    // The raw count shows as "fileFreqBinQty", the Ant-side count as "freqBinQty" (R4.1).
+    // The raw count shows as "fileFreqBinQty", the Ant-side count as "freqBinQty".
     qv::printOut("                         fileFreqBinQty = %lld\n"
                  "                         freqBinQty     = %lld\n",
                  (long long)s.freqBinQty, (long long)s.fileFreqBinQty);
 
-    // The caption holds the data file's base name (R6.1).
+    // The caption holds the data file's base name.
     s.plotText = "  " + baseName(s.dataFileName) + "           " + s.observatory.name +
                  "          (" + kCaptionIdentification + ")";
 

@@ -49,7 +49,8 @@ String columnLabel(const String& fileName, int64_t column, const SampleTimeList&
     return qv::formatThousands(column) + "  " + sampleTimeLabel(times, column);
 }
 
-void setXAxis(const Settings& settings, const CondenserState& state, qv::Axes& axes, const String& fileName, const String& xName, int64_t samples, int64_t lastIndex) {
+void setXAxis(const Settings& settings, const CondenserState& state, qv::Axes& axes, const String& fileName,
+              const String& xName, int64_t samples, int64_t lastIndex) {
     const SampleTimeList times = isRawSampleWord(xName) ? state.rawSampleTime : antSampleTimes(state);
     const int64_t step = samples / kMaxXTicks + 1;
     for (int64_t i = 0; i < samples; i += step) {
@@ -68,7 +69,8 @@ void setXAxis(const Settings& settings, const CondenserState& state, qv::Axes& a
         axes.xLabel = xName + " Sample Number (last=" + lastText;
 }
 
-void setYAxis(const Settings& settings, const CondenserState& state, qv::Axes& axes, const String& yText, int64_t bins, bool rawBins) {
+void setYAxis(const Settings& settings, const CondenserState& state, qv::Axes& axes, const String& yText, int64_t bins,
+              bool rawBins) {
     const int64_t n = rawBins ? state.freqBinQty : state.fileFreqBinQty;
     axes.yTicksSet = 1;
     const int64_t mode = settings.qvMerkDispFreqBin;
@@ -182,7 +184,7 @@ qv::Figure newSpectraHeatMapFigure(const Settings& settings, const CondenserStat
 
     axes.grid = 0;
     axes.frame = 0;
-    // An empty matrix gives empty axes 0..1 (R6.4).
+    // An empty matrix gives empty axes 0..1.
     axes.xMin = 0.0;
     axes.xMax = samples >= 1 ? double(samples) : 1.0;
     axes.yMin = 0.0;

@@ -49,7 +49,7 @@ void plotHeatMapIfRequested(const Settings& settings, CondenserState& state, qv:
 
 // The colour range of a heat map: each value of -qvMerkHeatVMinMaxL above 0
 // fixes its bound, else the data's smallest or largest value that is not
-// NaN; with no such value the data bounds are 0 and 1 (R6.4).
+// NaN; with no such value the data bounds are 0 and 1.
 struct HeatRange {
     double vMin = 0.0;
     double vMax = 1.0;

@@ -6,7 +6,7 @@
 // axis (plots 200, 201A, 201G); plotSecondsBetween draws the time between
 // consecutive samples (201H, 201I, 201J); addSigProgTrace adds one trace of
 // plot 191. The y-axis texts are labels; the title of every figure is the
-// caption plotText (R6.3).
+// caption plotText.
 #pragma once
 
 #include <cstdint>

@@ -56,7 +56,9 @@ constexpr SignalSampleKind kSignalSampleKinds[] = {
 // admits only the five codes.
 constexpr size_t kAntXSampleKind = 4;
 
-String signalName(const CondenserState& state, size_t entry) { return entry < state.signalNames.size() ? state.signalNames[entry] : String(); }
+String signalName(const CondenserState& state, size_t entry) {
+    return entry < state.signalNames.size() ? state.signalNames[entry] : String();
+}
 
 String dopplerXLabel(double centre) {
     return "Doppler MHz from " + qv::formatString("%.3f", qv::cleanNan(centre)) + " MHz";

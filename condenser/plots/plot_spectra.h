@@ -53,7 +53,7 @@ qv::Figure newAvgSpectraOverlayFigure(const CondenserState& state, const qv::Plo
 
 // The row of a matrix of rows rows that plot 399 draws: entry 1 of
 // -qvMerk399SignalSampleByFreqBinL limited to 0 .. rows - 1 (0 without rows);
-// the option itself is never changed (R6.6).
+// the option itself is never changed.
 int64_t signalSample399Row(const Settings& settings, int64_t rows);
 
 // Plot 399: gate, then the spectrum the driver kept in signalSample399 for the
@@ -66,12 +66,12 @@ void plotSignalSampleByFreq(const Settings& settings, CondenserState& state, qv:
 
 // The source rows combined in groups of step = ceil(S / 100) consecutive rows
 // (the last group takes what remains), by average or by running maximum, so
-// that at most 100 rows remain (R6.5). No rows give no rows and step 1.
+// that at most 100 rows remain. No rows give no rows and step 1.
 SpectraMatrix downsampleRows(const SpectraMatrix& source, bool useMax, int64_t& step);
 
 // The final AntXTVT spectra, downsampled, each later row 0.1 lower (waterfall)
 // or at its own values (all); colours cycle through nine names. With no
-// AntXTVT rows only the "plotting" line is printed (R6.8). The caller has
+// AntXTVT rows only the "plotting" line is printed. The caller has
 // passed the plot gate.
 void plotTVTByFreqFall(const CondenserState& state, qv::PlotContext& plots, const String& fileName, bool useMax);
 void plotTVTByFreqAll(const CondenserState& state, qv::PlotContext& plots, const String& fileName, bool useMax);

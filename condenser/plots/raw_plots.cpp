@@ -24,12 +24,12 @@ constexpr int64_t kPlot301 = 301;
 // Heat map of the raw spectra over raw sample numbers and raw bins.
 void rawHeatMap(const Settings& settings, CondenserState& state, qv::PlotContext& plots, int64_t plotNumber,
                 const char* word) {
-    plotHeatMapIfRequested(settings, state, plots, plotNumber, plotFileName(state, plotNumber), state.raw, word, state.rawLen - 1,
-                           String(word) + dopplerAxisLabel(state.rawFreqCenter), false, true);
+    plotHeatMapIfRequested(settings, state, plots, plotNumber, plotFileName(state, plotNumber), state.raw, word,
+                           state.rawLen - 1, String(word) + dopplerAxisLabel(state.rawFreqCenter), false, true);
 }
 
 // The average spectrum over the raw Doppler axis; its data is computed only
-// when the plot is drawn (R0.27).
+// when the plot is drawn.
 void rawAverageSpectrum(CondenserState& state, qv::PlotContext& plots, int64_t gateNumber, const String& fileName,
                         const char* yText, int32_t plotId) {
     if (!plotGate(state, gateNumber)) return;

@@ -74,7 +74,7 @@ TEST_F(AxesTest, SampleTimeLabelIndexesAndRounding) {
         {{{kDay, 13 * 3600 + 4 * 60 + 59.9996}}, 0, "13:05"},  // rounds to the next minute
         {{{kDay, 13 * 3600 + 4 * 60 + 59.9994}}, 0, "13:04"},
         {{{kDay, -0.4}}, 0, "23:59"},                          // the day before
-        {{{kDay, NAN}}, 0, "??:??"},                           // R5.5
+        {{{kDay, NAN}}, 0, "??:??"},                           // no clock reading
         {{{kDay, INFINITY}}, 0, "??:??"},
         {{{kDay, 1e300}}, 0, "??:??"},                         // no 64-bit millisecond count
     };
@@ -95,7 +95,7 @@ TEST_F(AxesTest, MjdDateTimeTextCases) {
         {40587.25, "1970-01-01   06:00:00.000"},
         {51603.0, "2000-02-29   00:00:00.000"},
         {-0.5, "1858-11-16   12:00:00.000"},
-        {NAN, "nan"},  // R5.5
+        {NAN, "nan"},  // no date
         {INFINITY, "nan"},
         {-INFINITY, "nan"},
         {1e30, "nan"},
@@ -215,7 +215,7 @@ TEST_F(AxesTest, RawAxisShowsRawSampleNumbers) {
     rawSampleAxisTicks(settings, state, axes, "Raw");
     EXPECT_EQ(axes.xTickLabels[0], "500  12:00");
     EXPECT_NE(axes.xLabel.find("(last=900)"), std::string::npos);
-    // Two windows: rawSampleNumber holds the true numbers (R3.10).
+    // Two windows: rawSampleNumber holds the true numbers.
     setRawSamples(20);
     settings.qvMerkRawSamplesUseL = {0, 9, 100, 109};
     for (int64_t k = 0; k < 20; ++k) state.rawSampleNumber.push_back(k < 10 ? k : 90 + k);
@@ -232,10 +232,10 @@ TEST_F(AxesTest, AntAxisDropsTicksOutsideTheSamples) {
     ASSERT_EQ(axes.xTickLabels.size(), 7u);
     EXPECT_EQ(axes.xTickLabels[0], "0  12:00");
     EXPECT_EQ(axes.xTickLabels[5], "100  13:40");
-    EXPECT_EQ(axes.xTickLabels[6], "");  // the tick before lies on the last sample (R6.2)
+    EXPECT_EQ(axes.xTickLabels[6], "");  // the tick before lies on the last sample
     EXPECT_EQ(axes.xLabel, "Ant Sample Number (last=100) with UTC Hour:Min (last=13:40)");
     EXPECT_EQ(axes.xTicksSet, 1);
-    EXPECT_EQ(axes.xLimitsSet, 0);  // the data limits give the range (R6.2)
+    EXPECT_EQ(axes.xLimitsSet, 0);  // the data limits give the range
     EXPECT_EQ(axes.xTickRotation, 45.0);
     EXPECT_EQ(axes.xTickLabelsRightAligned, 1);
 }
@@ -264,7 +264,7 @@ TEST_F(AxesTest, AntAxisTruncatesTicksTowardZero) {
 }
 
 TEST_F(AxesTest, AntAxisShowsRawNumberAndTimeOfEachAntSample) {
-    // Even raw samples are Ant samples, odd ones REF samples (R4.9).
+    // Even raw samples are Ant samples, odd ones REF samples.
     setRawSamples(40);
     std::vector<int64_t> rawOf;
     for (int64_t k = 0; k < 20; ++k) rawOf.push_back(2 * k);
@@ -303,7 +303,7 @@ TEST_F(AxesTest, AntAxisCacheIsKeptUntilCleared) {
 
 TEST_F(AxesTest, AntSampleWithoutClockReadingShowsQuestionMarks) {
     setAntIdentity(3);
-    state.rawSampleTime[2].seconds = NAN;  // R5.5
+    state.rawSampleTime[2].seconds = NAN;  // no clock reading
     state.antRawIndex[1] = 99;             // no such raw sample
     qv::Axes axes;
     antSampleAxisTicks(settings, state, axes);

@@ -152,9 +152,12 @@ TEST_F(PlotsTest, BySamplePrintsItsLinesAndChoosesTheYRange) {
     state.plotCountdown = 50;
     state.qvMerkPlotRequestedL = {110};
     testing::internal::CaptureStdout();
-    plotBySampleIfRequested(settings, state, plots, 110, "qvMerk110antAvg.png", {1, 2, 6}, "blue", "Ant Antenna Spectrum Average", 0, 0);
-    plotBySampleIfRequested(settings, state, plots, 111, "qvMerk111antMax.png", {1, 2, 6}, "blue", "Ant Antenna Spectrum Maximum", 0, 0);
-    plotBySampleIfRequested(settings, state, plots, 110, "qvMerk110antAvg.png", {1, NAN, 6}, "blue", "Ant Antenna Spectrum Average", 0, 0);
+    plotBySampleIfRequested(settings, state, plots, 110, "qvMerk110antAvg.png", {1, 2, 6}, "blue",
+                            "Ant Antenna Spectrum Average", 0, 0);
+    plotBySampleIfRequested(settings, state, plots, 111, "qvMerk111antMax.png", {1, 2, 6}, "blue",
+                            "Ant Antenna Spectrum Maximum", 0, 0);
+    plotBySampleIfRequested(settings, state, plots, 110, "qvMerk110antAvg.png", {1, NAN, 6}, "blue",
+                            "Ant Antenna Spectrum Average", 0, 0);
     qv::joinAllPngWriters(plots.writers);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "\n  obs/x.txt  49 plotting qvMerk110antAvg.png ================================\n"
@@ -304,7 +307,7 @@ TEST_F(PlotsTest, HeatMapImageIsTransposedWithTheDataColourRange) {
         {{0, 0}, 2, 5, 2, 5},
         {{1.0, 0}, 2, 5, 1.0, 5},       // only the lower bound fixed
         {{-1, 1.4}, 2, 5, 2, 1.4},      // a bound of 0 or below comes from the data
-        {{0, 0}, INFINITY, -INFINITY, 0, 1},  // no value: 0..1 (R6.4)
+        {{0, 0}, INFINITY, -INFINITY, 0, 1},  // no value: 0..1
         {{3, 0}, INFINITY, -INFINITY, 3, 1},
     };
     for (const RangeCase& c : ranges) {
@@ -374,13 +377,14 @@ TEST_F(PlotsTest, HeatMapAxisTexts) {
 
 TEST_F(PlotsTest, HeatMapOfNoSamplesIsEmptyAxes) {
     SpectraMatrix none = matrixOf(0, 16, {});
-    qv::Figure f = newSpectraHeatMapFigure(settings, state, plots, "qvMerk027ref.png", none, "Ref", -1, "Ref", true, false);
+    qv::Figure f =
+        newSpectraHeatMapFigure(settings, state, plots, "qvMerk027ref.png", none, "Ref", -1, "Ref", true, false);
     EXPECT_TRUE(f.axes.images.empty());
     EXPECT_TRUE(f.axes.xTicks.empty());
     EXPECT_TRUE(f.axes.lines.empty());
     EXPECT_EQ(f.axes.xMax, 1.0);
     EXPECT_EQ(f.axes.yMax, 1.0);
-    EXPECT_EQ(f.axes.colorBarMin, 0.0);  // R6.4
+    EXPECT_EQ(f.axes.colorBarMin, 0.0);  // no value: the colour range is 0..1
     EXPECT_EQ(f.axes.colorBarMax, 1.0);
     // A matrix whose values fall short of its rows is drawn from its whole rows.
     SpectraMatrix torn = matrixOf(5, 4, Values(10, 1.0));
@@ -395,7 +399,7 @@ TEST_F(PlotsTest, DownsampleRowsGroupsAndRemainders) {
         int64_t step;
         int64_t rows;
     };
-    // R6.5: step = ceil(S / 100); the last group takes what remains.
+    // step = ceil(S / 100); the last group takes what remains.
     const Case cases[] = {{1, 1, 1}, {99, 1, 99}, {100, 1, 100}, {101, 2, 51}, {199, 2, 100}, {200, 2, 100},
                           {250, 3, 84}, {0, 1, 0}};
     for (const Case& c : cases) {
@@ -431,7 +435,8 @@ TEST_F(PlotsTest, WaterfallOffsetsColourCycleAndLabels) {
     state.dopplerAxis = {-1, 0, 1};
     // 99 rows of zeros: step 1, row i drawn 0.1 i lower, the last 9.8 lower.
     state.antXTVT = matrixOf(99, 3, Values(99 * 3, 0.0));
-    std::optional<qv::Figure> f = newDownsampledSpectraFigure(state, plots, "qvMerk088antRBTVTByFreqAvgFall.png", false, true);
+    std::optional<qv::Figure> f =
+        newDownsampledSpectraFigure(state, plots, "qvMerk088antRBTVTByFreqAvgFall.png", false, true);
     const qv::Axes& a = f->axes;
     ASSERT_EQ(a.lines.size(), 99u);
     EXPECT_DOUBLE_EQ(a.lines[98].y[2], -9.8);
@@ -448,7 +453,7 @@ TEST_F(PlotsTest, WaterfallOffsetsColourCycleAndLabels) {
     EXPECT_EQ(a.xMax, 1.0);
     EXPECT_EQ(a.yLimitsSet, 0);
 
-    // 250 rows by maximum: the step the label names is the one used (R6.5);
+    // 250 rows by maximum: the step the label names is the one used;
     // the overlaid form keeps each row at its values and has one label line.
     Values v;
     for (int s = 0; s < 250; ++s) v.insert(v.end(), {double(s), 0, 0});
@@ -549,7 +554,7 @@ TEST_F(PlotsTest, OverlayScalingAndSampleRow) {
     for (const RowCase& c : rows) {
         settings.qvMerk399SignalSampleByFreqBinL = {16, c.requested};
         EXPECT_EQ(signalSample399Row(settings, c.rows), c.drawn) << c.requested << " " << c.rows;
-        EXPECT_EQ(settings.qvMerk399SignalSampleByFreqBinL[1], c.requested);  // R6.6
+        EXPECT_EQ(settings.qvMerk399SignalSampleByFreqBinL[1], c.requested);  // the option is never changed
     }
 }
 
@@ -581,7 +586,7 @@ TEST_F(PlotsTest, SignalSamplePlotNamesTheRowAndEmptiesTheSpectrum) {
 TEST_F(PlotsTest, DownsampledPlotsOfNoRowsDrawNothing) {
     state.signalNames = {"ant", "Ant"};
     testing::internal::CaptureStdout();
-    plotTVTByFreqFall(state, plots, "qvMerk088antTVTByFreqAvgFall.png", false);  // R6.8
+    plotTVTByFreqFall(state, plots, "qvMerk088antTVTByFreqAvgFall.png", false);  // only the "plotting" line
     qv::joinAllPngWriters(plots.writers);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("plotting qvMerk088antTVTByFreqAvgFall.png"), std::string::npos);

@@ -71,7 +71,7 @@ TEST_F(QvbWriter, RowFormats) {
           2.2e6, 1.0023, 1.0456, 0.99876, 1.0234, 1.00345, 1.01234},
          "60300.12346 12.346 41.988 -3.210 101.500 -1.235e+01 1 180.0 45.1 1.23456e-02 1.23457e+06 2.50000e+06 "
          "1.10000e+06 2.20000e+06 1.00230e+00 1.04560e+00 9.98760e-01 1.02340e+00 1.00345e+00 1.01234e+00\n"},
-        // Count truncated toward zero; NaN and infinities spelled as they read back (R4.13, R0.19).
+        // Count truncated toward zero; NaN and infinities spelled as they read back.
         {{0, -nan, inf, -inf, 0, nan, 2.9, 0, 0, nan, 0, 0, 0, 0, 0, 0, 0, 0, 0, -inf},
          "0.00000 nan inf -inf 0.000 nan 2 0.0 0.0 nan 0.00000e+00 0.00000e+00 0.00000e+00 0.00000e+00 0.00000e+00 "
          "0.00000e+00 0.00000e+00 0.00000e+00 0.00000e+00 -inf\n"},

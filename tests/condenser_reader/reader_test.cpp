@@ -196,7 +196,8 @@ TEST_F(ReaderRun, ReadsSpectraTimesPointingsAndRefMarks) {
     EXPECT_EQ(study.rfind("\nnow = UTC time ", 0), 0u);
     EXPECT_NE(study.find("\nprogramRevision = "), std::string::npos);
     EXPECT_NE(study.find(" commandString = qvMerk test\n\n"), std::string::npos);
-    EXPECT_NE(study.find("\ndata file = 0 = " + dir + "/obs.txt\n"), std::string::npos);  // R3.9: no blank
+    // The study line has no blank before it.
+    EXPECT_NE(study.find("\ndata file = 0 = " + dir + "/obs.txt\n"), std::string::npos);
     EXPECT_NE(study.find(std::string(41, ' ') + "Total raw samples = 4, fileRawLen = 4\n"), std::string::npos);
     const std::string tail =
         "\n Total           samples read   = 4\n Total Reference samples read   = 1\n"
@@ -337,7 +338,7 @@ TEST_F(ReaderRun, RawSampleWindows) {
         qv::DoubleArray values;
         for (int64_t n : c.stored) values.insert(values.end(), 3, double(n));
         EXPECT_EQ(state.raw.values, values);
-        EXPECT_EQ(state.rawSampleNumber, c.stored);  // R3.10: the true line numbers
+        EXPECT_EQ(state.rawSampleNumber, c.stored);  // the true line numbers
         // Every file still prints its progress line; the last one is the third file's.
         const size_t last = console.rfind("\r samplesRead=");
         ASSERT_NE(last, std::string::npos);

@@ -80,7 +80,7 @@ TEST_F(SampleTable, SkyModesFillColumnsOneToFive) {
     }
 }
 
-// R4.3: the compact model takes its sidereal time from the time rounded to
+// The compact model takes its sidereal time from the time rounded to
 // whole milliseconds, so 86,399.9996 s is 00:00:00.000 of the next day.
 TEST_F(SampleTable, CompactModelRoundsIntoTheNextDay) {
     setSamples();
