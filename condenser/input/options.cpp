@@ -2,11 +2,13 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
 
 #include "condenser/pipeline/fatal.h"
 #include "condenser/input/settings.h"
 #include "condenser/input/settings_stage.h"
 #include "condenser/pipeline/state.h"
+#include "runtime/ascii.h"
 #include "runtime/text.h"
 
 namespace qvmerk {
@@ -150,13 +152,9 @@ struct OptionCall {
     const String& sourceName;
 };
 
-bool startsWith(const String& text, const String& prefix) {
-    return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
-}
-
-// True when the lower-case word equals the option word in lower case.
-bool optionWordIs(const String& lowerWord, const char* optionWord) {
-    return optionWord != nullptr && lowerWord == lowerAscii(optionWord);
+// True when the word is the option word, ASCII case ignored.
+bool optionWordIs(std::string_view word, const char* optionWord) {
+    return optionWord != nullptr && qv::equalsIgnoreAsciiCase(word, optionWord);
 }
 
 const String& valueWord(const OptionCall& call, int64_t k) {
@@ -358,26 +356,18 @@ int64_t runHandler(const OptionRow& row, const OptionCall& call, bool secondWord
 
 }  // namespace
 
-String lowerAscii(const String& word) {
-    String lower = word;
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return lower;
-}
-
 int64_t qvMerkOptionWord(SettingsReading& reading, const StringList& words, int64_t index,
                          const String& sourceName) {
     if (index < 0 || index >= int64_t(words.size())) return 0;
     const String typed = words[size_t(index)];
-    const String lower = lowerAscii(typed);
     const OptionCall call{reading, words, index, typed, sourceName};
     size_t rowIndex = 0;
     for (const OptionRow& row : kOptionRows) {
-        bool first = rowIndex == kPrefixRow ? startsWith(lower, lowerAscii(row.word))
-                                            : optionWordIs(lower, row.word);
+        bool first = rowIndex == kPrefixRow ? qv::startsWithIgnoreAsciiCase(typed, row.word)
+                                            : optionWordIs(typed, row.word);
         ++rowIndex;
         if (first) return runHandler(row, call, false);
-        if (optionWordIs(lower, row.secondWord)) return runHandler(row, call, true);
+        if (optionWordIs(typed, row.secondWord)) return runHandler(row, call, true);
     }
     return 0;
 }

@@ -5,12 +5,14 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <string_view>
 
 #include "condenser/input/astronomy.h"
 #include "condenser/pipeline/fatal.h"
 #include "condenser/input/settings.h"
 #include "condenser/pipeline/state.h"
 #include "condenser/input/texts.h"
+#include "runtime/ascii.h"
 #include "runtime/files.h"
 #include "runtime/platform.h"
 #include "runtime/text.h"
@@ -27,7 +29,6 @@ using qv::printOut;
 constexpr char kFileMarker[] = "from qvFarn";
 constexpr size_t kFileMarkerLength = sizeof kFileMarker - 1;
 constexpr char kTxtEnding[] = ".txt";
-constexpr size_t kTxtEndingLength = sizeof kTxtEnding - 1;
 
 // Without -qvMerkRawSamplesUseL every data line lies in the window.
 constexpr int64_t kWholeWindowLast = 99999999999;
@@ -60,26 +61,8 @@ constexpr char kStudyPlottingLine[] =
     "plotting library version = not used, plotting is built into qvMerk";
 constexpr char kStudyCommandLabel[] = "qvMerk";
 
-bool isWordSeparator(unsigned char c) { return c == ' ' || (c >= 9 && c <= 13); }
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-char lowerAsciiChar(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
-// ASCII case ignored: does the text equal the lower-case word?
-bool equalsLowerAscii(const char* text, size_t length, const char* lowerWord) {
-    const size_t wordLength = std::strlen(lowerWord);
-    if (length != wordLength) return false;
-    for (size_t i = 0; i < length; ++i)
-        if (lowerAsciiChar(text[i]) != lowerWord[i]) return false;
-    return true;
-}
-
-// Names of data files: longer than 3 bytes and ending with ".txt", any case.
-bool hasTxtEnding(const qv::String& name) {
-    if (name.size() <= kTxtEndingLength - 1) return false;
-    return equalsLowerAscii(name.data() + name.size() - kTxtEndingLength, kTxtEndingLength, kTxtEnding);
-}
+// Names of data files end with ".txt", any case.
+bool hasTxtEnding(std::string_view name) { return qv::endsWithIgnoreAsciiCase(name, kTxtEnding); }
 
 // Decimal value of count digits at pos; the caller has checked they are digits.
 int64_t digitsValue(const char* word, size_t pos, size_t count) {
@@ -90,7 +73,7 @@ int64_t digitsValue(const char* word, size_t pos, size_t count) {
 
 bool digitsAt(const char* word, size_t pos, size_t count) {
     for (size_t i = 0; i < count; ++i)
-        if (!isDigit(word[pos + i])) return false;
+        if (!qv::isAsciiDigit(word[pos + i])) return false;
     return true;
 }
 
@@ -283,8 +266,9 @@ void readPointingLine(ReaderRun& run, const DataFile& file) {
 bool isPointingLine(const DataFile& file) {
     const char* word = wordAt(file, 0);
     const size_t length = file.words[0].length;
-    return equalsLowerAscii(word, length, "azdeg") || equalsLowerAscii(word, length, "az") ||
-           equalsLowerAscii(word, length, "rah") || equalsLowerAscii(word, length, "glatdeg");
+    const std::string_view first(word, length);
+    return qv::equalsIgnoreAsciiCase(first, "azdeg") || qv::equalsIgnoreAsciiCase(first, "az") ||
+           qv::equalsIgnoreAsciiCase(first, "rah") || qv::equalsIgnoreAsciiCase(first, "glatdeg");
 }
 
 void appendPowerValues(const Settings& settings, CondenserState& state, const DataFile& file) {
@@ -457,10 +441,10 @@ bool nextDataLineWords(LineCursor& cursor, WordSpanList& words, size_t& lineStar
         words.clear();
         size_t i = start;
         while (i < end) {
-            while (i < end && isWordSeparator(static_cast<unsigned char>(cursor.data[i]))) ++i;
+            while (i < end && qv::isAsciiBlank(cursor.data[i])) ++i;
             if (i == end) break;
             const size_t wordStart = i;
-            while (i < end && !isWordSeparator(static_cast<unsigned char>(cursor.data[i]))) ++i;
+            while (i < end && !qv::isAsciiBlank(cursor.data[i])) ++i;
             words.push_back(WordSpan{wordStart, i - wordStart});
         }
         if (words.empty() || cursor.data[words[0].start] == '#') continue;

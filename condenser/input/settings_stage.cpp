@@ -3,11 +3,13 @@
 #include "condenser/input/settings_stage.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "condenser/pipeline/fatal.h"
 #include "condenser/plots/plot_gate.h"
 #include "condenser/input/settings.h"
 #include "condenser/pipeline/state.h"
+#include "runtime/ascii.h"
 #include "runtime/files.h"
 #include "runtime/platform.h"
 #include "runtime/text.h"
@@ -25,12 +27,12 @@ constexpr size_t kMaxDefaultsDepth = 16;
 // Blanks that start the second line of the value-check messages.
 const char kB28[] = "                            ";
 
-bool startsWith(const String& text, const char* prefix) {
-    return text.compare(0, std::strlen(prefix), prefix) == 0;
-}
+using qv::equalsIgnoreAsciiCase;
+using qv::startsWithIgnoreAsciiCase;
 
-bool isHelpWord(const String& lower) {
-    return lower == "-help" || lower == "--help" || lower == "-h" || lower == "--h";
+bool isHelpWord(std::string_view word) {
+    return equalsIgnoreAsciiCase(word, "-help") || equalsIgnoreAsciiCase(word, "--help") ||
+           equalsIgnoreAsciiCase(word, "-h") || equalsIgnoreAsciiCase(word, "--h");
 }
 
 void setListDefaults(Settings& s) {
@@ -53,16 +55,16 @@ void addInputName(CondenserState& state, const String& word) {
 bool defaultsFileLine(SettingsReading& reading, const String& path, const String& line) {
     StringList words = qv::splitWords(line);
     if (words.empty()) return true;
-    const String lower = lowerAscii(words[0]);
-    if (startsWith(lower, "#")) return true;
-    if (lower == "-qvdefaultsend") return false;
-    if (lower == "-qvdefaultsfile") {
+    const String& first = words[0];
+    if (first[0] == '#') return true;
+    if (equalsIgnoreAsciiCase(first, "-qvDefaultsEnd")) return false;
+    if (equalsIgnoreAsciiCase(first, "-qvDefaultsFile")) {
         if (words.size() >= 2) qvMerkArgumentsFile(reading, words[1]);
         return true;
     }
     if (qvMerkOptionWord(reading, words, 0, path) != 0) return true;
-    if (startsWith(lower, "-q")) {
-        if (startsWith(lower, "-qvmerk"))
+    if (startsWithIgnoreAsciiCase(first, "-q")) {
+        if (startsWithIgnoreAsciiCase(first, "-qvMerk"))
             fatalError("Defaults file ( " + qv::echoWord(path) + " )\n has this line's unrecognized first word:\n" +
                        qv::echoWord(line));
         return true;
@@ -259,14 +261,13 @@ void readCommandWords(SettingsReading& reading, const StringList& args) {
     int64_t i = 0;
     while (i < count) {
         const String& word = args[size_t(i)];
-        const String lower = lowerAscii(word);
-        if (isHelpWord(lower)) printHelp();
+        if (isHelpWord(word)) printHelp();
         if (!word.empty() && word[0] == '#') {
             for (int64_t k = i; k < count; ++k) state.commandString += " " + args[size_t(k)];
             return;
         }
-        if (word.size() >= 2 && startsWith(lower, "-q")) {
-            if (lower == "-qvdefaultsfile") {
+        if (word.size() >= 2 && startsWithIgnoreAsciiCase(word, "-q")) {
+            if (equalsIgnoreAsciiCase(word, "-qvDefaultsFile")) {
                 if (i + 1 < count) {
                     state.commandString += " " + word + " " + args[size_t(i + 1)];
                     qvMerkArgumentsFile(reading, args[size_t(i + 1)]);
@@ -279,7 +280,7 @@ void readCommandWords(SettingsReading& reading, const StringList& args) {
                 i += used;
                 continue;
             }
-            if (startsWith(lower, "-qvmerk"))
+            if (startsWithIgnoreAsciiCase(word, "-qvMerk"))
                 fatalError("Command line has this unrecognized word:\n" + qv::echoWord(word));
             i += 1;
             continue;

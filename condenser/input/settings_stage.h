@@ -53,7 +53,4 @@ bool programDirectoryIsCurrent(const String& programDir);
 // The lines of the help text, as printHelp prints them (without their newlines).
 StringList helpLines();
 
-// ASCII A..Z to a..z; other bytes unchanged.
-String lowerAscii(const String& word);
-
 }  // namespace qvmerk
