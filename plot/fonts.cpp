@@ -7,6 +7,8 @@
 #include <numbers>
 #include <vector>
 
+#include "runtime/utf8.h"
+
 namespace qv {
 
 namespace {
@@ -101,34 +103,11 @@ int32_t glyphIndex(uint32_t codePoint) {
     return kGlyphQuestion;
 }
 
-Int32Array utf8ToGlyphs(const char* text) {
+Int32Array utf8ToGlyphs(std::string_view text) {
     Int32Array glyphs;
-    if (text == nullptr) return glyphs;
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-    while (*p != 0) {
-        const uint32_t lead = *p++;
-        if (lead < 192) {  // ASCII, or a stray continuation byte taken as it is
-            glyphs.push_back(glyphIndex(lead));
-            continue;
-        }
-        const int count = lead >= 240 ? 3 : (lead >= 224 ? 2 : 1);
-        uint32_t codePoint = lead & (63u >> count);
-        bool ended = false;
-        for (int k = 0; k < count; ++k) {
-            if (*p == 0) {  // cut short by the end of the text
-                ended = true;
-                break;
-            }
-            codePoint = (codePoint << 6) | (*p & 63u);
-            ++p;
-        }
-        glyphs.push_back(glyphIndex(codePoint));
-        if (ended) break;
-    }
+    for (uint32_t codePoint : decodeUtf8Lenient(text)) glyphs.push_back(glyphIndex(codePoint));
     return glyphs;
 }
-
-Int32Array utf8ToGlyphs(const String& text) { return utf8ToGlyphs(text.c_str()); }
 
 StringList splitLines(const String& text) {
     StringList lines;

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "plot/canvas.h"
 #include "runtime/containers.h"
@@ -62,11 +63,11 @@ const FontRecord& fontRecord(uint32_t font);
 // Glyph index of a code point (see above).
 int32_t glyphIndex(uint32_t codePoint);
 
-// Glyph indices of a UTF-8 text, decoded byte by byte up to the terminating
-// zero: a lead byte below 192 is the code point itself; a truncated sequence
-// still yields one glyph and ends the text there.
-Int32Array utf8ToGlyphs(const char* text);
-Int32Array utf8ToGlyphs(const String& text);
+// Glyph indices of the code points of a UTF-8 text, decoded leniently up to
+// its first zero byte (decodeUtf8Lenient in runtime/utf8.h): a byte below
+// 0xC0 is the code point itself; a truncated sequence still yields one glyph
+// and ends the text there.
+Int32Array utf8ToGlyphs(std::string_view text);
 
 // The text cut at every "\n"; the part after the last "\n" is always a line
 // ("a\n" gives "a" and "", "" gives one empty line).

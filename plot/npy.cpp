@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "runtime/text.h"
+#include "runtime/utf8.h"
 
 namespace qv {
 
@@ -16,16 +17,6 @@ constexpr uint8_t kNpyMajor = 1;
 constexpr uint8_t kNpyMinor = 0;
 constexpr int64_t kNpyAlignment = 64;
 constexpr int64_t kNpyPadTarget = 53;  // dictionary length that needs no blanks: 10 + 53 + 1 = 64
-
-constexpr uint32_t kReplacementCharacter = 0xFFFD;
-constexpr uint32_t kLastCodePoint = 0x10FFFF;
-constexpr uint32_t kFirstSurrogate = 0xD800;
-constexpr uint32_t kLastSurrogate = 0xDFFF;
-
-uint32_t checkedCodePoint(uint32_t value) {
-    bool surrogate = value >= kFirstSurrogate && value <= kLastSurrogate;
-    return (value > kLastCodePoint || surrogate) ? kReplacementCharacter : value;  // R5.1
-}
 
 void appendRaw(ByteArray& out, const void* bytes, int64_t count) {
     if (count <= 0) return;
@@ -60,39 +51,8 @@ ByteArray npyBytes(const char* descriptor, const char* shape, const void* bytes,
     return out;
 }
 
-std::vector<uint32_t> decodeCodePoints(const String& text) {
-    std::vector<uint32_t> points;
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(text.c_str());
-    while (*p != 0) {
-        uint32_t lead = *p++;
-        int following = 0;
-        uint32_t value = lead;
-        if (lead >= 0xF0) {
-            following = 3;
-            value = lead & 0x07;
-        } else if (lead >= 0xE0) {
-            following = 2;
-            value = lead & 0x0F;
-        } else if (lead >= 0xC0) {
-            following = 1;
-            value = lead & 0x1F;
-        }
-        bool ended = false;
-        for (int i = 0; i < following; ++i) {
-            if (*p == 0) {
-                ended = true;
-                break;
-            }
-            value = (value << 6) | (*p++ & 0x3F);
-        }
-        points.push_back(checkedCodePoint(value));
-        if (ended) break;
-    }
-    return points;
-}
-
 NpzMember npzEntryStr(const char* name, const String& text) {
-    std::vector<uint32_t> points = decodeCodePoints(text);
+    std::vector<uint32_t> points = decodeUtf8Lenient(text);
     if (points.empty()) points.push_back(0);
     String descriptor = formatString("<U%lld", (long long)points.size());
     return makeMember(name, npyBytes(descriptor.c_str(), "()", points.data(), int64_t(points.size() * 4)));

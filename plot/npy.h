@@ -33,11 +33,4 @@ NpzMember npzEntryF8x2(const char* name, const double* values, int64_t a, int64_
 // An int64 array of shape (n,).
 NpzMember npzEntryI8x1(const char* name, const int64_t* values, int64_t n);
 
-// The code points of a UTF-8 text up to its first NUL, decoded leniently:
-// a byte below 0xC0 stands for itself; a lead byte takes 1, 2 or 3 following
-// bytes (of any value) whose low 6 bits are added; a NUL among them ends the
-// text after storing the code point built so far. Values above U+10FFFF or in
-// U+D800..U+DFFF become U+FFFD (R5.1).
-std::vector<uint32_t> decodeCodePoints(const String& text);
-
 }  // namespace qv

@@ -139,13 +139,6 @@ inline uint64_t load64(const uint8_t* p) {
     return v;
 }
 
-inline void storeLe32(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
-
 inline int firstDifferentByte(uint64_t x) {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
     return __builtin_clzll(x) >> 3;
@@ -193,7 +186,7 @@ inline void putBits(BitWriter& w, uint32_t bits, uint32_t count) {
     w.pending |= uint64_t(bits) << w.pendingBits;
     w.pendingBits += count;
     if (w.pendingBits >= 32) {
-        storeLe32(w.next, uint32_t(w.pending));
+        storeU32LE(w.next, uint32_t(w.pending));
         w.next += 4;
         w.pending >>= 32;
         w.pendingBits -= 32;
@@ -376,13 +369,6 @@ void filterRows(const uint8_t* rgb, int64_t width, int64_t height, ByteArray& fi
 constexpr uint8_t kPngSignature[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
 constexpr uint8_t kZlibHeader[2] = {0x78, 0x01};
 
-void putU32BE(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v >> 24);
-    p[1] = uint8_t(v >> 16);
-    p[2] = uint8_t(v >> 8);
-    p[3] = uint8_t(v);
-}
-
 }  // namespace
 
 void initCrc32() { initFixedHuffman(); }
@@ -455,12 +441,6 @@ void deflateFixed(const uint8_t* data, int64_t length, ByteArray& out, int32_t e
     finishWriter(w);
 }
 
-void appendU32BE(ByteArray& out, uint32_t value) {
-    uint8_t b[4];
-    putU32BE(b, value);
-    appendBytes(out, b, 4);
-}
-
 void appendPngChunk(ByteArray& out, const char type[4], const uint8_t* data, int64_t length) {
     appendU32BE(out, uint32_t(length));
     size_t typeAt = out.size();
@@ -474,8 +454,8 @@ void encodePng(const uint8_t* rgb, int32_t width, int32_t height, ByteArray& out
     appendBytes(out, kPngSignature, sizeof kPngSignature);
 
     uint8_t header[13];
-    putU32BE(header, uint32_t(width));
-    putU32BE(header + 4, uint32_t(height));
+    storeU32BE(header, uint32_t(width));
+    storeU32BE(header + 4, uint32_t(height));
     header[8] = 8;   // bits per channel
     header[9] = 2;   // RGB
     header[10] = 0;  // deflate
@@ -484,8 +464,8 @@ void encodePng(const uint8_t* rgb, int32_t width, int32_t height, ByteArray& out
     appendPngChunk(out, "IHDR", header, sizeof header);
 
     uint8_t physical[9];
-    putU32BE(physical, kPngPixelsPerMetre);
-    putU32BE(physical + 4, kPngPixelsPerMetre);
+    storeU32BE(physical, kPngPixelsPerMetre);
+    storeU32BE(physical + 4, kPngPixelsPerMetre);
     physical[8] = 1;  // unit: metre
     appendPngChunk(out, "pHYs", physical, sizeof physical);
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "runtime/bytes.h"
 #include "runtime/containers.h"
 
 namespace qv {
@@ -38,9 +39,6 @@ void deflateFixed(const uint8_t* data, int64_t length, ByteArray& out, int32_t e
 // Appends one PNG chunk: length, the four type bytes, the data, the CRC-32 of
 // type and data.
 void appendPngChunk(ByteArray& out, const char type[4], const uint8_t* data, int64_t length);
-
-// Appends four bytes, most significant first.
-void appendU32BE(ByteArray& out, uint32_t value);
 
 // The common reflected CRC-32 (polynomial 0xEDB88320). crc32Update continues
 // a CRC over more bytes: crc32Update(crc32Of(a), b) equals the CRC of a then b;

@@ -22,6 +22,12 @@ void appendU16LE(ByteArray& out, uint16_t value) { appendLE(out, value, 2); }
 void appendU32LE(ByteArray& out, uint32_t value) { appendLE(out, value, 4); }
 void appendU64LE(ByteArray& out, uint64_t value) { appendLE(out, value, 8); }
 
+void appendU32BE(ByteArray& out, uint32_t value) {
+    uint8_t bytes[4];
+    storeU32BE(bytes, value);
+    out.insert(out.end(), bytes, bytes + 4);
+}
+
 bool readU16LE(std::span<const uint8_t> bytes, uint64_t offset, uint16_t* value) {
     uint64_t v = 0;
     if (!readLE(bytes, offset, 2, &v)) return false;

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "runtime/text.h"
+#include "runtime/ascii.h"
 
 namespace qv {
 
@@ -73,10 +74,10 @@ StringList splitWords(const char* text) {
     StringList words;
     const char* s = text;
     for (;;) {
-        while (*s == ' ' || (*s >= 9 && *s <= 13)) ++s;
+        while (isAsciiBlank(*s)) ++s;
         if (*s == 0) break;
         const char* start = s;
-        while (*s != 0 && *s != ' ' && !(*s >= 9 && *s <= 13)) ++s;
+        while (*s != 0 && !isAsciiBlank(*s)) ++s;
         words.emplace_back(start, size_t(s - start));
     }
     return words;

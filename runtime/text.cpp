@@ -1,4 +1,5 @@
 #include "runtime/text.h"
+#include "runtime/ascii.h"
 
 #include <charconv>
 #include <cmath>
@@ -161,30 +162,28 @@ double cleanNan(double x) { return std::isnan(x) ? std::fabs(x) : x; }
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || (c >= 9 && c <= 13); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
+// Does the zero-terminated text s start with word, ignoring ASCII case? Reads
+// no further than the first differing byte, so never past the terminator.
 bool startsWithNoCase(const char* s, const char* word) {
     for (; *word; ++s, ++word)
-        if (lower(*s) != *word) return false;
+        if (asciiLower(*s) != asciiLower(*word)) return false;
     return true;
 }
 
 // Length of the decimal number text at s (after the sign), 0 if none.
 size_t decimalSpan(const char* s) {
     size_t i = 0, mantissaDigits = 0;
-    while (isDigit(s[i])) ++i, ++mantissaDigits;
+    while (isAsciiDigit(s[i])) ++i, ++mantissaDigits;
     if (s[i] == '.') {
         ++i;
-        while (isDigit(s[i])) ++i, ++mantissaDigits;
+        while (isAsciiDigit(s[i])) ++i, ++mantissaDigits;
     }
     if (mantissaDigits == 0) return 0;
     if (s[i] == 'e' || s[i] == 'E') {
         size_t j = i + 1;
         if (s[j] == '+' || s[j] == '-') ++j;
-        if (isDigit(s[j])) {
-            while (isDigit(s[j])) ++j;
+        if (isAsciiDigit(s[j])) {
+            while (isAsciiDigit(s[j])) ++j;
             i = j;
         }
     }
@@ -206,7 +205,7 @@ size_t specialSpan(const char* s, double* value) {
         size_t i = 3;
         if (s[i] == '(') {
             size_t j = i + 1;
-            while (isDigit(s[j]) || (lower(s[j]) >= 'a' && lower(s[j]) <= 'z') || s[j] == '_') ++j;
+            while (isAsciiDigit(s[j]) || isAsciiAlpha(s[j]) || s[j] == '_') ++j;
             if (s[j] == ')') i = j + 1;
         }
         return i;
@@ -218,7 +217,7 @@ size_t specialSpan(const char* s, double* value) {
 
 size_t parseNumber(const char* text, double* out) {
     const char* s = text;
-    while (isBlank(*s)) ++s;
+    while (isAsciiBlank(*s)) ++s;
     bool negative = false;
     const char* body = s;
     if (*body == '+' || *body == '-') {

@@ -9,6 +9,8 @@
 #include <limits>
 
 #include "runtime/text.h"
+#include "runtime/ascii.h"
+#include "runtime/calendar.h"
 
 namespace qvmerk {
 
@@ -59,30 +61,6 @@ double hoursInDay(double x) {
     return h;
 }
 
-// Floor division and its non-negative remainder.
-int64_t floorDiv(int64_t a, int64_t b) {
-    int64_t q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-    return q;
-}
-
-// Proleptic Gregorian date of a count of days since 1970-01-01.
-void civilFromDays(int64_t days, int64_t& year, int64_t& month, int64_t& day) {
-    const int64_t z = days + 719468;
-    const int64_t era = floorDiv(z, 146097);
-    const int64_t doe = z - era * 146097;                                      // 0 .. 146096
-    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;  // 0 .. 399
-    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);               // 0 .. 365
-    const int64_t mp = (5 * doy + 2) / 153;                                     // March = 0
-    day = doy - (153 * mp + 2) / 5 + 1;
-    month = mp < 10 ? mp + 3 : mp - 9;
-    year = yoe + era * 400 + (month <= 2 ? 1 : 0);
-}
-
-bool isLeapYear(int64_t year) {
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
 // Leap years from 1 to n (n >= 0).
 int64_t leapYearsThrough(int64_t n) {
     return n / 4 - n / 100 + n / 400;
@@ -93,7 +71,7 @@ int64_t leapYearsThrough(int64_t n) {
 int64_t srtDayNumber(int64_t year, int64_t month, int64_t day) {
     static const int64_t common[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
     static const int64_t leap[12] = {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335};
-    const int64_t before = isLeapYear(year) ? leap[month - 1] : common[month - 1];
+    const int64_t before = qv::isLeapYear(year) ? leap[month - 1] : common[month - 1];
     int64_t d = year * 365 + day + before - 729635;
     if (year - 1 >= 2000) d += leapYearsThrough(year - 1) - leapYearsThrough(1999);
     return d;
@@ -382,17 +360,12 @@ SkyCoordinates compactSkyCoordinates(double azimuthDeg, double elevationDeg, dou
 
     // UTC time of day rounded to whole milliseconds; the day carries over by
     // floor division, as the date text of the time would show it.
-    int64_t milliseconds = qv::truncToInt64(std::floor(secondsOfDay * 1000.0 + 0.5));
-    int64_t day = mjdDay;
-    const int64_t msPerDay = 86400000;
-    if (milliseconds != std::numeric_limits<int64_t>::min()) {
-        day += floorDiv(milliseconds, msPerDay);
-        milliseconds -= floorDiv(milliseconds, msPerDay) * msPerDay;
-    } else {
-        milliseconds = 0;
-    }
-    int64_t year = 0, month = 0, dayOfMonth = 0;
-    civilFromDays(day - 40587, year, month, dayOfMonth);
+    int64_t rounded = qv::truncToInt64(std::floor(secondsOfDay * 1000.0 + 0.5));
+    if (rounded == std::numeric_limits<int64_t>::min()) rounded = 0;
+    const qv::DayMs when = qv::carryMilliseconds(mjdDay, rounded);
+    const int64_t milliseconds = when.ms;
+    const qv::CivilDate date = qv::civilFromMjd(when.day);
+    const int64_t year = date.year, month = date.month, dayOfMonth = date.day;
     const int64_t hours = milliseconds / 3600000;
     const int64_t minutes = milliseconds / 60000 % 60;
     // "SS.mmm" read back as a number: the correctly rounded thousandths.
@@ -488,8 +461,7 @@ void fillSkyColumns(double* row, int64_t astroMath, bool withVlsr, double latitu
 // ---------------------------------------------------------------- pointing of each sample
 
 PointingKind pointingKindOf(const qv::String& keyword) {
-    qv::String lower = keyword;
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const qv::String lower = qv::asciiLowerText(keyword);
     if (lower == "azdeg" || lower == "az") return PointingKind::Horizon;
     if (lower == "rah") return PointingKind::Equatorial;
     if (lower == "glatdeg") return PointingKind::Galactic;

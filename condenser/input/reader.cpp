@@ -13,6 +13,7 @@
 #include "condenser/pipeline/state.h"
 #include "condenser/input/texts.h"
 #include "runtime/ascii.h"
+#include "runtime/calendar.h"
 #include "runtime/files.h"
 #include "runtime/platform.h"
 #include "runtime/text.h"
@@ -50,7 +51,6 @@ constexpr size_t kDateOnlyLength = 10;
 constexpr size_t kMinuteLength = 16;
 constexpr size_t kSecondsFirst = 17;
 constexpr size_t kSecondsLast = 54;  // last byte position read for the seconds
-constexpr int64_t kMjdOfUnixEpoch = 40587;
 // Blanks before the per-file total line of the study text.
 constexpr int kStudyTotalIndent = 41;
 
@@ -456,14 +456,6 @@ bool nextDataLineWords(LineCursor& cursor, WordSpanList& words, size_t& lineStar
     return false;
 }
 
-int64_t daysFromCivil(int64_t year, int64_t month, int64_t day) {
-    const int64_t a = month <= 2 ? year - 1 : year;
-    const int64_t era = (a >= 0 ? a : a - 399) / 400;
-    const int64_t yoe = a - 400 * era;
-    return day + (153 * month - 457 + (month <= 2 ? 1836 : 0)) / 5 + 146097 * era + 365 * yoe + yoe / 4 -
-           yoe / 100 - 719469;
-}
-
 ParsedTime parseTimeStamp(const char* word, size_t length) {
     ParsedTime result;
     if (length != kDateOnlyLength && length < kMinuteLength) return result;
@@ -484,7 +476,7 @@ ParsedTime parseTimeStamp(const char* word, size_t length) {
     const int64_t year = digitsValue(word, 0, 4);
     const int64_t month = digitsValue(word, 5, 2);
     const int64_t day = digitsValue(word, 8, 2);
-    result.mjdDay = daysFromCivil(year, month, day) + kMjdOfUnixEpoch;
+    result.mjdDay = qv::mjdFromCivil(year, month, day);
     result.seconds = double(hours * 3600 + minutes * 60) + seconds;
     result.valid = true;
     return result;

@@ -51,10 +51,6 @@ LineCursor lineCursorOver(const qv::String& buffer);
 // False when the text is used up.
 bool nextDataLineWords(LineCursor& cursor, WordSpanList& words, size_t& lineStart, size_t& lineEnd);
 
-// Days from 1970-01-01 to a date of the proleptic Gregorian calendar (negative
-// before it); month is not range-checked. MJD day = result + 40587.
-int64_t daysFromCivil(int64_t year, int64_t month, int64_t day);
-
 // A time stamp word: "YYYY-MM-DD", "YYYY-MM-DDTHH:MM" or
 // "YYYY-MM-DDTHH:MM?SS.fff..." (any byte at position 16, the seconds read from
 // position 17 on, text after the number ignored). UTC.

@@ -6,21 +6,18 @@
 
 #include "condenser/input/settings.h"
 #include "plot/ticks.h"
+#include "runtime/calendar.h"
 #include "runtime/text.h"
 
 namespace qvmerk {
 
 namespace {
 
-constexpr int64_t kMsPerDay = 86400000;
 constexpr int64_t kMsPerHour = 3600000;
 constexpr int64_t kMsPerMinute = 60000;
 constexpr int64_t kMsPerSecond = 1000;
 constexpr double kSecondsPerDay = 86400.0;
 
-// Days from 0000-03-01 to MJD 0 (1858-11-17), and the days of a 400-year era.
-constexpr int64_t kMjdToMarchEpoch = 678881;
-constexpr int64_t kDaysPerEra = 146097;
 // Days beyond this many from MJD 0 get no calendar date (keeps the date
 // arithmetic far from the 64-bit limits).
 constexpr double kMaxDateDays = 4611686018427387904.0;  // 2^62
@@ -35,12 +32,6 @@ constexpr double kCrowdedLastTickFraction = 0.975;
 constexpr double kAntAxisMargin = 0.05;
 constexpr double kSingleSampleHalfRange = 0.055;
 
-// A day and its milliseconds, the milliseconds within 0 .. kMsPerDay - 1.
-struct DayMs {
-    int64_t day = 0;
-    int64_t ms = 0;
-};
-
 // Milliseconds of a count of days' fraction, rounded to the nearest; false
 // when it is not a 64-bit integer.
 bool roundedMs(double ms, int64_t& out) {
@@ -48,42 +39,8 @@ bool roundedMs(double ms, int64_t& out) {
     return out != INT64_MIN;
 }
 
-// Moves whole days out of the milliseconds, so that they lie within one day
-// (equal to the one-step carry for every time of a valid day).
-DayMs normaliseDayMs(int64_t day, int64_t ms) {
-    int64_t carry = ms / kMsPerDay;
-    int64_t rest = ms % kMsPerDay;
-    if (rest < 0) {
-        rest += kMsPerDay;
-        carry -= 1;
-    }
-    return DayMs{day + carry, rest};
-}
-
 String clockText(int64_t ms) {
     return qv::formatString("%02lld:%02lld", (long long)(ms / kMsPerHour), (long long)(ms / kMsPerMinute % 60));
-}
-
-struct CivilDate {
-    int64_t year = 0;
-    int64_t month = 0;
-    int64_t day = 0;
-};
-
-// The proleptic Gregorian date of an MJD day number, counted from 0000-03-01
-// in eras of 400 years.
-CivilDate civilFromMjd(int64_t mjdDay) {
-    const int64_t z = mjdDay + kMjdToMarchEpoch;
-    const int64_t era = (z >= 0 ? z : z - (kDaysPerEra - 1)) / kDaysPerEra;
-    const int64_t dayOfEra = z - era * kDaysPerEra;
-    const int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const int64_t marchMonth = (5 * dayOfYear + 2) / 153;
-    CivilDate date;
-    date.day = dayOfYear - (153 * marchMonth + 2) / 5 + 1;
-    date.month = marchMonth < 10 ? marchMonth + 3 : marchMonth - 9;
-    date.year = yearOfEra + era * 400 + (date.month <= 2 ? 1 : 0);
-    return date;
 }
 
 // "1,234  13:45", preceded by the raw sample number and two blanks when the
@@ -136,7 +93,7 @@ bool lastTickCrowded(const DoubleArray& ticks, int64_t last) {
 String sampleClockText(const SampleTime& time) {
     int64_t ms = 0;
     if (!std::isfinite(time.seconds) || !roundedMs(time.seconds * 1000.0, ms)) return kUnknownTimeText;
-    return clockText(normaliseDayMs(time.day, ms).ms);
+    return clockText(qv::carryMilliseconds(time.day, ms).ms);
 }
 
 String sampleTimeLabel(const SampleTimeList& times, int64_t index) {
@@ -151,8 +108,8 @@ String mjdDateTimeText(double mjd) {
     const double dayFloor = std::floor(mjd);
     int64_t ms = 0;
     if (!roundedMs((mjd - dayFloor) * kSecondsPerDay * 1000.0, ms)) return "nan";
-    const DayMs when = normaliseDayMs(qv::truncToInt64(dayFloor), ms);
-    const CivilDate date = civilFromMjd(when.day);
+    const qv::DayMs when = qv::carryMilliseconds(qv::truncToInt64(dayFloor), ms);
+    const qv::CivilDate date = qv::civilFromMjd(when.day);
     return qv::formatString("%04lld-%02lld-%02lld   %02lld:%02lld:%02lld.%03lld", (long long)date.year,
                             (long long)date.month, (long long)date.day, (long long)(when.ms / kMsPerHour),
                             (long long)(when.ms / kMsPerMinute % 60), (long long)(when.ms / kMsPerSecond % 60),

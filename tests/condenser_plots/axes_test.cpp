@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -14,6 +15,7 @@
 #include "condenser/input/settings.h"
 #include "condenser/pipeline/state.h"
 #include "runtime/text.h"
+#include "tests/oracle.h"
 
 namespace qvmerk {
 namespace {
@@ -106,8 +108,6 @@ TEST_F(AxesTest, MjdDateTimeTextCases) {
 // Random instants over years 1 to 9999 against the calendar of Python's
 // datetime, rounded to the millisecond the same way.
 TEST_F(AxesTest, MjdDateTimeTextMatchesPythonCalendar) {
-    const char* python = std::getenv("QV_PYTHON");
-    ASSERT_NE(python, nullptr);
     std::mt19937_64 random(20240301);
     std::uniform_real_distribution<double> days(-678000.0, 2970000.0);
     std::ostringstream input, ours;
@@ -134,8 +134,7 @@ TEST_F(AxesTest, MjdDateTimeTextMatchesPythonCalendar) {
         "               ms // 60000 % 60, ms // 1000 % 60, ms % 1000))\n"
         "open(sys.argv[2], 'w').write('\\n'.join(out) + '\\n')\n";
     std::ofstream("mjd_oracle.py") << script;
-    const std::string command = std::string(python) + " mjd_oracle.py " + inPath + " " + outPath;
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_EQ(qvtest::runPythonOracle(std::filesystem::absolute("mjd_oracle.py").string(), {inPath, outPath}), 0);
     std::ifstream expected(outPath);
     std::stringstream text;
     text << expected.rdbuf();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/e2e_shell.h"
+#include "tests/oracle.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -79,9 +80,7 @@ protected:
         std::ofstream out(manifest);
         for (const std::string& l : lines) out << scratch << "/" << l << "\n";
         out.close();
-        const std::string command = std::string(getenv("QV_PYTHON")) + " " + QV_PLOTS_TEST_DIR + "/png_check.py '" +
-                                    manifest + "'";
-        EXPECT_EQ(runShell(command), 0) << command;
+        EXPECT_EQ(qvtest::runPythonOracle(std::string(QV_PLOTS_TEST_DIR) + "/png_check.py", {manifest}), 0) << manifest;
     }
 };
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/e2e_shell.h"
+#include "tests/oracle.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -49,31 +50,32 @@ protected:
         return found;
     }
 
-    void checkWithOracle(int astroMath, const std::string& inputs) {
+    void checkWithOracle(int astroMath, const std::string& input) {
         const std::string qvb = onlyQvbFile();
         ASSERT_FALSE(qvb.empty());
-        const std::string command = std::string(getenv("QV_PYTHON")) + " " + QV_READER_TEST_DIR +
-                                    "/qvb_sky_oracle.py '" + qvb + "' " + std::to_string(astroMath) + " " + inputs;
-        EXPECT_EQ(runShell(command), 0) << command;
+        EXPECT_EQ(qvtest::runPythonOracle(std::string(QV_READER_TEST_DIR) + "/qvb_sky_oracle.py",
+                                          {qvb, std::to_string(astroMath), input}),
+                  0)
+            << qvb;
     }
 };
 
 TEST_F(ReaderEndToEnd, PreciseSkyColumnsOfSampleObservation) {
     makeSampleObservation();
     condense("obs -qvMerkAstroMath 2");
-    checkWithOracle(2, "'" + scratch + "/obs'");
+    checkWithOracle(2, scratch + "/obs");
 }
 
 TEST_F(ReaderEndToEnd, CompactSkyColumnsOfSampleObservation) {
     makeSampleObservation();
     condense("obs");  // -qvMerkAstroMath 1 by default
-    checkWithOracle(1, "'" + scratch + "/obs'");
+    checkWithOracle(1, scratch + "/obs");
 }
 
 TEST_F(ReaderEndToEnd, SkyPointingLines) {
     const std::string file = std::string(QV_READER_TEST_DIR) + "/data/sky_pointing.txt";
     condense("'" + file + "' -qvMerkAstroMath 2");
-    checkWithOracle(2, "'" + file + "'");
+    checkWithOracle(2, file);
     EXPECT_TRUE(fs::exists(scratch + "/sky_pointing.qvb"));
 }
 

@@ -49,19 +49,6 @@ TEST(ReaderLines, SkipsEmptyAndCommentLinesAndStopsAtNul) {
     EXPECT_TRUE(allLineWords("# only\n\n").empty());
 }
 
-TEST(ReaderTimes, DaysFromCivilMatchesCalendar) {
-    using namespace std::chrono;
-    for (int y = 0; y <= 9999; y += 7) {
-        for (unsigned m = 1; m <= 12; ++m) {
-            for (unsigned d : {1u, 28u}) {
-                const int64_t expected = sys_days(year(y) / month(m) / day(d)).time_since_epoch().count();
-                ASSERT_EQ(qvmerk::daysFromCivil(y, m, d), expected) << y << "-" << m << "-" << d;
-            }
-        }
-    }
-    EXPECT_EQ(qvmerk::daysFromCivil(1858, 11, 17) + 40587, 0);  // MJD 0
-}
-
 TEST(ReaderTimes, StampForms) {
     struct Case {
         const char* word;

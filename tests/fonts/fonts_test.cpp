@@ -200,7 +200,6 @@ TEST(Fonts, Utf8ToGlyphs) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(utf8ToGlyphs(c.text), c.glyphs);
     }
-    EXPECT_EQ(utf8ToGlyphs(static_cast<const char*>(nullptr)), Int32Array{});
 }
 
 TEST(Fonts, TruncatedSequenceDoesNotReadPastTheEnd) {

@@ -12,6 +12,7 @@
 #include "runtime/files.h"
 #include "runtime/platform.h"
 #include "runtime/text.h"
+#include "tests/oracle.h"
 
 namespace qv {
 namespace {
@@ -53,9 +54,7 @@ void saveAndCheck(Figure figure, const String& name) {
     ASSERT_NE(f, nullptr);
     fprintf(f, "png\t%s\t%s\t%d\t%d\n", name.c_str(), raw.c_str(), int(trimmed.width), int(trimmed.height));
     fclose(f);
-    const String command = String(getenv("QV_PYTHON")) + " " + getenv("QV_SOURCE_DIR") +
-                           "/tests/png/png_oracle.py " + manifest;
-    EXPECT_EQ(std::system(command.c_str()), 0) << name;
+    EXPECT_EQ(qvtest::runPythonOracle("tests/png/png_oracle.py", {manifest}), 0) << name;
 }
 
 TEST(PlotSave, HeatMapWithColourBar) {

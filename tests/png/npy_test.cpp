@@ -77,27 +77,6 @@ TEST(Npy, HeaderPadding) {
     }
 }
 
-TEST(Npy, CodePointsOfUtf8) {
-    struct Case {
-        std::string text;
-        std::vector<uint32_t> points;
-    } cases[] = {
-        {"", {}},
-        {"Ant", {'A', 'n', 't'}},
-        {"\xC3\xA9", {0xE9}},
-        {"\xA9", {0xA9}},                                 // a stray byte stands for itself
-        {"\xE2\x88\x92", {0x2212}},
-        {"\xF0\x9F\x98\x80", {0x1F600}},
-        {"\xC3(", {0xE8}},                                // any following byte's low 6 bits
-        {std::string("a\xE2\x88\0z", 5), {'a', 0x88}},    // a NUL ends the text
-        {std::string("ab\0c", 4), {'a', 'b'}},
-        {"\xF4\x90\x80\x80", {0xFFFD}},                   // above U+10FFFF (R5.1)
-        {"\xED\xA0\x80", {0xFFFD}},                       // a surrogate (R5.1)
-        {"\xFF\xBF\xBF\xBF", {0xFFFD}},
-    };
-    for (const Case& c : cases) EXPECT_EQ(qv::decodeCodePoints(c.text), c.points) << c.text;
-}
-
 TEST(LittleEndian, Appenders) {
     ByteArray out;
     qv::appendU32LE(out, 0x04034B50u);

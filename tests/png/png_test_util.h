@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "runtime/containers.h"
+#include "tests/oracle.h"
 
 namespace pngtest {
 
@@ -115,11 +116,7 @@ struct Oracle {
         std::string text;
         for (const std::string& l : lines) text += l + "\n";
         writeBytes(manifest, reinterpret_cast<const uint8_t*>(text.data()), text.size());
-        const char* python = std::getenv("QV_PYTHON");
-        const char* source = std::getenv("QV_SOURCE_DIR");
-        if (!python || !source) return false;
-        std::string command = std::string(python) + " " + source + "/tests/png/png_oracle.py " + manifest;
-        return std::system(command.c_str()) == 0;
+        return qvtest::runPythonOracle("tests/png/png_oracle.py", {manifest}) == 0;
     }
 };
 

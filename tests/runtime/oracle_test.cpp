@@ -5,9 +5,9 @@
 #include <cstring>
 #include <random>
 
-#include "oracle.h"
 #include "runtime/files.h"
 #include "runtime/text.h"
+#include "tests/oracle.h"
 
 using namespace qv;
 
@@ -37,7 +37,7 @@ TEST(Oracle, FormatFloatReprMatchesPythonRepr) {
         fprintf(f, "%016llx %s\n", (unsigned long long)bits, formatFloatRepr(x).c_str());
     }
     fclose(f);
-    EXPECT_EQ(runOracle("repr_oracle.py", "repr_cases.txt"), 0);
+    EXPECT_EQ(qvtest::runPythonOracle("tests/runtime/repr_oracle.py", {"repr_cases.txt"}), 0);
 }
 
 TEST(Oracle, PairwiseSumMatchesNumpyBitForBit) {
@@ -57,7 +57,7 @@ TEST(Oracle, PairwiseSumMatchesNumpyBitForBit) {
         fwrite(&s, sizeof s, 1, f);
     }
     fclose(f);
-    EXPECT_EQ(runOracle("pairwise_oracle.py", "pairwise_data.bin pairwise_sums.bin"), 0);
+    EXPECT_EQ(qvtest::runPythonOracle("tests/runtime/pairwise_oracle.py", {"pairwise_data.bin", "pairwise_sums.bin"}), 0);
 }
 
 TEST(Oracle, FormatThousandsMatchesPythonFormat) {
@@ -68,5 +68,5 @@ TEST(Oracle, FormatThousandsMatchesPythonFormat) {
     for (int i = 0; i < 20000; ++i) values.push_back(int64_t(rng()) >> (rng() % 64));
     for (int64_t v : values) fprintf(f, "%lld %s\n", (long long)v, formatThousands(v).c_str());
     fclose(f);
-    EXPECT_EQ(runOracle("thousands_oracle.py", "thousands_cases.txt"), 0);
+    EXPECT_EQ(qvtest::runPythonOracle("tests/runtime/thousands_oracle.py", {"thousands_cases.txt"}), 0);
 }

@@ -13,6 +13,8 @@
 #include <system_error>
 #include <vector>
 
+#include "runtime/ascii.h"
+#include "runtime/calendar.h"
 #include "sampleobs.h"
 
 namespace qvsampleobs {
@@ -44,9 +46,7 @@ constexpr int64_t kMinIntervalMs = 1;
 constexpr int64_t kMaxIntervalMs = 86400000;
 constexpr int64_t kMinYear = 1950;             // range of the compact solar theory
 constexpr int64_t kMaxYear = 2050;
-constexpr int64_t kMsPerDay = 86400000;
 constexpr int64_t kMsPerHour = 3600000;
-constexpr int64_t kMjdOfUnixEpoch = 40587;
 
 constexpr char kUsage[] =
     "usage: qvSampleObs OUTDIR [--seed N] [--samples N] [--bins N] [--interval-s S]\n"
@@ -80,13 +80,14 @@ struct CivilTime {
   int64_t year, month, day, hour, minute, second, millisecond;
 };
 
-int64_t floorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
-
 CivilTime civilTime(int64_t ms) {
   CivilTime t{};
-  const int64_t days = floorDiv(ms, kMsPerDay);
-  int64_t msOfDay = ms - days * kMsPerDay;
-  civilFromDays(days, t.year, t.month, t.day);
+  const qv::DayMs split = qv::carryMilliseconds(0, ms);
+  int64_t msOfDay = split.ms;
+  const qv::CivilDate date = qv::civilFromDays(split.day);
+  t.year = date.year;
+  t.month = date.month;
+  t.day = date.day;
   t.hour = msOfDay / kMsPerHour;
   msOfDay -= t.hour * kMsPerHour;
   t.minute = msOfDay / 60000;
@@ -97,9 +98,9 @@ CivilTime civilTime(int64_t ms) {
 }
 
 double mjdOf(int64_t ms) {
-  const int64_t days = floorDiv(ms, kMsPerDay);
-  return static_cast<double>(days + kMjdOfUnixEpoch) +
-         static_cast<double>(ms - days * kMsPerDay) / static_cast<double>(kMsPerDay);
+  const qv::DayMs split = qv::carryMilliseconds(0, ms);
+  return static_cast<double>(split.day + qv::kMjdOfUnixEpoch) +
+         static_cast<double>(split.ms) / static_cast<double>(qv::kMsPerDay);
 }
 
 // Time stamp of a data line: YYYY-MM-DDTHH:MM:SS, with .mmm when the
@@ -170,7 +171,7 @@ bool parseIntervalMs(const std::string& text, int64_t& ms) {
 bool parseDigits(const std::string& text, size_t position, size_t count, int64_t& value) {
   value = 0;
   for (size_t i = position; i < position + count; ++i) {
-    if (i >= text.size() || text[i] < '0' || text[i] > '9') return false;
+    if (i >= text.size() || !qv::isAsciiDigit(text[i])) return false;
     value = value * 10 + (text[i] - '0');
   }
   return true;
@@ -188,11 +189,10 @@ bool parseStart(const std::string& text, int64_t& ms) {
     return false;
   }
   if (month < 1 || month > 12 || day < 1 || hour > 23 || minute > 59 || second > 59) return false;
-  const int64_t days = daysFromCivil(year, month, day);
-  int64_t y, m, d;
-  civilFromDays(days, y, m, d);
-  if (y != year || m != month || d != day) return false;  // such as February 30
-  ms = days * kMsPerDay + ((hour * 60 + minute) * 60 + second) * 1000;
+  const int64_t days = qv::daysFromCivil(year, month, day);
+  const qv::CivilDate back = qv::civilFromDays(days);
+  if (back.year != year || back.month != month || back.day != day) return false;  // such as February 30
+  ms = days * qv::kMsPerDay + ((hour * 60 + minute) * 60 + second) * 1000;
   return true;
 }
 

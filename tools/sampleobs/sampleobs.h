@@ -39,10 +39,6 @@ struct SkyView {
                     // the observer: observed velocity = LSR velocity + vlsrKmS
 };
 
-// Days from 1970-01-01 of a proleptic Gregorian date (month 1..12).
-int64_t daysFromCivil(int64_t year, int64_t month, int64_t day);
-// Inverse of daysFromCivil.
-void civilFromDays(int64_t days, int64_t& year, int64_t& month, int64_t& day);
 
 // Sky coordinates and LSR velocity correction of a horizon pointing at a UTC
 // time given as a Modified Julian Date. Compact model: IAU 1976 precession,
