@@ -9,9 +9,11 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
+#include <string>
 
-#include "runtime/text.h"
 #include "runtime/ascii.h"
+#include "runtime/platform.h"
+#include "runtime/text.h"
 
 namespace qv {
 
@@ -35,6 +37,7 @@ constexpr size_t kReadPiece = 65536;            // bytes per read call
 constexpr size_t kFirstBufferSize = 1048576;    // a typical data file fits at once
 constexpr size_t kOutputFlushSize = 1048577;    // pending bytes that trigger a write
 constexpr size_t kOutputFirstSize = 65536;
+constexpr int kTempNameAttempts = 100;          // temporary names tried beside a target
 
 }  // namespace
 
@@ -176,13 +179,57 @@ void pairwiseSumColumns(const double* data, int64_t rows, int64_t rowLength, dou
     for (size_t c = 0; c < width; ++c) out[c] += second[c];
 }
 
+OutputFile::OutputFile(OutputFile&& other) noexcept
+    : file(other.file),
+      path(std::move(other.path)),
+      tempPath(std::move(other.tempPath)),
+      pending(std::move(other.pending)),
+      failed(other.failed) {
+    other.file = nullptr;
+    other.tempPath.clear();
+}
+
+OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
+    if (this != &other) {
+        abandonOutputFile(*this);
+        file = other.file;
+        path = std::move(other.path);
+        tempPath = std::move(other.tempPath);
+        pending = std::move(other.pending);
+        failed = other.failed;
+        other.file = nullptr;
+        other.tempPath.clear();
+    }
+    return *this;
+}
+
+OutputFile::~OutputFile() { abandonOutputFile(*this); }
+
 bool openOutputFile(OutputFile& out, const String& path) {
+    abandonOutputFile(out);
     out = OutputFile();
     out.path = path;
-    out.file = fopen(path.c_str(), "wb");
-    if (!out.file) return false;
-    out.pending.reserve(kOutputFirstSize);
-    return true;
+    // A name of our own beside the target: made with O_EXCL, so never a file
+    // that someone else (or another run) is writing.
+    const String stem = path + ".tmp" + std::to_string(long(getpid()));
+    for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
+        const String name = attempt == 0 ? stem : stem + "." + std::to_string(attempt);
+        const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return false;
+        }
+        out.file = fdopen(fd, "wb");
+        if (out.file == nullptr) {
+            close(fd);
+            unlink(name.c_str());
+            return false;
+        }
+        out.tempPath = name;
+        out.pending.reserve(kOutputFirstSize);
+        return true;
+    }
+    return false;
 }
 
 static void flushPending(OutputFile& out) {
@@ -193,6 +240,7 @@ static void flushPending(OutputFile& out) {
 }
 
 void writeOutput(OutputFile& out, const char* bytes, size_t count) {
+    if (out.file == nullptr) return;
     out.pending.append(bytes, count);
     if (out.pending.size() >= kOutputFlushSize) flushPending(out);
 }
@@ -206,20 +254,27 @@ void writeOutputFormat(OutputFile& out, const char* format, ...) {
 }
 
 bool finishOutputFile(OutputFile& out) {
-    if (!out.file) return false;
+    if (out.file == nullptr) return false;
     flushPending(out);
     if (fflush(out.file) != 0) out.failed = true;
     if (fclose(out.file) != 0) out.failed = true;
     out.file = nullptr;
-    if (out.failed) unlink(out.path.c_str());  // no partial file stays behind (R0.17)
+    if (!out.failed && rename(out.tempPath.c_str(), out.path.c_str()) != 0) out.failed = true;
+    if (out.failed) unlink(out.tempPath.c_str());  // no partial file stays behind
+    out.tempPath.clear();
     return !out.failed;
 }
 
 void abandonOutputFile(OutputFile& out) {
-    if (out.file) fclose(out.file);
+    if (out.file != nullptr) fclose(out.file);
     out.file = nullptr;
     out.pending.clear();
-    unlink(out.path.c_str());
+    if (!out.tempPath.empty()) unlink(out.tempPath.c_str());
+    out.tempPath.clear();
+}
+
+bool outputIsAnInput(const String& path, std::span<const String> inputs) {
+    return std::any_of(inputs.begin(), inputs.end(), [&](const String& input) { return sameFile(path, input); });
 }
 
 }  // namespace qv

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdio>
+#include <span>
+#include <string_view>
 
 #include "containers.h"
 
@@ -37,22 +39,53 @@ double pairwiseSum(const double* data, int64_t n, int64_t stride = 1);
 // in memory order.
 void pairwiseSumColumns(const double* data, int64_t rows, int64_t rowLength, double* out);
 
-// A data file written through one buffer, every write checked (R0.17).
-// finish() flushes and closes; on any failure the partial file is removed and
-// false is returned, so the caller can stop with "Can not write " + name.
+// A data file written whole through one buffer, so that a failed or cut-short
+// run never destroys the previous file of that name:
+// - openOutputFile creates a temporary file in the target's folder (the
+//   target's name + ".tmp" + the process id, a number added if that is
+//   taken); the target itself is not touched;
+// - every write is checked; finishOutputFile writes what is pending, flushes
+//   and closes, and only when all of that succeeded renames the temporary
+//   over the target, which then holds either its old bytes or all the new
+//   ones, never a mixture;
+// - on any failure the temporary file is removed and the target keeps its
+//   old bytes (or stays missing), and finishOutputFile returns false, so the
+//   caller can stop with "Can not write " + name;
+// - an OutputFile that goes away unfinished (destroyed, moved over, or
+//   abandoned) closes and removes its temporary file.
+// A program that exits from inside a write (std::exit runs no destructors of
+// local objects) must abandon the file first.
 struct OutputFile {
-    FILE* file = nullptr;
-    String path;
-    String pending;
-    bool failed = false;
+    FILE* file = nullptr;  // the temporary file while open
+    String path;           // the target
+    String tempPath;       // where the bytes go until finishOutputFile
+    String pending;        // bytes not yet handed to the file
+    bool failed = false;   // a write failed; finishing will fail
+
+    OutputFile() = default;
+    OutputFile(OutputFile&& other) noexcept;
+    OutputFile& operator=(OutputFile&& other) noexcept;
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+    ~OutputFile();
 };
-// Opens for writing ("wb"); false when it can not be opened.
+// Creates the temporary file for the target path; false (and nothing
+// created) when it can not be created, as in a missing or read-only folder.
+// An OutputFile that was open is abandoned first.
 bool openOutputFile(OutputFile& out, const String& path);
 void writeOutput(OutputFile& out, const char* bytes, size_t count);
-inline void writeOutput(OutputFile& out, const String& text) { writeOutput(out, text.data(), text.size()); }
+inline void writeOutput(OutputFile& out, std::string_view text) { writeOutput(out, text.data(), text.size()); }
 void writeOutputFormat(OutputFile& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// Flushes, closes and renames over the target; true when the target now holds
+// exactly the bytes written. False for a file that is not open.
 bool finishOutputFile(OutputFile& out);
-// Closes and removes a file after an error found by the caller.
+// Closes and removes the temporary file; the target is untouched.
 void abandonOutputFile(OutputFile& out);
+
+// True when path names the same file (same device and inode) as one of the
+// inputs, however either is spelt: such an output would overwrite the data
+// it is made from, and a program stops with "Can not write " + name + " over
+// an input file". False when path does not exist yet.
+bool outputIsAnInput(const String& path, std::span<const String> inputs);
 
 }  // namespace qv

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <random>
 
@@ -94,19 +99,147 @@ TEST(SelectMaskedRows, KeepsMarkedRowsInOrder) {
     EXPECT_TRUE(none.values.empty());
 }
 
-TEST(OutputFile, WritesThroughBufferAndReportsOpenFailure) {
-    String dir = scratchDir();
+// An empty folder of the running test's own, so its listing shows every file
+// the test leaves behind.
+String ownFolder() {
+    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+    const String dir = String("output_") + info->name();
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+StringList namesIn(const String& dir) {
+    StringList names;
+    EXPECT_TRUE(listDirectory(dir, names));
+    return names;
+}
+
+String contentOf(const String& path) {
+    String bytes;
+    EXPECT_TRUE(readWholeFile(path, bytes)) << path;
+    return bytes;
+}
+
+TEST(OutputFile, SuccessReplacesTheOldFileWhole) {
+    const String dir = ownFolder(), target = dir + "/out.txt";
+    writeFile(target, "old bytes");
     OutputFile out;
-    EXPECT_FALSE(openOutputFile(out, dir + "/no/such/dir/x.txt"));
-    ASSERT_TRUE(openOutputFile(out, dir + "/out.txt"));
-    String line(1000, 'q');
-    for (int i = 0; i < 3000; ++i) writeOutput(out, line);
+    ASSERT_TRUE(openOutputFile(out, target));
+    const String line(1000, 'q');
+    for (int i = 0; i < 3000; ++i) writeOutput(out, line);  // more than one buffer
     writeOutputFormat(out, "%d\n", 42);
+    // Until it is finished the target keeps its old bytes; the new ones sit
+    // in a temporary file beside it.
+    EXPECT_EQ(contentOf(target), "old bytes");
+    EXPECT_EQ(namesIn(dir).size(), 2u);
     ASSERT_TRUE(finishOutputFile(out));
-    String back;
-    ASSERT_TRUE(readWholeFile(dir + "/out.txt", back));
+    const String back = contentOf(target);
     EXPECT_EQ(back.size(), 3000u * 1000u + 3u);
     EXPECT_EQ(back.substr(back.size() - 3), "42\n");
+    EXPECT_EQ(namesIn(dir), StringList{"out.txt"});
+    EXPECT_FALSE(finishOutputFile(out));  // finished already: nothing more happens
+    EXPECT_EQ(namesIn(dir), StringList{"out.txt"});
+}
+
+// The write fails when the file size limit cuts it short: the old file keeps
+// its bytes, a missing one stays missing, and no temporary file is left.
+TEST(OutputFile, FailedWriteKeepsTheOldFileAndLeavesNothingElse) {
+    const String dir = ownFolder();
+    writeFile(dir + "/old.txt", "old bytes");
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    bool finished[2] = {true, true};
+    {
+        OutputFile replacing, fresh;
+        ASSERT_TRUE(openOutputFile(replacing, dir + "/old.txt"));
+        ASSERT_TRUE(openOutputFile(fresh, dir + "/new.txt"));
+        rlimit small = saved;
+        small.rlim_cur = 2000;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const String line(1000, 'x');
+        for (int i = 0; i < 10; ++i) {
+            writeOutput(replacing, line);
+            writeOutput(fresh, line);
+        }
+        finished[0] = finishOutputFile(replacing);
+        finished[1] = finishOutputFile(fresh);
+        setrlimit(RLIMIT_FSIZE, &saved);
+    }
+    EXPECT_FALSE(finished[0]);
+    EXPECT_FALSE(finished[1]);
+    EXPECT_EQ(contentOf(dir + "/old.txt"), "old bytes");
+    EXPECT_EQ(namesIn(dir), StringList{"old.txt"});
+}
+
+// The last step can fail too: a folder of the target's name can not be
+// replaced by a file.
+TEST(OutputFile, FailedRenameKeepsWhatHasTheName) {
+    const String dir = ownFolder(), target = dir + "/taken";
+    ASSERT_TRUE(makeDirectory(target));
+    writeFile(target + "/inside.txt", "kept");
+    OutputFile out;
+    ASSERT_TRUE(openOutputFile(out, target));
+    writeOutput(out, "new bytes");
+    EXPECT_FALSE(finishOutputFile(out));
+    EXPECT_TRUE(isDirectory(target));
+    EXPECT_EQ(contentOf(target + "/inside.txt"), "kept");
+    EXPECT_EQ(namesIn(dir), StringList{"taken"});
+}
+
+TEST(OutputFile, UnfinishedFileIsRemovedWhenItGoesAway) {
+    const String dir = ownFolder(), target = dir + "/out.txt";
+    writeFile(target, "old bytes");
+    {
+        OutputFile out;
+        ASSERT_TRUE(openOutputFile(out, target));
+        writeOutput(out, String(3000000, 'n'));
+    }
+    EXPECT_EQ(namesIn(dir), StringList{"out.txt"});
+
+    OutputFile first, second;
+    ASSERT_TRUE(openOutputFile(first, target));
+    ASSERT_TRUE(openOutputFile(second, dir + "/other.txt"));
+    writeOutput(first, "first");
+    EXPECT_EQ(namesIn(dir).size(), 3u);
+    first = std::move(second);  // the file first was writing is given up
+    EXPECT_EQ(namesIn(dir).size(), 2u);
+    OutputFile moved(std::move(first));
+    writeOutput(moved, "second");
+    ASSERT_TRUE(finishOutputFile(moved));
+    EXPECT_EQ(contentOf(dir + "/other.txt"), "second");
+
+    ASSERT_TRUE(openOutputFile(moved, target));
+    writeOutput(moved, "dropped");
+    abandonOutputFile(moved);
+    EXPECT_FALSE(finishOutputFile(moved));
+    EXPECT_EQ(contentOf(target), "old bytes");
+    EXPECT_EQ(namesIn(dir), (StringList{"other.txt", "out.txt"}));
+}
+
+TEST(OutputFile, OpenFailsInAMissingFolder) {
+    const String dir = ownFolder();
+    OutputFile out;
+    EXPECT_FALSE(openOutputFile(out, dir + "/no/such/dir/x.txt"));
+    writeOutput(out, "nowhere");
+    EXPECT_FALSE(finishOutputFile(out));
+    EXPECT_TRUE(namesIn(dir).empty());
+}
+
+TEST(OutputIsAnInput, SameFileUnderAnyNameIsFound) {
+    const String dir = ownFolder();
+    writeFile(dir + "/a.txt", "a");
+    writeFile(dir + "/b.txt", "b");
+    writeFile(dir + "/c.txt", "c");
+    ASSERT_EQ(link((dir + "/b.txt").c_str(), (dir + "/hard.txt").c_str()), 0);
+    const StringList inputs{dir + "/a.txt", dir + "/b.txt"};
+    EXPECT_TRUE(outputIsAnInput(dir + "/a.txt", inputs));
+    EXPECT_TRUE(outputIsAnInput(dir + "/./a.txt", inputs));
+    EXPECT_TRUE(outputIsAnInput(dir + "/hard.txt", inputs));
+    EXPECT_FALSE(outputIsAnInput(dir + "/c.txt", inputs));        // another file
+    EXPECT_FALSE(outputIsAnInput(dir + "/missing.txt", inputs));  // not made yet
+    EXPECT_FALSE(outputIsAnInput(dir + "/a.txt", {}));
 }
 
 TEST(Platform, DirectoryListingIsByteSorted) {
