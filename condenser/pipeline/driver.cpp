@@ -129,8 +129,8 @@ void openingTest(const CondenserState& state) {
     const String* outputs[] = {&state.qvbFileName, &state.studyFileName};
     // Before any output is opened: none may be one of the data files read.
     for (const String* name : outputs)
-        for (const String& input : state.dataFilesRead)
-            if (qv::sameFile(*name, input)) fatalError("Can not write " + *name + " over an input file");
+        if (qv::outputIsAnInput(*name, state.dataFilesRead))
+            fatalError("Can not write " + *name + " over an input file");
     for (const String* name : outputs) {
         // Appending proves the name writable and leaves the bytes of an
         // earlier run in place until the file's own stage replaces them.

@@ -3,6 +3,7 @@
 // the opening test of the output files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -516,6 +517,26 @@ TEST(QvMerkOpening, AnOutputNameThatCanNotBeOpenedStopsTheRun) {
                                         fatalTail("Can not open \n " + blocked + "\n file to write data out")))
             << r.out.substr(r.out.size() > 400 ? r.out.size() - 400 : 0);
     }
+}
+
+// A data file whose writing fails leaves the earlier run's file as it was and
+// no partial or temporary file beside it.
+TEST(QvMerkOpening, AFailedDataFileWriteKeepsTheEarlierFileAndLeavesNoPartialFile) {
+    ScratchDir dir;
+    writeFile(dir / "obs.txt", kDataFile);
+    const std::string earlier(300, 'e');
+    writeFile(dir / "obs.qvb", earlier);
+    // The .qvb header alone is longer than 400 bytes; no plot is requested.
+    RunResult r = runProgram(kExe, {"obs.txt", "-qvMerkPlotRangeL", "5", "5"}, dir.path, 400);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(endsWith(r.out, fatalTail("Can not write obs.qvb")))
+        << r.out.substr(r.out.size() > 400 ? r.out.size() - 400 : 0);
+    EXPECT_EQ(readFile(dir / "obs.qvb"), earlier);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"obs.qvb", "obs.txt", "obs_qvMerkStudy.txt"}));
 }
 
 // `qvMerk a_qvMerkStudy.txt a.txt` names its study file after a.txt: that is
