@@ -3,11 +3,11 @@
 
 #include <cstdint>
 
-#include "condenser/pipeline/fatal.h"
 #include "condenser/input/sample_table.h"
 #include "condenser/input/settings.h"
-#include "condenser/pipeline/state.h"
 #include "condenser/input/texts.h"
+#include "condenser/pipeline/fatal.h"
+#include "condenser/pipeline/state.h"
 #include "runtime/files.h"
 #include "runtime/text.h"
 

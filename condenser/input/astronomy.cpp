@@ -8,9 +8,9 @@
 #include <cmath>
 #include <limits>
 
-#include "runtime/text.h"
 #include "runtime/ascii.h"
 #include "runtime/calendar.h"
+#include "runtime/text.h"
 
 namespace qvmerk {
 

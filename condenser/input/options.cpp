@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "condenser/pipeline/fatal.h"
 #include "condenser/input/settings.h"
 #include "condenser/input/settings_stage.h"
+#include "condenser/pipeline/fatal.h"
 #include "condenser/pipeline/state.h"
 #include "runtime/ascii.h"
 #include "runtime/text.h"

@@ -8,10 +8,10 @@
 #include <string_view>
 
 #include "condenser/input/astronomy.h"
-#include "condenser/pipeline/fatal.h"
 #include "condenser/input/settings.h"
-#include "condenser/pipeline/state.h"
 #include "condenser/input/texts.h"
+#include "condenser/pipeline/fatal.h"
+#include "condenser/pipeline/state.h"
 #include "runtime/ascii.h"
 #include "runtime/calendar.h"
 #include "runtime/files.h"

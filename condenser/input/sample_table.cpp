@@ -3,8 +3,8 @@
 #include "condenser/input/sample_table.h"
 
 #include "condenser/input/astronomy.h"
-#include "condenser/pipeline/fatal.h"
 #include "condenser/input/settings.h"
+#include "condenser/pipeline/fatal.h"
 #include "condenser/pipeline/state.h"
 #include "runtime/text.h"
 

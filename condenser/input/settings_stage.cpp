@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string_view>
 
-#include "condenser/pipeline/fatal.h"
-#include "condenser/plots/plot_gate.h"
 #include "condenser/input/settings.h"
+#include "condenser/pipeline/fatal.h"
 #include "condenser/pipeline/state.h"
+#include "condenser/plots/plot_gate.h"
 #include "runtime/ascii.h"
 #include "runtime/files.h"
 #include "runtime/platform.h"

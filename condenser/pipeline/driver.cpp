@@ -3,16 +3,16 @@
 #include <cstdio>
 #include <cstring>
 
-#include "condenser/pipeline/fatal.h"
-#include "condenser/plots/plot_gate.h"
 #include "condenser/datafiles/qvb_writer.h"
-#include "condenser/plots/raw_plots.h"
 #include "condenser/input/reader.h"
 #include "condenser/input/sample_table.h"
 #include "condenser/input/settings.h"
 #include "condenser/input/settings_stage.h"
-#include "condenser/pipeline/state.h"
 #include "condenser/input/texts.h"
+#include "condenser/pipeline/fatal.h"
+#include "condenser/pipeline/state.h"
+#include "condenser/plots/plot_gate.h"
+#include "condenser/plots/raw_plots.h"
 #include "plot/figure.h"
 #include "plot/png_writers.h"
 #include "runtime/files.h"

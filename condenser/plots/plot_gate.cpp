@@ -2,11 +2,11 @@
 
 #include <cmath>
 
+#include "condenser/input/settings.h"
+#include "condenser/input/texts.h"
 #include "condenser/pipeline/driver.h"
 #include "condenser/pipeline/fatal.h"
-#include "condenser/input/settings.h"
 #include "condenser/pipeline/state.h"
-#include "condenser/input/texts.h"
 #include "runtime/files.h"
 #include "runtime/text.h"
 

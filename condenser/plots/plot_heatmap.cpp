@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cstddef>
 
-#include "condenser/plots/plot_axes.h"
-#include "condenser/plots/plot_gate.h"
 #include "condenser/input/settings.h"
 #include "condenser/pipeline/state.h"
+#include "condenser/plots/plot_axes.h"
+#include "condenser/plots/plot_gate.h"
 #include "plot/figure.h"
 #include "plot/render.h"
 #include "runtime/text.h"

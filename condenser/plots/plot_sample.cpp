@@ -5,10 +5,10 @@
 #include <cstddef>
 #include <utility>
 
-#include "condenser/plots/plot_axes.h"
-#include "condenser/plots/plot_gate.h"
 #include "condenser/input/settings.h"
 #include "condenser/pipeline/state.h"
+#include "condenser/plots/plot_axes.h"
+#include "condenser/plots/plot_gate.h"
 #include "plot/render.h"
 #include "runtime/files.h"
 #include "runtime/text.h"

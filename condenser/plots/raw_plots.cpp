@@ -2,12 +2,12 @@
 
 #include <cmath>
 
+#include "condenser/pipeline/state.h"
 #include "condenser/plots/plot_axes.h"
 #include "condenser/plots/plot_gate.h"
 #include "condenser/plots/plot_heatmap.h"
 #include "condenser/plots/plot_sample.h"
 #include "condenser/plots/plot_spectra.h"
-#include "condenser/pipeline/state.h"
 #include "runtime/files.h"
 
 namespace qvmerk {

@@ -7,12 +7,12 @@
 #include <filesystem>
 #include <string>
 
-#include "condenser/pipeline/driver.h"
-#include "condenser/plots/plot_gate.h"
 #include "condenser/input/settings.h"
 #include "condenser/input/settings_stage.h"
-#include "condenser/pipeline/state.h"
 #include "condenser/input/texts.h"
+#include "condenser/pipeline/driver.h"
+#include "condenser/pipeline/state.h"
+#include "condenser/plots/plot_gate.h"
 
 namespace qvmerk {
 namespace {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "condenser/plots/plot_axes.h"
 #include "condenser/input/settings.h"
 #include "condenser/pipeline/state.h"
+#include "condenser/plots/plot_axes.h"
 #include "runtime/text.h"
 #include "tests/oracle.h"
 

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "condenser/input/settings.h"
+#include "condenser/pipeline/state.h"
 #include "condenser/plots/plot_axes.h"
 #include "condenser/plots/plot_heatmap.h"
 #include "condenser/plots/plot_sample.h"
 #include "condenser/plots/plot_spectra.h"
 #include "condenser/plots/raw_plots.h"
-#include "condenser/input/settings.h"
-#include "condenser/pipeline/state.h"
 #include "plot/plot_context.h"
 #include "plot/png_writers.h"
 #include "runtime/text.h"
