@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "condenser/datafiles/qvb_writer.h"
 #include "condenser/input/reader.h"
@@ -111,9 +112,9 @@ bool driverHasStage(const char* name) {
     return false;
 }
 
-String baseName(const String& path) {
-    size_t cut = path.find_last_of("/\\");
-    return cut == String::npos ? path : path.substr(cut + 1);
+String baseName(std::string_view path) {
+    const size_t cut = path.find_last_of("/\\");
+    return String(cut == std::string_view::npos ? path : path.substr(cut + 1));
 }
 
 void setOutputNames(CondenserState& state) {

@@ -1,6 +1,8 @@
 // qvMerkMain: the condenser's one pass from start to exit.
 #pragma once
 
+#include <string_view>
+
 #include "condenser/input/settings.h"
 #include "condenser/pipeline/state.h"
 #include "plot/plot_context.h"
@@ -31,7 +33,7 @@ const Stage* driverStages(int* count);
 bool driverHasStage(const char* name);
 
 // The text after the last "/" or "\" of a path (all of it when there is none).
-String baseName(const String& path);
+String baseName(std::string_view path);
 
 // Output names from the last data file read: stem + ".qvb" and stem +
 // "_qvMerkStudy.txt", the stem being the base name without its last four bytes.

@@ -85,7 +85,7 @@ void fillAntAxisCache(const Settings& settings, CondenserState& state) {
 
 }  // namespace
 
-bool lastTickCrowded(const DoubleArray& ticks, int64_t last) {
+bool lastTickCrowded(std::span<const double> ticks, int64_t last) {
     if (ticks.size() < 2 || last <= 0) return false;
     return ticks[ticks.size() - 2] / double(last) > kCrowdedLastTickFraction;
 }
@@ -96,7 +96,7 @@ String sampleClockText(const SampleTime& time) {
     return clockText(qv::carryMilliseconds(time.day, ms).ms);
 }
 
-String sampleTimeLabel(const SampleTimeList& times, int64_t index) {
+String sampleTimeLabel(std::span<const SampleTime> times, int64_t index) {
     const int64_t length = int64_t(times.size());
     if (index < 0) index += length;
     if (index < 0 || index >= length) return kUnknownTimeText;

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "condenser/input/settings.h"
 #include "condenser/pipeline/state.h"
@@ -34,7 +35,7 @@ String sampleClockText(const SampleTime& time);
 
 // "HH:MM" of entry index of the list; a negative index counts from the end
 // once (-1 is the last entry); "??:??" when it still lies outside the list.
-String sampleTimeLabel(const SampleTimeList& times, int64_t index);
+String sampleTimeLabel(std::span<const SampleTime> times, int64_t index);
 
 // "YYYY-MM-DD   HH:MM:SS.mmm" of a Modified Julian Day number (day plus
 // fraction of the UTC day), the proleptic Gregorian date; "nan" for a time
@@ -68,7 +69,7 @@ void antSampleAxisTicks(const Settings& settings, CondenserState& state, qv::Axe
 // True when the label of the last tick (moved onto the last sample) would
 // crowd the one before it: the tick before it lies beyond 0.975 of the last
 // sample number. The crowded last tick keeps its place with an empty label.
-bool lastTickCrowded(const qv::DoubleArray& ticks, int64_t last);
+bool lastTickCrowded(std::span<const double> ticks, int64_t last);
 
 // The whole rows of a matrix: its row count, lowered to what its values hold
 // (0 for a negative count or row length).

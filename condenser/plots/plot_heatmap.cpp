@@ -129,7 +129,7 @@ void addMaximaMarkers(qv::Axes& axes, const SpectraMatrix& spectra, int64_t samp
 
 }  // namespace
 
-HeatRange heatColourRange(const DoubleArray& fixed, double dataMin, double dataMax) {
+HeatRange heatColourRange(std::span<const double> fixed, double dataMin, double dataMax) {
     if (!(dataMin <= dataMax)) {
         dataMin = 0.0;
         dataMax = 1.0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "condenser/input/settings.h"
 #include "condenser/pipeline/state.h"
@@ -54,6 +55,6 @@ struct HeatRange {
     double vMin = 0.0;
     double vMax = 1.0;
 };
-HeatRange heatColourRange(const DoubleArray& heatVMinMax, double dataMin, double dataMax);
+HeatRange heatColourRange(std::span<const double> heatVMinMax, double dataMin, double dataMax);
 
 }  // namespace qvmerk

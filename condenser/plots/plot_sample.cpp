@@ -74,7 +74,7 @@ int64_t roundHalfUp(double value) { return qv::truncToInt64(value + 0.5); }
 
 }  // namespace
 
-ValueSummary summarizeValues(const DoubleArray& values) {
+ValueSummary summarizeValues(std::span<const double> values) {
     ValueSummary summary{-INFINITY, NAN, INFINITY};
     for (double v : values) {
         if (std::isnan(v)) {
@@ -229,7 +229,7 @@ void plotSecondsBetween(const CondenserState& state, qv::PlotContext& plots, con
     qv::saveFigure(plots, newSecondsBetweenFigure(state, plots, fileName, mask, colorName, signalName, count));
 }
 
-void addSigProgTrace(qv::Axes& axes, const DoubleArray& values, double offset, const char* colorName) {
+void addSigProgTrace(qv::Axes& axes, std::span<const double> values, double offset, const char* colorName) {
     const ValueSummary summary = summarizeValues(values);
     const double above = summary.max - summary.avg;
     const double below = summary.avg - summary.min;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "condenser/input/settings.h"
 #include "condenser/pipeline/state.h"
@@ -31,7 +32,7 @@ struct ValueSummary {
     double avg = 0.0;
     double min = 0.0;
 };
-ValueSummary summarizeValues(const DoubleArray& values);
+ValueSummary summarizeValues(std::span<const double> values);
 
 // Draws values over the Ant sample axis; the caller has passed the plot gate.
 // yLimits of exactly two entries fixes the y range; otherwise it comes from
@@ -81,6 +82,6 @@ qv::Figure newSecondsBetweenFigure(const CondenserState& state, const qv::PlotCo
 
 // One trace of plot 191: the values scaled so that their largest deviation
 // from their mean reaches 93, moved onto offset, as a plain line.
-void addSigProgTrace(qv::Axes& axes, const DoubleArray& values, double offset, const char* colorName);
+void addSigProgTrace(qv::Axes& axes, std::span<const double> values, double offset, const char* colorName);
 
 }  // namespace qvmerk

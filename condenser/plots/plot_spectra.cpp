@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <utility>
 
 #include "condenser/input/settings.h"
@@ -113,7 +114,7 @@ void addBandMarks(const CondenserState& state, qv::Axes& axes, const DoubleArray
 
 }  // namespace
 
-DoubleArray scaleSpectrumToUnit(const DoubleArray& spectrum) {
+DoubleArray scaleSpectrumToUnit(std::span<const double> spectrum) {
     double lo = INFINITY;
     for (double v : spectrum) {
         if (std::isnan(v)) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "condenser/input/settings.h"
 #include "condenser/pipeline/state.h"
@@ -40,7 +41,7 @@ qv::Figure newSpectrumByFreqFigure(const CondenserState& state, const qv::PlotCo
 
 // A spectrum moved to start at 0 (its first-NaN minimum subtracted) and
 // divided by its largest result (1e-20 instead of 0), as the overlays draw it.
-DoubleArray scaleSpectrumToUnit(const DoubleArray& spectrum);
+DoubleArray scaleSpectrumToUnit(std::span<const double> spectrum);
 
 // Each non-empty spectrum (a null entry counts as empty) moved to start at 0
 // and divided by its largest value, in the overlay colours blue, violet, red,

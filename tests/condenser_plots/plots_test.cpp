@@ -131,9 +131,9 @@ TEST_F(PlotsTest, RawMeansBySampleAndByBin) {
 
 TEST_F(PlotsTest, SigProgTraceStaysInItsBand) {
     qv::Axes axes;
-    addSigProgTrace(axes, {0, 0, 0, 10}, 400, "blue");  // mean 2.5: the top reaches 93
-    addSigProgTrace(axes, {4, 4, 4}, 1000, "red");      // constant: flat on its offset
-    addSigProgTrace(axes, {-10, 0, 0, 0}, 200, "red");  // the bottom reaches -93
+    addSigProgTrace(axes, DoubleArray{0, 0, 0, 10}, 400, "blue");  // mean 2.5: the top reaches 93
+    addSigProgTrace(axes, DoubleArray{4, 4, 4}, 1000, "red");       // constant: flat on its offset
+    addSigProgTrace(axes, DoubleArray{-10, 0, 0, 0}, 200, "red");   // the bottom reaches -93
     ASSERT_EQ(axes.lines.size(), 3u);
     EXPECT_TRUE(sameValues(axes.lines[0].y, {400 - 31, 400 - 31, 400 - 31, 400 + 93}));
     EXPECT_TRUE(sameValues(axes.lines[1].y, {1000, 1000, 1000}));
