@@ -200,7 +200,11 @@ String plotFileName(const CondenserState& state, int64_t plotNumber) {
     if (entry == nullptr || entry->kind == PlotFileKind::Several) return "";
     if (entry->kind == PlotFileKind::Fixed) return entry->name;
     String antXName = state.signalNames.empty() ? String() : state.signalNames[0];
-    return qv::formatString("qvMerk%03lld", (long long)plotNumber) + antXName + entry->name;
+    return plotFilePrefix(plotNumber) + antXName + entry->name;
+}
+
+String plotFilePrefix(int64_t plotNumber) {
+    return qv::formatString("qvMerk%03lld", (long long)plotNumber);
 }
 
 String plotFilePart(int64_t plotNumber, size_t part) {

@@ -47,6 +47,10 @@ const PlotCatalogueEntry* findPlotCatalogueEntry(int64_t plotNumber);
 // "" for the plots of several files and for unknown numbers.
 String plotFileName(const CondenserState& state, int64_t plotNumber);
 
+// "qvMerk" and the plot number in three digits: how every plot file name
+// starts, for the names that a drawing routine builds.
+String plotFilePrefix(int64_t plotNumber);
+
 // File name number `part` (from 0) of a plot of several files, in the order
 // the catalogue lists them; "" for other plots and past the last name. Names
 // of drift-scan series are patterns that the drawing routine fills in.

@@ -243,7 +243,7 @@ void plotSignalSampleByFreq(const Settings& settings, CondenserState& state, qv:
     const String row = qv::formatString("%lld", (long long)copiedRow);
     const String fileStem = kind->fileStem != nullptr ? String(kind->fileStem) : signalName(state, 0) + "TVTByFreq";
     const String labelStem = kind->labelStem != nullptr ? String(kind->labelStem) : signalName(state, 1) + "TVT";
-    plotSpectrumByFreq(state, plots, "qvMerk399" + fileStem + row + ".png", state.signalSample399, kind->color,
+    plotSpectrumByFreq(state, plots, plotFilePrefix(kPlot399) + fileStem + row + ".png", state.signalSample399, kind->color,
                        labelStem + " Spectrum, Sample " + row, false, int32_t(kPlot399));
     DoubleArray().swap(state.signalSample399);
 }
