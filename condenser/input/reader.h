@@ -1,7 +1,7 @@
 // The condenser's input stage: reads qvFarn .txt radio data files into the raw
 // spectra, with the UTC time, the data-file number, the pointing and the REF
-// mark of every spectrum, and fixes the observatory from the files when the
-// options leave it unset.
+// mark of every spectrum, and settles the observatory in force: each value of
+// the options when given, else the one of the data files.
 //
 // A radio data file, as this reader accepts it (text ending at its first NUL
 // byte; lines end at a line feed; words are separated by blanks and the
@@ -66,8 +66,9 @@ ParsedTime parseTimeStamp(const char* word, size_t length);
 double wordNumber(const char* word, size_t length);
 
 // The input stage. Reads every input name of the settings stage in order and
-// fills the raw spectra, per-sample lists, frequency values, data file name
-// and the start of StudyText; ends the run through fatalError on bad input.
+// fills the raw spectra, per-sample lists, frequency values, data file name,
+// the list of files it opened, the observatory in force and the start of
+// StudyText; ends the run through fatalError on bad input.
 void readDataDir(const Settings& settings, CondenserState& state);
 
 }  // namespace qvmerk

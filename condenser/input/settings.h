@@ -30,7 +30,8 @@ using qv::String;
 constexpr double kUnsetValue = -999.0;
 
 struct Settings {
-    // Observatory; kUnsetValue / empty until given or read from the data files.
+    // Observatory as given; kUnsetValue / empty when not given (the input
+    // stage then takes the data files' values into CondenserState::observatory).
     double qvTKObsLat = kUnsetValue;   // latitude, degrees (scalar)
     double qvTKObsLon = kUnsetValue;   // longitude, degrees (scalar)
     double qvTKObsAmsl = kUnsetValue;  // height above mean sea level, metres (scalar)
