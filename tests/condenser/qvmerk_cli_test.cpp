@@ -540,20 +540,30 @@ TEST(QvMerkOpening, AFailedDataFileWriteKeepsTheEarlierFileAndLeavesNoPartialFil
 }
 
 // `qvMerk a_qvMerkStudy.txt a.txt` names its study file after a.txt: that is
-// the first data file, which must not be emptied. The check sees through
-// another spelling of the same file too.
+// the first input file, which must not be emptied, whether it holds radio data
+// or an earlier study text. The check sees through another spelling too.
 TEST(QvMerkOpening, AnOutputThatIsAnInputStopsTheRunAndLeavesTheInputWhole) {
-    for (const std::string first : {"a_qvMerkStudy.txt", "./a_qvMerkStudy.txt"}) {
-        SCOPED_TRACE(first);
+    struct Case {
+        std::string first;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"a_qvMerkStudy.txt", kDataFile},
+        {"./a_qvMerkStudy.txt", kDataFile},
+        {"a_qvMerkStudy.txt", "\nnow = UTC time 2024-03-01T12:00:00\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first + " " + c.text.substr(0, 12));
+        const std::string& first = c.first;
         ScratchDir dir;
-        writeFile(dir / "a_qvMerkStudy.txt", kDataFile);
+        writeFile(dir / "a_qvMerkStudy.txt", c.text);
         writeFile(dir / "a.txt", kDataFile);
         RunResult r = runProgram(kExe, {first, "a.txt"}, dir.path);
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_TRUE(endsWith(r.out, "   opening a.qvb\n   opening a_qvMerkStudy.txt\n" +
                                         fatalTail("Can not write a_qvMerkStudy.txt over an input file")))
             << r.out.substr(r.out.size() > 400 ? r.out.size() - 400 : 0);
-        EXPECT_EQ(readFile(dir / "a_qvMerkStudy.txt"), kDataFile);
+        EXPECT_EQ(readFile(dir / "a_qvMerkStudy.txt"), c.text);
         EXPECT_FALSE(std::filesystem::exists(dir / "a.qvb"));  // checked before any output is opened
     }
 }
