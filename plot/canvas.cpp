@@ -54,7 +54,7 @@ inline void addCoverage(Canvas& canvas, int32_t x, int32_t y, double c) {
     if (y > canvas.covMaxY) canvas.covMaxY = y;
 }
 
-// Cuts a segment to the square of +-kPixelLimit (R0.13, R2.11) along its own
+// Cuts a segment to the square of +-kPixelLimit along its own
 // direction. Clamping each end alone would turn the segment: a line from
 // inside the box to a point far beyond the limits would lose its slope, and
 // one passing far beyond a corner would come back as a diagonal across the
@@ -253,7 +253,7 @@ ColorRgb colorByName(const char* name) {
         {"k", 0.0, 0.0, 0.0},
         {"black", 0.0, 0.0, 0.0},
         {"white", 1.0, 1.0, 1.0},
-        {"w", 1.0, 1.0, 1.0},  // R2.10
+        {"w", 1.0, 1.0, 1.0},  // the one-letter name of white
         {"C0", 31.0 / 255.0, 119.0 / 255.0, 180.0 / 255.0},
     };
     if (name != nullptr) {

@@ -28,7 +28,8 @@ constexpr int32_t kNoClipMin = -1;
 constexpr int32_t kNoClipMax = 1073741824;
 
 // Pixel coordinates are clamped in double to [-2^30, 2^30] before any
-// conversion to an integer (R0.13, R2.11); callers skip non-finite values first.
+// conversion to an integer, so no conversion overflows; callers skip
+// non-finite values first.
 constexpr double kPixelLimit = 1073741824.0;
 inline double clampPixel(double v) {
     return v < -kPixelLimit ? -kPixelLimit : (v > kPixelLimit ? kPixelLimit : v);
@@ -44,13 +45,13 @@ void resizeCanvas(Canvas& canvas, int32_t w, int32_t h);
 
 // Coverage of a segment with round caps of the given full width. A segment
 // reaching beyond +-2^30 px is first cut to that square along its own
-// direction (R0.13), so the part on the canvas keeps its true place.
+// direction, so the part on the canvas keeps its true place.
 void drawThickLine(Canvas& canvas, double x0, double y0, double x1, double y1, double width);
 // Coverage of a filled disc.
 void drawDisc(Canvas& canvas, double cx, double cy, double radius);
 // Paints the accumulated coverage in one colour within the clip box (bounds
 // inclusive; kNoClipMin/kNoClipMax for none) and clears the coverage. alpha
-// scales the coverage (R7.3); 1.0 is the plain blend.
+// scales the coverage (for translucent items); 1.0 is the plain blend.
 void blendCoverage(Canvas& canvas, ColorRgb color, int32_t clipMinX, int32_t clipMinY, int32_t clipMaxX,
                    int32_t clipMaxY, float alpha = 1.0f);
 // Blends without a clip box.
@@ -71,7 +72,7 @@ void setPixel(Canvas& canvas, int64_t x, int64_t y, ColorRgb color);
 ColorRgb pixelAt(const Canvas& canvas, int32_t x, int32_t y);
 
 // Colour of a name, exact and case-sensitive; unknown or null names are black.
-// "w" is white too (R2.10).
+// "w" is white too.
 ColorRgb colorByName(const char* name);
 inline ColorRgb colorByName(const String& name) { return colorByName(name.c_str()); }
 // The colour map of heat images and colour bars: black, violet, red, yellow;

@@ -62,7 +62,8 @@ void addAxisLine(Axes& axes, bool horizontal, double value, ColorRgb color, doub
 
 namespace {
 
-// Step 5: x range of equal ends.
+// An x range of equal ends widens by 5 % of the value (0.05 round 0), and
+// by 1 each way when that still leaves them equal.
 void widenEqualX(double& lo, double& hi) {
     if (lo != hi) return;
     lo -= lo == 0.0 ? 0.05 : 0.05 * std::fabs(lo);
@@ -73,7 +74,8 @@ void widenEqualX(double& lo, double& hi) {
     }
 }
 
-// Step 6 with R2.2: a still-zero span widens to +-1 as for x.
+// A y range of equal ends widens likewise (0.055 round 0); a span that is
+// still zero widens to +-1 as for x.
 void widenEqualY(double& lo, double& hi) {
     if (lo != hi) return;
     const double d = lo == 0.0 ? 0.055 : 0.05 * std::fabs(lo);
@@ -87,7 +89,7 @@ void widenEqualY(double& lo, double& hi) {
 
 }  // namespace
 
-// One axis: fixed limits only widen when they are equal (R2.4); data limits
+// One axis: fixed limits only widen when they are equal; data limits
 // widen the same way and then, without images, get a 5 % margin each side.
 static void settleAxisLimits(bool fixed, double& axisMin, double& axisMax, double lo, double hi, bool margin,
                              void (*widenEqual)(double&, double&)) {
@@ -109,11 +111,11 @@ void dataLimits(Axes& axes) {
     double xlo = 1e300, ylo = 1e300, xhi = -1e300, yhi = -1e300;
     bool found = false;
     for (const LineSeries& s : axes.lines) {
-        const size_t n = s.x.empty() ? s.y.size() : std::min(s.x.size(), s.y.size());  // R2.3
+        const size_t n = s.x.empty() ? s.y.size() : std::min(s.x.size(), s.y.size());  // a longer y is cut to x
         for (size_t j = 0; j < n; ++j) {
             const double x = s.x.empty() ? double(j) : s.x[j];
             const double y = s.y[j];
-            if (!std::isfinite(x) || !std::isfinite(y)) continue;  // R2.1
+            if (!std::isfinite(x) || !std::isfinite(y)) continue;  // non-finite points are skipped
             if (x < xlo) xlo = x;
             if (x > xhi) xhi = x;
             if (y < ylo) ylo = y;
@@ -140,7 +142,7 @@ void dataLimits(Axes& axes) {
         yhi = 1.0;
     }
     const bool margin = axes.images.empty();
-    // R2.4: fixed limits that are not finite count as not set.
+    // Fixed limits that are not finite count as not set.
     const bool xFixed = axes.xLimitsSet != 0 && std::isfinite(axes.xMin) && std::isfinite(axes.xMax);
     const bool yFixed = axes.yLimitsSet != 0 && std::isfinite(axes.yMin) && std::isfinite(axes.yMax);
     settleAxisLimits(xFixed, axes.xMin, axes.xMax, xlo, xhi, margin, widenEqualX);

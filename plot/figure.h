@@ -1,7 +1,7 @@
 // The figure model: Figure, Axes and their items, the builders and the
 // automatic data limits.
 //
-// The explorers extend this Axes (R7.1): their fields are added to these
+// The explorers extend this Axes: their fields are added to these
 // records with defaults that draw exactly the condenser's picture. The places
 // are marked "explorers add" below.
 #pragma once
@@ -142,8 +142,9 @@ void addTextLabel(Axes& axes, double x, double y, const String& text);
 void addAxisLine(Axes& axes, bool horizontal, double value, ColorRgb color, double width);
 
 // Sets the limits that are not fixed from the series points and image extents
-// (R2.1 non-finite points skipped, R2.2 equal y widened to +-1,
-// R2.4 non-finite fixed limits count as not set, equal fixed limits widen).
+// (non-finite points are skipped; equal y ends widen, to +-1 when the span
+// stays zero; non-finite fixed limits count as not set; equal fixed limits
+// widen).
 void dataLimits(Axes& axes);
 
 }  // namespace qv

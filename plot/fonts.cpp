@@ -1,4 +1,4 @@
-// Built-in fonts and text drawing (five fonts per R2.8, glyph data per R2.9).
+// Built-in fonts and text drawing.
 #include "plot/fonts.h"
 
 #include <algorithm>
@@ -134,14 +134,14 @@ TextSize measureText(const String& text, uint32_t font) {
 
 void drawText(Canvas& canvas, double x, double y, const String& text, uint32_t font, ColorRgb color,
               double angleDeg, TextAlignH hAlign, TextAlignV vAlign, LineAlign lineAlign) {
-    // 1. Fonts, lines, block size.
+    // Font, lines, block size.
     const FontRecord& f = fontRecord(font);
     const StringList lines = splitLines(text);
     const TextSize size = measureText(text, font);
     const double w = size.width, h = size.height;
     const int64_t W = pixelCeil(w), H = pixelCeil(h);
     if (W <= 0 && H <= 0) return;
-    // Non-finite anchors or angles draw nothing (R0.13); neither does a canvas without pixels.
+    // Non-finite anchors or angles draw nothing; neither does a canvas without pixels.
     if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(angleDeg)) return;
     const int64_t cw = canvas.width, ch = canvas.height;
     if (cw <= 0 || ch <= 0 || canvas.rgb.size() < size_t(cw * ch * 3)) return;
@@ -149,7 +149,7 @@ void drawText(Canvas& canvas, double x, double y, const String& text, uint32_t f
     // The text buffer has W + 4 columns and H + 4 rows (a 2-pixel margin).
     const int64_t bw = W + 4, bh = H + 4;
 
-    // 4. Anchor in the buffer.
+    // The anchor in the buffer.
     double ax = 2.0;
     switch (hAlign) {
         case TextAlignH::Left: ax = 2.0; break;
@@ -229,10 +229,10 @@ void drawText(Canvas& canvas, double x, double y, const String& text, uint32_t f
     if (winX1 <= winX0 || winY1 <= winY0) return;
     const int64_t winW = winX1 - winX0;
 
-    // 2. Text buffer of float coverage (its visible part).
+    // The text buffer of float coverage (its visible part).
     std::vector<float> buf(size_t(winW * (winY1 - winY0)), 0.0f);
 
-    // 3. Glyphs, line by line.
+    // Glyphs, line by line.
     for (size_t k = 0; k < lines.size(); ++k) {
         const Int32Array glyphs = utf8ToGlyphs(lines[k]);
         const double lineWidth = lineAdvance(f, glyphs);
@@ -266,7 +266,7 @@ void drawText(Canvas& canvas, double x, double y, const String& text, uint32_t f
     InkBox ink;
 
     if (upright) {
-        // 5. No rotation: copy without interpolation.
+        // No rotation: copy without interpolation.
         for (int64_t by = winY0; by < winY1; ++by) {
             const int64_t r = oy + by;
             const float* row = buf.data() + (by - winY0) * winW;
@@ -282,7 +282,7 @@ void drawText(Canvas& canvas, double x, double y, const String& text, uint32_t f
         return;
     }
 
-    // 6. Rotation about the anchor, counter-clockwise on the image, bilinear
+    // Rotation about the anchor, counter-clockwise on the image, bilinear
     // resampling; cells outside the buffer count 0.
     auto cell = [&](int64_t i, int64_t j) -> double {
         if (i < winX0 || j < winY0 || i >= winX1 || j >= winY1) return 0.0;
@@ -306,7 +306,7 @@ void drawText(Canvas& canvas, double x, double y, const String& text, uint32_t f
         }
     }
     ink.mergeInto(canvas);
-    // 7. The buffer and the line list are freed on return.
+    // The buffer and the line list are freed on return.
 }
 
 }  // namespace qv

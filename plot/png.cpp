@@ -214,7 +214,7 @@ inline uint32_t hash3(const uint8_t* p) {
 }
 
 // Equal bytes of a and b, at most maxLength. Eight bytes at a time while eight
-// remain before the limit, then byte by byte (R2.12).
+// remain before the limit, then byte by byte.
 inline int matchLength(const uint8_t* a, const uint8_t* b, int maxLength) {
     int len = 0;
     while (len + 8 <= maxLength) {
@@ -492,7 +492,7 @@ bool writePng(PngJob& job) {
             bool written = std::fwrite(file.data(), 1, file.size(), f) == file.size();
             bool closed = std::fclose(f) == 0;
             ok = written && closed;
-            // No partial picture stays (R0.18); a device or other non-regular
+            // No partial picture stays; a device or other non-regular
             // file of that name is never removed.
             if (!ok && isRegularFile(job.fileName)) deleteFile(job.fileName);
         }

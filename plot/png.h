@@ -16,7 +16,7 @@ struct PngJob {
     int32_t width = 0;
     int32_t height = 0;
     String fileName;   // UTF-8
-    bool failed = false;  // set by writePng when open, write or close failed (R0.18)
+    bool failed = false;  // set by writePng when open, write or close failed
 };
 
 // Pixels per metre in the pHYs chunk: 300 dpi.
@@ -24,7 +24,7 @@ constexpr uint32_t kPngPixelsPerMetre = 11811;
 
 // Encodes and writes job.fileName ("wb", one write of the whole file, then
 // close). On a failed open, write or close it removes a partial file, sets
-// job.failed and returns false (R0.18). The pixel bytes are freed in every case.
+// job.failed and returns false. The pixel bytes are freed in every case.
 bool writePng(PngJob& job);
 
 // The whole PNG file of a picture (signature, IHDR, pHYs, one IDAT, IEND),
@@ -50,7 +50,7 @@ inline uint32_t crc32Of(const uint8_t* data, int64_t length) { return crc32Updat
 uint32_t adler32(const uint8_t* data, int64_t length, uint32_t adler = 1);
 
 // The CRC-32 and fixed-Huffman tables are made at compile time, so they are
-// ready before any writer thread starts (R2.12). These calls mark the points
+// ready before any writer thread starts. These calls mark the points
 // where the encoder relies on that and cost nothing.
 void initCrc32();
 void initFixedHuffman();

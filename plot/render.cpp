@@ -105,7 +105,7 @@ AxisTickSet chooseAxisTicks(uint8_t ticksSet, uint8_t hidden, const DoubleArray&
 }
 
 void drawHeatImage(Canvas& canvas, const HeatImage& image, const Axes& axes, const AxesBox& box) {
-    // R2.3: an image whose grid does not match its size is not drawn.
+    // An image whose grid does not match its size is not drawn.
     if (image.nx < 1 || image.ny < 1 || image.values.size() != size_t(image.nx) * size_t(image.ny)) return;
     if (!std::isfinite(box.left) || !std::isfinite(box.right) || !std::isfinite(box.top) ||
         !std::isfinite(box.bottom))
@@ -161,12 +161,12 @@ void drawHeatImage(Canvas& canvas, const HeatImage& image, const Axes& axes, con
 void drawLineSeries(Canvas& canvas, const LineSeries& series, const Axes& axes, const AxesBox& box) {
     const BoxMap map{box, axes.xMin, axes.xMax, axes.yMin, axes.yMax};
     const ClipBox clip = clipOf(box);
-    // R2.3: a non-empty x shorter than y draws min(len x, len y) points.
+    // A non-empty x shorter than y draws min(len x, len y) points.
     const size_t n = series.x.empty() ? series.y.size() : std::min(series.x.size(), series.y.size());
     auto pointAt = [&](size_t j, double& px, double& py) {
         const double x = series.x.empty() ? double(j) : series.x[j];
         const double y = series.y[j];
-        if (!finite2(x, y)) return false;  // R2.1: breaks the line like NaN
+        if (!finite2(x, y)) return false;  // a non-finite point breaks the line like NaN
         px = map.px(x);
         py = map.py(y);
         return finite2(px, py);
@@ -236,7 +236,7 @@ void drawAxisLine(Canvas& canvas, const AxisLine& line, const Axes& axes, const 
 void drawColorBar(Canvas& canvas, double x0, double y0, double x1, double y1, double vMin, double vMax,
                   int32_t levels) {
     if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return;
-    // 1. The gradient, one colour per row, top = vMax.
+    // The gradient, one colour per row, top = vMax.
     const int64_t n = pixelTrunc(y1 - y0);
     const int64_t top = pixelTrunc(y0);
     const int64_t c0 = std::max<int64_t>(pixelTrunc(x0), 0);
@@ -250,15 +250,15 @@ void drawColorBar(Canvas& canvas, double x0, double y0, double x1, double y1, do
         for (int64_t c = c0; c < c1; ++c) setPixel(canvas, c, top + j, color);
     }
 
-    // R2.6: without finite ends the gradient stands alone.
+    // Without finite ends the gradient stands alone.
     if (!finite2(vMin, vMax)) return;
-    // 2. Ticks over the value range.
+    // Ticks over the value range.
     const double span = vMax - vMin;
     DoubleArray kept;
     for (double v : niceTicks(vMin, vMax))
         if (v >= vMin - kBarTickSlack * span && v <= vMax + kBarTickSlack * span) kept.push_back(v);
     const TickFormat format = tickOffsetAndPower(kept, vMin, vMax);
-    // 3. Tick lines and labels right of the bar (R2.6: divide by 1 when the span is not positive).
+    // Tick lines and labels right of the bar (dividing by 1 when the span is not positive).
     const double divisor = span > 0.0 ? span : 1.0;
     for (double v : kept) {
         const double y = y1 - (v - vMin) / divisor * (y1 - y0);
@@ -266,7 +266,7 @@ void drawColorBar(Canvas& canvas, double x0, double y0, double x1, double y1, do
         placeText(canvas, x1 + kTickLabelGap, y, formatTickLabel(v, format), kLabelFont, 0.0,
                   TextAlignH::Left, TextAlignV::Middle, LineAlign::Left);
     }
-    // 4. Offset and power above the bar. 5. No frame (R2.7).
+    // Offset and power above the bar. The bar has no frame.
     placeText(canvas, x0, y0 - kBarOffsetTextGap, formatTickOffsetLabel(format), kLabelFont, 0.0,
               TextAlignH::Left, TextAlignV::Bottom, LineAlign::Left);
 }

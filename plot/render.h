@@ -1,5 +1,5 @@
 // Figure rendering and the colour bar. renderFigure = canvas resize + axes
-// box + colour bar + renderAxesInBox + title + PNG queue (R7.2), so the
+// box + colour bar + renderAxesInBox + title + PNG queue, so the
 // explorers reuse the core with their own bars and title rule.
 #pragma once
 
@@ -38,7 +38,7 @@ struct AxesBox {
 AxesBox figureAxesBox(const Figure& figure);
 
 // The vertical colour scale filling x0..x1, from row y0 (top, vMax) to y1
-// (bottom, vMin), with ticks and labels right of it; no frame (R2.7).
+// (bottom, vMin), with ticks and labels right of it; no frame.
 void drawColorBar(Canvas& canvas, double x0, double y0, double x1, double y1, double vMin, double vMax,
                   int32_t levels);
 

@@ -12,11 +12,11 @@ namespace qv {
 namespace {
 
 constexpr double kStepTable[7] = {0.5, 1.0, 2.0, 2.5, 5.0, 10.0, 20.0};
-constexpr double kMaxTicks = 1000.0;  // R2.5
 
-// The multiples of f from the last at or below a to the first at or above b
-// (within 1e-10 of a step). False when more than kMaxTicks would result.
-bool ticksOfStep(double a, double b, double f, DoubleArray& ticks) {
+}  // namespace
+
+bool tickMultiples(double a, double b, double step, DoubleArray& ticks) {
+    const double f = step;
     ticks.clear();
     const double g = std::floor(a / f) * f;
     const double tol = std::max(1.0, std::fabs(g / f)) * 1e-10;
@@ -28,12 +28,10 @@ bool ticksOfStep(double a, double b, double f, DoubleArray& ticks) {
     if (std::fabs(u - (std::ceil(u) - 1.0)) < tol) k1 -= 1.0;
     if (!std::isfinite(g) || !std::isfinite(k0) || !std::isfinite(k1)) return false;
     if (k0 > k1) return true;
-    if (k1 - k0 + 1.0 > kMaxTicks) return false;
+    if (k1 - k0 + 1.0 > double(kMaxTickCount)) return false;
     for (double k = k0; k <= k1; k += 1.0) ticks.push_back(g + k * f);
     return true;
 }
-
-}  // namespace
 
 DoubleArray niceTicks(double a, double b) {
     const DoubleArray single{a};
@@ -54,7 +52,7 @@ DoubleArray niceTicks(double a, double b) {
     DoubleArray ticks;
     for (;; --i) {
         const double f = kStepTable[i] * scale;
-        if (!(f > 0.0) || !ticksOfStep(a, b, f, ticks)) return single;
+        if (!(f > 0.0) || !tickMultiples(a, b, f, ticks)) return single;
         int64_t inside = 0;
         for (double t : ticks)
             if (t >= lo && t <= hi) ++inside;
@@ -68,7 +66,7 @@ TickFormat tickOffsetAndPower(const DoubleArray& ticks, double a, double b) {
     for (double t : ticks)
         if (!std::isfinite(t)) return format;
 
-    // 1. Offset.
+    // Offset.
     if (a != b && (a > 0.0 || b < 0.0)) {
         const double hi = std::max(std::fabs(a), std::fabs(b)), lo = std::min(std::fabs(a), std::fabs(b));
         const int p0 = int(std::ceil(std::log10(hi)));
@@ -97,7 +95,7 @@ TickFormat tickOffsetAndPower(const DoubleArray& ticks, double a, double b) {
         }
     }
 
-    // 2. Power.
+    // Power.
     double d = 0.0;
     for (double t : ticks) d = std::max(d, std::fabs(t - format.offset));
     if (d > 0.0) {
@@ -105,7 +103,7 @@ TickFormat tickOffsetAndPower(const DoubleArray& ticks, double a, double b) {
         if (e >= 6.0 || e <= -5.0) format.power = int32_t(e);
     }
 
-    // 3. Decimals.
+    // Decimals.
     if (ticks.size() >= 2) {
         const double div = std::pow(10.0, format.power);
         DoubleArray s;

@@ -14,14 +14,24 @@ struct TickFormat {
     int32_t decimals = 0;  // digits after the point in every label
 };
 
+// Most ticks one axis gets: more would be of no use and could exhaust memory.
+constexpr int64_t kMaxTickCount = 1000;
+
+// The multiples of step from the last at or below a to the first at or above
+// b, both ends taken within 1e-10 of a step, into ticks. False (ticks empty)
+// when g, the first multiple, is not finite or more than kMaxTickCount ticks
+// would result. niceTicks chooses the step so that about ten result; this
+// guard keeps a far-off step from filling memory.
+bool tickMultiples(double a, double b, double step, DoubleArray& ticks);
+
 // Tick values covering [a, b]; they may reach one step beyond either end (the
 // caller keeps those inside its range). The single value a when a < b does
 // not hold, when b - a is not finite, when the step underflows or when more
-// than 1000 ticks would result (R2.5).
+// than kMaxTickCount ticks would result.
 DoubleArray niceTicks(double a, double b);
 
 // Offset, power of ten and decimals for the labels of these ticks on the axis
-// range a..b; 0, 0, 0 when a, b or a tick is not finite (R2.5).
+// range a..b; 0, 0, 0 when a, b or a tick is not finite.
 TickFormat tickOffsetAndPower(const DoubleArray& ticks, double a, double b);
 
 // One label, with U+2212 minus signs.

@@ -15,7 +15,7 @@ SpectraMatrix newSpectraMatrix(int64_t rowLength, int64_t rows, double fill) {
 }
 
 SpectraMatrix selectMaskedRows(const SpectraMatrix& matrix, const ByteArray& mask) {
-    assert(int64_t(mask.size()) >= matrix.rows);  // R1.8: callers pass a full mask
+    assert(int64_t(mask.size()) >= matrix.rows);  // callers pass a full mask
     SpectraMatrix out;
     out.rowLength = matrix.rowLength;
     int64_t kept = 0;

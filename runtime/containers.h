@@ -40,7 +40,7 @@ inline void pushStringMove(StringList& list, String& s) { list.push_back(std::mo
 inline void pushStringCopy(StringList& list, const String& s) { list.push_back(s); }
 inline void assignStringList(StringList& dst, const StringList& src) { if (&dst != &src) dst = src; }
 
-// The rows whose mask byte is non-zero, in order. The mask covers every row (R1.8).
+// The rows whose mask byte is non-zero, in order. The mask covers every row.
 SpectraMatrix selectMaskedRows(const SpectraMatrix& matrix, const ByteArray& mask);
 
 }  // namespace qv

@@ -12,14 +12,14 @@ namespace qv {
 String wideToUtf8(const std::u16string& text);
 
 // The Windows command-line splitting rules, as a pure function over a UTF-16
-// command line (R0.11). The first word follows the program-name rules.
+// command line. The first word follows the program-name rules.
 StringList splitCommandLine(const std::u16string& commandLine);
 
 struct ProgramHooks {
     const char* builtinName;                                   // "qvMerk"
     void (*initDefaults)();                                    // settings defaults
     void (*driver)(const StringList& args, const String& programName);
-    void (*finish)();                                          // joins writers (R1.1, R0.18)
+    void (*finish)();                                          // joins writers, stops on a failed one
 };
 
 // main(argc, argv) of every program: defaults, argv words, driver, final join,

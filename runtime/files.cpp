@@ -19,7 +19,8 @@ namespace qv {
 
 namespace {
 
-// Opens a regular file for reading; directories, FIFOs and devices fail (R0.9).
+// Opens a regular file for reading; directories, FIFOs and devices fail, so a
+// read can neither block nor run without end.
 int openRegularForRead(const String& path) {
     int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return -1;
@@ -63,7 +64,7 @@ bool readWholeFile(const String& path, String& buffer) {
         if (got < 0) {
             if (errno == EINTR) continue;
             close(fd);
-            return false;  // a read error is a failure, never an early end (R0.9)
+            return false;  // a read error is a failure, never an early end
         }
         if (got == 0) break;
         data.append(piece, size_t(got));
@@ -90,7 +91,7 @@ StringList splitWords(const String& text) { return splitWords(text.c_str()); }
 
 int compareDoubles(double a, double b) {
     const bool aNan = std::isnan(a), bNan = std::isnan(b);
-    if (aNan || bNan) return int(aNan) - int(bNan);  // NaN after every number (R1.7)
+    if (aNan || bNan) return int(aNan) - int(bNan);  // NaN after every number
     if (a < b) return -1;
     if (a > b) return 1;
     return 0;

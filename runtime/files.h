@@ -10,19 +10,19 @@
 namespace qv {
 
 // Opens a file by its UTF-8 name with a C mode ("rb", "wb"). Input opens ("r...")
-// accept regular files only (R0.9). Returns null on failure; prints nothing.
+// accept regular files only. Returns null on failure; prints nothing.
 FILE* openUtf8(const String& path, const char* mode);
 
 // Whole file into buffer (its size is the byte count). False when the file can
-// not be opened, is not a regular file, or a read fails (R1.6); the buffer is
+// not be opened, is not a regular file, or a read fails; the buffer is
 // then left untouched.
 bool readWholeFile(const String& path, String& buffer);
 
-// Words of a text: separators are bytes 9..13 and 32; a NUL ends the text (R1.9).
+// Words of a text: separators are bytes 9..13 and 32; a NUL ends the text.
 StringList splitWords(const char* text);
 StringList splitWords(const String& text);
 
-// Total order: numbers ascending, NaN after every number, -0.0 equal to 0.0 (R1.7).
+// Total order: numbers ascending, NaN after every number, -0.0 equal to 0.0.
 int compareDoubles(double a, double b);
 // Bytes compared as unsigned values: "B.txt" before "a.txt".
 int compareStrings(const String& a, const String& b);

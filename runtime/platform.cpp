@@ -14,7 +14,7 @@
 namespace qv {
 
 String programDirectory(const String& argv0) {
-    // The running executable's own path (R0.7), with a growing buffer.
+    // The running executable's own path (not argv[0]), with a growing buffer.
     for (size_t size = 256; size <= (size_t(1) << 20); size *= 2) {
         String buf(size, '\0');
         ssize_t n = readlink("/proc/self/exe", buf.data(), size);

@@ -7,7 +7,8 @@
 
 namespace qv {
 
-// Directory of the running program file, without a trailing "/" (R0.7).
+// Directory of the running program file, without a trailing "/"; argv0
+// only when the system can not tell.
 String programDirectory(const String& argv0);
 
 // Names in a directory ("." and ".." skipped), sorted by bytes. False when the
@@ -27,10 +28,10 @@ bool sameFile(const String& a, const String& b);
 // Seconds from an arbitrary start, monotonic, high resolution.
 double monotonicSeconds();
 
-// Processors this process may run on (R0.8).
+// Processors this process may run on (its affinity mask).
 int activeProcessorCount();
 
-// A thread with a 16 MiB stack (R0.12a). Returns false when it can not start.
+// A thread with a 16 MiB stack. Returns false when it can not start.
 struct ThreadHandle {
     uint64_t id = 0;
     bool valid = false;

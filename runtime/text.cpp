@@ -12,7 +12,7 @@ namespace qv {
 String formatStringV(const char* format, va_list args) {
     char small[512];
     va_list again;
-    va_copy(again, args);  // R1.5: the second pass needs its own copy
+    va_copy(again, args);  // the second pass needs its own copy
     int length = vsnprintf(small, sizeof small, format, args);
     String out;
     if (length < 0) {
@@ -57,7 +57,7 @@ String formatFloatRepr(double x) {
     if (std::isinf(x)) return x > 0 ? "inf" : "-inf";
     if (x == 0.0) return std::signbit(x) ? "-0.0" : "0.0";
 
-    // Shortest "%.*e" text that reads back exactly (R1.5 keeps this loop).
+    // Shortest "%.*e" text that reads back exactly.
     char buf[64];
     for (int p = 0; p <= 16; ++p) {
         snprintf(buf, sizeof buf, "%.*e", p, x);
@@ -105,7 +105,7 @@ String formatFloatRepr(double x) {
 }
 
 String formatThousands(int64_t value) {
-    // Negate through uint64 so INT64_MIN prints whole (R1.4).
+    // Negate through uint64 so INT64_MIN prints whole.
     uint64_t magnitude = value < 0 ? uint64_t(0) - uint64_t(value) : uint64_t(value);
     char digits[32];
     int n = snprintf(digits, sizeof digits, "%llu", (unsigned long long)magnitude);

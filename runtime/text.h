@@ -9,7 +9,7 @@
 
 namespace qv {
 
-// printf-style text to standard output, the whole text, flushed after every call (R1.3).
+// printf-style text to standard output, the whole text, flushed after every call.
 void printOut(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Writes bytes as they are (reports), then flushes.
 void printText(const String& text);
@@ -21,7 +21,7 @@ String formatStringV(const char* format, va_list args);
 // Shortest text that reads back to the same double, in the suite's style:
 // "nan", "inf", "-inf", "-0.0", "1.0", "0.0001", "1e-05", "1e+16".
 String formatFloatRepr(double x);
-// 1234567 -> "1,234,567"; INT64_MIN prints whole (R1.4).
+// 1234567 -> "1,234,567"; INT64_MIN prints whole.
 String formatThousands(int64_t value);
 // "[1, 2, 3]" and "[0.5, 2.0]".
 String formatIntList(const Int64Array& list);
@@ -35,15 +35,16 @@ String formatDoubleList(const DoubleArray& list);
 String echoWord(std::string_view word);
 constexpr size_t kEchoWordMaxBytes = 200;
 
-// The one double -> integer conversion (R0.13): truncation toward zero;
-// NaN, +-inf and |x| >= 2^63 give INT64_MIN.
+// The one double -> integer conversion: truncation toward zero;
+// NaN, infinities and values beyond 2^63 all map to INT64_MIN, one sentinel.
 int64_t truncToInt64(double x);
-// A NaN with its sign cleared, so printf prints "nan", never "-nan" (R0.19).
+// A NaN with its sign cleared, so printf prints "nan", never "-nan".
 double cleanNan(double x);
 
-// The one number reader for text input (R0.20): decimal only, optional sign,
-// digits, point, exponent, or inf/infinity/nan in any case. Skips leading
-// blanks and control bytes 9..13 as strtod does. Returns the number of bytes
+// The one number reader for text input, the same on every system and in
+// every locale: decimal only, optional sign, digits, point, exponent, or
+// inf/infinity/nan in any case. Skips leading blanks and control bytes 9..13
+// as strtod does. Returns the number of bytes
 // consumed (0 when no number starts at text); the value goes to *out.
 // A "0x" prefix reads as the number 0 followed by other text.
 size_t parseNumber(const char* text, double* out);

@@ -195,7 +195,7 @@ TEST(Astronomy, SampleColumnsByAstroMath) {
 }
 
 TEST(Astronomy, CompactTimeRoundsToWholeMilliseconds) {
-    // 86399.9996 s rounds to 0 ms of the next day (R4.3).
+    // 86399.9996 s rounds to 0 ms of the next day.
     const SkyCoordinates late = compactSkyCoordinates(200.0, 30.0, 39.8, -98.6, 60000, 86399.9996, false);
     const SkyCoordinates next = compactSkyCoordinates(200.0, 30.0, 39.8, -98.6, 60001, 0.0, false);
     EXPECT_EQ(late.raH, next.raH);

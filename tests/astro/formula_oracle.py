@@ -10,7 +10,7 @@ term shows up many orders of magnitude above them.
 
 The compact model (-qvMerkAstroMath 1) is recomputed the long way: the time is
 rounded to whole milliseconds with a one-step day carry, printed as
-"YYYY-MM-DD HH:MM:SS.mmm" and read back from that text (R4.3 lets the code use
+"YYYY-MM-DD HH:MM:SS.mmm" and read back from that text (the code may use
 floor division instead; both must agree for every valid time).
 """
 import datetime

@@ -152,7 +152,7 @@ TEST(PlotCanvas, PrimitivesAtAndBeyondTheEdgesStayOnTheCanvas) {
     drawDisc(c, 0.0, 0.0, 3.0);             // corner: three quarters off the canvas
     drawDisc(c, 10.0, 8.0, 3.0);            // opposite corner
     drawThickLine(c, -50, 4, 60, 4, 2.0);   // crosses the whole canvas
-    drawThickLine(c, -1e300, 1, 1e300, 1, 1.0);  // clamped coordinates (R0.13)
+    drawThickLine(c, -1e300, 1, 1e300, 1, 1.0);  // clamped coordinates
     drawThickLine(c, 100, 100, 200, 200, 5.0);   // wholly off: nothing
     drawThickLine(c, nan, 1, 5, 1, 1.0);    // non-finite: skipped
     drawThickLine(c, 0, 1, inf, 1, 1.0);
@@ -181,7 +181,7 @@ TEST(PlotCanvas, PrimitivesAtAndBeyondTheEdgesStayOnTheCanvas) {
 
 TEST(PlotCanvas, SegmentsBeyondThePixelLimitKeepTheirDirection) {
     // Ends far beyond +-2^30 px are cut to that square along the segment
-    // (R0.13): on the canvas the segment lies where its true line lies.
+    // On the canvas the segment lies where its true line lies.
     struct Case {
         const char* what;
         double x0, y0, x1, y1;
@@ -244,7 +244,7 @@ TEST(PlotCanvas, ColorNames) {
         {"k", 0, 0, 0},
         {"black", 0, 0, 0},
         {"white", 1, 1, 1},
-        {"w", 1, 1, 1},  // R2.10
+        {"w", 1, 1, 1},  // the one-letter name of white
         {"C0", 31 / 255.0, 119 / 255.0, 180 / 255.0},
         {"Blue", 0, 0, 0},  // case-sensitive
         {"", 0, 0, 0},

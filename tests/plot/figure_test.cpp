@@ -88,10 +88,10 @@ TEST(PlotFigure, DataLimitsOfSeries) {
         {"single point at x = 0", {0.0}, {2.0}, -0.055, 0.055, 1.89, 2.11},
         {"NaN points ignored", {0, 1, 2, 3}, {1, kNan, 3, 2}, -0.15, 3.15, 0.9, 3.1},
         {"NaN x ignored", {0, kNan, 2}, {1, 50, 3}, -0.1, 2.1, 0.9, 3.1},
-        {"infinite points ignored (R2.1)", {0, kInf, 2, 3}, {1, 5, -kInf, 3}, -0.15, 3.15, 0.9, 3.1},
-        {"x shorter than y (R2.3)", {0, 10}, {0, 10, 1000}, -0.5, 10.5, -0.5, 10.5},
-        // 0.05 x 5e-324 is 0: the still-zero span widens to +-1 (R2.2).
-        {"tiny equal y (R2.2)", {}, {5e-324, 5e-324}, -0.05, 1.05, -1.1, 1.1},
+        {"infinite points ignored", {0, kInf, 2, 3}, {1, 5, -kInf, 3}, -0.15, 3.15, 0.9, 3.1},
+        {"x shorter than y", {0, 10}, {0, 10, 1000}, -0.5, 10.5, -0.5, 10.5},
+        // 0.05 x 5e-324 is 0: the still-zero span widens to +-1.
+        {"tiny equal y", {}, {5e-324, 5e-324}, -0.05, 1.05, -1.1, 1.1},
     };
     for (const LimitCase& k : cases) {
         Axes a;
@@ -146,7 +146,7 @@ TEST(PlotFigure, FixedLimitsAreKeptWhereFiniteAndWidenedWhereEqual) {
     a.xMin = 0;
     a.xMax = 1;  // data lie outside: kept
     a.yLimitsSet = 1;
-    a.yMin = kNan;  // not finite: the data decide (R2.4)
+    a.yMin = kNan;  // not finite: the data decide
     a.yMax = 5;
     dataLimits(a);
     EXPECT_EQ(a.xMin, 0.0);
@@ -154,7 +154,7 @@ TEST(PlotFigure, FixedLimitsAreKeptWhereFiniteAndWidenedWhereEqual) {
     EXPECT_DOUBLE_EQ(a.yMin, -0.6);
     EXPECT_DOUBLE_EQ(a.yMax, 12.6);
 
-    Axes e;  // equal fixed limits widen by the axis rule, without the margin (R2.4)
+    Axes e;  // equal fixed limits widen by the axis rule, without the margin
     e.xLimitsSet = e.yLimitsSet = 1;
     e.xMin = e.xMax = 0.0;
     e.yMin = e.yMax = 10.0;

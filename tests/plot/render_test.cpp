@@ -163,7 +163,7 @@ TEST(PlotRender, HeatImageCellsNaNAndLevels) {
     }
     EXPECT_EQ(seen, expected);
 
-    // R2.3: a grid that does not match its size is not drawn (and reads nothing).
+    // A grid that does not match its size is not drawn (and reads nothing).
     Figure bad;
     bad.axes.frame = 0;
     bad.axes.xTicksHidden = bad.axes.yTicksHidden = 1;
@@ -208,7 +208,7 @@ TEST(PlotRender, ColourBarNarrowsTheBoxAndHasTicks) {
     EXPECT_TRUE(isWhite(pixelAt(c, 2267, int(kBottom - 0.5 * (kBottom - kTop)))));
     EXPECT_TRUE(anyInk(c, 2290, 1220, 2340, 1260));
 
-    // R2.6: without a finite range the gradient stands alone, without ticks.
+    // Without a finite range the gradient stands alone, without ticks.
     f.axes.colorBarMin = kNan;
     drawFigure(c, f);
     EXPECT_TRUE(near(pixelAt(c, 2204, 572), colorMap(1.0 - 0.5 / n)));

@@ -28,7 +28,7 @@ TEST(PlotTicks, NiceTicksTable) {
         {3, 3, {3}},     // a < b does not hold
         {5, 2, {5}},
         {kNan, 1, {kNan}},
-        // R2.5 guards: non-finite span, span that underflows to a zero raw step.
+        // Guards: non-finite span, span that underflows to a zero raw step.
         {0, kInf, {0}},
         {-kInf, 0, {-kInf}},
         {-1e308, 1e308, {-1e308}},
@@ -44,6 +44,38 @@ TEST(PlotTicks, NiceTicksTable) {
                 EXPECT_NEAR(t[i], k.expected[i], 1e-9 * std::fmax(1.0, std::fabs(k.expected[i])))
                     << k.a << " .. " << k.b << " tick " << i;
         }
+    }
+}
+
+// The cap sits at exactly kMaxTickCount ticks; an end within 1e-10 of a step
+// counts as on it, which can decide whether the cap is passed.
+TEST(PlotTicks, TickMultiplesStopAboveTheCap) {
+    struct Case {
+        double a, b, step;
+        bool fits;
+        double first, last;  // when it fits
+    };
+    const Case cases[] = {
+        {0, 999, 1, true, 0, 999},          // exactly 1000
+        {0, 1000, 1, false, 0, 0},          // 1001
+        {0.5, 998.5, 1, true, 0, 999},      // the ends reach out to the steps round them
+        {0.5, 999.5, 1, false, 0, 0},
+        {-1e-11, 999, 1, true, 0, 999},     // -1e-11 counts as on 0
+        {-1e-9, 999, 1, false, 0, 0},       // -1e-9 does not: -1 is the first
+        {0, 99.9, 0.1, true, 0, 99.9},
+        {0, 100, 0.1, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.a << " .. " << c.b << " by " << c.step);
+        DoubleArray ticks{42};
+        EXPECT_EQ(tickMultiples(c.a, c.b, c.step, ticks), c.fits);
+        if (!c.fits) {
+            EXPECT_TRUE(ticks.empty());
+            continue;
+        }
+        ASSERT_EQ(ticks.size(), size_t(kMaxTickCount));
+        EXPECT_NEAR(ticks.front(), c.first, 1e-9);
+        EXPECT_NEAR(ticks.back(), c.last, 1e-9);
     }
 }
 
@@ -81,8 +113,8 @@ TEST(PlotTicks, FormatsAndLabelsTable) {
         {"quarters", {0, 0.25, 0.5}, 0, 0.5, 0, 0, 2, {"0.00", "0.25", "0.50"}, ""},
         {"one tick: no decimals", {7.5}, 7.4, 7.6, 0, 0, 0, {"8"}, ""},
         {"no ticks", {}, 1000.1, 1000.5, 0, 0, 0, {}, ""},
-        {"non-finite end (R2.5)", {1, 2}, 0, kInf, 0, 0, 0, {"1", "2"}, ""},
-        {"non-finite tick (R2.5)", {1e7, kNan}, 0, 2e7, 0, 0, 0, {"10000000", "nan"}, ""},
+        {"non-finite end", {1, 2}, 0, kInf, 0, 0, 0, {"1", "2"}, ""},
+        {"non-finite tick", {1e7, kNan}, 0, 2e7, 0, 0, 0, {"10000000", "nan"}, ""},
     };
     for (const FormatCase& k : cases) {
         const TickFormat f = tickOffsetAndPower(k.ticks, k.a, k.b);

@@ -87,7 +87,7 @@ TEST(Deflate, NothingGivesTheEmptyFixedBlock) {
 }
 
 // The symbols chosen for inputs whose best parse is known.
-TEST(Deflate, ChoosesTheSpecifiedSymbols) {
+TEST(Deflate, ChoosesTheBestKnownParse) {
     std::string dir = testDir();
     Oracle oracle(dir);
     std::string chain = "abcQabc0abc1abc2abc3abc4abcQ";
@@ -243,7 +243,7 @@ TEST(WritePng, PicturesDecodeToTheirPixels) {
     EXPECT_TRUE(oracle.run());
 }
 
-TEST(WritePng, WhiteRowsFilterAsSpecified) {
+TEST(WritePng, FirstWhiteRowFiltersBySubLaterRowsByUp) {
     // First white row: Sub (cost 3) against Up (3 x width); later rows Up (0).
     ByteArray out;
     ByteArray white(5 * 3 * 3, 255);
@@ -275,7 +275,7 @@ TEST(WritePng, FailuresLeaveNoFile) {
         j.fileName = name;
         return j;
     };
-    // A directory of the picture's name fails as a write and stays (R2.13).
+    // A directory of the picture's name fails as a write and stays.
     std::string asDir = dir + "/taken.png";
     ASSERT_TRUE(qv::makeDirectory(asDir));
     qv::PngJob a = job(asDir);

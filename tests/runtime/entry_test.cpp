@@ -56,6 +56,6 @@ TEST(ProgramEntry, CallsHooksInOrder) {
     EXPECT_EQ(seenArgs, (StringList{"-h", ""}));
     char* none[] = {nullptr};
     programEntry(0, none, hooks);
-    EXPECT_EQ(seenName, "qvMerk");  // R0.6
+    EXPECT_EQ(seenName, "qvMerk");  // no argv[0]: the built-in name
     EXPECT_TRUE(seenArgs.empty());
 }

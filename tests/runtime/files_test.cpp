@@ -33,7 +33,7 @@ TEST(ReadWholeFile, ReadsEveryByteAndRejectsNonFiles) {
     String buffer = "untouched";
     EXPECT_FALSE(readWholeFile(dir + "/missing.txt", buffer));
     EXPECT_EQ(buffer, "untouched");
-    EXPECT_FALSE(readWholeFile(dir, buffer));  // a directory fails like an unreadable file (R0.9)
+    EXPECT_FALSE(readWholeFile(dir, buffer));  // a directory fails like an unreadable file
     EXPECT_EQ(buffer, "untouched");
 
     writeFile(dir + "/empty.txt", "");
@@ -55,7 +55,7 @@ TEST(SplitWords, SeparatorsAndEnd) {
     EXPECT_EQ(splitWords(" \t\r\n"), StringList{});
     EXPECT_EQ(splitWords(""), StringList{});
     String withNul("a b\0c d", 7);
-    EXPECT_EQ(splitWords(withNul), (StringList{"a", "b"}));  // a NUL ends the text (R1.9)
+    EXPECT_EQ(splitWords(withNul), (StringList{"a", "b"}));  // a NUL ends the text
     EXPECT_EQ(splitWords("\xc3\xa9t\xc3\xa9 ok"), (StringList{"\xc3\xa9t\xc3\xa9", "ok"}));
 }
 

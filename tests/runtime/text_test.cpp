@@ -38,7 +38,7 @@ TEST(FormatFloatRepr, HandTable) {
         {INFINITY, "inf"},
         {-INFINITY, "-inf"},
         // The shortest-precision loop gives one digit more than the shortest
-        // round-trip text at some exact powers of two (R1.5).
+        // round-trip text at some exact powers of two.
         {std::ldexp(1.0, -24), "5.9604644775390625e-08"},
     };
     for (const Case& c : cases) EXPECT_EQ(formatFloatRepr(c.x), c.text) << c.text;
@@ -51,7 +51,7 @@ TEST(FormatThousands, Table) {
     } cases[] = {
         {0, "0"}, {999, "999"}, {1000, "1,000"}, {-1000, "-1,000"}, {1234567, "1,234,567"},
         {-999999, "-999,999"}, {INT64_MAX, "9,223,372,036,854,775,807"},
-        {INT64_MIN, "-9,223,372,036,854,775,808"},  // R1.4
+        {INT64_MIN, "-9,223,372,036,854,775,808"},  // INT64_MIN prints whole
     };
     for (const Case& c : cases) EXPECT_EQ(formatThousands(c.v), c.text);
 }
@@ -101,7 +101,7 @@ TEST(ParseNumber, AcceptsDecimalOnly) {
         {"5.", 2, 5.0},
         {"1e", 1, 1.0},
         {"1e+", 1, 1.0},
-        {"0x10", 1, 0.0},  // R0.20: hex reads as 0 followed by other text
+        {"0x10", 1, 0.0},  // hex reads as 0 followed by other text
         {"-0X1p3", 2, -0.0},
         {"inf", 3, INFINITY},
         {"-Infinity", 9, -INFINITY},

@@ -1,10 +1,10 @@
-// Glyph data generator for the built-in fonts (R2.8, R2.9).
+// Glyph data generator for the built-in fonts.
 //
 //   qv_fontgen <DejaVuSans.ttf> <output directory>
 //
 // Renders the 97 glyphs of the built-in fonts (code points 32..126, U+2212 minus sign,
 // U+00B0 degree sign) with FreeType as 8-bit anti-aliased coverage, unhinted,
-// for the five fonts of R2.9, and writes one C++ source per font,
+// for the five fonts, and writes one C++ source per font,
 // <output directory>/font_data_<n>.cpp, in the stored form the programs decode:
 // metrics and advances as binary tables, the coverage bytes as one text of
 // lower-case hexadecimal digits. The output depends only on the font file and
@@ -27,7 +27,7 @@ namespace {
 
 struct FontParams {
     int pixelSize;   // FreeType pixel size (em in pixels)
-    int lineHeight;  // forced table metrics (R2.9)
+    int lineHeight;  // forced table metrics
     int ascent;
     int pointSize;
 };
