@@ -72,7 +72,7 @@ qv::String qvbRowText(const double* row) {
 void writeFileQvb(const CondenserState& state) {
     qv::printOut("\n   writeFileQvb ===============\n");
     qv::OutputFile out;
-    if (!qv::openOutputFile(out, state.qvbFileName)) fatalError("Can not open " + state.qvbFileName);
+    if (!qv::openOutputFile(out, state.qvbFileName)) fatalError("Can not open " + qv::echoWord(state.qvbFileName));
     qv::writeOutput(out, qvbHeaderText(state));
     // After the reference split the table holds exactly antLen rows; its own
     // row count bounds the loop in every case.
@@ -81,7 +81,8 @@ void writeFileQvb(const CondenserState& state) {
         for (int64_t r = 0; r < table.rows; ++r) qv::writeOutput(out, qvbRowText(table.row(r)));
     }
     qv::writeOutput(out, "\n", 1);
-    if (!qv::finishOutputFile(out)) fatalError("Can not write " + state.qvbFileName);  // the partial file is removed
+    // A failed write removes the unfinished file and leaves an earlier one whole.
+    if (!qv::finishOutputFile(out)) fatalError("Can not write " + qv::echoWord(state.qvbFileName));
 }
 
 }  // namespace qvmerk

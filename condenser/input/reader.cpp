@@ -213,7 +213,7 @@ void acceptFile(ReaderRun& run, const qv::String& prefix, const qv::String& name
     run.acceptedFile += 1;
     // The console line starts with a blank, the study line does not.
     const qv::String line = "data file = " + formatThousands(run.acceptedFile) + " = " + prefix + name;
-    printOut(" %s\n", line.c_str());
+    printOut(" %s\n", qv::echoWord(line).c_str());
     run.state.StudyText += line;
     run.state.StudyText += "\n";
 }
@@ -234,7 +234,7 @@ void readLocationLine(CondenserState& state, const DataFile& file) {
     printOut("   qvTKObsLatFile  =  %s\n", formatFloatRepr(state.qvTKObsLatFile).c_str());
     printOut("   qvTKObsLonFile  =  %s\n", formatFloatRepr(state.qvTKObsLonFile).c_str());
     printOut("   qvTKObsAmslFile =  %s\n", formatFloatRepr(state.qvTKObsAmslFile).c_str());
-    printOut("   qvTKObsNameFile =  %s\n", state.qvTKObsNameFile.c_str());
+    printOut("   qvTKObsNameFile =  %s\n", qv::echoWord(state.qvTKObsNameFile).c_str());
 }
 
 void readFrequencyLine(const Settings& settings, CondenserState& state, const DataFile& file) {
@@ -357,7 +357,7 @@ void readSampleLines(ReaderRun& run, DataFile& file) {
 void readOneFile(ReaderRun& run, const qv::String& path, const qv::String& prefix, const qv::String& name) {
     const Settings& settings = run.settings;
     CondenserState& state = run.state;
-    printOut(" inspecting %s\n", path.c_str());
+    printOut(" inspecting %s\n", qv::echoWord(path).c_str());
     DataFile file;
     file.path = path;
     if (!qv::readWholeFile(path, file.buffer)) {  // non-regular files too
@@ -407,7 +407,7 @@ void settleObservatory(const Settings& settings, CondenserState& state) {
     printOut("   qvTKObsLat  =  %s\n", formatFloatRepr(obs.lat).c_str());
     printOut("   qvTKObsLon  =  %s\n", formatFloatRepr(obs.lon).c_str());
     printOut("   qvTKObsAmsl =  %s\n", formatFloatRepr(obs.amsl).c_str());
-    printOut("   qvTKObsName =  %s\n", obs.name.c_str());
+    printOut("   qvTKObsName =  %s\n", qv::echoWord(obs.name).c_str());
     // Written so that NaN fails too.
     const double lat = obs.lat;
     const double lon = obs.lon;

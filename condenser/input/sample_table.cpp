@@ -35,8 +35,8 @@ void createQvMerkOutQvbA(const Settings& settings, CondenserState& state) {
                        state.dataAzimuthDeg[size_t(i)], state.dataElevationDeg[size_t(i)]);
     }
     const qv::String total = qv::formatThousands(state.rawLen);
-    qv::printOut("   %s   Total samples processed for signals     = %s of %s\n", state.dataFileName.c_str(),
-                 total.c_str(), total.c_str());
+    qv::printOut("   %s   Total samples processed for signals     = %s of %s\n",
+                 qv::echoWord(state.dataFileName).c_str(), total.c_str(), total.c_str());
 }
 
 }  // namespace qvmerk

@@ -242,7 +242,7 @@ void printSettingsEcho(const Settings& s) {
         }
         const String label = row.name + String(size_t(row.blanks), ' ');
         if (row.text != nullptr)
-            printSettingText(label.c_str(), s.*row.text);
+            printSettingText(label.c_str(), qv::echoWord(s.*row.text));
         else if (row.number != nullptr)
             printSettingNumber(label.c_str(), s.*row.number);
         else if (row.integer != nullptr)
@@ -293,7 +293,7 @@ void readCommandWords(SettingsReading& reading, const StringList& args) {
 }  // namespace
 
 void qvMerkArgumentsFile(SettingsReading& reading, const String& path) {
-    qv::printOut("\n   qvMerkArgumentsFile(%s) ===============\n", path.c_str());
+    qv::printOut("\n   qvMerkArgumentsFile(%s) ===============\n", qv::echoWord(path).c_str());
     String content;
     if (!qv::readWholeFile(path, content)) return;
     checkDefaultsNesting(reading.defaultsChain, path);

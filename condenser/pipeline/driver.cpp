@@ -125,18 +125,18 @@ void setOutputNames(CondenserState& state) {
 }
 
 void openingTest(const CondenserState& state) {
-    qv::printOut("   opening %s\n", state.qvbFileName.c_str());
-    qv::printOut("   opening %s\n", state.studyFileName.c_str());
+    qv::printOut("   opening %s\n", qv::echoWord(state.qvbFileName).c_str());
+    qv::printOut("   opening %s\n", qv::echoWord(state.studyFileName).c_str());
     const String* outputs[] = {&state.qvbFileName, &state.studyFileName};
     // Before any output is opened: none may be one of the data files read.
     for (const String* name : outputs)
         if (qv::outputIsAnInput(*name, state.dataFilesRead))
-            fatalError("Can not write " + *name + " over an input file");
+            fatalError("Can not write " + qv::echoWord(*name) + " over an input file");
     for (const String* name : outputs) {
         // Appending proves the name writable and leaves the bytes of an
         // earlier run in place until the file's own stage replaces them.
         FILE* file = qv::openUtf8(*name, "ab");
-        if (file == nullptr) fatalError("Can not open \n " + *name + "\n file to write data out");
+        if (file == nullptr) fatalError("Can not open \n " + qv::echoWord(*name) + "\n file to write data out");
         std::fclose(file);
     }
 }

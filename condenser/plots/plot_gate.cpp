@@ -186,7 +186,7 @@ bool plotGate(CondenserState& state, int64_t plotNumber) {
 
 void printPlottingLine(const CondenserState& state, const String& fileName) {
     qv::printOut("\n  %s  %lld plotting %s ================================\n",
-                 state.dataFileName.c_str(), (long long)state.plotCountdown, fileName.c_str());
+                 qv::echoWord(state.dataFileName).c_str(), (long long)state.plotCountdown, fileName.c_str());
 }
 
 const PlotCatalogueEntry* findPlotCatalogueEntry(int64_t plotNumber) {
