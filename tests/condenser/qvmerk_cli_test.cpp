@@ -593,6 +593,20 @@ TEST(QvMerkOpening, EchoedDataFileWordsAreCutAndCleaned) {
     }
 }
 
+// The console shows an observatory name with its control bytes as "?"; the
+// .qvb header keeps the name as the data file has it.
+TEST(QvMerkOpening, ConsoleCleansEchoedNamesAndTheDataFileKeepsThem) {
+    ScratchDir dir;
+    writeFile(dir / "obs.txt", "from qvFarn\nlat 40 lon -100 amsl 500 name Obs\x01Site\nf 1419 f 1421 n 2\n"
+                               "2024-03-01T12:34:56 1 2\n2024-03-01T12:35:56 1 2\n");
+    RunResult r = runProgram(kExe, {"obs.txt", "-qvMerkPlotRangeL", "5", "5"}, dir.path);
+    EXPECT_EQ(r.exitCode, 0) << r.out.substr(r.out.size() > 400 ? r.out.size() - 400 : 0);
+    EXPECT_NE(r.out.find("   qvTKObsNameFile =  Obs?Site\n"), std::string::npos);
+    EXPECT_NE(r.out.find("   qvTKObsName =  Obs?Site\n"), std::string::npos);
+    EXPECT_EQ(r.out.find('\x01'), std::string::npos);
+    EXPECT_NE(readFile(dir / "obs.qvb").find(" name Obs\x01Site\n"), std::string::npos);
+}
+
 // The driver hands write failures of PNG writers to the fatal exit.
 TEST(QvMerkOpening, APictureThatCanNotBeWrittenStopsTheRun) {
     ScratchDir dir;
