@@ -64,7 +64,9 @@ void writeFileQvbStage(const Settings&, CondenserState& state, qv::PlotContext&)
 }
 
 // The stages after the settings stage, in their fixed order. A stage that is
-// not built yet stands here as a comment naming it; adding it is one line.
+// not built yet stands here as a comment naming it; adding it is one line. A
+// stage routine that needs fewer records than the table passes gets a short
+// adapter above, so that its own signature shows what it reads and writes.
 const Stage kStages[] = {
     {"readDataDir", readDataDirStage},
     {"output names and opening test", outputFilesStep},
