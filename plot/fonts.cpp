@@ -7,18 +7,16 @@
 #include <numbers>
 #include <vector>
 
+#include "runtime/ascii.h"
 #include "runtime/utf8.h"
 
 namespace qv {
 
 namespace {
 
-int hexDigitValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return 0;
-}
+// The value of one hex digit of the generated glyph data (which holds no
+// other bytes); anything else counts as 0.
+int hexDigitValue(char c) { return std::max(asciiHexValue(c), 0); }
 
 // Sum of the advances of a glyph list, in double.
 double lineAdvance(const FontRecord& f, const Int32Array& glyphs) {
@@ -109,21 +107,21 @@ Int32Array utf8ToGlyphs(std::string_view text) {
     return glyphs;
 }
 
-StringList splitLines(const String& text) {
+StringList splitLines(std::string_view text) {
     StringList lines;
     size_t start = 0;
     for (;;) {
         const size_t nl = text.find('\n', start);
-        if (nl == String::npos) {
-            lines.push_back(text.substr(start));
+        if (nl == std::string_view::npos) {
+            lines.emplace_back(text.substr(start));
             return lines;
         }
-        lines.push_back(text.substr(start, nl - start));
+        lines.emplace_back(text.substr(start, nl - start));
         start = nl + 1;
     }
 }
 
-TextSize measureText(const String& text, uint32_t font) {
+TextSize measureText(std::string_view text, uint32_t font) {
     const FontRecord& f = fontRecord(font);
     const StringList lines = splitLines(text);
     TextSize size;
@@ -132,7 +130,7 @@ TextSize measureText(const String& text, uint32_t font) {
     return size;
 }
 
-void drawText(Canvas& canvas, double x, double y, const String& text, uint32_t font, ColorRgb color,
+void drawText(Canvas& canvas, double x, double y, std::string_view text, uint32_t font, ColorRgb color,
               double angleDeg, TextAlignH hAlign, TextAlignV vAlign, LineAlign lineAlign) {
     // Font, lines, block size.
     const FontRecord& f = fontRecord(font);

@@ -71,11 +71,11 @@ Int32Array utf8ToGlyphs(std::string_view text);
 
 // The text cut at every "\n"; the part after the last "\n" is always a line
 // ("a\n" gives "a" and "", "" gives one empty line).
-StringList splitLines(const String& text);
+StringList splitLines(std::string_view text);
 
 // width = the largest, over the lines, sum of the line's glyph advances;
 // height = pointSize + ascent + (lines - 1) x 1.2 x lineHeight.
-TextSize measureText(const String& text, uint32_t font);
+TextSize measureText(std::string_view text, uint32_t font);
 
 // Which point of the text block sits on the anchor, across and down.
 enum class TextAlignH { Left, Center, Right };
@@ -89,7 +89,7 @@ enum class LineAlign { Left, Centered };
 // every painted pixel. angleDeg turns the text counter-clockwise on the image
 // about the anchor (90 reads from bottom to top); angle exactly 0 is not
 // interpolated. A non-finite anchor or angle draws nothing.
-void drawText(Canvas& canvas, double x, double y, const String& text, uint32_t font, ColorRgb color,
+void drawText(Canvas& canvas, double x, double y, std::string_view text, uint32_t font, ColorRgb color,
               double angleDeg, TextAlignH hAlign, TextAlignV vAlign, LineAlign lines);
 
 // Generated glyph data of one font (plot/font_data*.cpp, written by

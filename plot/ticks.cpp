@@ -136,7 +136,7 @@ TickFormat tickOffsetAndPower(const DoubleArray& ticks, double a, double b) {
     return format;
 }
 
-String useMinusSign(const String& text) {
+String useMinusSign(std::string_view text) {
     String out;
     out.reserve(text.size());
     for (char c : text) {

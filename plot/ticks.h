@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "runtime/containers.h"
 
@@ -42,6 +43,6 @@ String formatTickLabel(double value, const TickFormat& format);
 String formatTickOffsetLabel(const TickFormat& format);
 
 // A copy with every "-" replaced by the minus sign U+2212 (E2 88 92).
-String useMinusSign(const String& text);
+String useMinusSign(std::string_view text);
 
 }  // namespace qv

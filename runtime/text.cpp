@@ -47,7 +47,7 @@ void printOut(const char* format, ...) {
     fflush(stdout);
 }
 
-void printText(const String& text) {
+void printText(std::string_view text) {
     if (!text.empty()) fwrite(text.data(), 1, text.size(), stdout);
     fflush(stdout);
 }

@@ -12,7 +12,7 @@ namespace qv {
 // printf-style text to standard output, the whole text, flushed after every call.
 void printOut(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Writes bytes as they are (reports), then flushes.
-void printText(const String& text);
+void printText(std::string_view text);
 
 // printf-style formatting into a new String; a formatting error gives "".
 String formatString(const char* format, ...) __attribute__((format(printf, 1, 2)));

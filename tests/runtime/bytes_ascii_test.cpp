@@ -9,7 +9,7 @@
 
 namespace {
 
-TEST(Bytes, AppendersWriteLeastSignificantFirstAndReadersReadBack) {
+TEST(Bytes, AppendersAndStoresWriteInTheirByteOrderAndReadersReadBack) {
     qv::ByteArray out;
     qv::appendU16LE(out, 0xBEEF);
     qv::appendU32LE(out, 0x04034B50u);
@@ -25,6 +25,15 @@ TEST(Bytes, AppendersWriteLeastSignificantFirstAndReadersReadBack) {
     EXPECT_EQ(a, 0xBEEF);
     EXPECT_EQ(b, 0x04034B50u);
     EXPECT_EQ(c, 0x0102030405060708ull);
+
+    // Big-endian (PNG chunks) and the fixed-size stores.
+    qv::ByteArray big;
+    qv::appendU32BE(big, 0x89504E47u);
+    EXPECT_EQ(big, (qv::ByteArray{0x89, 0x50, 0x4E, 0x47}));
+    uint8_t stored[8] = {};
+    qv::storeU32LE(stored, 0x04034B50u);
+    qv::storeU32BE(stored + 4, 0x04034B50u);
+    EXPECT_EQ(qv::ByteArray(stored, stored + 8), (qv::ByteArray{0x50, 0x4B, 0x03, 0x04, 0x04, 0x03, 0x4B, 0x50}));
 }
 
 TEST(Bytes, ReadersRefuseEveryRangePastTheEndAndLeaveTheValue) {
@@ -68,6 +77,10 @@ TEST(Ascii, ClassesLookAtAsciiOnly) {
     EXPECT_FALSE(qv::endsWithIgnoreAsciiCase("txt", ".txt"));
     EXPECT_TRUE(qv::startsWithIgnoreAsciiCase("INFinity", "inf"));
     EXPECT_FALSE(qv::equalsIgnoreAsciiCase("Gal.npz", "gal.npzz"));
+    EXPECT_EQ(qv::asciiLowerText("AzDeg \xC4\xD6 RAH"), "azdeg \xC4\xD6 rah");  // bytes above 0x7F kept
+    const std::string hex = "09afAFg/:@G`";
+    const int values[] = {0, 9, 10, 15, 10, 15, -1, -1, -1, -1, -1, -1};
+    for (size_t i = 0; i < hex.size(); ++i) EXPECT_EQ(qv::asciiHexValue(hex[i]), values[i]) << hex[i];
 }
 
 TEST(EchoWord, CutsLongWordsAndShowsControlBytesAsQuestionMarks) {
