@@ -113,10 +113,10 @@ void plotBySample(const Settings& settings, CondenserState& state, qv::PlotConte
 }
 
 void plotBySampleIfRequested(const Settings& settings, CondenserState& state, qv::PlotContext& plots,
-                             int64_t plotNumber, const char* fileName, const DoubleArray& values,
+                             int64_t plotNumber, const String& fileName, const DoubleArray& values,
                              const char* colorName, const String& yLabel, double yMin, double yMax) {
     if (!plotGate(state, plotNumber)) return;
-    plotBySample(settings, state, plots, String(fileName), values, bySampleYLimits(yMin, yMax), colorName, yLabel);
+    plotBySample(settings, state, plots, fileName, values, bySampleYLimits(yMin, yMax), colorName, yLabel);
 }
 
 DoubleArray bySampleYLimits(double yMin, double yMax) {
@@ -138,11 +138,10 @@ DoubleArray rawSpectrumMeans(const CondenserState& state) {
 }
 
 void plotRawAvgBySample(const Settings& settings, CondenserState& state, qv::PlotContext& plots, int64_t plotNumber,
-                        const char* fileName, const char* signalWord, const char* yTitle) {
+                        const String& fileName, const char* signalWord, const char* yTitle) {
     if (!plotGate(state, plotNumber)) return;
-    const String name(fileName);
-    printPlottingLine(state, name);
-    qv::Figure figure = qv::newFigure(plots, name);
+    printPlottingLine(state, fileName);
+    qv::Figure figure = qv::newFigure(plots, fileName);
     qv::Axes& axes = figure.axes;
     qv::addLineSeries(axes, discSeries(rawSpectrumMeans(state), "g"));
     rawSampleAxisTicks(settings, state, axes, signalWord);

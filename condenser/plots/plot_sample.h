@@ -44,7 +44,7 @@ void plotBySample(const Settings& settings, CondenserState& state, qv::PlotConte
 // The gate of plotNumber, then plotBySample with the y range yMin .. yMax
 // when the two differ (a NaN counts as differing), else the data's range.
 void plotBySampleIfRequested(const Settings& settings, CondenserState& state, qv::PlotContext& plots,
-                             int64_t plotNumber, const char* fileName, const DoubleArray& values,
+                             int64_t plotNumber, const String& fileName, const DoubleArray& values,
                              const char* colorName, const String& yLabel, double yMin, double yMax);
 // The y-limit list of plotBySampleIfRequested: [yMin, yMax] when they differ
 // (a NaN counts as differing), else empty (the data's range).
@@ -57,7 +57,7 @@ DoubleArray rawSpectrumMeans(const CondenserState& state);
 // Plots 200 and 201A: gate, then the mean of every raw spectrum as connected
 // green discs over the raw sample axis named signalWord.
 void plotRawAvgBySample(const Settings& settings, CondenserState& state, qv::PlotContext& plots, int64_t plotNumber,
-                        const char* fileName, const char* signalWord, const char* yTitle);
+                        const String& fileName, const char* signalWord, const char* yTitle);
 
 // A REF or Ant series with its gaps filled: a leading NaN takes the second
 // value (when there are two or more), then every NaN the value before it.

@@ -50,7 +50,7 @@ qv::DoubleArray rawByFreqAverage(const qv::SpectraMatrix& raw) {
 
 void rawRawPlotsStage(const Settings& settings, CondenserState& state, qv::PlotContext& plots) {
     rawHeatMap(settings, state, plots, kPlot000, "RawRaw");
-    plotRawAvgBySample(settings, state, plots, kPlot200, plotFileName(state, kPlot200).c_str(), "RawRaw",
+    plotRawAvgBySample(settings, state, plots, kPlot200, plotFileName(state, kPlot200), "RawRaw",
                        "RawRaw Spectrum Average");
     rawAverageSpectrum(state, plots, kPlot300, plotFileName(state, kPlot300), "RawRaw Average Spectrum",
                        int32_t(kPlot300));
@@ -58,8 +58,7 @@ void rawRawPlotsStage(const Settings& settings, CondenserState& state, qv::PlotC
 
 void rawPlotsStage(const Settings& settings, CondenserState& state, qv::PlotContext& plots) {
     rawHeatMap(settings, state, plots, kPlot001, "Raw");
-    plotRawAvgBySample(settings, state, plots, kPlot201, plotFilePart(kPlot201, 0).c_str(), "Raw",
-                       "Raw Spectrum Average");
+    plotRawAvgBySample(settings, state, plots, kPlot201, plotFilePart(kPlot201, 0), "Raw", "Raw Spectrum Average");
     rawAverageSpectrum(state, plots, kPlot301, plotFilePart(kPlot301, 0), "Raw Average Spectrum", int32_t(kPlot301));
     rawAverageSpectrum(state, plots, kPlot301, plotFilePart(kPlot301, 1),
                        "Raw Average Spectrum (Ant = blue, Ref = violet)", kPlotId301B);
