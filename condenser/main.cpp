@@ -1,14 +1,15 @@
 // qvMerk: the data condenser of the qvTK suite.
-#include "condenser/driver.h"
-#include "condenser/settings.h"
+#include "condenser/pipeline/driver.h"
 #include "runtime/entry.h"
 
 int main(int argc, char** argv) {
+    // The driver owns and initialises the run's records and joins the PNG
+    // writers before it returns.
     static const qv::ProgramHooks hooks = {
         "qvMerk",
-        qvmerk::qvMerkInitDefaults,
+        nullptr,
         qvmerk::qvMerkMain,
-        qvmerk::qvMerkFinish,
+        nullptr,
     };
     return qv::programEntry(argc, argv, hooks);
 }

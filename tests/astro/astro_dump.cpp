@@ -16,7 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "condenser/astronomy.h"
+#include "condenser/input/astronomy.h"
 
 using namespace qvmerk;
 

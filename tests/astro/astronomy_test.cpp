@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "condenser/astronomy.h"
+#include "condenser/input/astronomy.h"
 
 using namespace qvmerk;
 

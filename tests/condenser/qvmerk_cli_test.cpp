@@ -3,6 +3,7 @@
 // the opening test of the output files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -358,7 +359,7 @@ TEST(QvMerkSettings, ProgramDirectoryIsTheCurrentDirectoryReadsItsDefaultsOnce) 
     writeFile(dir / "qvDefaults.txt", "-qvMerkAntPluck 5\n");
     RunResult r = runProgram(exe, {"-qXnothing"}, dir.path);
     const std::string expected = defaultsProgress(dir / "qvDefaults.txt") + defaultsProgress("qvDefaults.txt") +
-                                 kCommandLineProgress;  // R0.23
+                                 kCommandLineProgress;  // the second line has nothing after it
     EXPECT_NE(r.out.find(expected), std::string::npos) << r.out.substr(0, 600);
     EXPECT_NE(r.out.find("   qvMerkAntPluckL        = [5]\n"), std::string::npos);
 }
@@ -408,7 +409,7 @@ TEST(QvMerkSettings, BadWordsValuesAndChecksStopWithTheFatalFrame) {
         {{"-qvMerkRefMode", "12abc"}, "bad integer '12abc' after -qvMerkRefMode"},
         {{"-qvMerkRefMode", ""}, "bad integer '' after -qvMerkRefMode"},
         {{"-qvMerkRefMode", "99999999999999999999"}, "bad integer '99999999999999999999' after -qvMerkRefMode"},
-        // Beyond int64 as an integer, though its nearest double is -2^63 (R0.15).
+        // Beyond int64 as an integer, though its nearest double is -2^63.
         {{"-qvMerkAntPluck", "-9223372036854775809"}, "bad integer '-9223372036854775809' after -qvMerkAntPluck"},
         {{"-qvMerkAntPluck", "nan"}, "bad integer 'nan' after -qvMerkAntPluck"},
         {{"-qvMerkAntXTVTIntegrate", "abc"}, "bad number 'abc' after -qvMerkAntXTVTIntegrate"},
@@ -434,10 +435,10 @@ TEST(QvMerkSettings, BadWordsValuesAndChecksStopWithTheFatalFrame) {
         {{"-qvDefaultsFile", "d.txt"}, "missing value(s) after -qvMerkRefMode in d.txt",
          {{"d.txt", "-qvMerkDispGrid 1\n-qvMerkRefMode\n"}}},
         {{"-qvDefaultsFile", "d.txt"},
-         "Defaults file ( d.txt )\n has this line's unrecognized first word:\n-qvMerkNope 1  2 \r",
+         "Defaults file ( d.txt )\n has this line's unrecognized first word:\n-qvMerkNope 1  2 ?",
          {{"d.txt", "-qvMerkNope 1  2 \r\n"}}},
         {{"-qXskip"}, "bad number 'y' after -qvMerkAddMHz", {{"qvDefaults.txt", "-qvMerkAddMHz y\n"}}},
-        // Nesting: a file naming itself, and files deeper than 16 levels (R0.24).
+        // Nesting: a file naming itself, and files deeper than 16 levels.
         {{"-qvDefaultsFile", "self.txt"},
          "Defaults file ( self.txt )\n nests deeper than 16 files or names a file already being read",
          {{"self.txt", "-qvDefaultsFile self.txt\n"}}},
@@ -483,7 +484,9 @@ const char kDataFile[] =
 // after the opening test, so the files show what that test left.
 const std::vector<std::string> kStopAfterOpening = {"-qvMerkRefMode30L", "1420", "1420.5", "0"};
 
-TEST(QvMerkOpening, CreatesAndEmptiesBothOutputFilesInTheCurrentDirectory) {
+// The opening test creates missing outputs empty and leaves an earlier run's
+// outputs whole: a run that stops later keeps them.
+TEST(QvMerkOpening, CreatesMissingOutputsAndKeepsEarlierOnesWhenTheRunStops) {
     ScratchDir dir;
     writeFile(dir / "data/obs_2024_03_01.txt", kDataFile);
     writeFile(dir / "obs_2024_03_01.qvb", "old contents");
@@ -497,7 +500,7 @@ TEST(QvMerkOpening, CreatesAndEmptiesBothOutputFilesInTheCurrentDirectory) {
     EXPECT_EQ(r.exitCode, 1);
     ASSERT_TRUE(std::filesystem::is_regular_file(dir / "obs_2024_03_01.qvb"));
     ASSERT_TRUE(std::filesystem::is_regular_file(dir / "obs_2024_03_01_qvMerkStudy.txt"));
-    EXPECT_EQ(std::filesystem::file_size(dir / "obs_2024_03_01.qvb"), 0u);
+    EXPECT_EQ(readFile(dir / "obs_2024_03_01.qvb"), "old contents");
     EXPECT_EQ(std::filesystem::file_size(dir / "obs_2024_03_01_qvMerkStudy.txt"), 0u);
     EXPECT_FALSE(std::filesystem::exists(dir / "data/obs_2024_03_01.qvb"));
 }
@@ -514,6 +517,94 @@ TEST(QvMerkOpening, AnOutputNameThatCanNotBeOpenedStopsTheRun) {
                                         fatalTail("Can not open \n " + blocked + "\n file to write data out")))
             << r.out.substr(r.out.size() > 400 ? r.out.size() - 400 : 0);
     }
+}
+
+// A data file whose writing fails leaves the earlier run's file as it was and
+// no partial or temporary file beside it.
+TEST(QvMerkOpening, AFailedDataFileWriteKeepsTheEarlierFileAndLeavesNoPartialFile) {
+    ScratchDir dir;
+    writeFile(dir / "obs.txt", kDataFile);
+    const std::string earlier(300, 'e');
+    writeFile(dir / "obs.qvb", earlier);
+    // The .qvb header alone is longer than 400 bytes; no plot is requested.
+    RunResult r = runProgram(kExe, {"obs.txt", "-qvMerkPlotRangeL", "5", "5"}, dir.path, 400);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(endsWith(r.out, fatalTail("Can not write obs.qvb")))
+        << r.out.substr(r.out.size() > 400 ? r.out.size() - 400 : 0);
+    EXPECT_EQ(readFile(dir / "obs.qvb"), earlier);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"obs.qvb", "obs.txt", "obs_qvMerkStudy.txt"}));
+}
+
+// `qvMerk a_qvMerkStudy.txt a.txt` names its study file after a.txt: that is
+// the first input file, which must not be emptied, whether it holds radio data
+// or an earlier study text. The check sees through another spelling too.
+TEST(QvMerkOpening, AnOutputThatIsAnInputStopsTheRunAndLeavesTheInputWhole) {
+    struct Case {
+        std::string first;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"a_qvMerkStudy.txt", kDataFile},
+        {"./a_qvMerkStudy.txt", kDataFile},
+        {"a_qvMerkStudy.txt", "\nnow = UTC time 2024-03-01T12:00:00\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first + " " + c.text.substr(0, 12));
+        const std::string& first = c.first;
+        ScratchDir dir;
+        writeFile(dir / "a_qvMerkStudy.txt", c.text);
+        writeFile(dir / "a.txt", kDataFile);
+        RunResult r = runProgram(kExe, {first, "a.txt"}, dir.path);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(endsWith(r.out, "   opening a.qvb\n   opening a_qvMerkStudy.txt\n" +
+                                        fatalTail("Can not write a_qvMerkStudy.txt over an input file")))
+            << r.out.substr(r.out.size() > 400 ? r.out.size() - 400 : 0);
+        EXPECT_EQ(readFile(dir / "a_qvMerkStudy.txt"), c.text);
+        EXPECT_FALSE(std::filesystem::exists(dir / "a.qvb"));  // checked before any output is opened
+    }
+}
+
+// A word from a data file echoed in a message is cut to 200 bytes with "..."
+// and shows its control bytes as "?"; an 8 MB time stamp never floods the
+// console.
+TEST(QvMerkOpening, EchoedDataFileWordsAreCutAndCleaned) {
+    struct Case {
+        std::string stamp;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {std::string(8 << 20, 'x'), std::string(200, 'x') + "..."},
+        {std::string(200, 'y'), std::string(200, 'y')},
+        {"bad\x01time\x7f", "bad?time?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        ScratchDir dir;
+        writeFile(dir / "obs.txt", "from qvFarn\nlat 1 lon 2 amsl 3\nf 1419 f 1421 n 2\n" + c.stamp + " 1 2\n");
+        RunResult r = runProgram(kExe, {"obs.txt"}, dir.path);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(endsWith(r.out, fatalTail("can not read time '" + c.shown + "' in obs.txt")))
+            << r.out.substr(r.out.size() > 400 ? r.out.size() - 400 : 0);
+        EXPECT_LT(r.out.size(), 100000u);
+    }
+}
+
+// The console shows an observatory name with its control bytes as "?"; the
+// .qvb header keeps the name as the data file has it.
+TEST(QvMerkOpening, ConsoleCleansEchoedNamesAndTheDataFileKeepsThem) {
+    ScratchDir dir;
+    writeFile(dir / "obs.txt", "from qvFarn\nlat 40 lon -100 amsl 500 name Obs\x01Site\nf 1419 f 1421 n 2\n"
+                               "2024-03-01T12:34:56 1 2\n2024-03-01T12:35:56 1 2\n");
+    RunResult r = runProgram(kExe, {"obs.txt", "-qvMerkPlotRangeL", "5", "5"}, dir.path);
+    EXPECT_EQ(r.exitCode, 0) << r.out.substr(r.out.size() > 400 ? r.out.size() - 400 : 0);
+    EXPECT_NE(r.out.find("   qvTKObsNameFile =  Obs?Site\n"), std::string::npos);
+    EXPECT_NE(r.out.find("   qvTKObsName =  Obs?Site\n"), std::string::npos);
+    EXPECT_EQ(r.out.find('\x01'), std::string::npos);
+    EXPECT_NE(readFile(dir / "obs.qvb").find(" name Obs\x01Site\n"), std::string::npos);
 }
 
 // The driver hands write failures of PNG writers to the fatal exit.

@@ -2,10 +2,12 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,15 +23,21 @@ struct RunResult {
 };
 
 // Runs exe with the words in dir; standard output is captured, standard
-// input is empty.
+// input is empty. maxFileBytes >= 0 limits the size of every file the program
+// writes, so that a write past it fails (instead of ending the program).
 inline RunResult runProgram(const std::string& exe, const std::vector<std::string>& words,
-                            const std::string& dir) {
+                            const std::string& dir, long maxFileBytes = -1) {
     int pipeFds[2];
     RunResult result;
     if (pipe(pipeFds) != 0) return result;
     pid_t pid = fork();
     if (pid == 0) {
         if (chdir(dir.c_str()) != 0) _exit(127);
+        if (maxFileBytes >= 0) {
+            const struct rlimit limit = {rlim_t(maxFileBytes), rlim_t(maxFileBytes)};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+            std::signal(SIGXFSZ, SIG_IGN);
+        }
         dup2(pipeFds[1], 1);
         close(pipeFds[0]);
         close(pipeFds[1]);

@@ -4,22 +4,26 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
-#include "condenser/driver.h"
-#include "condenser/plot_gate.h"
-#include "condenser/settings.h"
-#include "condenser/settings_stage.h"
-#include "condenser/state.h"
-#include "condenser/texts.h"
+#include "condenser/input/settings.h"
+#include "condenser/input/settings_stage.h"
+#include "condenser/input/texts.h"
+#include "condenser/pipeline/driver.h"
+#include "condenser/pipeline/state.h"
+#include "condenser/plots/plot_gate.h"
 
 namespace qvmerk {
 namespace {
 
 class CondenserSettingsTest : public ::testing::Test {
 protected:
+    Settings settings;
+    CondenserState state;
+    SettingsReading reading{settings, state, {}};
+
     void SetUp() override {
-        qvMerkInitDefaults();
         // The fixed lists as the settings stage sets them before any source.
         settings.qvMerkAntBaselineFreqBinsFracL = {0.0, 0.2344, 0.7656, 1.0};
         settings.qvMerk399SignalSampleByFreqBinL = {10, 0};
@@ -29,17 +33,17 @@ protected:
 
 TEST_F(CondenserSettingsTest, OptionWordsIgnoreCaseAndRecordTheWordsAsTyped) {
     StringList words = {"-QVMERKREFMODE", "2", "tail"};
-    EXPECT_EQ(qvMerkOptionWord(words, 0, "command line"), 2);
+    EXPECT_EQ(qvMerkOptionWord(reading, words, 0, "command line"), 2);
     EXPECT_EQ(settings.qvMerkRefMode, 2);
     EXPECT_EQ(state.commandString, "qvMerk -QVMERKREFMODE 2");
 
     words = {"x", "-qvMerkInputdBx", "+7"};
-    EXPECT_EQ(qvMerkOptionWord(words, 1, "command line"), 2);
+    EXPECT_EQ(qvMerkOptionWord(reading, words, 1, "command line"), 2);
     EXPECT_EQ(settings.qvMerkInputdB, 7);
     words = {"-qvMerkInputd", "1"};
-    EXPECT_EQ(qvMerkOptionWord(words, 0, "command line"), 0);
+    EXPECT_EQ(qvMerkOptionWord(reading, words, 0, "command line"), 0);
     words = {"-qvMerkDispGridX", "1"};
-    EXPECT_EQ(qvMerkOptionWord(words, 0, "command line"), 0);
+    EXPECT_EQ(qvMerkOptionWord(reading, words, 0, "command line"), 0);
     EXPECT_EQ(state.commandString, "qvMerk -QVMERKREFMODE 2 -qvMerkInputdBx +7");
 }
 
@@ -51,55 +55,55 @@ TEST_F(CondenserSettingsTest, IntegerAndNumberValues) {
     for (const Case& c : {Case{"2.9", 2}, Case{"-2.9", -2}, Case{"1e3", 1000}, Case{" 12", 12},
                           Case{"-9223372036854775808", INT64_MIN}, Case{"-9.223372036854775808e18", INT64_MIN}}) {
         StringList words = {"-qvMerkRefMode", c.value};
-        EXPECT_EQ(qvMerkOptionWord(words, 0, "command line"), 2);
+        EXPECT_EQ(qvMerkOptionWord(reading, words, 0, "command line"), 2);
         EXPECT_EQ(settings.qvMerkRefMode, c.stored) << c.value;
     }
     StringList words = {"-qvMerkAddMHz", "1e-1"};
-    qvMerkOptionWord(words, 0, "command line");
+    qvMerkOptionWord(reading, words, 0, "command line");
     EXPECT_EQ(settings.qvMerkAddMHz, 0.1);
     words = {"-qvMerkAntXTVTIntegrate", "4.9"};
-    qvMerkOptionWord(words, 0, "command line");
+    qvMerkOptionWord(reading, words, 0, "command line");
     EXPECT_EQ(settings.qvMerkAntXTVTIntegrate, 4);
 }
 
 TEST_F(CondenserSettingsTest, ListKindsAppendReplaceAndOverwrite) {
     StringList words = {"-qvMerkRawFreqBinHideL", "127", "125", "-qvMerkRawFreqBinHideL", "3", "3"};
-    EXPECT_EQ(qvMerkOptionWord(words, 0, "c"), 3);
-    EXPECT_EQ(qvMerkOptionWord(words, 3, "c"), 3);
+    EXPECT_EQ(qvMerkOptionWord(reading, words, 0, "c"), 3);
+    EXPECT_EQ(qvMerkOptionWord(reading, words, 3, "c"), 3);
     EXPECT_EQ(settings.qvMerkRawFreqBinHideL, (Int64Array{127, 126, 125, 3}));
 
     words = {"-qvMerkRawFreqTrimL", "2.5", "1.5", "0.4"};
-    EXPECT_EQ(qvMerkOptionWord(words, 0, "c"), 4);
+    EXPECT_EQ(qvMerkOptionWord(reading, words, 0, "c"), 4);
     EXPECT_EQ(settings.qvMerkRawFreqTrimL, (DoubleArray{1.5, 2.5, 0.4}));
     words = {"-qvMerkRawFreqBinTrimL", "9", "3.7", "1"};
-    qvMerkOptionWord(words, 0, "c");
+    qvMerkOptionWord(reading, words, 0, "c");
     EXPECT_EQ(settings.qvMerkRawFreqBinTrimL, (DoubleArray{3.0, 9.0, 1.0}));
 
     words = {"-qvMerkAntMaxPluckValL", "1", "2"};
-    qvMerkOptionWord(words, 0, "c");
+    qvMerkOptionWord(reading, words, 0, "c");
     words = {"-qvMerkAntMaxPluckValL", "3", "4"};
-    qvMerkOptionWord(words, 0, "c");
+    qvMerkOptionWord(reading, words, 0, "c");
     EXPECT_EQ(settings.qvMerkAntMaxPluckValL, (DoubleArray{3.0, 4.0}));
 
     words = {"-qvMerkAntBaselineFreqBinsFracL", "0.1", "0.2", "0.3", "0.4", "0.5"};
-    EXPECT_EQ(qvMerkOptionWord(words, 0, "c"), 5);
+    EXPECT_EQ(qvMerkOptionWord(reading, words, 0, "c"), 5);
     EXPECT_EQ(settings.qvMerkAntBaselineFreqBinsFracL, (DoubleArray{0.1, 0.2, 0.3, 0.4}));
     words = {"-qvMerk399SignalSampleByFreqBinL", "18", "1423"};
-    qvMerkOptionWord(words, 0, "c");
+    qvMerkOptionWord(reading, words, 0, "c");
     EXPECT_EQ(settings.qvMerk399SignalSampleByFreqBinL, (Int64Array{18, 1423}));
 }
 
 TEST_F(CondenserSettingsTest, SpacedCentresEndExactlyAtStop) {
     StringList words = {"-qvMerkGalCrossingGLatCenterL", "-5.2", "6.3", "11"};
-    EXPECT_EQ(qvMerkOptionWord(words, 0, "c"), 4);
+    EXPECT_EQ(qvMerkOptionWord(reading, words, 0, "c"), 4);
     ASSERT_EQ(settings.qvMerkGalCrossingGLatCenterL.size(), 11u);
     EXPECT_EQ(settings.qvMerkGalCrossingGLatCenterL.front(), -5.2);
     EXPECT_EQ(settings.qvMerkGalCrossingGLatCenterL.back(), 6.3);
     EXPECT_DOUBLE_EQ(settings.qvMerkGalCrossingGLatCenterL[1], -5.2 + 1.15);
 
     words = {"-qvMerkGalCrossingGLonCenterL", "69.6", "82.4", "1", "-qvMerkGalCrossingGLonCenterL", "1", "2", "0"};
-    qvMerkOptionWord(words, 0, "c");
-    EXPECT_EQ(qvMerkOptionWord(words, 4, "c"), 4);
+    qvMerkOptionWord(reading, words, 0, "c");
+    EXPECT_EQ(qvMerkOptionWord(reading, words, 4, "c"), 4);
     EXPECT_EQ(settings.qvMerkGalCrossingGLonCenterL, (DoubleArray{69.6}));
     EXPECT_EQ(settings.qvMerkGalCrossingGLatCenterL.size(), 11u);
     EXPECT_EQ(state.commandString,
@@ -109,28 +113,29 @@ TEST_F(CondenserSettingsTest, SpacedCentresEndExactlyAtStop) {
 
 TEST_F(CondenserSettingsTest, ReferenceModeSettersFollowTheOrderRead) {
     StringList words = {"-qvMerkRefMode30L", "1420", "1421", "1", "-qvMerkRefMode", "2"};
-    qvMerkOptionWord(words, 0, "c");
-    qvMerkOptionWord(words, 4, "c");
+    qvMerkOptionWord(reading, words, 0, "c");
+    qvMerkOptionWord(reading, words, 4, "c");
     EXPECT_EQ(settings.qvMerkRefMode, 2);
     EXPECT_EQ(settings.qvMerkRefMode30L, (DoubleArray{1420.0, 1421.0, 1.0}));
-    qvMerkOptionWord(words, 0, "c");
+    qvMerkOptionWord(reading, words, 0, "c");
     EXPECT_EQ(settings.qvMerkRefMode, 30);
     words = {"-qvMerkRefMode31", "11.5"};
-    qvMerkOptionWord(words, 0, "c");
+    qvMerkOptionWord(reading, words, 0, "c");
     EXPECT_EQ(settings.qvMerkRefMode, 31);
     EXPECT_EQ(settings.qvMerkRefMode31, 11.5);
 }
 
 TEST_F(CondenserSettingsTest, CommandWalkCollectsInputNamesAndTheHashTail) {
-    qvMerkArgumentsCommandLine({"data", "-qvMerkDispGrid", "1", "#", "-qvMerkDispGrid", "0"}, "prog");
+    qvMerkArgumentsCommandLine({"data", "-qvMerkDispGrid", "1", "#", "-qvMerkDispGrid", "0"}, "prog", settings, state);
     EXPECT_EQ(settings.qvMerkDispGrid, 1);
     EXPECT_EQ(state.InputNames, (StringList{"data"}));
     EXPECT_EQ(state.commandString, "prog data -qvMerkDispGrid 1 # -qvMerkDispGrid 0");
 
-    qvMerkInitDefaults();
+    settings = Settings{};
+    state = CondenserState{};
     qvMerkArgumentsCommandLine({"-qvTalvThreads", "3", "-qXvMerkRefMode", "5", "-qvTKObsName", "Lebanon",
                                 "Kansas", "-", "", "-helpme", "a file.txt", "-qvDefaultsFile"},
-                               "prog");
+                               "prog", settings, state);
     EXPECT_EQ(settings.qvMerkRefMode, 10);
     EXPECT_EQ(settings.qvTKObsName, "Lebanon");
     EXPECT_EQ(state.InputNames, (StringList{"3", "5", "Kansas", "-", "", "-helpme", "a file.txt"}));
@@ -156,7 +161,7 @@ TEST_F(CondenserSettingsTest, DefaultsFileLinesByTheirFirstWord) {
         std::fclose(f);
     }
     ::testing::internal::CaptureStdout();
-    qvMerkArgumentsFile(path);
+    qvMerkArgumentsFile(reading, path);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "\n   qvMerkArgumentsFile(" + path + ") ===============\n");
     std::remove(path.c_str());
     // Only the first word of an input-name line is taken; a help word is a name here.
@@ -165,15 +170,28 @@ TEST_F(CondenserSettingsTest, DefaultsFileLinesByTheirFirstWord) {
     EXPECT_EQ(state.commandString, "qvMerk obs1.txt -h -qvMerkAntPluck 4");
 }
 
+// A program at the root has the directory text "" ("/" + "qvDefaults.txt");
+// run from "/" it reads that file once.
+TEST(CondenserDefaultsFiles, ProgramDirectoryAtTheRootIsTheRootDirectory) {
+    const std::filesystem::path home = std::filesystem::current_path();
+    std::filesystem::current_path("/");
+    EXPECT_TRUE(programDirectoryIsCurrent(""));
+    EXPECT_TRUE(programDirectoryIsCurrent("/"));
+    EXPECT_FALSE(programDirectoryIsCurrent(home.string() == "/" ? "/tmp" : home.string()));
+    std::filesystem::current_path(home);
+    EXPECT_FALSE(programDirectoryIsCurrent(""));
+    EXPECT_TRUE(programDirectoryIsCurrent(home.string()));
+}
+
 // ---------------------------------------------------------------- plot gate
 
 TEST_F(CondenserSettingsTest, PlotGateCountsEveryCandidate) {
     EXPECT_EQ(state.plotCountdown, 97);
-    EXPECT_FALSE(plotGate(0));
+    EXPECT_FALSE(plotGate(state, 0));
     state.qvMerkPlotRequestedL = {100, 201};
-    EXPECT_FALSE(plotGate(22));
-    EXPECT_TRUE(plotGate(201));
-    EXPECT_TRUE(plotGate(201));
+    EXPECT_FALSE(plotGate(state, 22));
+    EXPECT_TRUE(plotGate(state, 201));
+    EXPECT_TRUE(plotGate(state, 201));
     EXPECT_EQ(state.plotCountdown, 93);
 }
 
@@ -184,14 +202,14 @@ TEST(CondenserPlotCatalogue, KnownNumbersAndFileNames) {
     for (int i = 0; i < known; ++i) EXPECT_NE(findPlotCatalogueEntry(knownPlotNumbers[i]), nullptr);
     EXPECT_EQ(kPlotCatalogueSize, kKnownPlotCount + 3);  // 022, 222 and 322 are candidates only
 
-    qvMerkInitDefaults();
-    EXPECT_EQ(plotFileName(0), "qvMerk000rawRaw.png");
-    EXPECT_EQ(plotFileName(322), "qvMerk322refRawByFreqAvg.png");
-    EXPECT_EQ(plotFileName(201), "");
-    EXPECT_EQ(plotFileName(106), "");
+    CondenserState state;
+    EXPECT_EQ(plotFileName(state, 0), "qvMerk000rawRaw.png");
+    EXPECT_EQ(plotFileName(state, 322), "qvMerk322refRawByFreqAvg.png");
+    EXPECT_EQ(plotFileName(state, 201), "");
+    EXPECT_EQ(plotFileName(state, 106), "");
     state.signalNames = {"antRB", "AntRB"};
-    EXPECT_EQ(plotFileName(81), "qvMerk081antRBT.png");
-    EXPECT_EQ(plotFileName(800), "qvMerk800antRBTVTMaxIdxGLon.png");
+    EXPECT_EQ(plotFileName(state, 81), "qvMerk081antRBT.png");
+    EXPECT_EQ(plotFileName(state, 800), "qvMerk800antRBTVTMaxIdxGLon.png");
 }
 
 TEST(CondenserPlotCatalogue, DopplerTickLabels) {
@@ -211,22 +229,22 @@ TEST(CondenserPlotCatalogue, DopplerTickLabels) {
     EXPECT_EQ(dopplerAxisLabel(1420.4057), ":  Doppler MHz from 1420.406 MHz");
 }
 
-std::string capturedRawPlotPrep() {
+std::string capturedRawPlotPrep(const Settings& settings, CondenserState& state) {
     ::testing::internal::CaptureStdout();
-    rawPlotPrep();
+    rawPlotPrep(settings, state);
     return ::testing::internal::GetCapturedStdout();
 }
 
 TEST_F(CondenserSettingsTest, RawPlotPrepOfTheRawBand) {
     state.dataFileName = "C:\\obs\\dish1.txt";
-    settings.qvTKObsName = "Hill";
+    state.observatory.name = "Hill";
     state.rawLen = 5;
     state.freqMin = 1418.8;
     state.freqMax = 1421.2;
     state.freqBinQty = 5;
     state.antSampleTicksValid = 1;
-    std::string out = capturedRawPlotPrep();
-    EXPECT_EQ(state.antSampleTicksValid, 0);  // the Ant axis is rebuilt after it (R6.2)
+    std::string out = capturedRawPlotPrep(settings, state);
+    EXPECT_EQ(state.antSampleTicksValid, 0);  // the Ant axis is rebuilt on its next use
     EXPECT_EQ(out,
               "\n   rawPlotPrep ===============\n"
               "                         freqStep = 0.6000000000000227\n"
@@ -257,7 +275,7 @@ TEST_F(CondenserSettingsTest, RawPlotPrepOfTheBesideBandAndAfterTheBinClip) {
     state.freqBinQty = 301;  // 0.01 MHz bins
     settings.qvMerkRefMode = 30;
     settings.qvMerkRefMode30L = {1420.0, 1421.0, 1.0};
-    std::string out = capturedRawPlotPrep();
+    std::string out = capturedRawPlotPrep(settings, state);
     EXPECT_EQ(state.freqCenter, 1420.0);
     EXPECT_EQ(state.refFreqCenter, 1421.0);
     EXPECT_EQ(state.dopplerSpanD2, 0.5);
@@ -272,7 +290,7 @@ TEST_F(CondenserSettingsTest, RawPlotPrepOfTheBesideBandAndAfterTheBinClip) {
     state.freqCenter = 1420.1;
     state.dopplerSpanD2 = 0.2;
     state.fileFreqBinQty = 40;
-    out = capturedRawPlotPrep();
+    out = capturedRawPlotPrep(settings, state);
     EXPECT_NE(out.find("freqCenter    = 1420.1\n"), std::string::npos);
     EXPECT_EQ(state.refFreqCenter, 1421.0);
     EXPECT_EQ(state.dopplerAxis.size(), 40u);
@@ -283,14 +301,14 @@ TEST_F(CondenserSettingsTest, RawPlotPrepOfTheBesideBandAndAfterTheBinClip) {
 
 TEST_F(CondenserSettingsTest, OutputNamesComeFromTheLastDataFile) {
     state.dataFileName = "C:\\obs\\dish1_2024_03_01.txt";
-    setOutputNames();
+    setOutputNames(state);
     EXPECT_EQ(state.qvbFileName, "dish1_2024_03_01.qvb");
     EXPECT_EQ(state.studyFileName, "dish1_2024_03_01_qvMerkStudy.txt");
     state.dataFileName = "/data/a/b.txt";
-    setOutputNames();
+    setOutputNames(state);
     EXPECT_EQ(state.qvbFileName, "b.qvb");
     state.dataFileName = "x/abc";  // shorter than the ending: an empty stem
-    setOutputNames();
+    setOutputNames(state);
     EXPECT_EQ(state.qvbFileName, ".qvb");
 }
 

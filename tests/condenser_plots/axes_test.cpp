@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "condenser/plot_axes.h"
-#include "condenser/settings.h"
-#include "condenser/state.h"
+#include "condenser/input/settings.h"
+#include "condenser/pipeline/state.h"
+#include "condenser/plots/plot_axes.h"
 #include "runtime/text.h"
 #include "tests/oracle.h"
 
@@ -32,20 +32,25 @@ std::string clockOfSample(int64_t k) {
 
 class AxesTest : public testing::Test {
 protected:
-    void SetUp() override { qvMerkInitDefaults(); }
+    Settings settings;
+    CondenserState state;
 
-    static void setRawSamples(int64_t n) {
+    void resetRecords() {
+        settings = Settings{};
+        state = CondenserState{};
+    }
+    void setRawSamples(int64_t n) {
         state.rawLen = n;
         state.rawSampleTime.clear();
         for (int64_t k = 0; k < n; ++k) state.rawSampleTime.push_back(minuteSample(k));
     }
     // Ant sample k is raw sample rawOf[k].
-    static void setAntSamples(const std::vector<int64_t>& rawOf) {
+    void setAntSamples(const std::vector<int64_t>& rawOf) {
         state.antRawIndex.assign(rawOf.begin(), rawOf.end());
         state.antLen = int64_t(rawOf.size());
         state.antSampleTicksValid = 0;
     }
-    static void setAntIdentity(int64_t n) {
+    void setAntIdentity(int64_t n) {
         std::vector<int64_t> rawOf;
         for (int64_t k = 0; k < n; ++k) rawOf.push_back(k);
         setRawSamples(n);
@@ -71,7 +76,7 @@ TEST_F(AxesTest, SampleTimeLabelIndexesAndRounding) {
         {{{kDay, 13 * 3600 + 4 * 60 + 59.9996}}, 0, "13:05"},  // rounds to the next minute
         {{{kDay, 13 * 3600 + 4 * 60 + 59.9994}}, 0, "13:04"},
         {{{kDay, -0.4}}, 0, "23:59"},                          // the day before
-        {{{kDay, NAN}}, 0, "??:??"},                           // R5.5
+        {{{kDay, NAN}}, 0, "??:??"},                           // no clock reading
         {{{kDay, INFINITY}}, 0, "??:??"},
         {{{kDay, 1e300}}, 0, "??:??"},                         // no 64-bit millisecond count
     };
@@ -92,7 +97,7 @@ TEST_F(AxesTest, MjdDateTimeTextCases) {
         {40587.25, "1970-01-01   06:00:00.000"},
         {51603.0, "2000-02-29   00:00:00.000"},
         {-0.5, "1858-11-16   12:00:00.000"},
-        {NAN, "nan"},  // R5.5
+        {NAN, "nan"},  // no date
         {INFINITY, "nan"},
         {-INFINITY, "nan"},
         {1e30, "nan"},
@@ -148,10 +153,10 @@ TEST_F(AxesTest, RawAxisMovesLastTickOntoLastSample) {
         {1, {}, false},  // one sample: ticks over 0..1, the last moved to 0
     };
     for (const Case& c : cases) {
-        qvMerkInitDefaults();
+        resetRecords();
         setRawSamples(c.rawLen);
         qv::Axes axes;
-        rawSampleAxisTicks(axes, "Raw");
+        rawSampleAxisTicks(settings, state, axes, "Raw");
         const int64_t last = c.rawLen - 1;
         if (c.rawLen > 1) {
             EXPECT_EQ(axes.xTicks, c.ticks) << c.rawLen;
@@ -172,13 +177,33 @@ TEST_F(AxesTest, RawAxisMovesLastTickOntoLastSample) {
         EXPECT_EQ(axes.xMax, double(last > 1 ? last : 1));
     }
     // Tick 200 carries sample 200's time, 15:20.
-    qvMerkInitDefaults();
+    resetRecords();
     setRawSamples(1026);
     qv::Axes axes;
-    rawSampleAxisTicks(axes, "RawRaw");
+    rawSampleAxisTicks(settings, state, axes, "RawRaw");
     EXPECT_EQ(axes.xTickLabels[1], "200  15:20");
     EXPECT_EQ(axes.xTickLabels[5], "1,000  04:40");
     EXPECT_EQ(axes.xLabel.rfind("RawRaw Sample Number (last=1,025)", 0), 0u);
+}
+
+// The tick before the last may lie at 0.975 of the last sample number and
+// keep the last label; beyond that the last label is dropped.
+TEST(AxesCrowding, LastLabelDropsBeyondTheCrowdingFraction) {
+    struct Case {
+        std::vector<double> ticks;
+        int64_t last;
+        bool crowded;
+    };
+    const Case cases[] = {
+        {{0, 780, 800}, 800, false},  // exactly 0.975
+        {{0, 781, 800}, 800, true},
+        {{0, 39, 40}, 40, false},
+        {{0, 975, 1000}, 1000, false},
+        {{0, 976, 1000}, 1000, true},
+        {{800}, 800, false},  // a single tick has nothing to crowd
+        {{0, 0}, 0, false},   // no sample number above 0
+    };
+    for (const Case& c : cases) EXPECT_EQ(lastTickCrowded(c.ticks, c.last), c.crowded) << c.ticks[0] << " " << c.last;
 }
 
 TEST_F(AxesTest, RawAxisShowsRawSampleNumbers) {
@@ -186,14 +211,14 @@ TEST_F(AxesTest, RawAxisShowsRawSampleNumbers) {
     setRawSamples(401);
     settings.qvMerkRawSamplesUseL = {500, 900};
     qv::Axes axes;
-    rawSampleAxisTicks(axes, "Raw");
+    rawSampleAxisTicks(settings, state, axes, "Raw");
     EXPECT_EQ(axes.xTickLabels[0], "500  12:00");
     EXPECT_NE(axes.xLabel.find("(last=900)"), std::string::npos);
-    // Two windows: rawSampleNumber holds the true numbers (R3.10).
+    // Two windows: rawSampleNumber holds the true numbers.
     setRawSamples(20);
     settings.qvMerkRawSamplesUseL = {0, 9, 100, 109};
     for (int64_t k = 0; k < 20; ++k) state.rawSampleNumber.push_back(k < 10 ? k : 90 + k);
-    rawSampleAxisTicks(axes, "Raw");
+    rawSampleAxisTicks(settings, state, axes, "Raw");
     EXPECT_EQ(axes.xTickLabels[0], "0  12:00");
     EXPECT_NE(axes.xLabel.find("(last=109)"), std::string::npos);
 }
@@ -201,15 +226,15 @@ TEST_F(AxesTest, RawAxisShowsRawSampleNumbers) {
 TEST_F(AxesTest, AntAxisDropsTicksOutsideTheSamples) {
     setAntIdentity(101);
     qv::Axes axes;
-    antSampleAxisTicks(axes);
+    antSampleAxisTicks(settings, state, axes);
     EXPECT_EQ(axes.xTicks, (std::vector<double>{0, 20, 40, 60, 80, 100, 100}));
     ASSERT_EQ(axes.xTickLabels.size(), 7u);
     EXPECT_EQ(axes.xTickLabels[0], "0  12:00");
     EXPECT_EQ(axes.xTickLabels[5], "100  13:40");
-    EXPECT_EQ(axes.xTickLabels[6], "");  // the tick before lies on the last sample (R6.2)
+    EXPECT_EQ(axes.xTickLabels[6], "");  // the tick before lies on the last sample
     EXPECT_EQ(axes.xLabel, "Ant Sample Number (last=100) with UTC Hour:Min (last=13:40)");
     EXPECT_EQ(axes.xTicksSet, 1);
-    EXPECT_EQ(axes.xLimitsSet, 0);  // the data limits give the range (R6.2)
+    EXPECT_EQ(axes.xLimitsSet, 0);  // the data limits give the range
     EXPECT_EQ(axes.xTickRotation, 45.0);
     EXPECT_EQ(axes.xTickLabelsRightAligned, 1);
 }
@@ -218,7 +243,7 @@ TEST_F(AxesTest, AntAxisTruncatesTicksTowardZero) {
     // Two samples: the tick at -0.2 stays and names sample 0.
     setAntIdentity(2);
     qv::Axes axes;
-    antSampleAxisTicks(axes);
+    antSampleAxisTicks(settings, state, axes);
     ASSERT_GE(axes.xTicks.size(), 2u);
     EXPECT_NEAR(axes.xTicks[0], -0.2, 1e-12);
     EXPECT_EQ(axes.xTickLabels[0], "0  12:00");
@@ -226,9 +251,9 @@ TEST_F(AxesTest, AntAxisTruncatesTicksTowardZero) {
     EXPECT_EQ(axes.xTickLabels.back(), "");  // 1.0 / 1 > 0.975
 
     // One sample: every tick from -0.06 to 0.06 names sample 0, the last too.
-    qvMerkInitDefaults();
+    resetRecords();
     setAntIdentity(1);
-    antSampleAxisTicks(axes);
+    antSampleAxisTicks(settings, state, axes);
     ASSERT_GE(axes.xTicks.size(), 3u);
     EXPECT_EQ(axes.xTicks.back(), 0.0);
     for (size_t i = 0; i < axes.xTicks.size(); ++i) {
@@ -238,14 +263,14 @@ TEST_F(AxesTest, AntAxisTruncatesTicksTowardZero) {
 }
 
 TEST_F(AxesTest, AntAxisShowsRawNumberAndTimeOfEachAntSample) {
-    // Even raw samples are Ant samples, odd ones REF samples (R4.9).
+    // Even raw samples are Ant samples, odd ones REF samples.
     setRawSamples(40);
     std::vector<int64_t> rawOf;
     for (int64_t k = 0; k < 20; ++k) rawOf.push_back(2 * k);
     setAntSamples(rawOf);
     settings.qvMerkRawDispIndex = 1;
     qv::Axes axes;
-    antSampleAxisTicks(axes);
+    antSampleAxisTicks(settings, state, axes);
     bool found = false;
     for (size_t i = 0; i < axes.xTicks.size(); ++i) {
         if (axes.xTicks[i] != 10.0) continue;
@@ -259,34 +284,34 @@ TEST_F(AxesTest, AntAxisShowsRawNumberAndTimeOfEachAntSample) {
 TEST_F(AxesTest, AntAxisCacheIsKeptUntilCleared) {
     setAntIdentity(101);
     qv::Axes first;
-    antSampleAxisTicks(first);
+    antSampleAxisTicks(settings, state, first);
     // A pluck that forgot to clear the flag would show the old axis: the cache
     // is reused while the flag is set...
     state.antLen = 11;
     qv::Axes cached;
-    antSampleAxisTicks(cached);
+    antSampleAxisTicks(settings, state, cached);
     EXPECT_EQ(cached.xTicks, first.xTicks);
     EXPECT_EQ(cached.xLabel, first.xLabel);
     // ...and recomputed for the new sample count once it is cleared.
     state.antSampleTicksValid = 0;
     qv::Axes fresh;
-    antSampleAxisTicks(fresh);
+    antSampleAxisTicks(settings, state, fresh);
     EXPECT_EQ(fresh.xTicks.back(), 10.0);
     EXPECT_EQ(fresh.xLabel, "Ant Sample Number (last=10) with UTC Hour:Min (last=12:10)");
 }
 
 TEST_F(AxesTest, AntSampleWithoutClockReadingShowsQuestionMarks) {
     setAntIdentity(3);
-    state.rawSampleTime[2].seconds = NAN;  // R5.5
+    state.rawSampleTime[2].seconds = NAN;  // no clock reading
     state.antRawIndex[1] = 99;             // no such raw sample
     qv::Axes axes;
-    antSampleAxisTicks(axes);
+    antSampleAxisTicks(settings, state, axes);
     EXPECT_EQ(axes.xLabel, "Ant Sample Number (last=2) with UTC Hour:Min (last=??:?" "?)");
-    const SampleTimeList times = antSampleTimes();
+    const SampleTimeList times = antSampleTimes(state);
     ASSERT_EQ(times.size(), 3u);
     EXPECT_EQ(sampleTimeLabel(times, 0), "12:00");
     EXPECT_EQ(sampleTimeLabel(times, 1), "??:??");
-    EXPECT_EQ(antSampleRawNumber(1), 99);
+    EXPECT_EQ(antSampleRawNumber(settings, state, 1), 99);
 }
 
 }  // namespace

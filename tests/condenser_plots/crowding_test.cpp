@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "condenser/plot_axes.h"
-#include "condenser/settings.h"
-#include "condenser/state.h"
+#include "condenser/input/settings.h"
+#include "condenser/pipeline/state.h"
+#include "condenser/plots/plot_axes.h"
 
 namespace qvmerk {
 namespace {
@@ -24,10 +24,11 @@ TEST(SampleAxisCrowding, LastLabelGoesJustAboveTheCrowdingFraction) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rawLen);
-        qvMerkInitDefaults();
+        const Settings settings;
+        CondenserState state;
         state.rawLen = c.rawLen;  // no sample times: every clock reads as unknown
         qv::Axes axes;
-        rawSampleAxisTicks(axes, "Raw");
+        rawSampleAxisTicks(settings, state, axes, "Raw");
         ASSERT_GE(axes.xTicks.size(), 2u);
         const int64_t last = c.rawLen - 1;
         EXPECT_EQ(axes.xTicks.back(), double(last));

@@ -9,13 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "condenser/plot_axes.h"
-#include "condenser/plot_heatmap.h"
-#include "condenser/plot_sample.h"
-#include "condenser/plot_spectra.h"
-#include "condenser/raw_plots.h"
-#include "condenser/settings.h"
-#include "condenser/state.h"
+#include "condenser/input/settings.h"
+#include "condenser/pipeline/state.h"
+#include "condenser/plots/plot_axes.h"
+#include "condenser/plots/plot_heatmap.h"
+#include "condenser/plots/plot_sample.h"
+#include "condenser/plots/plot_spectra.h"
+#include "condenser/plots/raw_plots.h"
+#include "plot/plot_context.h"
 #include "plot/png_writers.h"
 #include "runtime/text.h"
 
@@ -49,8 +50,31 @@ SpectraMatrix matrixOf(int64_t rows, int64_t bins, const Values& values) {
 // Every test starts from the defaults, in a folder of its own for the PNG files.
 class PlotsTest : public testing::Test {
 protected:
+    Settings settings;
+    CondenserState state;
+    qv::PlotContext plots;
+
+    void resetRecords() {
+        settings = Settings{};
+        state = CondenserState{};
+    }
+    // Times of minute samples from 12:00, Ant sample k = raw sample k.
+    void setSamples(int64_t n) {
+        state.rawLen = n;
+        state.antLen = n;
+        state.rawSampleTime.clear();
+        state.antRawIndex.clear();
+        for (int64_t k = 0; k < n; ++k) {
+            state.rawSampleTime.push_back(SampleTime{60000, 43200.0 + 60.0 * double(k)});
+            state.antRawIndex.push_back(k);
+        }
+    }
+    qv::Figure heatMapOf(const SpectraMatrix& m, const char* file, const char* xName, bool markMaxima = false) {
+        return newSpectraHeatMapFigure(settings, state, plots, file, m, xName, m.rows - 1, "Ant:  Doppler",
+                                       markMaxima, false);
+    }
+
     void SetUp() override {
-        qvMerkInitDefaults();
         const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
         dir_ = std::filesystem::current_path() / (std::string("work_") + info->name());
         std::filesystem::remove_all(dir_);
@@ -59,23 +83,12 @@ protected:
         std::filesystem::current_path(dir_);
     }
     void TearDown() override {
-        qv::joinAllPngWriters(state.plot.writers);
+        qv::joinAllPngWriters(plots.writers);
         std::filesystem::current_path(home_);
     }
     std::filesystem::path dir_, home_;
 };
 
-// Times of minute samples from 12:00, Ant sample k = raw sample k.
-void setSamples(int64_t n) {
-    state.rawLen = n;
-    state.antLen = n;
-    state.rawSampleTime.clear();
-    state.antRawIndex.clear();
-    for (int64_t k = 0; k < n; ++k) {
-        state.rawSampleTime.push_back(SampleTime{60000, 43200.0 + 60.0 * double(k)});
-        state.antRawIndex.push_back(k);
-    }
-}
 
 TEST_F(PlotsTest, ValueSummaryAndGapFilling) {
     struct SummaryCase {
@@ -109,18 +122,18 @@ TEST_F(PlotsTest, ValueSummaryAndGapFilling) {
 
 TEST_F(PlotsTest, RawMeansBySampleAndByBin) {
     state.raw = matrixOf(3, 2, {1, 3, 5, NAN, 2, 2});
-    EXPECT_TRUE(sameValues(rawSpectrumMeans(), {2, NAN, 2}));
-    EXPECT_TRUE(sameValues(rawByFreqAverage(), {8.0 / 3.0, NAN}));
+    EXPECT_TRUE(sameValues(rawSpectrumMeans(state), {2, NAN, 2}));
+    EXPECT_TRUE(sameValues(rawByFreqAverage(state.raw), {8.0 / 3.0, NAN}));
     state.raw = matrixOf(0, 2, {});
-    EXPECT_TRUE(sameValues(rawByFreqAverage(), {NAN, NAN}));  // no samples
-    EXPECT_TRUE(rawSpectrumMeans().empty());
+    EXPECT_TRUE(sameValues(rawByFreqAverage(state.raw), {NAN, NAN}));  // no samples
+    EXPECT_TRUE(rawSpectrumMeans(state).empty());
 }
 
 TEST_F(PlotsTest, SigProgTraceStaysInItsBand) {
     qv::Axes axes;
-    addSigProgTrace(axes, {0, 0, 0, 10}, 400, "blue");  // mean 2.5: the top reaches 93
-    addSigProgTrace(axes, {4, 4, 4}, 1000, "red");      // constant: flat on its offset
-    addSigProgTrace(axes, {-10, 0, 0, 0}, 200, "red");  // the bottom reaches -93
+    addSigProgTrace(axes, DoubleArray{0, 0, 0, 10}, 400, "blue");  // mean 2.5: the top reaches 93
+    addSigProgTrace(axes, DoubleArray{4, 4, 4}, 1000, "red");       // constant: flat on its offset
+    addSigProgTrace(axes, DoubleArray{-10, 0, 0, 0}, 200, "red");   // the bottom reaches -93
     ASSERT_EQ(axes.lines.size(), 3u);
     EXPECT_TRUE(sameValues(axes.lines[0].y, {400 - 31, 400 - 31, 400 - 31, 400 + 93}));
     EXPECT_TRUE(sameValues(axes.lines[1].y, {1000, 1000, 1000}));
@@ -139,10 +152,13 @@ TEST_F(PlotsTest, BySamplePrintsItsLinesAndChoosesTheYRange) {
     state.plotCountdown = 50;
     state.qvMerkPlotRequestedL = {110};
     testing::internal::CaptureStdout();
-    plotBySampleIfRequested(110, "qvMerk110antAvg.png", {1, 2, 6}, "blue", "Ant Antenna Spectrum Average", 0, 0);
-    plotBySampleIfRequested(111, "qvMerk111antMax.png", {1, 2, 6}, "blue", "Ant Antenna Spectrum Maximum", 0, 0);
-    plotBySampleIfRequested(110, "qvMerk110antAvg.png", {1, NAN, 6}, "blue", "Ant Antenna Spectrum Average", 0, 0);
-    qv::joinAllPngWriters(state.plot.writers);
+    plotBySampleIfRequested(settings, state, plots, 110, "qvMerk110antAvg.png", {1, 2, 6}, "blue",
+                            "Ant Antenna Spectrum Average", 0, 0);
+    plotBySampleIfRequested(settings, state, plots, 111, "qvMerk111antMax.png", {1, 2, 6}, "blue",
+                            "Ant Antenna Spectrum Maximum", 0, 0);
+    plotBySampleIfRequested(settings, state, plots, 110, "qvMerk110antAvg.png", {1, NAN, 6}, "blue",
+                            "Ant Antenna Spectrum Average", 0, 0);
+    qv::joinAllPngWriters(plots.writers);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "\n  obs/x.txt  49 plotting qvMerk110antAvg.png ================================\n"
               "                         Max = 6.0\n"
@@ -176,7 +192,7 @@ TEST_F(PlotsTest, RawAntRefSeriesOrderColoursAndGaps) {
     state.antMask = {1, 0, 1, 1};
     state.refMask = {0, 1, 0, 0};
     settings.qvMerkRawSamplesUseL = {0, 3};
-    qv::Figure f = newRawAntRefAvgFigure();
+    qv::Figure f = newRawAntRefAvgFigure(settings, state, plots);
     const qv::Axes& a = f.axes;
     ASSERT_EQ(a.lines.size(), 3u);
     const char* colors[3] = {"g", "violet", "b"};  // blue drawn last, over the green
@@ -199,7 +215,7 @@ TEST_F(PlotsTest, SecondsBetweenStatisticsAndLimits) {
     const double offsets[5] = {0, 10, 20, 32, 1033};
     for (int k = 0; k < 5; ++k) state.rawSampleTime[size_t(k)].seconds = 43200.0 + offsets[k];
 
-    qv::Figure raw = newSecondsBetweenFigure("h.png", nullptr, "g", "Raw", 5);
+    qv::Figure raw = newSecondsBetweenFigure(state, plots, "h.png", nullptr, "g", "Raw", 5);
     EXPECT_EQ(raw.axes.yLabel, "Seconds Between 5 Raw Samples\n\nMedian=11  Mean=258  Span=991");
     ASSERT_EQ(raw.axes.lines.size(), 1u);
     EXPECT_EQ(raw.axes.lines[0].markerKind, 1);
@@ -208,12 +224,12 @@ TEST_F(PlotsTest, SecondsBetweenStatisticsAndLimits) {
     EXPECT_EQ(raw.axes.yMax, 400.0);
 
     const qv::ByteArray all{1, 1, 1, 1, 1};
-    qv::Figure ant = newSecondsBetweenFigure("i.png", &all, "b", "AntRaw", 5);
+    qv::Figure ant = newSecondsBetweenFigure(state, plots, "i.png", &all, "b", "AntRaw", 5);
     EXPECT_EQ(ant.axes.yLimitsSet, 0);  // not for "AntRaw"
 
     // Three kept samples: two gaps, x range 0..1.
     const qv::ByteArray three{1, 1, 0, 1, 0};
-    qv::Figure few = newSecondsBetweenFigure("i.png", &three, "b", "AntRaw", 3);
+    qv::Figure few = newSecondsBetweenFigure(state, plots, "i.png", &three, "b", "AntRaw", 3);
     EXPECT_EQ(few.axes.xMax, 1.0);
     ASSERT_EQ(few.axes.lines[0].y.size(), 2u);
     EXPECT_NEAR(few.axes.lines[0].y[0], 10.0, 1e-5);
@@ -221,7 +237,7 @@ TEST_F(PlotsTest, SecondsBetweenStatisticsAndLimits) {
 
     // One kept sample: the warning text instead of a line.
     const qv::ByteArray one{0, 0, 1, 0, 0};
-    qv::Figure none = newSecondsBetweenFigure("i.png", &one, "b", "AntRaw", 1);
+    qv::Figure none = newSecondsBetweenFigure(state, plots, "i.png", &one, "b", "AntRaw", 1);
     EXPECT_TRUE(none.axes.lines.empty());
     ASSERT_EQ(none.axes.texts.size(), 1u);
     EXPECT_EQ(none.axes.texts[0].text, "      Warning: Can not create this plot with less than 2 samples");
@@ -229,9 +245,6 @@ TEST_F(PlotsTest, SecondsBetweenStatisticsAndLimits) {
     EXPECT_EQ(none.axes.xLimitsSet + none.axes.yLimitsSet, 2);
 }
 
-qv::Figure heatMapOf(const SpectraMatrix& m, const char* file, const char* xName, bool markMaxima = false) {
-    return newSpectraHeatMapFigure(file, m, xName, m.rows - 1, "Ant:  Doppler", markMaxima, false);
-}
 
 TEST_F(PlotsTest, HeatMapXTicksBySampleCountAndDriftScan) {
     struct Case {
@@ -249,7 +262,7 @@ TEST_F(PlotsTest, HeatMapXTicksBySampleCountAndDriftScan) {
         {721, "qvMerk099antTVTMaxIGLon.png", 28, 702.5, {"0", "13", "26"}, "Galactic Longitude (Degrees)"},
     };
     for (const Case& c : cases) {
-        qvMerkInitDefaults();
+        resetRecords();
         setSamples(c.samples);
         settings.qvMerkRawDispIndex = 1;  // never changes the drift-scan label
         const SpectraMatrix m = matrixOf(c.samples, 2, Values(size_t(c.samples * 2), 1.0));
@@ -294,12 +307,12 @@ TEST_F(PlotsTest, HeatMapImageIsTransposedWithTheDataColourRange) {
         {{0, 0}, 2, 5, 2, 5},
         {{1.0, 0}, 2, 5, 1.0, 5},       // only the lower bound fixed
         {{-1, 1.4}, 2, 5, 2, 1.4},      // a bound of 0 or below comes from the data
-        {{0, 0}, INFINITY, -INFINITY, 0, 1},  // no value: 0..1 (R6.4)
+        {{0, 0}, INFINITY, -INFINITY, 0, 1},  // no value: 0..1
         {{3, 0}, INFINITY, -INFINITY, 3, 1},
     };
     for (const RangeCase& c : ranges) {
         settings.qvMerkHeatVMinMaxL = c.fixed;
-        const HeatRange r = heatColourRange(c.dataMin, c.dataMax);
+        const HeatRange r = heatColourRange(settings.qvMerkHeatVMinMaxL, c.dataMin, c.dataMax);
         EXPECT_EQ(r.vMin, c.vMin) << text(c.fixed);
         EXPECT_EQ(r.vMax, c.vMax) << text(c.fixed);
     }
@@ -355,27 +368,28 @@ TEST_F(PlotsTest, HeatMapAxisTexts) {
 
     settings.qvMerkDispFreqBin = 1;
     settings.qvMerkRawDispIndex = 1;
-    f = newSpectraHeatMapFigure("qvMerk000rawRaw.png", m, "RawRaw", 3, "RawRaw", false, true);
+    f = newSpectraHeatMapFigure(settings, state, plots, "qvMerk000rawRaw.png", m, "RawRaw", 3, "RawRaw", false, true);
     EXPECT_EQ(f.axes.yTickLabels[1], "32");
     EXPECT_EQ(f.axes.xLabel.rfind("Raw Sample Number + Ant Sample Number (last=3)", 0), 0u);
-    f = newSpectraHeatMapFigure("qvMerk001raw.png", m, "Raw", 3, "Raw", false, true);
+    f = newSpectraHeatMapFigure(settings, state, plots, "qvMerk001raw.png", m, "Raw", 3, "Raw", false, true);
     EXPECT_EQ(f.axes.xLabel.rfind("Raw Sample Number (last=3)", 0), 0u);
 }
 
 TEST_F(PlotsTest, HeatMapOfNoSamplesIsEmptyAxes) {
     SpectraMatrix none = matrixOf(0, 16, {});
-    qv::Figure f = newSpectraHeatMapFigure("qvMerk027ref.png", none, "Ref", -1, "Ref", true, false);
+    qv::Figure f =
+        newSpectraHeatMapFigure(settings, state, plots, "qvMerk027ref.png", none, "Ref", -1, "Ref", true, false);
     EXPECT_TRUE(f.axes.images.empty());
     EXPECT_TRUE(f.axes.xTicks.empty());
     EXPECT_TRUE(f.axes.lines.empty());
     EXPECT_EQ(f.axes.xMax, 1.0);
     EXPECT_EQ(f.axes.yMax, 1.0);
-    EXPECT_EQ(f.axes.colorBarMin, 0.0);  // R6.4
+    EXPECT_EQ(f.axes.colorBarMin, 0.0);  // no value: the colour range is 0..1
     EXPECT_EQ(f.axes.colorBarMax, 1.0);
     // A matrix whose values fall short of its rows is drawn from its whole rows.
     SpectraMatrix torn = matrixOf(5, 4, Values(10, 1.0));
     setSamples(5);
-    f = newSpectraHeatMapFigure("qvMerk007ant.png", torn, "Ant", 4, "Ant", true, false);
+    f = newSpectraHeatMapFigure(settings, state, plots, "qvMerk007ant.png", torn, "Ant", 4, "Ant", true, false);
     EXPECT_EQ(f.axes.images[0].nx, 2);
 }
 
@@ -385,7 +399,7 @@ TEST_F(PlotsTest, DownsampleRowsGroupsAndRemainders) {
         int64_t step;
         int64_t rows;
     };
-    // R6.5: step = ceil(S / 100); the last group takes what remains.
+    // step = ceil(S / 100); the last group takes what remains.
     const Case cases[] = {{1, 1, 1}, {99, 1, 99}, {100, 1, 100}, {101, 2, 51}, {199, 2, 100}, {200, 2, 100},
                           {250, 3, 84}, {0, 1, 0}};
     for (const Case& c : cases) {
@@ -421,7 +435,8 @@ TEST_F(PlotsTest, WaterfallOffsetsColourCycleAndLabels) {
     state.dopplerAxis = {-1, 0, 1};
     // 99 rows of zeros: step 1, row i drawn 0.1 i lower, the last 9.8 lower.
     state.antXTVT = matrixOf(99, 3, Values(99 * 3, 0.0));
-    std::optional<qv::Figure> f = newDownsampledSpectraFigure("qvMerk088antRBTVTByFreqAvgFall.png", false, true);
+    std::optional<qv::Figure> f =
+        newDownsampledSpectraFigure(state, plots, "qvMerk088antRBTVTByFreqAvgFall.png", false, true);
     const qv::Axes& a = f->axes;
     ASSERT_EQ(a.lines.size(), 99u);
     EXPECT_DOUBLE_EQ(a.lines[98].y[2], -9.8);
@@ -438,17 +453,17 @@ TEST_F(PlotsTest, WaterfallOffsetsColourCycleAndLabels) {
     EXPECT_EQ(a.xMax, 1.0);
     EXPECT_EQ(a.yLimitsSet, 0);
 
-    // 250 rows by maximum: the step the label names is the one used (R6.5);
+    // 250 rows by maximum: the step the label names is the one used;
     // the overlaid form keeps each row at its values and has one label line.
     Values v;
     for (int s = 0; s < 250; ++s) v.insert(v.end(), {double(s), 0, 0});
     state.antXTVT = matrixOf(250, 3, v);
-    f = newDownsampledSpectraFigure("qvMerk098antRBTVTByFreqMaxFall.png", true, true);
+    f = newDownsampledSpectraFigure(state, plots, "qvMerk098antRBTVTByFreqMaxFall.png", true, true);
     EXPECT_EQ(f->axes.lines.size(), 84u);
     EXPECT_EQ(f->axes.yLabel,
               "AntRBTVTMax Spectra, Downsampled by Maximizing\nTime Increasing Down, downsamplingStep=3");
     EXPECT_DOUBLE_EQ(f->axes.lines[1].y[0], 5.0 - 0.1);
-    f = newDownsampledSpectraFigure("qvMerk398antRBTVTByFreqMaxAll.png", true, false);
+    f = newDownsampledSpectraFigure(state, plots, "qvMerk398antRBTVTByFreqMaxAll.png", true, false);
     EXPECT_EQ(f->axes.yLabel, "AntRBTVTMax Spectra, Downsampled by Maximizing");
     EXPECT_EQ(f->axes.lines[83].y[0], 249.0);
 }
@@ -460,7 +475,7 @@ TEST_F(PlotsTest, OverlayColoursByPositionAndAxisBeyondItsLength) {
     state.dopplerAxis = {-0.3, 0.0, 0.3};  // not the computed values, to tell them apart
     const DoubleArray ant{1, 3, 5}, ref, antB{2, 2, 2}, antXT{0, 1, 2, 3, 4}, antXTVT{NAN, 1, 2};
     const OverlaySpectra spectra{&ant, &ref, &antB, nullptr, &antXT, &antXTVT};
-    qv::Figure f = newAvgSpectraOverlayFigure("qvMerk391ByFreqAvg.png", spectra, "Autoscaled");
+    qv::Figure f = newAvgSpectraOverlayFigure(state, plots, "qvMerk391ByFreqAvg.png", spectra, "Autoscaled");
     const qv::Axes& a = f.axes;
     ASSERT_EQ(a.lines.size(), 4u);  // the empty Ref and the missing AntRB are skipped
     const char* colors[4] = {"blue", "red", "green", "grey"};
@@ -486,7 +501,7 @@ TEST_F(PlotsTest, SpectrumAxesAndThe301BBands) {
     state.dopplerAxis = {-0.25, 0.25};
 
     const Values spectrum{2, 12, 4, 6};
-    qv::Figure f = newSpectrumByFreqFigure("b.png", spectrum, "green", "Raw", true, kPlotId301B);
+    qv::Figure f = newSpectrumByFreqFigure(state, plots, "b.png", spectrum, "green", "Raw", true, kPlotId301B);
     const qv::Axes& a = f.axes;
     EXPECT_EQ(a.xLabel, "Doppler MHz from 1420.000 MHz");
     EXPECT_EQ(a.xMin, -1.2);
@@ -506,16 +521,16 @@ TEST_F(PlotsTest, SpectrumAxesAndThe301BBands) {
     EXPECT_EQ(a.lines[2].color.b, 1.0f);
 
     // A NaN makes both bars NaN (not drawn).
-    f = newSpectrumByFreqFigure("b.png", {1, NAN, 3, 4}, "green", "Raw", true, kPlotId301B);
+    f = newSpectrumByFreqFigure(state, plots, "b.png", {1, NAN, 3, 4}, "green", "Raw", true, kPlotId301B);
     EXPECT_TRUE(std::isnan(f.axes.lines[1].y[0]));
 
     // Ref plots take the Ref centre; a spectrum longer than the axis gets
     // computed x values throughout.
-    f = newSpectrumByFreqFigure("r.png", {1, 2, 3}, "violet", "Ref", false, 327);
+    f = newSpectrumByFreqFigure(state, plots, "r.png", {1, 2, 3}, "violet", "Ref", false, 327);
     EXPECT_EQ(f.axes.xLabel, "Doppler MHz from 1419.500 MHz");
     EXPECT_TRUE(sameValues(f.axes.lines[0].x, {-0.25, 0.01 - 0.25, 0.02 - 0.25}));
     EXPECT_EQ(f.axes.xMax, 0.25);
-    f = newSpectrumByFreqFigure("a.png", {1, 2}, "blue", "Ant", false, 307);
+    f = newSpectrumByFreqFigure(state, plots, "a.png", {1, 2}, "blue", "Ant", false, 307);
     EXPECT_EQ(f.axes.xLabel, "Doppler MHz from 1420.500 MHz");
     EXPECT_TRUE(sameValues(f.axes.lines[0].x, state.dopplerAxis));
 }
@@ -538,8 +553,8 @@ TEST_F(PlotsTest, OverlayScalingAndSampleRow) {
     const RowCase rows[] = {{1423, 1000, 999}, {-5, 10, 0}, {3, 10, 3}, {3, 0, 0}};
     for (const RowCase& c : rows) {
         settings.qvMerk399SignalSampleByFreqBinL = {16, c.requested};
-        EXPECT_EQ(signalSample399Row(c.rows), c.drawn) << c.requested << " " << c.rows;
-        EXPECT_EQ(settings.qvMerk399SignalSampleByFreqBinL[1], c.requested);  // R6.6
+        EXPECT_EQ(signalSample399Row(settings, c.rows), c.drawn) << c.requested << " " << c.rows;
+        EXPECT_EQ(settings.qvMerk399SignalSampleByFreqBinL[1], c.requested);  // the option is never changed
     }
 }
 
@@ -553,8 +568,8 @@ TEST_F(PlotsTest, SignalSamplePlotNamesTheRowAndEmptiesTheSpectrum) {
     state.signalSample399 = {1, 3, 2};
     state.plotCountdown = 50;
     testing::internal::CaptureStdout();
-    plotSignalSampleByFreq();
-    qv::joinAllPngWriters(state.plot.writers);
+    plotSignalSampleByFreq(settings, state, plots, signalSample399Row(settings, state.antLen));
+    qv::joinAllPngWriters(plots.writers);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("  49 plotting qvMerk399antRBTVTByFreq999.png ====="), std::string::npos) << out;
     EXPECT_TRUE(std::filesystem::exists("qvMerk399antRBTVTByFreq999.png"));
@@ -563,7 +578,7 @@ TEST_F(PlotsTest, SignalSamplePlotNamesTheRowAndEmptiesTheSpectrum) {
     // Not requested: the countdown still drops, nothing is drawn.
     state.qvMerkPlotRequestedL = {398};
     state.signalSample399 = {1, 2, 3};
-    plotSignalSampleByFreq();
+    plotSignalSampleByFreq(settings, state, plots, signalSample399Row(settings, state.antLen));
     EXPECT_EQ(state.plotCountdown, 48);
     EXPECT_EQ(state.signalSample399.size(), 3u);
 }
@@ -571,8 +586,8 @@ TEST_F(PlotsTest, SignalSamplePlotNamesTheRowAndEmptiesTheSpectrum) {
 TEST_F(PlotsTest, DownsampledPlotsOfNoRowsDrawNothing) {
     state.signalNames = {"ant", "Ant"};
     testing::internal::CaptureStdout();
-    plotTVTByFreqFall("qvMerk088antTVTByFreqAvgFall.png", false);  // R6.8
-    qv::joinAllPngWriters(state.plot.writers);
+    plotTVTByFreqFall(state, plots, "qvMerk088antTVTByFreqAvgFall.png", false);  // only the "plotting" line
+    qv::joinAllPngWriters(plots.writers);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("plotting qvMerk088antTVTByFreqAvgFall.png"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists("qvMerk088antTVTByFreqAvgFall.png"));

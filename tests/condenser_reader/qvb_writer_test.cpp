@@ -4,15 +4,13 @@
 #include <cmath>
 #include <string>
 
-#include "condenser/qvb_writer.h"
-#include "condenser/settings.h"
-#include "condenser/state.h"
+#include "condenser/datafiles/qvb_writer.h"
+#include "condenser/input/settings.h"
+#include "condenser/pipeline/state.h"
 #include "scratch.h"
 
 namespace {
 
-using qvmerk::settings;
-using qvmerk::state;
 using readertest::fatalFrame;
 using readertest::readFileText;
 
@@ -25,12 +23,12 @@ std::string columnNumberLine() {
     return line + "19\n";
 }
 
-void setHeaderState() {
+void setHeaderState(qvmerk::CondenserState& state) {
     state.commandString = "qvMerk -qvMerkAstroMath 2 obs";
-    settings.qvTKObsLat = 40.25;
-    settings.qvTKObsLon = -999.0;
-    settings.qvTKObsAmsl = 300.0;
-    settings.qvTKObsName = "Lebanon Kansas";
+    state.observatory.lat = 40.25;
+    state.observatory.lon = -999.0;
+    state.observatory.amsl = 300.0;
+    state.observatory.name = "Lebanon Kansas";
     state.freqMin = 1419.2;
     state.freqMax = 1421.6;
     state.freqBinQty = 256;
@@ -40,8 +38,8 @@ void setHeaderState() {
 class QvbWriter : public readertest::ScratchTest {};
 
 TEST_F(QvbWriter, HeaderBytes) {
-    setHeaderState();
-    const std::string header = qvmerk::qvbHeaderText();
+    setHeaderState(state);
+    const std::string header = qvmerk::qvbHeaderText(state);
     const std::string revisionLine = header.substr(0, header.find('\n', 1) + 1);
     EXPECT_EQ(revisionLine.rfind("\n# from qvMerk", 0), 0u);
     const std::string expected =
@@ -56,8 +54,8 @@ TEST_F(QvbWriter, HeaderBytes) {
 
     // AntB chosen and no observatory name.
     state.signalNames = {"antB", "AntB"};
-    settings.qvTKObsName.clear();
-    const std::string other = qvmerk::qvbHeaderText();
+    state.observatory.name.clear();
+    const std::string other = qvmerk::qvbHeaderText(state);
     EXPECT_NE(other.find(" amsl 300.0 name \nfreqMin "), std::string::npos);
     EXPECT_NE(other.find("AntRBAvg  AntRBMax    AntBTVTAvg  AntBTVTMax\n#"), std::string::npos);
 }
@@ -73,7 +71,7 @@ TEST_F(QvbWriter, RowFormats) {
           2.2e6, 1.0023, 1.0456, 0.99876, 1.0234, 1.00345, 1.01234},
          "60300.12346 12.346 41.988 -3.210 101.500 -1.235e+01 1 180.0 45.1 1.23456e-02 1.23457e+06 2.50000e+06 "
          "1.10000e+06 2.20000e+06 1.00230e+00 1.04560e+00 9.98760e-01 1.02340e+00 1.00345e+00 1.01234e+00\n"},
-        // Count truncated toward zero; NaN and infinities spelled as they read back (R4.13, R0.19).
+        // Count truncated toward zero; NaN and infinities spelled as they read back.
         {{0, -nan, inf, -inf, 0, nan, 2.9, 0, 0, nan, 0, 0, 0, 0, 0, 0, 0, 0, 0, -inf},
          "0.00000 nan inf -inf 0.000 nan 2 0.0 0.0 nan 0.00000e+00 0.00000e+00 0.00000e+00 0.00000e+00 0.00000e+00 "
          "0.00000e+00 0.00000e+00 0.00000e+00 0.00000e+00 -inf\n"},
@@ -91,21 +89,21 @@ TEST_F(QvbWriter, RowFormats) {
 }
 
 TEST_F(QvbWriter, FileWithoutRowsAndFileOfManyPieces) {
-    setHeaderState();
+    setHeaderState(state);
     state.qvbFileName = dir + "/empty.qvb";
     state.qvMerkOut = qv::newSpectraMatrix(20, 0);
     testing::internal::CaptureStdout();
-    qvmerk::writeFileQvb();
+    qvmerk::writeFileQvb(state);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "\n   writeFileQvb ===============\n");
     const std::string empty = readFileText(state.qvbFileName);
-    EXPECT_EQ(empty, qvmerk::qvbHeaderText() + "\n");
+    EXPECT_EQ(empty, qvmerk::qvbHeaderText(state) + "\n");
     EXPECT_EQ(empty.front(), '\n');
     EXPECT_EQ(empty.find('\r'), std::string::npos);
 
     // More than 1 MiB of rows goes out in several writes; the bytes are the same.
     const int64_t rows = 6000;
     state.qvMerkOut = qv::newSpectraMatrix(20, rows);
-    std::string expected = qvmerk::qvbHeaderText();
+    std::string expected = qvmerk::qvbHeaderText(state);
     for (int64_t r = 0; r < rows; ++r) {
         for (int c = 0; c < 20; ++c) state.qvMerkOut.at(r, c) = double(r) * 1.5 + c;
         expected += qvmerk::qvbRowText(state.qvMerkOut.row(r));
@@ -114,15 +112,15 @@ TEST_F(QvbWriter, FileWithoutRowsAndFileOfManyPieces) {
     ASSERT_GT(expected.size(), 1048577u);
     state.qvbFileName = dir + "/many.qvb";
     testing::internal::CaptureStdout();
-    qvmerk::writeFileQvb();
+    qvmerk::writeFileQvb(state);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(readFileText(state.qvbFileName), expected);
 }
 
 TEST_F(QvbWriter, UnopenableFileIsFatal) {
-    setHeaderState();
+    setHeaderState(state);
     state.qvbFileName = dir + "/missing/x.qvb";
-    const std::string out = fatalOutput([] { qvmerk::writeFileQvb(); });
+    const std::string out = fatalOutput([this] { qvmerk::writeFileQvb(state); });
     EXPECT_NE(out.find(fatalFrame("Can not open " + state.qvbFileName)), std::string::npos) << out;
 }
 

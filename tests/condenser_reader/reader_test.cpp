@@ -8,17 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "condenser/astronomy.h"
-#include "condenser/reader.h"
-#include "condenser/settings.h"
-#include "condenser/state.h"
+#include "condenser/input/astronomy.h"
+#include "condenser/input/reader.h"
+#include "condenser/input/settings.h"
+#include "condenser/pipeline/state.h"
 #include "runtime/text.h"
 #include "scratch.h"
 
 namespace {
 
-using qvmerk::settings;
-using qvmerk::state;
 using readertest::fatalFrame;
 
 // ------------------------------------------------------------------ line words and times
@@ -120,7 +118,7 @@ protected:
         state.commandString = "qvMerk test";
         state.InputNames = inputs;
         testing::internal::CaptureStdout();
-        qvmerk::readDataDir();
+        qvmerk::readDataDir(settings, state);
         console = testing::internal::GetCapturedStdout();
     }
 
@@ -159,10 +157,10 @@ TEST_F(ReaderRun, ReadsSpectraTimesPointingsAndRefMarks) {
     EXPECT_EQ(state.freqBinQty, 3);
     EXPECT_EQ(state.dataFileName, path);
     // The observatory comes from the location line when the options leave it unset.
-    EXPECT_EQ(settings.qvTKObsLat, 40.5);
-    EXPECT_EQ(settings.qvTKObsLon, -100.25);
-    EXPECT_EQ(settings.qvTKObsAmsl, 300.0);
-    EXPECT_EQ(settings.qvTKObsName, "My Test Site");
+    EXPECT_EQ(state.observatory.lat, 40.5);
+    EXPECT_EQ(state.observatory.lon, -100.25);
+    EXPECT_EQ(state.observatory.amsl, 300.0);
+    EXPECT_EQ(state.observatory.name, "My Test Site");
 
     const char* lines[] = {
         "\n   readDataDir ===============\n",
@@ -185,7 +183,8 @@ TEST_F(ReaderRun, ReadsSpectraTimesPointingsAndRefMarks) {
     EXPECT_EQ(study.rfind("\nnow = UTC time ", 0), 0u);
     EXPECT_NE(study.find("\nprogramRevision = "), std::string::npos);
     EXPECT_NE(study.find(" commandString = qvMerk test\n\n"), std::string::npos);
-    EXPECT_NE(study.find("\ndata file = 0 = " + dir + "/obs.txt\n"), std::string::npos);  // R3.9: no blank
+    // The study line has no blank before it.
+    EXPECT_NE(study.find("\ndata file = 0 = " + dir + "/obs.txt\n"), std::string::npos);
     EXPECT_NE(study.find(std::string(41, ' ') + "Total raw samples = 4, fileRawLen = 4\n"), std::string::npos);
     const std::string tail =
         "\n Total           samples read   = 4\n Total Reference samples read   = 1\n"
@@ -209,7 +208,7 @@ TEST_F(ReaderRun, PointingCorrectionsAndForcedValues) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pointingLine);
-        qvmerk::qvMerkInitDefaults();
+        resetRecords();
         settings.qvMerkAddAzDeg = c.addAz;
         settings.qvMerkAddElDeg = c.addEl;
         settings.qvMerkAzDeg = c.forcedAz;
@@ -320,13 +319,13 @@ TEST_F(ReaderRun, RawSampleWindows) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(qv::formatIntList(c.pairs));
-        qvmerk::qvMerkInitDefaults();
+        resetRecords();
         settings.qvMerkRawSamplesUseL = c.pairs;
         run({dir});
         qv::DoubleArray values;
         for (int64_t n : c.stored) values.insert(values.end(), 3, double(n));
         EXPECT_EQ(state.raw.values, values);
-        EXPECT_EQ(state.rawSampleNumber, c.stored);  // R3.10: the true line numbers
+        EXPECT_EQ(state.rawSampleNumber, c.stored);  // the true line numbers
         // Every file still prints its progress line; the last one is the third file's.
         const size_t last = console.rfind("\r samplesRead=");
         ASSERT_NE(last, std::string::npos);
@@ -350,9 +349,9 @@ TEST_F(ReaderRun, DecibelsRefModeAndObservatoryCarry) {
     EXPECT_EQ(state.refQty, 0);  // REF marks count in reference mode 10 only
     EXPECT_EQ(state.dataElevationDeg[0], -999.0);
     EXPECT_EQ(state.qvTKObsLatFile, 4.0);
-    EXPECT_EQ(settings.qvTKObsLat, 12.0);
-    EXPECT_EQ(settings.qvTKObsLon, 5.0);
-    EXPECT_EQ(settings.qvTKObsName, "First Name");
+    EXPECT_EQ(state.observatory.lat, 12.0);
+    EXPECT_EQ(state.observatory.lon, 5.0);
+    EXPECT_EQ(state.observatory.name, "First Name");
 }
 
 // ------------------------------------------------------------------ fatal errors
@@ -389,7 +388,7 @@ TEST_F(ReaderRun, FatalErrors) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        qvmerk::qvMerkInitDefaults();
+        resetRecords();
         std::filesystem::remove_all(dir + "/in");
         std::string atFault = write("in/a.txt", c.first);
         if (!c.second.empty()) atFault = write("in/b.txt", c.second);
@@ -397,7 +396,7 @@ TEST_F(ReaderRun, FatalErrors) {
         const size_t p = message.find("{P}");
         if (p != std::string::npos) message.replace(p, 3, atFault);
         state.InputNames = {dir + "/in"};
-        const std::string out = fatalOutput([] { qvmerk::readDataDir(); });
+        const std::string out = fatalOutput([this] { qvmerk::readDataDir(settings, state); });
         EXPECT_NE(out.find(fatalFrame(message)), std::string::npos) << out;
     }
 }

@@ -4,15 +4,13 @@
 
 #include <cmath>
 
-#include "condenser/sample_table.h"
-#include "condenser/settings.h"
-#include "condenser/state.h"
+#include "condenser/input/sample_table.h"
+#include "condenser/input/settings.h"
+#include "condenser/pipeline/state.h"
 #include "scratch.h"
 
 namespace {
 
-using qvmerk::settings;
-using qvmerk::state;
 
 class SampleTable : public readertest::ScratchTest {
 protected:
@@ -25,14 +23,14 @@ protected:
         state.dataAzimuthDeg = {180.0, 10.0, 90.0};
         state.dataElevationDeg = {60.0, 999.9, 30.0};
         state.dataFileName = "obs/night.txt";
-        settings.qvTKObsLat = 40.0;
-        settings.qvTKObsLon = -100.0;
-        settings.qvTKObsAmsl = 300.0;
+        state.observatory.lat = 40.0;
+        state.observatory.lon = -100.0;
+        state.observatory.amsl = 300.0;
     }
 
     void run() {
         testing::internal::CaptureStdout();
-        qvmerk::createQvMerkOutQvbA();
+        qvmerk::createQvMerkOutQvbA(settings, state);
         console = testing::internal::GetCapturedStdout();
     }
 };
@@ -60,7 +58,7 @@ TEST_F(SampleTable, SkyModesFillColumnsOneToFive) {
     for (int64_t mode : {1, 2}) {
         for (int64_t useVlsr : {0, 1}) {
             SCOPED_TRACE(testing::Message() << "mode " << mode << " useVlsr " << useVlsr);
-            qvmerk::qvMerkInitDefaults();
+            resetRecords();
             setSamples();
             settings.qvMerkAstroMath = mode;
             settings.qvMerkUseVlsr = useVlsr;
@@ -82,7 +80,7 @@ TEST_F(SampleTable, SkyModesFillColumnsOneToFive) {
     }
 }
 
-// R4.3: the compact model takes its sidereal time from the time rounded to
+// The compact model takes its sidereal time from the time rounded to
 // whole milliseconds, so 86,399.9996 s is 00:00:00.000 of the next day.
 TEST_F(SampleTable, CompactModelRoundsIntoTheNextDay) {
     setSamples();

@@ -11,7 +11,8 @@
 #include <sstream>
 #include <string>
 
-#include "condenser/settings.h"
+#include "condenser/input/settings.h"
+#include "condenser/pipeline/state.h"
 
 namespace readertest {
 
@@ -32,9 +33,15 @@ inline void writeFileText(const std::string& path, const std::string& text) {
 class ScratchTest : public ::testing::Test {
 protected:
     std::string dir;
+    qvmerk::Settings settings;
+    qvmerk::CondenserState state;
+
+    void resetRecords() {
+        settings = qvmerk::Settings{};
+        state = qvmerk::CondenserState{};
+    }
 
     void SetUp() override {
-        qvmerk::qvMerkInitDefaults();
         const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir = std::filesystem::absolute(std::string("scratch_") + info->test_suite_name() + "_" + info->name())
                   .string();

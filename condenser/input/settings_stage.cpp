@@ -1,0 +1,346 @@
+// The settings stage of qvMerk: defaults files, command line, checks, plot
+// selection and the settings echo.
+#include "condenser/input/settings_stage.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "condenser/input/settings.h"
+#include "condenser/pipeline/fatal.h"
+#include "condenser/pipeline/state.h"
+#include "condenser/plots/plot_gate.h"
+#include "runtime/ascii.h"
+#include "runtime/files.h"
+#include "runtime/platform.h"
+#include "runtime/text.h"
+
+namespace qvmerk {
+
+namespace {
+
+using S = Settings;
+
+const char kDefaultsFileName[] = "qvDefaults.txt";
+const char kCommandLineSource[] = "command line";
+// Deepest nesting of defaults files; top-level files are level 1.
+constexpr size_t kMaxDefaultsDepth = 16;
+// Blanks that start the second line of the value-check messages.
+const char kB28[] = "                            ";
+
+using qv::equalsIgnoreAsciiCase;
+using qv::startsWithIgnoreAsciiCase;
+
+bool isHelpWord(std::string_view word) {
+    return equalsIgnoreAsciiCase(word, "-help") || equalsIgnoreAsciiCase(word, "--help") ||
+           equalsIgnoreAsciiCase(word, "-h") || equalsIgnoreAsciiCase(word, "--h");
+}
+
+void setListDefaults(Settings& s) {
+    s.qvMerkAntBaselineFreqBinsFracL = {0.0, 0.2344, 0.7656, 1.0};
+    s.qvMerkAntRABaselineFreqBinsFracL = s.qvMerkAntBaselineFreqBinsFracL;
+    s.qvMerkAntXTFreqBinsFracL = {0.15, 0.85};
+    s.qvMerkAntXTVTFreqBinsFracL = {0.25, 0.75};
+    s.qvMerkAntXTVTLevelL = {1.0, 0.0, 1.0, 0.0};
+    s.qvMerk399SignalSampleByFreqBinL = {10, 0};
+    s.qvMerkHeatVMinMaxL = {0.0, 0.0};
+}
+
+void addInputName(CondenserState& state, const String& word) {
+    state.commandString += " " + word;
+    state.InputNames.push_back(word);
+}
+
+// One line of a defaults file (its bytes without the newline); false when
+// the line ends the file (-qvDefaultsEnd).
+bool defaultsFileLine(SettingsReading& reading, const String& path, const String& line) {
+    StringList words = qv::splitWords(line);
+    if (words.empty()) return true;
+    const String& first = words[0];
+    if (first[0] == '#') return true;
+    if (equalsIgnoreAsciiCase(first, "-qvDefaultsEnd")) return false;
+    if (equalsIgnoreAsciiCase(first, "-qvDefaultsFile")) {
+        if (words.size() >= 2) qvMerkArgumentsFile(reading, words[1]);
+        return true;
+    }
+    if (qvMerkOptionWord(reading, words, 0, path) != 0) return true;
+    if (startsWithIgnoreAsciiCase(first, "-q")) {
+        if (startsWithIgnoreAsciiCase(first, "-qvMerk"))
+            fatalError("Defaults file ( " + qv::echoWord(path) + " )\n has this line's unrecognized first word:\n" +
+                       qv::echoWord(line));
+        return true;
+    }
+    addInputName(reading.state, words[0]);
+    return true;
+}
+
+// Stops the run when the file would nest too deep or is already being read.
+void checkDefaultsNesting(const StringList& defaultsChain, const String& path) {
+    bool onChain = false;
+    for (const String& open : defaultsChain)
+        if (qv::sameFile(open, path)) onChain = true;
+    if (onChain || defaultsChain.size() >= kMaxDefaultsDepth)
+        fatalError("Defaults file ( " + qv::echoWord(path) + " )\n nests deeper than 16 files or names a file already being read");
+}
+
+void checkAllowed(int64_t value, std::initializer_list<int64_t> allowed, const char* name,
+                  const char* allowedText) {
+    for (int64_t a : allowed)
+        if (value == a) return;
+    fatalError(qv::formatString("%lld is an unrecognized value for %s\n%sAllowed values = %s", (long long)value,
+                                name, kB28, allowedText));
+}
+
+// Fractions of the bandwidth must lie within 0..1; NaN fails.
+void checkFractions(const char* name, const DoubleArray& list) {
+    for (double v : list) {
+        if (!(v >= 0.0 && v <= 1.0))
+            fatalError(String(name) + " = " + qv::formatDoubleList(list) + " is silly\n" + kB28 +
+                       "Required: 0.0 <= each value <= 1.0");
+    }
+}
+
+void checkSettings(const Settings& s) {
+    checkAllowed(s.qvMerkAntXInput, {-1, 0, 2, 4, 5, 6}, "qvMerkAntXInput", "-1, 0, 2, 4, 5, or 6");
+    checkAllowed(s.qvMerkAntXTVTIntegrate, {0, 1, 4}, "qvMerkAntXTVTIntegrate", "0, 1, or 4");
+    checkAllowed(s.qvMerk399SignalSampleByFreqBinL[0], {10, 12, 14, 16, 18}, "qvMerk399SignalSampleByFreqBinL[0]",
+                 "10, 12, 14, 16, or 18");
+    checkFractions("qvMerkAntBaselineFreqBinsFracL", s.qvMerkAntBaselineFreqBinsFracL);
+    checkFractions("qvMerkAntRABaselineFreqBinsFracL", s.qvMerkAntRABaselineFreqBinsFracL);
+    checkFractions("qvMerkAntXTFreqBinsFracL", s.qvMerkAntXTFreqBinsFracL);
+    checkFractions("qvMerkAntXTVTFreqBinsFracL", s.qvMerkAntXTVTFreqBinsFracL);
+    checkFractions("qvMerkAntAvgPluckFracL", s.qvMerkAntAvgPluckFracL);
+    checkFractions("qvMerkRefAvgPluckFracL", s.qvMerkRefAvgPluckFracL);
+    if (s.qvMerkRefMode == 30 && s.qvMerkRefMode30L.size() < 3)
+        fatalError("qvMerkRefMode30L = " + qv::formatDoubleList(s.qvMerkRefMode30L) + " is silly\n" + kB28 +
+                   "Required: freqAnt freqRef bwAnt with qvMerkRefMode 30");
+}
+
+bool inSomeRange(int64_t p, const Int64Array& ranges) {
+    for (size_t j = 0; j + 1 < ranges.size(); j += 2)
+        if (ranges[j] <= p && p <= ranges[j + 1]) return true;
+    return false;
+}
+
+void selectPlots(const Settings& settings, CondenserState& state) {
+    Int64Array& requested = state.qvMerkPlotRequestedL;
+    const Int64Array& ranges = settings.qvMerkPlotRangeL;
+    requested.clear();
+    for (int i = 0; knownPlotNumbers[i] >= 0; ++i) {
+        int64_t p = knownPlotNumbers[i];
+        if (ranges.empty() || inSomeRange(p, ranges)) requested.push_back(p);
+    }
+    qv::printOut("================== qvMerkPlotRangeL = %s\n", qv::formatIntList(ranges).c_str());
+    qv::printOut("================== qvMerkPlotRequestedL = %s\n", qv::formatIntList(requested).c_str());
+    qv::printOut("================== len(qvMerkPlotRequestedL) = %lld\n", (long long)requested.size());
+    qv::printOut("\n");
+}
+
+// One line of the settings echo, or an empty line (label null).
+struct EchoRow {
+    const char* name;  // null for an empty line
+    int blanks;        // after the name, so that the " = " of a group lines up
+    const String S::*text;
+    double S::*number;
+    int64_t S::*integer;
+    Int64Array S::*integers;
+    DoubleArray S::*numbers;
+};
+constexpr EchoRow text(const char* n, int b, const String S::*f) { return {n, b, f, nullptr, nullptr, nullptr, nullptr}; }
+constexpr EchoRow num(const char* n, int b, double S::*f) { return {n, b, nullptr, f, nullptr, nullptr, nullptr}; }
+constexpr EchoRow integer(const char* n, int b, int64_t S::*f) { return {n, b, nullptr, nullptr, f, nullptr, nullptr}; }
+constexpr EchoRow ints(const char* n, int b, Int64Array S::*f) { return {n, b, nullptr, nullptr, nullptr, f, nullptr}; }
+constexpr EchoRow nums(const char* n, int b, DoubleArray S::*f) { return {n, b, nullptr, nullptr, nullptr, nullptr, f}; }
+constexpr EchoRow kEmptyLine = {nullptr, 0, nullptr, nullptr, nullptr, nullptr, nullptr};
+
+const EchoRow kEchoRows[] = {
+    text("qvTKObsName", 0, &S::qvTKObsName),
+    num("qvTKObsLat", 1, &S::qvTKObsLat),
+    num("qvTKObsLon", 1, &S::qvTKObsLon),
+    num("qvTKObsAmsl", 0, &S::qvTKObsAmsl),
+    kEmptyLine,
+    num("qvMerkAddMHz", 0, &S::qvMerkAddMHz),
+    num("qvMerkAzDeg", 0, &S::qvMerkAzDeg),
+    num("qvMerkElDeg", 0, &S::qvMerkElDeg),
+    num("qvMerkAddAzDeg", 0, &S::qvMerkAddAzDeg),
+    num("qvMerkAddElDeg", 0, &S::qvMerkAddElDeg),
+    kEmptyLine,
+    integer("qvMerkInputdB", 1, &S::qvMerkInputdB),
+    kEmptyLine,
+    ints("qvMerkRawSamplesUseL", 2, &S::qvMerkRawSamplesUseL),
+    nums("qvMerkRawFreqBinTrimL", 1, &S::qvMerkRawFreqBinTrimL),
+    nums("qvMerkRawFreqTrimL", 4, &S::qvMerkRawFreqTrimL),
+    ints("qvMerkRawFreqBinHideL", 1, &S::qvMerkRawFreqBinHideL),
+    ints("qvMerkAntFreqBinHideL", 1, &S::qvMerkAntFreqBinHideL),
+    ints("qvMerkRefFreqBinHideL", 1, &S::qvMerkRefFreqBinHideL),
+    kEmptyLine,
+    integer("qvMerkRefMode", 9, &S::qvMerkRefMode),
+    nums("qvMerkRefMode30L", 6, &S::qvMerkRefMode30L),
+    num("qvMerkRefMode31", 7, &S::qvMerkRefMode31),
+    kEmptyLine,
+    nums("qvMerkAntMaxPluckValL", 1, &S::qvMerkAntMaxPluckValL),
+    ints("qvMerkAntSamplesUseL", 2, &S::qvMerkAntSamplesUseL),
+    ints("qvMerkAntPluckL", 7, &S::qvMerkAntPluckL),
+    ints("qvMerkAntAvgPluckQtyL", 1, &S::qvMerkAntAvgPluckQtyL),
+    nums("qvMerkAntAvgPluckFracL", 0, &S::qvMerkAntAvgPluckFracL),
+    num("qvMerkAntFreqBinSmooth", 0, &S::qvMerkAntFreqBinSmooth),
+    kEmptyLine,
+    ints("qvMerkRefAvgPluckQtyL", 1, &S::qvMerkRefAvgPluckQtyL),
+    nums("qvMerkRefAvgPluckFracL", 0, &S::qvMerkRefAvgPluckFracL),
+    kEmptyLine,
+    integer("qvMerkUseRefSub", 7, &S::qvMerkUseRefSub),
+    kEmptyLine,
+    nums("qvMerkAntBaselineFreqBinsFracL", 2, &S::qvMerkAntBaselineFreqBinsFracL),
+    nums("qvMerkAntRABaselineFreqBinsFracL", 0, &S::qvMerkAntRABaselineFreqBinsFracL),
+    kEmptyLine,
+    integer("qvMerkAntXInput", 17, &S::qvMerkAntXInput),
+    nums("qvMerkAntXTVTLevelL", 13, &S::qvMerkAntXTVTLevelL),
+    kEmptyLine,
+    nums("qvMerkAntXTFreqBinsFracL", 8, &S::qvMerkAntXTFreqBinsFracL),
+    integer("qvMerkUseVlsr", 19, &S::qvMerkUseVlsr),
+    nums("qvMerkAntXTVTFreqBinsFracL", 6, &S::qvMerkAntXTVTFreqBinsFracL),
+    kEmptyLine,
+    ints("qvMerkAntXTVTMaxPluckQtyL", 7, &S::qvMerkAntXTVTMaxPluckQtyL),
+    nums("qvMerkAntXTVTMaxPluckValL", 7, &S::qvMerkAntXTVTMaxPluckValL),
+    ints("qvMerkAntXTVTAvgPluckQtyL", 7, &S::qvMerkAntXTVTAvgPluckQtyL),
+    nums("qvMerkAntXTVTAvgPluckValL", 7, &S::qvMerkAntXTVTAvgPluckValL),
+    ints("qvMerkAntXTVTPluckL", 13, &S::qvMerkAntXTVTPluckL),
+    nums("qvMerkAntXTVTClipL", 14, &S::qvMerkAntXTVTClipL),
+    integer("qvMerkAntXTVTSmooth", 13, &S::qvMerkAntXTVTSmooth),
+    ints("qvMerkAntXTVTFreqBinsClipL", 6, &S::qvMerkAntXTVTFreqBinsClipL),
+    integer("qvMerkAntXTVTIntegrate", 10, &S::qvMerkAntXTVTIntegrate),
+    integer("qvMerkGalNormalize", 14, &S::qvMerkGalNormalize),
+    integer("qvMerk087Csv", 20, &S::qvMerk087Csv),
+    kEmptyLine,
+    ints("qvMerk399SignalSampleByFreqBinL", 1, &S::qvMerk399SignalSampleByFreqBinL),
+    kEmptyLine,
+    integer("qvMerkRawDispIndex", 4, &S::qvMerkRawDispIndex),
+    integer("qvMerkDispGrid", 8, &S::qvMerkDispGrid),
+    integer("qvMerkDispFreqBin", 5, &S::qvMerkDispFreqBin),
+    nums("qvMerkHeatVMinMaxL", 4, &S::qvMerkHeatVMinMaxL),
+    kEmptyLine,
+    integer("qvMerkAstroMath", 7, &S::qvMerkAstroMath),
+    kEmptyLine,
+    nums("qvMerkGalCrossingGLatCenterL", 0, &S::qvMerkGalCrossingGLatCenterL),
+    num("qvMerkGalCrossingGLatNear", 3, &S::qvMerkGalCrossingGLatNear),
+    kEmptyLine,
+    nums("qvMerkGalCrossingGLonCenterL", 0, &S::qvMerkGalCrossingGLonCenterL),
+    num("qvMerkGalCrossingGLonNear", 3, &S::qvMerkGalCrossingGLonNear),
+    kEmptyLine,
+    nums("qvMerkGalRaDecNearNearL", 5, &S::qvMerkGalRaDecNearNearL),
+    kEmptyLine,
+    num("qvMerkVelGLonEdgeFrac", 1, &S::qvMerkVelGLonEdgeFrac),
+    num("qvMerkVelGLonEdgeLevel", 0, &S::qvMerkVelGLonEdgeLevel),
+    kEmptyLine,
+    ints("qvMerkPlotRangeL", 6, &S::qvMerkPlotRangeL),
+};
+
+void printSettingsEcho(const Settings& s) {
+    for (const EchoRow& row : kEchoRows) {
+        if (row.name == nullptr) {
+            qv::printOut("\n");
+            continue;
+        }
+        const String label = row.name + String(size_t(row.blanks), ' ');
+        if (row.text != nullptr)
+            printSettingText(label.c_str(), qv::echoWord(s.*row.text));
+        else if (row.number != nullptr)
+            printSettingNumber(label.c_str(), s.*row.number);
+        else if (row.integer != nullptr)
+            qv::printOut("   %s = %lld\n", label.c_str(), (long long)(s.*row.integer));
+        else if (row.integers != nullptr)
+            printSettingText(label.c_str(), qv::formatIntList(s.*row.integers));
+        else
+            printSettingText(label.c_str(), qv::formatDoubleList(s.*row.numbers));
+    }
+}
+
+// The command words, in order; ends at the last word or at a "#" word.
+void readCommandWords(SettingsReading& reading, const StringList& args) {
+    CondenserState& state = reading.state;
+    const int64_t count = int64_t(args.size());
+    int64_t i = 0;
+    while (i < count) {
+        const String& word = args[size_t(i)];
+        if (isHelpWord(word)) printHelp();
+        if (!word.empty() && word[0] == '#') {
+            for (int64_t k = i; k < count; ++k) state.commandString += " " + args[size_t(k)];
+            return;
+        }
+        if (word.size() >= 2 && startsWithIgnoreAsciiCase(word, "-q")) {
+            if (equalsIgnoreAsciiCase(word, "-qvDefaultsFile")) {
+                if (i + 1 < count) {
+                    state.commandString += " " + word + " " + args[size_t(i + 1)];
+                    qvMerkArgumentsFile(reading, args[size_t(i + 1)]);
+                }
+                i += 2;
+                continue;
+            }
+            int64_t used = qvMerkOptionWord(reading, args, i, kCommandLineSource);
+            if (used != 0) {
+                i += used;
+                continue;
+            }
+            if (startsWithIgnoreAsciiCase(word, "-qvMerk"))
+                fatalError("Command line has this unrecognized word:\n" + qv::echoWord(word));
+            i += 1;
+            continue;
+        }
+        addInputName(state, word);
+        i += 1;
+    }
+}
+
+}  // namespace
+
+void qvMerkArgumentsFile(SettingsReading& reading, const String& path) {
+    qv::printOut("\n   qvMerkArgumentsFile(%s) ===============\n", qv::echoWord(path).c_str());
+    String content;
+    if (!qv::readWholeFile(path, content)) return;
+    checkDefaultsNesting(reading.defaultsChain, path);
+    reading.defaultsChain.push_back(path);
+    // A text ends at its first zero byte; lines end at a newline byte.
+    content.resize(std::strlen(content.c_str()));
+    size_t start = 0;
+    while (start < content.size()) {
+        size_t end = content.find('\n', start);
+        if (end == String::npos) end = content.size();
+        String line = content.substr(start, end - start);
+        start = end + 1;
+        if (!defaultsFileLine(reading, path, line)) break;
+    }
+    reading.defaultsChain.pop_back();
+}
+
+bool programDirectoryIsCurrent(const String& programDir) {
+    // A program at the root has the directory text "" (its defaults file
+    // joins as "/qvDefaults.txt"); the directory itself is "/".
+    return qv::sameFile(programDir.empty() ? String("/") : programDir, ".");
+}
+
+void qvMerkArgumentsCommandLine(const StringList& args, const String& programName, Settings& settings,
+                                CondenserState& state) {
+    setListDefaults(settings);
+    state.commandString = programName;
+    SettingsReading reading{settings, state, {}};
+
+    // The program directory's qvDefaults.txt, then the current directory's;
+    // when both are one directory its file is read once, and both progress
+    // lines still print.
+    const String programDir = qv::programDirectory(programName);
+    qvMerkArgumentsFile(reading, programDir + "/" + kDefaultsFileName);
+    if (programDirectoryIsCurrent(programDir))
+        qv::printOut("\n   qvMerkArgumentsFile(%s) ===============\n", kDefaultsFileName);
+    else
+        qvMerkArgumentsFile(reading, kDefaultsFileName);
+
+    qv::printOut("\n   qvMerkArgumentsCommandLine ===============\n");
+    if (args.empty()) printHelp();
+    readCommandWords(reading, args);
+
+    checkSettings(settings);
+    if (settings.qvMerkGalCrossingGLatCenterL.empty()) settings.qvMerkGalCrossingGLatCenterL.push_back(0.0);
+    selectPlots(settings, state);
+    printSettingsEcho(settings);
+}
+
+}  // namespace qvmerk

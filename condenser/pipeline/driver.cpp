@@ -1,0 +1,175 @@
+#include "condenser/pipeline/driver.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "condenser/datafiles/qvb_writer.h"
+#include "condenser/input/reader.h"
+#include "condenser/input/sample_table.h"
+#include "condenser/input/settings.h"
+#include "condenser/input/settings_stage.h"
+#include "condenser/input/texts.h"
+#include "condenser/pipeline/fatal.h"
+#include "condenser/pipeline/state.h"
+#include "condenser/plots/plot_gate.h"
+#include "condenser/plots/raw_plots.h"
+#include "plot/figure.h"
+#include "plot/png_writers.h"
+#include "runtime/files.h"
+#include "runtime/platform.h"
+#include "runtime/text.h"
+
+namespace qvmerk {
+
+namespace {
+
+// The ".txt" ending that the stem of the output names drops.
+constexpr size_t kDataFileEndingLength = 4;
+
+void pngWriteFailed(const String& fileName) {
+    fatalError("Can not write " + fileName);
+}
+
+void printStartBanner() {
+    qv::printOut("\n\n %s\n%s\n\n", kBannerProgramLine, kBannerRevisionLine);
+}
+
+// The driver's own step after the input stage: the output names and the
+// opening test. Without a data file read there is no name to derive them
+// from; the input stage guarantees one, and this guard keeps it so.
+void outputFilesStep(const Settings&, CondenserState& state, qv::PlotContext&) {
+    if (state.dataFileName.empty()) fatalError("no data file loaded");
+    setOutputNames(state);
+    openingTest(state);
+}
+
+void readDataDirStage(const Settings& settings, CondenserState& state, qv::PlotContext&) {
+    readDataDir(settings, state);
+}
+
+// The frequency axes and the caption; every later figure takes the caption as
+// its title.
+void rawPlotPrepStage(const Settings& settings, CondenserState& state, qv::PlotContext& plots) {
+    rawPlotPrep(settings, state);
+    plots.titleText = state.plotText;
+}
+
+void createQvMerkOutQvbAStage(const Settings& settings, CondenserState& state, qv::PlotContext&) {
+    createQvMerkOutQvbA(settings, state);
+}
+
+void writeFileQvbStage(const Settings&, CondenserState& state, qv::PlotContext&) {
+    writeFileQvb(state);
+}
+
+// The stages after the settings stage, in their fixed order. A stage that is
+// not built yet stands here as a comment naming it; adding it is one line. A
+// stage routine that needs fewer records than the table passes gets a short
+// adapter above, so that its own signature shows what it reads and writes.
+const Stage kStages[] = {
+    {"readDataDir", readDataDirStage},
+    {"output names and opening test", outputFilesStep},
+    {"rawPlotPrep", rawPlotPrepStage},
+    {"RawRaw plots 000, 200, 300", rawRawPlotsStage},
+    // raw trims and hiding: qvMerkRawFreqBinTrimLDo, qvMerkRawFreqTrimLDo, RawFreqBinHideLDo
+    {"Raw plots 001, 201A, 301A, 301B", rawPlotsStage},
+    {"createQvMerkOutQvbA", createQvMerkOutQvbAStage},
+    // createRef: the split into Ant and Ref samples, plots 201G to 201J
+    // AntRaw plots, Ant cleaning stages, Ant plots and frequency studies
+    // Ref cleaning stages, Ref plots and frequency studies
+    // AntB: per-sample baseline of ant and antB with their plots
+    // the automatic choice of qvMerkAntXInput
+    // AntRA and AntRB with their baselines and plots
+    // the AntX selection: antX and signalNames
+    // createAntXT: tilt correction, plots 081 281 381 382 393, AntXT frequency study
+    // createAntXTV: per-sample table columns 10 to 17 and the Doppler shift
+    // createAntXTVT: the second tilt correction
+    // qvMerkAntXTVTMaxPluckDo, qvMerkAntXTVTAvgPluckDo, qvMerkAntXTVTPluckDo
+    // AntXTV plots 082 282 383 394
+    // clip by qvMerkAntXTVTClipL and qvMerkAntXTVTSmoothDo
+    // AntXTVT plots before the bin clip: 086 096 386 396 391 392 399
+    // qvMerkAntXTVTFreqBinsClipDo (ends with a second rawPlotPrep)
+    // AntXTVT plots 087 (with exports) 088 287 387 388 097 098 297 397 398, table columns 9, 18, 19
+    // plot 800, qvMerkAntXTVTIntegrateDo with plots 089 099, plot 399 again
+    {"writeFileQvb", writeFileQvbStage},
+    // per-sample plots 100 to 119
+    // plot 191, the signal computation progression
+    // writeFileGalRaDecNear, writeFileGal, writeFileGLon: the galactic-crossing archives
+    // plotVelGLon: the galactic-longitude plots 510 to 690
+    // closing: PNG writers joined, study file, closing report with the elapsed time, closing banner
+};
+constexpr int kStageCount = int(sizeof kStages / sizeof kStages[0]);
+
+}  // namespace
+
+const Stage* driverStages(int* count) {
+    *count = kStageCount;
+    return kStages;
+}
+
+bool driverHasStage(const char* name) {
+    for (const Stage& stage : kStages)
+        if (std::strcmp(stage.name, name) == 0) return true;
+    return false;
+}
+
+String baseName(std::string_view path) {
+    const size_t cut = path.find_last_of("/\\");
+    return String(cut == std::string_view::npos ? path : path.substr(cut + 1));
+}
+
+void setOutputNames(CondenserState& state) {
+    String base = baseName(state.dataFileName);
+    String stem = base.substr(0, base.size() > kDataFileEndingLength ? base.size() - kDataFileEndingLength : 0);
+    state.qvbFileName = stem + ".qvb";
+    state.studyFileName = stem + "_qvMerkStudy.txt";
+}
+
+void openingTest(const CondenserState& state) {
+    qv::printOut("   opening %s\n", qv::echoWord(state.qvbFileName).c_str());
+    qv::printOut("   opening %s\n", qv::echoWord(state.studyFileName).c_str());
+    const String* outputs[] = {&state.qvbFileName, &state.studyFileName};
+    // Before any output is opened: none may be one of the data files read.
+    for (const String* name : outputs)
+        if (qv::outputIsAnInput(*name, state.dataFilesRead))
+            fatalError("Can not write " + qv::echoWord(*name) + " over an input file");
+    for (const String* name : outputs) {
+        // Appending proves the name writable and leaves the bytes of an
+        // earlier run in place until the file's own stage replaces them.
+        FILE* file = qv::openUtf8(*name, "ab");
+        if (file == nullptr) fatalError("Can not open \n " + qv::echoWord(*name) + "\n file to write data out");
+        std::fclose(file);
+    }
+}
+
+String elapsedTimeText(double seconds) {
+    return qv::formatString(" took %lld seconds = %1.1f minutes\n", (long long)qv::truncToInt64(seconds),
+                            qv::cleanNan(seconds / 60.0));
+}
+
+double elapsedSeconds(const CondenserState& state) {
+    return qv::monotonicSeconds() - state.startSeconds;
+}
+
+void qvMerkMain(const StringList& args, const String& programName) {
+    // The run's records. fatalError ends the process without unwinding; it
+    // joins the registered writer pool first.
+    Settings settings;
+    CondenserState state;
+    qv::PlotContext plots;
+    registerFatalWriterPool(&plots.writers);
+    state.startSeconds = qv::monotonicSeconds();
+    plots.writers.onFailure = pngWriteFailed;
+    printStartBanner();
+    qvMerkArgumentsCommandLine(args, programName, settings, state);
+    if (settings.qvMerkThreads >= 1) qv::setPngThreadLimit(plots.writers, settings.qvMerkThreads);
+    // Every figure draws a grid when -qvMerkDispGrid asks for one.
+    plots.grid = settings.qvMerkDispGrid != 0;
+    for (const Stage& stage : kStages) stage.run(settings, state, plots);
+    // Every picture is written before the run ends; a failed one stops it.
+    qv::joinAllPngWriters(plots.writers);
+    registerFatalWriterPool(nullptr);
+}
+
+}  // namespace qvmerk

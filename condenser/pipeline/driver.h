@@ -1,0 +1,54 @@
+// qvMerkMain: the condenser's one pass from start to exit.
+#pragma once
+
+#include <string_view>
+
+#include "condenser/input/settings.h"
+#include "condenser/pipeline/state.h"
+#include "plot/plot_context.h"
+#include "runtime/containers.h"
+
+namespace qvmerk {
+
+using qv::String;
+using qv::StringList;
+
+// Start banner, settings stage, writer limit, then the stage table in its
+// fixed order on the main thread, and at the end the join of every PNG
+// writer. The driver owns the run's settings, working state and plot context
+// and hands them to each stage. Every failure ends through fatalError.
+void qvMerkMain(const StringList& args, const String& programName);
+
+// One step of the driver's stage table. Every stage receives the settings,
+// read-only, the working state and the plot context (canvas, PNG writers,
+// figure title and grid); it passes on to its routines only what they use.
+using StageFunction = void (*)(const Settings& settings, CondenserState& state, qv::PlotContext& plots);
+struct Stage {
+    const char* name;
+    StageFunction run;
+};
+// The stages the driver runs after the settings stage, in order.
+const Stage* driverStages(int* count);
+// True when a stage of that name is in the table.
+bool driverHasStage(const char* name);
+
+// The text after the last "/" or "\" of a path (all of it when there is none).
+String baseName(std::string_view path);
+
+// Output names from the last data file read: stem + ".qvb" and stem +
+// "_qvMerkStudy.txt", the stem being the base name without its last four bytes.
+void setOutputNames(CondenserState& state);
+// Prints the two "opening" lines, then proves that both output files can be
+// written without harming what they hold: an output that is one of the data
+// files read stops the run with "Can not write <name> over an input file";
+// each file is opened for appending (created empty when missing, never
+// emptied), and one that cannot be opened stops the run with "Can not open
+// ...". The data files themselves are written whole at their own stages.
+void openingTest(const CondenserState& state);
+
+// " took %lld seconds = %1.1f minutes\n" for an elapsed time in seconds.
+String elapsedTimeText(double elapsedSeconds);
+// Seconds since the driver started.
+double elapsedSeconds(const CondenserState& state);
+
+}  // namespace qvmerk

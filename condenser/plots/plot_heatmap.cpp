@@ -1,0 +1,218 @@
+#include "condenser/plots/plot_heatmap.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstddef>
+
+#include "condenser/input/settings.h"
+#include "condenser/pipeline/state.h"
+#include "condenser/plots/plot_axes.h"
+#include "condenser/plots/plot_gate.h"
+#include "plot/figure.h"
+#include "plot/render.h"
+#include "runtime/text.h"
+
+namespace qvmerk {
+
+namespace {
+
+// At most this many x ticks (the step is S / 28 + 1 columns).
+constexpr int64_t kMaxXTicks = 28;
+constexpr double kXTickRotation = 90.0;
+// Drift-scan columns: 30 per hour of right ascension, 2 per degree of longitude.
+constexpr double kColumnsPerHour = 30.0;
+constexpr double kDegreesPerColumn = 0.5;
+// Frequency-bin ticks of -qvMerkDispFreqBin 1 and 2: every 32 bins.
+constexpr double kBinTickStep = 32.0;
+constexpr double kBinTickSlack = 1e-9;
+// Doppler ticks: k * N / 24 for k = 0 .. 25 (the 26th lies past the axis).
+constexpr int kDopplerTickCount = 26;
+constexpr double kDopplerTickDivisions = 24.0;
+// -qvMerkDispFreqBin values.
+constexpr int64_t kDispBinNumbers = 1;
+constexpr int64_t kDispBandFraction = 2;
+// Maxima markers: 2 pt green dots and 10 pt yellow dots.
+constexpr double kSampleMaxMarkerPx = 2.0 * qv::kPxPerPt;
+constexpr double kOverallMaxMarkerPx = 10.0 * qv::kPxPerPt;
+constexpr int32_t kDiscMarker = 1;
+
+bool isRawSampleWord(const String& xName) { return xName == "Raw" || xName == "RawRaw"; }
+
+bool contains(const String& text, const char* part) { return text.find(part) != String::npos; }
+
+// The x tick label of column i.
+String columnLabel(const String& fileName, int64_t column, const SampleTimeList& times) {
+    if (contains(fileName, "IRa.png")) return qv::formatString("%0.1f", double(column) / kColumnsPerHour);
+    if (contains(fileName, "IGLon.png"))
+        return qv::formatString("%lld", (long long)qv::truncToInt64(double(column) * kDegreesPerColumn));
+    return qv::formatThousands(column) + "  " + sampleTimeLabel(times, column);
+}
+
+void setXAxis(const Settings& settings, const CondenserState& state, qv::Axes& axes, const String& fileName,
+              const String& xName, int64_t samples, int64_t lastIndex) {
+    const SampleTimeList times = isRawSampleWord(xName) ? state.rawSampleTime : antSampleTimes(state);
+    const int64_t step = samples / kMaxXTicks + 1;
+    for (int64_t i = 0; i < samples; i += step) {
+        axes.xTicks.push_back(double(i) + 0.5);
+        axes.xTickLabels.push_back(columnLabel(fileName, i, times));
+    }
+    const String lastText = qv::formatThousands(lastIndex) + ") with UTC Hour:Min (last=" +
+                            sampleTimeLabel(times, -1) + ")";
+    if (contains(fileName, "IRa.png"))
+        axes.xLabel = "Right Ascension (Hours)";
+    else if (contains(fileName, "IGLon.png"))
+        axes.xLabel = "Galactic Longitude (Degrees)";
+    else if (settings.qvMerkRawDispIndex != 0 && xName != "Raw")
+        axes.xLabel = "Raw Sample Number + Ant Sample Number (last=" + lastText;
+    else
+        axes.xLabel = xName + " Sample Number (last=" + lastText;
+}
+
+void setYAxis(const Settings& settings, const CondenserState& state, qv::Axes& axes, const String& yText, int64_t bins,
+              bool rawBins) {
+    const int64_t n = rawBins ? state.freqBinQty : state.fileFreqBinQty;
+    axes.yTicksSet = 1;
+    const int64_t mode = settings.qvMerkDispFreqBin;
+    if (mode == kDispBinNumbers || mode == kDispBandFraction) {
+        axes.yLabel = yText + (mode == kDispBinNumbers ? ":  Frequency Bin" : ":  Frequency Bandwidth Fraction");
+        for (double tick = 0.0; tick <= double(bins) + kBinTickSlack; tick += kBinTickStep) {
+            axes.yTicks.push_back(tick);
+            axes.yTickLabels.push_back(mode == kDispBinNumbers
+                                           ? qv::formatString("%0.0f", tick)
+                                           : qv::formatString("%0.2f", qv::cleanNan(tick / double(n))));
+        }
+        return;
+    }
+    axes.yLabel = yText;
+    const StringList& labels = rawBins ? state.rawDopplerLabels : state.dopplerLabels;
+    for (int k = 0; k < kDopplerTickCount; ++k) {
+        axes.yTicks.push_back(double(k) * double(n) / kDopplerTickDivisions);
+        axes.yTickLabels.push_back(size_t(k) < labels.size() ? labels[size_t(k)] : String());
+    }
+}
+
+qv::LineSeries dotSeries(const char* colorName, double markerSize) {
+    qv::LineSeries series = qv::newLineSeries(DoubleArray(), colorName);
+    series.markerKind = kDiscMarker;
+    series.markerSize = markerSize;
+    series.showLine = 0;
+    return series;
+}
+
+// Green dots at the first highest bin of every sample, yellow dots at every
+// cell equal to the overall maximum (NaN never counts as greater).
+void addMaximaMarkers(qv::Axes& axes, const SpectraMatrix& spectra, int64_t samples, int64_t bins) {
+    qv::LineSeries sampleMax = dotSeries("g", kSampleMaxMarkerPx);
+    double overall = -INFINITY;
+    for (int64_t s = 0; s < samples; ++s) {
+        const double* row = spectra.row(s);
+        int64_t best = 0;
+        for (int64_t b = 1; b < bins; ++b)
+            if (row[b] > row[best]) best = b;
+        sampleMax.y.push_back(double(best));
+        for (int64_t b = 0; b < bins; ++b)
+            if (row[b] > overall) overall = row[b];
+    }
+    qv::LineSeries overallMax = dotSeries("y", kOverallMaxMarkerPx);
+    for (int64_t s = 0; s < samples; ++s) {
+        const double* row = spectra.row(s);
+        for (int64_t b = 0; b < bins; ++b) {
+            if (row[b] != overall) continue;
+            overallMax.x.push_back(double(s));
+            overallMax.y.push_back(double(b));
+        }
+    }
+    qv::addLineSeries(axes, std::move(sampleMax));
+    qv::addLineSeries(axes, std::move(overallMax));
+}
+
+}  // namespace
+
+HeatRange heatColourRange(std::span<const double> fixed, double dataMin, double dataMax) {
+    if (!(dataMin <= dataMax)) {
+        dataMin = 0.0;
+        dataMax = 1.0;
+    }
+    HeatRange range;
+    range.vMin = !fixed.empty() && fixed[0] > 0.0 ? fixed[0] : dataMin;
+    range.vMax = fixed.size() >= 2 && fixed[1] > 0.0 ? fixed[1] : dataMax;
+    return range;
+}
+
+qv::Figure newSpectraHeatMapFigure(const Settings& settings, const CondenserState& state,
+                                   const qv::PlotContext& plots, const String& fileName,
+                                   const SpectraMatrix& spectra, const String& xName, int64_t lastIndex,
+                                   const String& yText, bool markMaxima, bool rawBins) {
+    qv::Figure figure = qv::newFigure(plots, fileName);
+    qv::Axes& axes = figure.axes;
+
+    const int64_t samples = wholeMatrixRows(spectra);
+    const int64_t bins = spectra.rowLength > 0 ? spectra.rowLength : 0;
+    const bool drawable = samples >= 1 && bins >= 1 && samples <= INT32_MAX && bins <= INT32_MAX;
+
+    // The image, transposed so that image row b holds bin b of every sample.
+    double dataMin = INFINITY, dataMax = -INFINITY;
+    DoubleArray image;
+    if (drawable) {
+        // Transposed in tiles, so that both sides stay in cache on large runs.
+        constexpr int64_t kTile = 64;
+        image.assign(size_t(samples * bins), 0.0);
+        for (int64_t s0 = 0; s0 < samples; s0 += kTile) {
+            const int64_t s1 = std::min(samples, s0 + kTile);
+            for (int64_t b0 = 0; b0 < bins; b0 += kTile) {
+                const int64_t b1 = std::min(bins, b0 + kTile);
+                for (int64_t s = s0; s < s1; ++s) {
+                    const double* row = spectra.row(s);
+                    for (int64_t b = b0; b < b1; ++b) {
+                        const double v = row[b];
+                        image[size_t(b * samples + s)] = v;
+                        if (v < dataMin) dataMin = v;
+                        if (v > dataMax) dataMax = v;
+                    }
+                }
+            }
+        }
+    }
+    const HeatRange range = heatColourRange(settings.qvMerkHeatVMinMaxL, dataMin, dataMax);
+    if (drawable)
+        qv::addHeatImage(axes, qv::newHeatImage(int32_t(samples), int32_t(bins), std::move(image), 0.0,
+                                                double(samples), 0.0, double(bins), range.vMin, range.vMax));
+    axes.colorBar = 1;
+    axes.colorBarMin = range.vMin;
+    axes.colorBarMax = range.vMax;
+
+    axes.grid = 0;
+    axes.frame = 0;
+    // An empty matrix gives empty axes 0..1.
+    axes.xMin = 0.0;
+    axes.xMax = samples >= 1 ? double(samples) : 1.0;
+    axes.yMin = 0.0;
+    axes.yMax = bins >= 1 && samples >= 1 ? double(bins) : 1.0;
+    axes.xLimitsSet = 1;
+    axes.yLimitsSet = 1;
+    axes.xTicksSet = 1;
+    axes.xTickRotation = kXTickRotation;
+    setXAxis(settings, state, axes, fileName, xName, samples, lastIndex);
+    setYAxis(settings, state, axes, yText, bins, rawBins);
+    if (markMaxima && samples >= 1) addMaximaMarkers(axes, spectra, samples, bins);
+    return figure;
+}
+
+void plotSpectraHeatMap(const Settings& settings, const CondenserState& state, qv::PlotContext& plots,
+                        const String& fileName, const SpectraMatrix& spectra, const String& xName,
+                        int64_t lastIndex, const String& yText, bool markMaxima, bool rawBins) {
+    printPlottingLine(state, fileName);
+    qv::saveFigure(plots, newSpectraHeatMapFigure(settings, state, plots, fileName, spectra, xName, lastIndex, yText,
+                                                  markMaxima, rawBins));
+}
+
+void plotHeatMapIfRequested(const Settings& settings, CondenserState& state, qv::PlotContext& plots,
+                            int64_t plotNumber, const String& fileName, const SpectraMatrix& spectra,
+                            const char* xName, int64_t lastIndex, const String& yText, bool markMaxima,
+                            bool rawBins) {
+    if (!plotGate(state, plotNumber)) return;
+    plotSpectraHeatMap(settings, state, plots, fileName, spectra, String(xName), lastIndex, yText, markMaxima, rawBins);
+}
+
+}  // namespace qvmerk

@@ -1,7 +1,0 @@
-#include "condenser/state.h"
-
-namespace qvmerk {
-
-CondenserState state;
-
-}  // namespace qvmerk
