@@ -52,7 +52,11 @@ bool readWholeFile(const String& path, String& buffer) {
     int fd = openRegularForRead(path);
     if (fd < 0) return false;
     String data;
-    data.reserve(std::max(buffer.capacity(), kFirstBufferSize));
+    // Room for the whole file at once, so a large file is never copied while
+    // its buffer grows; a file that grows meanwhile still reads whole.
+    struct stat st;
+    const size_t expected = fstat(fd, &st) == 0 && st.st_size > 0 ? size_t(st.st_size) + 1 : 0;
+    data.reserve(std::max({buffer.capacity(), kFirstBufferSize, expected}));
     char piece[kReadPiece];
     for (;;) {
         ssize_t got = read(fd, piece, sizeof piece);
@@ -107,6 +111,27 @@ void sortDoubles(DoubleArray& values) {
 void sortStrings(StringList& list) {
     std::stable_sort(list.begin(), list.end(),
                      [](const String& a, const String& b) { return compareStrings(a, b) < 0; });
+}
+
+Int64Array argsortValues(const double* values, int64_t n) {
+    if (n < 1) return {};
+    // Sort (key, index) pairs: the keys are read once, and the pairs sort by
+    // key then index, which is the stable order without a stable sort.
+    struct Keyed {
+        double key;
+        int64_t index;
+    };
+    std::vector<Keyed> keyed(static_cast<size_t>(n));
+    for (int64_t i = 0; i < n; ++i) {
+        const double v = values[i];
+        keyed[size_t(i)] = {std::isnan(v) ? HUGE_VAL : v, i};
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        return a.key < b.key || (a.key == b.key && a.index < b.index);
+    });
+    Int64Array order(static_cast<size_t>(n));
+    for (int64_t i = 0; i < n; ++i) order[size_t(i)] = keyed[size_t(i)].index;
+    return order;
 }
 
 double pairwiseSum(const double* data, int64_t n, int64_t stride) {

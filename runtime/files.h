@@ -28,6 +28,10 @@ int compareStrings(const String& a, const String& b);
 void sortDoubles(DoubleArray& values);
 // Stable byte-order sort of texts.
 void sortStrings(StringList& list);
+// The indexes 0..n-1 ordered by increasing value; equal values keep their
+// index order. A value that is not a number is ordered as +infinity (after
+// every finite number, among the +infinities by index).
+Int64Array argsortValues(const double* values, int64_t n);
 
 // Sum of data[0], data[stride], ... data[(n-1)*stride] in blocks of eight
 // partial sums, split in halves above 128 values; the order is the contract.
