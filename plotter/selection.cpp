@@ -181,7 +181,7 @@ void qvVeskAntXTVTPluckDo(const PlotterSettings& settings, PlotterState& state, 
     applyKeepMask(state, keep);
 }
 
-void selectSamples(const PlotterSettings& s, PlotterState& state, qv::PngWriterPool& writers) {
+void selectionSteps(const PlotterSettings& s, PlotterState& state, qv::PngWriterPool& writers) {
     if (!s.qvVeskUseTimesL.empty() || !s.qvVeskUseSamplesL.empty()) qvVeskUseDo(s, state, writers);
     if (!s.qvVeskAntXTVTMaxPluckQtyL.empty() || !s.qvVeskAntXTVTMaxPluckValL.empty())
         pluckByQtyVal(state, kColAntXTVTMax, s.qvVeskAntXTVTMaxPluckQtyL, s.qvVeskAntXTVTMaxPluckValL, "Max",
@@ -190,6 +190,10 @@ void selectSamples(const PlotterSettings& s, PlotterState& state, qv::PngWriterP
         pluckByQtyVal(state, kColAntXTVTAvg, s.qvVeskAntXTVTAvgPluckQtyL, s.qvVeskAntXTVTAvgPluckValL, "Avg",
                       "antXTVTAvgPluckQtyKeepMask");
     if (!s.qvVeskAntXTVTPluckL.empty()) qvVeskAntXTVTPluckDo(s, state, writers);
+}
+
+void selectSamples(const PlotterSettings& settings, PlotterState& state, qv::PngWriterPool& writers) {
+    selectionSteps(settings, state, writers);
     if (state.table.antLen < 2) qv::explorerFatalError(writers, "Fewer than 2 samples left to plot.");
 }
 

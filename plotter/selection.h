@@ -41,8 +41,12 @@ void pluckByQtyVal(PlotterState& state, int64_t column, const Int64Array& qtyLis
 // passed over; a number at or beyond the sample count stops the run).
 void qvVeskAntXTVTPluckDo(const PlotterSettings& settings, PlotterState& state, qv::PngWriterPool& writers);
 
-// Every selection step the settings ask for, in the driver's order, then the
-// check that at least two samples are left.
+// Every selection step the settings ask for, in the driver's order: the
+// windows, the AntXTVTMax pluck, the AntXTVTAvg pluck, the single numbers.
+// A step whose lists are all empty prints nothing.
+void selectionSteps(const PlotterSettings& settings, PlotterState& state, qv::PngWriterPool& writers);
+// selectionSteps, then the check that at least two samples are left ("Fewer
+// than 2 samples left to plot.").
 void selectSamples(const PlotterSettings& settings, PlotterState& state, qv::PngWriterPool& writers);
 
 }  // namespace qvvesk
