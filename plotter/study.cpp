@@ -105,40 +105,42 @@ String qvVeskTimeStudy(const SampleTable& table, const String& fileNameLast, int
     if (step == 0.0) step = kFlatStep;
     auto percent = [&](double x) { return (x - min) / step; };
 
-    const Int64Array order = qv::argsortValues(v.data(), n);
+    // Only the ends of the value order are listed.
+    const Int64Array highest = qv::argsortEnd(v.data(), n, kListLength, true);
+    const Int64Array lowest = qv::argsortEnd(v.data(), n, kListLength, false);
     const int64_t m = std::min(n, kListLength);
     text += "\n Sample numbers of 20 highest-values of " + String(name) + ":\n";
     for (int64_t i = 0; i < m; ++i) {
-        const int64_t s = order[size_t(n - 1 - i)];
+        const int64_t s = highest[size_t(i)];
         const double p = percent(v[size_t(s)]);
         text += valueLine(i, s, name, v[size_t(s)], p, p < kHighMark, "  <=========== < 95%\n");
         groupBreak(text, i);
     }
-    if (n > 0) text += hintLine(order[size_t(n - 1)], "\n");
+    if (n > 0) text += hintLine(highest[0], "\n");
 
     text += "\n Sample numbers of 20 lowest-values of " + String(name) + ":\n";
     for (int64_t i = 0; i < m; ++i) {
-        const int64_t s = order[size_t(i)];
+        const int64_t s = lowest[size_t(i)];
         const double p = percent(v[size_t(s)]);
         text += valueLine(i, s, name, v[size_t(s)], p, p > kLowMark, "  <=========== > 5%\n");
         groupBreak(text, i);
     }
-    if (n > 0) text += hintLine(order[0], "\n");
+    if (n > 0) text += hintLine(lowest[0], "\n");
 
     text += "\n Sample numbers of 20 largest change values of " + String(name) + ":\n";
     const int64_t p = n >= 2 ? n - 1 : 0;
     DoubleArray d(static_cast<size_t>(p));
     for (int64_t k = 0; k < p; ++k) d[size_t(k)] = std::fabs(v[size_t(k + 1)] - v[size_t(k)]);
-    const Int64Array dorder = qv::argsortValues(d.data(), p);
+    const Int64Array largest = qv::argsortEnd(d.data(), p, kListLength, true);
     const int64_t mc = std::min(p, kListLength);
     for (int64_t i = 0; i < mc; ++i) {
-        const int64_t k = dorder[size_t(p - 1 - i)];
+        const int64_t k = largest[size_t(i)];
         const double delta = v[size_t(k + 1)] - v[size_t(k)];
         text += qv::formatString(" i = %lld      sample %lld      ", (long long)i, (long long)(k + 1)) + name +
                 "Delta = " + qv::formatFloatRepr(delta) + "       " + qv::formatFloatRepr(delta / step) + " %\n";
         groupBreak(text, i);
     }
-    if (p > 0) text += hintLine(dorder[size_t(p - 1)] + 1, "\n\n\n\n");
+    if (p > 0) text += hintLine(largest[0] + 1, "\n\n\n\n");
     return text;
 }
 

@@ -134,6 +134,29 @@ Int64Array argsortValues(const double* values, int64_t n) {
     return order;
 }
 
+Int64Array argsortEnd(const double* values, int64_t n, int64_t count, bool fromTop) {
+    const int64_t m = std::min(std::max<int64_t>(count, 0), std::max<int64_t>(n, 0));
+    if (m == 0) return {};
+    auto key = [values](int64_t i) { return std::isnan(values[i]) ? HUGE_VAL : values[i]; };
+    // True when a comes before b in argsortValues' order.
+    auto before = [&key](int64_t a, int64_t b) {
+        const double ka = key(a), kb = key(b);
+        return ka < kb || (ka == kb && a < b);
+    };
+    // The m best seen so far, best first: "better" is earlier in the order
+    // for the first entries, later for the last ones.
+    auto better = [&](int64_t a, int64_t b) { return fromTop ? before(b, a) : before(a, b); };
+    Int64Array best;
+    best.reserve(size_t(m));
+    for (int64_t i = 0; i < n; ++i) {
+        if (int64_t(best.size()) == m && !better(i, best.back())) continue;
+        if (int64_t(best.size()) == m) best.pop_back();
+        auto at = std::upper_bound(best.begin(), best.end(), i, better);
+        best.insert(at, i);
+    }
+    return best;
+}
+
 double pairwiseSum(const double* data, int64_t n, int64_t stride) {
     constexpr int64_t kBlock = 128;
     if (n < 1) return 0.0;

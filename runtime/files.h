@@ -32,6 +32,10 @@ void sortStrings(StringList& list);
 // index order. A value that is not a number is ordered as +infinity (after
 // every finite number, among the +infinities by index).
 Int64Array argsortValues(const double* values, int64_t n);
+// The two ends of argsortValues without sorting everything: with fromTop
+// false its first min(count, n) entries, with fromTop true its last ones
+// from the end (order[n-1], order[n-2], ...). One pass, O(n log count).
+Int64Array argsortEnd(const double* values, int64_t n, int64_t count, bool fromTop);
 
 // Sum of data[0], data[stride], ... data[(n-1)*stride] in blocks of eight
 // partial sums, split in halves above 128 values; the order is the contract.

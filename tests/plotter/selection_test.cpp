@@ -55,6 +55,27 @@ TEST(ArgsortValues, StableWithNanAsInfinity) {
     EXPECT_TRUE(qv::argsortValues(v, 0).empty());
 }
 
+TEST(ArgsortEnd, EqualsTheEndsOfTheFullOrder) {
+    // Few distinct values (many ties), NaN, infinities and signed zeros.
+    uint64_t x = 12345;
+    for (int64_t n : {0, 1, 5, 19, 20, 21, 500}) {
+        std::vector<double> v(static_cast<size_t>(n));
+        for (double& value : v) {
+            x = x * 6364136223846793005ull + 1442695040888963407ull;
+            const int pick = int(x >> 60);
+            value = pick == 0 ? NAN : pick == 1 ? HUGE_VAL : pick == 2 ? -HUGE_VAL : pick == 3 ? -0.0 : double(pick % 5);
+        }
+        const qv::Int64Array order = qv::argsortValues(v.data(), n);
+        for (int64_t count : {0, 3, 20}) {
+            const int64_t m = std::min(count, n);
+            const qv::Int64Array head(order.begin(), order.begin() + m);
+            const qv::Int64Array tail(order.rbegin(), order.rbegin() + m);
+            EXPECT_EQ(qv::argsortEnd(v.data(), n, count, false), head) << n << " " << count;
+            EXPECT_EQ(qv::argsortEnd(v.data(), n, count, true), tail) << n << " " << count;
+        }
+    }
+}
+
 // A table of n samples: time, row id in column 9, AntXTVTAvg and AntXTVTMax.
 PlotterState tableOf(const std::vector<double>& times, const std::vector<double>& avg,
                      const std::vector<double>& max) {
