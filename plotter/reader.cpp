@@ -133,7 +133,7 @@ void readDataDir(PlotterState& state, qv::PngWriterPool& writers) {
             const String path = ownPath ? name : list.directory + "/" + name;
             qv::printOut("\r %s  file = %s of %s in dir %lld of %lld =  %s", formatThousands(valid + 1).c_str(),
                          formatThousands(j).c_str(), formatThousands(nameCount).c_str(), (long long)i,
-                         (long long)wordCount, qv::echoWord(path).c_str());
+                         (long long)wordCount, path.c_str());
             state.StudyText += " file = " + formatThousands(valid) + " = " + list.directory + "/" + name;
             if (!qv::readWholeFile(path, text)) continue;
             const QvbTextResult result = parseQvbText(text, state.observatory, state.table.values);
