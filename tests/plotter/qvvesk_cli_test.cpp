@@ -264,6 +264,16 @@ TEST(QvVeskStudy, AStudyFileThatIsAnInputIsRefused) {
     EXPECT_EQ(readFile(dir / "a.qvb"), qvbText(3));
 }
 
+TEST(QvVeskStudy, AStudyFileThatCanNotBeOpenedStopsTheRun) {
+    ScratchDir dir;
+    writeFile(dir / "a.qvb", qvbText(3));
+    std::filesystem::create_directory(dir / "qvVeskStudya.txt");
+    const RunResult r = runProgram(kExe, {"a.qvb"}, dir.path);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(contains(r.out, "\n   openFileStudy ===============\n   opening qvVeskStudya.txt\n"));
+    EXPECT_TRUE(endsWith(r.out, fatalTail("Can not open \n qvVeskStudya.txt\n file to write study out"))) << r.out;
+}
+
 TEST(QvVeskSelection, ConsoleLinesOfEveryStep) {
     ScratchDir dir;
     writeFile(dir / "a.qvb", qvbText(6));
