@@ -57,7 +57,11 @@ bool readWholeFile(const String& path, String& buffer) {
     int fd = openRegularForRead(path);
     if (fd < 0) return false;
     String data;
-    data.reserve(std::max(buffer.capacity(), kFirstBufferSize));
+    // Room for the whole file at once, so a large file is never copied while
+    // its buffer grows; a file that grows meanwhile still reads whole.
+    struct stat st;
+    const size_t expected = fstat(fd, &st) == 0 && st.st_size > 0 ? size_t(st.st_size) + 1 : 0;
+    data.reserve(std::max({buffer.capacity(), kFirstBufferSize, expected}));
     char piece[kReadPiece];
     for (;;) {
         ssize_t got = read(fd, piece, sizeof piece);
@@ -112,6 +116,50 @@ void sortDoubles(DoubleArray& values) {
 void sortStrings(StringList& list) {
     std::stable_sort(list.begin(), list.end(),
                      [](const String& a, const String& b) { return compareStrings(a, b) < 0; });
+}
+
+Int64Array argsortValues(const double* values, int64_t n) {
+    if (n < 1) return {};
+    // Sort (key, index) pairs: the keys are read once, and the pairs sort by
+    // key then index, which is the stable order without a stable sort.
+    struct Keyed {
+        double key;
+        int64_t index;
+    };
+    std::vector<Keyed> keyed(static_cast<size_t>(n));
+    for (int64_t i = 0; i < n; ++i) {
+        const double v = values[i];
+        keyed[size_t(i)] = {std::isnan(v) ? HUGE_VAL : v, i};
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        return a.key < b.key || (a.key == b.key && a.index < b.index);
+    });
+    Int64Array order(static_cast<size_t>(n));
+    for (int64_t i = 0; i < n; ++i) order[size_t(i)] = keyed[size_t(i)].index;
+    return order;
+}
+
+Int64Array argsortEnd(const double* values, int64_t n, int64_t count, bool fromTop) {
+    const int64_t m = std::min(std::max<int64_t>(count, 0), std::max<int64_t>(n, 0));
+    if (m == 0) return {};
+    auto key = [values](int64_t i) { return std::isnan(values[i]) ? HUGE_VAL : values[i]; };
+    // True when a comes before b in argsortValues' order.
+    auto before = [&key](int64_t a, int64_t b) {
+        const double ka = key(a), kb = key(b);
+        return ka < kb || (ka == kb && a < b);
+    };
+    // The m best seen so far, best first: "better" is earlier in the order
+    // for the first entries, later for the last ones.
+    auto better = [&](int64_t a, int64_t b) { return fromTop ? before(b, a) : before(a, b); };
+    Int64Array best;
+    best.reserve(size_t(m));
+    for (int64_t i = 0; i < n; ++i) {
+        if (int64_t(best.size()) == m && !better(i, best.back())) continue;
+        if (int64_t(best.size()) == m) best.pop_back();
+        auto at = std::upper_bound(best.begin(), best.end(), i, better);
+        best.insert(at, i);
+    }
+    return best;
 }
 
 double pairwiseSum(const double* data, int64_t n, int64_t stride) {
@@ -210,6 +258,10 @@ bool openOutputFile(OutputFile& out, const String& path) {
     abandonOutputFile(out);
     out = OutputFile();
     out.path = path;
+    // A directory, device or other non-regular file of that name could never
+    // be replaced by the finished file: refuse it now, as an open would.
+    struct stat existing;
+    if (stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) return false;
     // A name of our own beside the target: made with O_EXCL, so never a file
     // that someone else (or another run) is writing.
     const String stem = path + ".tmp" + std::to_string(long(getpid()));

@@ -30,6 +30,14 @@ int compareStrings(const String& a, const String& b);
 void sortDoubles(DoubleArray& values);
 // Stable byte-order sort of texts.
 void sortStrings(StringList& list);
+// The indexes 0..n-1 ordered by increasing value; equal values keep their
+// index order. A value that is not a number is ordered as +infinity (after
+// every finite number, among the +infinities by index).
+Int64Array argsortValues(const double* values, int64_t n);
+// The two ends of argsortValues without sorting everything: with fromTop
+// false its first min(count, n) entries, with fromTop true its last ones
+// from the end (order[n-1], order[n-2], ...). One pass, O(n log count).
+Int64Array argsortEnd(const double* values, int64_t n, int64_t count, bool fromTop);
 
 // Sum of data[0], data[stride], ... data[(n-1)*stride] in blocks of eight
 // partial sums, split in halves above 128 values; the order is the contract.
@@ -43,7 +51,9 @@ void pairwiseSumColumns(const double* data, int64_t rows, int64_t rowLength, dou
 // run never destroys the previous file of that name:
 // - openOutputFile creates a temporary file in the target's folder (the
 //   target's name + ".tmp" + the process id, a number added if that is
-//   taken); the target itself is not touched;
+//   taken); the target itself is not touched; the open fails when the
+//   folder takes no new file or the target is a directory or another
+//   non-regular file that the finished file could never replace;
 // - every write is checked; finishOutputFile writes what is pending, flushes
 //   and closes, and only when all of that succeeded renames the temporary
 //   over the target, which then holds either its old bytes or all the new

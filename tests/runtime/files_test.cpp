@@ -173,15 +173,15 @@ TEST(OutputFile, FailedWriteKeepsTheOldFileAndLeavesNothingElse) {
     EXPECT_EQ(namesIn(dir), StringList{"old.txt"});
 }
 
-// The last step can fail too: a folder of the target's name can not be
-// replaced by a file.
+// The last step can fail too: a folder that takes the target's name while
+// the file is written can not be replaced by it.
 TEST(OutputFile, FailedRenameKeepsWhatHasTheName) {
     const String dir = ownFolder(), target = dir + "/taken";
-    ASSERT_TRUE(makeDirectory(target));
-    writeFile(target + "/inside.txt", "kept");
     OutputFile out;
     ASSERT_TRUE(openOutputFile(out, target));
     writeOutput(out, "new bytes");
+    ASSERT_TRUE(makeDirectory(target));
+    writeFile(target + "/inside.txt", "kept");
     EXPECT_FALSE(finishOutputFile(out));
     EXPECT_TRUE(isDirectory(target));
     EXPECT_EQ(contentOf(target + "/inside.txt"), "kept");
@@ -218,9 +218,13 @@ TEST(OutputFile, UnfinishedFileIsRemovedWhenItGoesAway) {
     EXPECT_EQ(namesIn(dir), (StringList{"other.txt", "out.txt"}));
 }
 
-TEST(OutputFile, OpenFailsInAMissingFolder) {
+TEST(OutputFile, OpenFailsInAMissingFolderAndOverAFolder) {
     const String dir = ownFolder();
     OutputFile out;
+    ASSERT_TRUE(makeDirectory(dir + "/sub"));
+    EXPECT_FALSE(openOutputFile(out, dir + "/sub"));
+    EXPECT_EQ(namesIn(dir), StringList{"sub"});
+    ASSERT_EQ(rmdir((dir + "/sub").c_str()), 0);
     EXPECT_FALSE(openOutputFile(out, dir + "/no/such/dir/x.txt"));
     writeOutput(out, "nowhere");
     EXPECT_FALSE(finishOutputFile(out));

@@ -1,0 +1,133 @@
+#include "plotter/driver.h"
+
+#include <cstdio>
+
+#include "explorer_common/explorer_fatal.h"
+#include "explorer_common/explorer_options.h"
+#include "plot/png_writers.h"
+#include "plotter/reader.h"
+#include "plotter/selection.h"
+#include "plotter/study.h"
+#include "plotter/texts.h"
+#include "runtime/calendar.h"
+#include "runtime/platform.h"
+#include "runtime/text.h"
+
+namespace qvvesk {
+
+namespace {
+
+String baseName(const String& path) {
+    const size_t cut = path.find_last_of("/\\");
+    return cut == String::npos ? path : path.substr(cut + 1);
+}
+
+void readDataDirStage(PlotterRun& run) { readDataDir(run.state, run.plots.writers); }
+
+void openFileStudyStage(PlotterRun& run) { openFileStudy(run.state, run.studyFile, run.plots.writers); }
+
+void rawPlotPrepStage(PlotterRun& run) { rawPlotPrep(run.settings, run.state, run.plots); }
+
+void selectionStage(PlotterRun& run) { selectSamples(run.settings, run.state, run.plots.writers); }
+
+// Every picture is on disk before the study file is written; a failed one
+// stops the run.
+void joinWritersStage(PlotterRun& run) { qv::joinAllPngWriters(run.plots.writers); }
+
+void writeFileStudyStage(PlotterRun& run) { writeFileStudy(run.state, run.studyFile); }
+
+void closingStage(PlotterRun& run) {
+    const PlotRange& range = run.settings.qvVeskPlotRangeL;
+    qv::printOut("\n qvVeskPlotRangeL = [%lld, %lld]\n", (long long)range.low, (long long)range.high);
+    const String text = closingText(run.state, qv::monotonicSeconds() - run.state.startSeconds);
+    qv::printText(text + "\n");
+    qv::writeOutput(run.studyFile, text);
+    closeStudyFile(run.studyFile, run.plots.writers);
+    qv::printText("\n" + String(qv::kExplorerClosingBanner) + "\n");
+    std::fflush(stdout);
+}
+
+// The stages after the settings stage, in their fixed order. The plots stand
+// here as comments naming them until they are built; each passes the plot
+// gate (plot_gate.h) with its number and file name.
+const Stage kStages[] = {
+    {"readDataDir", readDataDirStage},
+    {"openFileStudy", openFileStudyStage},
+    {"rawPlotPrep", rawPlotPrepStage},
+    {"selection", selectionStage},
+    // plots 000 to 003 of the time column, by sample number
+    // plots 010 to 190, one per .qvb column, by sample number
+    // plot 191, the signal traces stacked
+    // families 200 "ra", 300 "utc" and 400 "sid" of the signal columns
+    // plot 481, the defined-day average of AntXTVTAvg
+    // families 500 "sorted", 600 "hist", 700 "cal" and 800 "slope"
+    {"join PNG writers", joinWritersStage},
+    {"writeFileStudy", writeFileStudyStage},
+    {"closing", closingStage},
+};
+constexpr int kStageCount = int(sizeof kStages / sizeof kStages[0]);
+
+void printStartLines() {
+    qv::printOut("\n         For help, run\n            qvVesk -help\n\n%s\n", String(49, '=').c_str());
+    qv::printOut(" Local time = %s\n", qv::localTimeText().c_str());
+    qv::printOut(" programRevision = %s\n\n", kProgramRevision);
+}
+
+}  // namespace
+
+const Stage* driverStages(int* count) {
+    *count = kStageCount;
+    return kStages;
+}
+
+void rawPlotPrep(const PlotterSettings& settings, PlotterState& state, qv::PlotContext& plots) {
+    qv::printOut("\n   rawPlotPrep ===============\n");
+    state.table.lastSample = state.table.antLen - 1;
+    state.plotTitle = "  " + baseName(state.fileNameLast) + String(11, ' ') + state.observatory.name +
+                      String(10, ' ') + "(" + kTitleIdentification + ")";
+    plots.titleText = state.plotTitle;
+    plots.grid = settings.qvVeskDispGrid != 0;
+}
+
+String closingText(const PlotterState& state, double elapsedSeconds) {
+    String text = "\n antLen = " + qv::formatThousands(state.table.antLen);
+    text += "\n\n" + String(kClosingCommandLabel) + "\n  " + state.commandString + "\n";
+    text += qv::formatString(" took %lld seconds = %1.1f minutes\n", (long long)qv::truncToInt64(elapsedSeconds),
+                             qv::cleanNan(elapsedSeconds / 60.0));
+    text += " Now = " + qv::localTimeText() + "\n";
+    text += "\n programRevision = " + String(kProgramRevision) + "\n\n";
+    return text;
+}
+
+void qvVeskMain(const StringList& args, const String& programName) {
+    // The run's records; a fatal exit ends the process from inside a stage.
+    PlotterSettings settings;
+    PlotterState state;
+    qv::PlotContext plots;
+    qv::OutputFile studyFile;
+    qv::stopOnPngFailure(plots.writers);
+
+    state.startSeconds = qv::monotonicSeconds();
+    printStartLines();
+    state.commandString = programName;
+    for (const String& word : args) state.commandString += "  " + word;
+
+    // Settings stage: both qvDefaults.txt files, then the command line.
+    qvVeskArgumentsFiles(qv::programDirectory(programName), settings, plots.writers);
+    qvVeskArgumentsCommandLine(args, settings, state.InputNames, plots.writers);
+    if (state.InputNames.empty())
+        qv::explorerFatalError(plots.writers, "No .qvb data files nor directories requested.");
+    qv::printText(settingsEchoText(settings, state.commandString));
+    const String problem = settingsProblem(settings);
+    if (!problem.empty()) qv::explorerFatalError(plots.writers, problem);
+    qv::setPngThreadLimit(plots.writers, settings.qvVeskThreads);
+    // From here on the settings are only read.
+    const PlotterSettings& finalSettings = settings;
+    state.observatory = {finalSettings.qvTKObsLat, finalSettings.qvTKObsLon, finalSettings.qvTKObsAmsl,
+                         finalSettings.qvTKObsName};
+
+    PlotterRun run{finalSettings, state, plots, studyFile};
+    for (const Stage& stage : kStages) stage.run(run);
+}
+
+}  // namespace qvvesk

@@ -1,0 +1,162 @@
+#include "plotter/reader.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "explorer_common/explorer_fatal.h"
+#include "explorer_common/explorer_options.h"
+#include "runtime/ascii.h"
+#include "runtime/files.h"
+#include "runtime/platform.h"
+#include "runtime/text.h"
+
+namespace qvvesk {
+
+namespace {
+
+constexpr size_t kClearLineBlanks = 82;
+
+bool isQvbName(const String& name) { return qv::endsWithIgnoreAsciiCase(name, ".qvb"); }
+
+// Blanks inside a data line: everything the number reader would pass over
+// except the newline that ends the line.
+bool isLineBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+double headerNumber(const String& word) {
+    double value = 0.0;
+    return qv::parseNumber(word.c_str(), &value) == 0 ? 0.0 : value;
+}
+
+// Header line 1; on success the observatory takes its values.
+bool readObservatoryLine(const StringList& w, Observatory& observatory) {
+    if (w.size() < 7 || w[0] != "lat" || w[2] != "long" || w[4] != "amsl" || w[6] != "name") return false;
+    observatory.lat = headerNumber(w[1]);
+    observatory.lon = headerNumber(w[3]);
+    observatory.amsl = headerNumber(w[5]);
+    if (observatory.name.empty()) {
+        for (size_t i = 7; i < w.size(); ++i) {
+            if (i > 7) observatory.name += " ";
+            observatory.name += w[i];
+        }
+    }
+    return true;
+}
+
+bool isFrequencyLine(const StringList& w) {
+    return w.size() >= 5 && w[0] == "freqMin" && w[2] == "freqMax" && w[4] == "freqBinQty";
+}
+
+// One data word list: a path and the name it has in its list, plus the
+// directory text shown in the study file.
+struct NameList {
+    String directory;
+    StringList names;
+    bool listedDirectory = false;
+};
+
+}  // namespace
+
+QvbTextResult parseQvbText(const String& text, Observatory& observatory, DoubleArray& values) {
+    const char* cursor = text.c_str();
+    StringList words;
+    if (!qv::readLineWords(cursor, words) || !readObservatoryLine(words, observatory)) return QvbTextResult::HeaderFailed;
+    if (!qv::readLineWords(cursor, words) || !isFrequencyLine(words)) return QvbTextResult::HeaderFailed;
+    if (!qv::readLineWords(cursor, words) || words[0] != "qvbMenu:") return QvbTextResult::HeaderFailed;
+
+    const char* const end = cursor + std::strlen(cursor);
+    // Room for one row per line left, so the table grows once per file.
+    size_t lines = 1;
+    for (const char* p = cursor; (p = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)))) != nullptr; ++p)
+        ++lines;
+    const size_t firstNew = values.size();
+    const size_t needed = firstNew + lines * size_t(kQvbColumns);
+    if (needed > values.capacity()) values.reserve(firstNew == 0 ? needed : std::max(needed, 2 * values.capacity()));
+
+    const char* line = cursor;
+    while (line < end) {
+        const char* lineEnd = static_cast<const char*>(std::memchr(line, '\n', size_t(end - line)));
+        if (lineEnd == nullptr) lineEnd = end;
+        const char* p = line;
+        line = lineEnd + 1;
+        while (p < lineEnd && isLineBlank(*p)) ++p;
+        if (p == lineEnd || *p == '#') continue;
+        double row[kQvbColumns];
+        int64_t count = 0;
+        while (count < kQvbColumns && p < lineEnd) {
+            // p stands on a byte that is not blank, so the reader cannot pass
+            // the newline into the next line; a number never holds one.
+            const size_t used = qv::parseNumber(p, &row[count]);
+            if (used == 0) break;
+            ++count;
+            p += used;
+            while (p < lineEnd && isLineBlank(*p)) ++p;
+        }
+        if (count < kQvbColumns) {
+            values.resize(firstNew);
+            return QvbTextResult::BadDataLine;
+        }
+        values.insert(values.end(), row, row + kQvbColumns);
+    }
+    return QvbTextResult::Read;
+}
+
+void readDataDir(PlotterState& state, qv::PngWriterPool& writers) {
+    using qv::formatThousands;
+    qv::printOut("\n   readDataDir ===============\n");
+    const StringList& dataWords = state.InputNames;
+    const int64_t wordCount = int64_t(dataWords.size());
+    state.StudyText = "\n";
+    int64_t valid = 0;
+    String text;
+
+    for (int64_t i = 1; i <= wordCount; ++i) {
+        const String& word = dataWords[size_t(i - 1)];
+        NameList list;
+        if (isQvbName(word)) {
+            list.directory = ".";
+            list.names.push_back(word);
+        } else {
+            list.directory = word;
+            list.listedDirectory = true;
+            if (!qv::listDirectory(word, list.names)) {
+                qv::printOut(" ========== Can not read directory %s\n", qv::echoWord(word).c_str());
+                continue;
+            }
+        }
+        const int64_t nameCount = int64_t(list.names.size());
+        for (int64_t j = 1; j <= nameCount; ++j) {
+            const String& name = list.names[size_t(j - 1)];
+            if (!isQvbName(name)) continue;
+            // A listed entry is always inside its directory; a command-line
+            // word starting with "/" or "." is a path of its own.
+            const bool ownPath = !list.listedDirectory && (name[0] == '/' || name[0] == '.');
+            const String path = ownPath ? name : list.directory + "/" + name;
+            qv::printOut("\r %s  file = %s of %s in dir %lld of %lld =  %s", formatThousands(valid + 1).c_str(),
+                         formatThousands(j).c_str(), formatThousands(nameCount).c_str(), (long long)i,
+                         (long long)wordCount, path.c_str());
+            state.StudyText += " file = " + formatThousands(valid) + " = " + list.directory + "/" + name;
+            if (!qv::readWholeFile(path, text)) continue;
+            const QvbTextResult result = parseQvbText(text, state.observatory, state.table.values);
+            if (result == QvbTextResult::BadDataLine)
+                qv::explorerFatalError(writers, "Wrong number of columns in " + qv::echoWord(path));
+            if (result == QvbTextResult::HeaderFailed) continue;
+            state.fileNameLast = name;
+            state.dataFilesRead.push_back(path);
+            state.table.antLen = int64_t(state.table.values.size()) / kQvbColumns;
+            qv::printOut("       Total samples = %s                                      \n",
+                         formatThousands(state.table.antLen).c_str());
+            state.StudyText += " ,  Total samples = " + formatThousands(state.table.antLen) + "\n";
+            ++valid;
+        }
+    }
+    // The file's text is no longer needed; give its memory back before the plots.
+    String().swap(text);
+
+    qv::printOut("\r%s\n", String(kClearLineBlanks, ' ').c_str());
+    if (valid == 0) qv::explorerFatalError(writers, "No .qvb data files found.");
+    qv::printOut(" Total number of valid .qvb files = %s\n\n Total samples read          = 1 through %s\n\n",
+                 formatThousands(valid).c_str(), formatThousands(state.table.antLen).c_str());
+    state.StudyText += "\n Total number of valid .qvb files = " + formatThousands(valid) + "\n";
+}
+
+}  // namespace qvvesk

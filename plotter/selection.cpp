@@ -1,0 +1,200 @@
+#include "plotter/selection.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "explorer_common/explorer_fatal.h"
+#include "runtime/ascii.h"
+#include "runtime/calendar.h"
+#include "runtime/files.h"
+#include "runtime/text.h"
+
+namespace qvvesk {
+
+namespace {
+
+constexpr int64_t kDateLength = 10;
+constexpr int64_t kMinuteLength = 16;
+constexpr int64_t kSecondsFirst = 17;
+constexpr int64_t kSecondsLast = 54;
+constexpr double kSecondsPerDay = 86400.0;
+
+bool digitsAt(const char* text, int64_t at, int64_t count) {
+    for (int64_t k = 0; k < count; ++k)
+        if (!qv::isAsciiDigit(text[at + k])) return false;
+    return true;
+}
+
+int64_t digitsValue(const char* text, int64_t at, int64_t count) {
+    int64_t value = 0;
+    for (int64_t k = 0; k < count; ++k) value = value * 10 + (text[at + k] - '0');
+    return value;
+}
+
+int64_t keptCount(const ByteArray& mask) {
+    int64_t kept = 0;
+    for (uint8_t byte : mask) kept += byte != 0 ? 1 : 0;
+    return kept;
+}
+
+// The column's value of every sample.
+DoubleArray columnValues(const SampleTable& table, int64_t column) {
+    DoubleArray v(size_t(table.antLen));
+    for (int64_t s = 0; s < table.antLen; ++s) v[size_t(s)] = table.at(s, column);
+    return v;
+}
+
+void timeWindow(const PlotterSettings& settings, PlotterState& state, qv::PngWriterPool& writers) {
+    TimePair first, last;
+    const String& a = settings.qvVeskUseTimesL[0];
+    const String& b = settings.qvVeskUseTimesL[1];
+    if (!parseIsoTimeMjd(a.data(), int64_t(a.size()), first) || !parseIsoTimeMjd(b.data(), int64_t(b.size()), last))
+        qv::explorerFatalError(writers, "qvVeskUseTimesL times must be like 2024-07-20T00:00:00");
+    const double mjdMin = double(first.mjdDay) + first.seconds / kSecondsPerDay;
+    const double mjdMax = double(last.mjdDay) + last.seconds / kSecondsPerDay;
+    qv::printOut(" qvVeskUseTimesMjdMin = %s\n qvVeskUseTimesMjdMax = %s\n", qv::formatFloatRepr(mjdMin).c_str(),
+                 qv::formatFloatRepr(mjdMax).c_str());
+    const SampleTable& table = state.table;
+    ByteArray keep(size_t(table.antLen), 1);
+    for (int64_t s = 0; s < table.antLen; ++s) {
+        const double t = table.at(s, kColTimeUtcMjd);
+        // Both ends stay in; a time that is not a number stays too.
+        if (mjdMin > t || t > mjdMax) keep[size_t(s)] = 0;
+    }
+    qv::printOut("   qvVeskUseTimesKeepMask.sum() = %lld\n   len(qvVeskUseTimesKeepMask) = %s\n",
+                 (long long)keptCount(keep), qv::formatThousands(table.antLen).c_str());
+    applyKeepMask(state, keep);
+}
+
+void sampleWindow(const PlotterSettings& settings, PlotterState& state) {
+    const int64_t count = state.table.antLen;
+    const int64_t first = std::max<int64_t>(settings.qvVeskUseSamplesL[0], 0);
+    const int64_t lastEntry = settings.qvVeskUseSamplesL[1];
+    // One past the last sample, saturating at the largest integer.
+    const int64_t end = std::min(lastEntry == INT64_MAX ? INT64_MAX : lastEntry + 1, count);
+    ByteArray keep(size_t(count), 0);
+    for (int64_t s = first; s < end; ++s) keep[size_t(s)] = 1;
+    applyKeepMask(state, keep);
+}
+
+}  // namespace
+
+bool parseIsoTimeMjd(const char* text, int64_t length, TimePair& out) {
+    if (length < kDateLength) return false;
+    if (!digitsAt(text, 0, 4) || text[4] != '-' || !digitsAt(text, 5, 2) || text[7] != '-' || !digitsAt(text, 8, 2))
+        return false;
+    int64_t hours = 0, minutes = 0;
+    double seconds = 0.0;
+    if (length > kDateLength) {
+        if ((text[10] != 'T' && text[10] != ' ') || length < kMinuteLength) return false;
+        if (!digitsAt(text, 11, 2) || text[13] != ':' || !digitsAt(text, 14, 2)) return false;
+        hours = digitsValue(text, 11, 2);
+        minutes = digitsValue(text, 14, 2);
+        if (length > kMinuteLength) {
+            // Character 16 itself is not looked at; the seconds start after it.
+            const int64_t stop = std::min(length, kSecondsLast + 1);
+            const String secondsText = stop > kSecondsFirst ? String(text + kSecondsFirst, size_t(stop - kSecondsFirst))
+                                                            : String();
+            if (qv::parseNumber(secondsText.c_str(), &seconds) == 0) seconds = 0.0;
+        }
+    }
+    const int64_t year = digitsValue(text, 0, 4);
+    const int64_t month = digitsValue(text, 5, 2);
+    const int64_t day = digitsValue(text, 8, 2);
+    out.mjdDay = qv::mjdFromCivil(year, month, day);
+    out.seconds = double(hours * 3600 + minutes * 60) + seconds;
+    return true;
+}
+
+void applyKeepMask(PlotterState& state, const ByteArray& mask) {
+    SampleTable& table = state.table;
+    int64_t kept = 0;
+    double* values = table.values.data();
+    for (int64_t s = 0; s < table.antLen; ++s) {
+        if (mask[size_t(s)] == 0) continue;
+        if (kept != s)
+            std::memmove(values + kept * kQvbColumns, values + s * kQvbColumns, sizeof(double) * kQvbColumns);
+        ++kept;
+    }
+    table.values.resize(size_t(kept * kQvbColumns));
+    table.antLen = kept;
+    table.lastSample = kept - 1;
+    state.derived = DerivedFromRows{};
+    qv::printOut("   antLen = %s\n", qv::formatThousands(kept).c_str());
+}
+
+void qvVeskUseDo(const PlotterSettings& settings, PlotterState& state, qv::PngWriterPool& writers) {
+    qv::printOut("\n   qvVeskUseDo ===============\n");
+    qv::printOut("   np.shape(qvVeskIn)[0] = %lld\n   np.shape(qvVeskIn)[1] = 20\n   len(antXTVTMax) = %s\n",
+                 (long long)state.table.antLen, qv::formatThousands(state.table.antLen).c_str());
+    if (settings.qvVeskUseTimesL.size() >= 2) timeWindow(settings, state, writers);
+    if (settings.qvVeskUseSamplesL.size() >= 2) sampleWindow(settings, state);
+}
+
+void pluckByQtyVal(PlotterState& state, int64_t column, const Int64Array& qtyList, const DoubleArray& valList,
+                   const char* name, const char* maskName) {
+    const int64_t n = state.table.antLen;
+    qv::printOut("\n   qvVeskAntXTVT%sPluckDo ===============\n   np.shape(qvVeskIn)[0] = %lld\n"
+                 "   np.shape(qvVeskIn)[1] = 20\n   len(antXTVT%s) = %s\n",
+                 name, (long long)n, name, qv::formatThousands(n).c_str());
+    const DoubleArray v = columnValues(state.table, column);
+    ByteArray keep(size_t(n), 1);
+    if (qtyList.size() >= 2) {
+        const Int64Array order = qv::argsortValues(v.data(), n);
+        qv::printOut("   len(antXTVT%sIdxByIncreasing) = %s\n   qvVeskAntXTVT%sPluckQtyL = %s\n", name,
+                     qv::formatThousands(int64_t(order.size())).c_str(), name, qv::formatIntList(qtyList).c_str());
+        const int64_t low = std::min(qtyList[0], n);
+        const int64_t high = std::min(qtyList[1], n);
+        for (int64_t k = 0; k < low; ++k) keep[size_t(order[size_t(k)])] = 0;
+        for (int64_t k = 0; k < high; ++k) keep[size_t(order[size_t(n - 1 - k)])] = 0;
+    }
+    if (valList.size() >= 2) {
+        qv::printOut("   qvVeskAntXTVT%sPluckValL = %s\n", name, qv::formatDoubleList(valList).c_str());
+        const double low = valList[0];
+        const double high = valList[1];
+        // A value equal to a bound is dropped too; a value that is not a number stays.
+        for (int64_t s = 0; s < n; ++s)
+            if (v[size_t(s)] <= low || v[size_t(s)] >= high) keep[size_t(s)] = 0;
+    }
+    qv::printOut("   %s.sum() = %lld\n   len(%s) = %s\n", maskName, (long long)keptCount(keep), maskName,
+                 qv::formatThousands(n).c_str());
+    applyKeepMask(state, keep);
+}
+
+void qvVeskAntXTVTPluckDo(const PlotterSettings& settings, PlotterState& state, qv::PngWriterPool& writers) {
+    const Int64Array& numbers = settings.qvVeskAntXTVTPluckL;
+    qv::printOut("\n   qvVeskAntXTVTPluckDo ===============\n");
+    qv::printOut("   qvVeskAntXTVTPluckL = %s\n", qv::formatIntList(numbers).c_str());
+    const int64_t count = state.table.antLen;
+    ByteArray keep(size_t(count), 1);
+    for (size_t k = 0; k < numbers.size(); ++k) {
+        const int64_t m = numbers[k];
+        if (m >= count)
+            qv::explorerFatalError(
+                writers, qv::formatString("qvVeskAntXTVTPluckL[%lld] is too large a number.\n"
+                                          "                         current length of Ant <= qvVeskAntXTVTPluckL[%lld]\n"
+                                          "                         %lld <= %lld",
+                                          (long long)k, (long long)k, (long long)count, (long long)m));
+        if (m < 0) continue;
+        keep[size_t(m)] = 0;
+    }
+    applyKeepMask(state, keep);
+}
+
+void selectionSteps(const PlotterSettings& s, PlotterState& state, qv::PngWriterPool& writers) {
+    if (!s.qvVeskUseTimesL.empty() || !s.qvVeskUseSamplesL.empty()) qvVeskUseDo(s, state, writers);
+    if (!s.qvVeskAntXTVTMaxPluckQtyL.empty() || !s.qvVeskAntXTVTMaxPluckValL.empty())
+        pluckByQtyVal(state, kColAntXTVTMax, s.qvVeskAntXTVTMaxPluckQtyL, s.qvVeskAntXTVTMaxPluckValL, "Max",
+                      "antXTVTMaxPluckQtyKeepMask");
+    if (!s.qvVeskAntXTVTAvgPluckQtyL.empty() || !s.qvVeskAntXTVTAvgPluckValL.empty())
+        pluckByQtyVal(state, kColAntXTVTAvg, s.qvVeskAntXTVTAvgPluckQtyL, s.qvVeskAntXTVTAvgPluckValL, "Avg",
+                      "antXTVTAvgPluckQtyKeepMask");
+    if (!s.qvVeskAntXTVTPluckL.empty()) qvVeskAntXTVTPluckDo(s, state, writers);
+}
+
+void selectSamples(const PlotterSettings& settings, PlotterState& state, qv::PngWriterPool& writers) {
+    selectionSteps(settings, state, writers);
+    if (state.table.antLen < 2) qv::explorerFatalError(writers, "Fewer than 2 samples left to plot.");
+}
+
+}  // namespace qvvesk

@@ -1,0 +1,81 @@
+// The plotter's working state: what its stages hand to one another. The
+// driver owns one PlotterState for the run and passes it, with the read-only
+// settings, to each stage.
+#pragma once
+
+#include <cstdint>
+
+#include "plotter/settings.h"
+#include "runtime/containers.h"
+
+namespace qvvesk {
+
+using qv::ByteArray;
+
+// Columns of a .qvb data line, in file order.
+constexpr int64_t kQvbColumns = 20;
+enum QvbColumn : int64_t {
+    kColTimeUtcMjd = 0,
+    kColRaH = 1,
+    kColDecDeg = 2,
+    kColGLatDeg = 3,
+    kColGLonDeg = 4,
+    kColVlsr = 5,
+    kColCount = 6,
+    kColAzimuthDeg = 7,
+    kColElevationDeg = 8,
+    kColAntXTVTCmDop = 9,
+    kColAntAvg = 10,
+    kColAntMax = 11,
+    kColRefAvg = 12,
+    kColRefMax = 13,
+    kColAntBAvg = 14,
+    kColAntBMax = 15,
+    kColAntRBAvg = 16,
+    kColAntRBMax = 17,
+    kColAntXTVTAvg = 18,
+    kColAntXTVTMax = 19,
+};
+
+// The observatory in force: the settings' values, then those of every .qvb
+// file whose observatory line passes (the name only while it is empty).
+struct Observatory {
+    double lat = kUnsetValue;
+    double lon = kUnsetValue;
+    double amsl = kUnsetValue;
+    String name;
+};
+
+// The samples of every .qvb file read, row after row, kQvbColumns doubles per
+// sample. A sample's number is its row position; it changes when rows are
+// dropped (the kept rows close up in their old order).
+struct SampleTable {
+    DoubleArray values;
+    int64_t antLen = 0;       // rows; always values.size() / kQvbColumns
+    int64_t lastSample = -1;  // antLen - 1 once the driver prepared the plots
+
+    double at(int64_t row, int64_t column) const { return values[size_t(row * kQvbColumns + column)]; }
+};
+
+// What the plots derive from the rows and keep between plots; it is only
+// valid for the rows it was made from, and dropping rows empties it.
+struct DerivedFromRows {
+    Int64Array timeOrder;  // row numbers by TimeUtcMjd ascending (stable)
+};
+
+struct PlotterState {
+    String commandString;   // program name, then "  " and each command-line word as typed
+    StringList InputNames;  // the command line's data words, each one name (a blank stays inside)
+    Observatory observatory;
+    SampleTable table;
+    DerivedFromRows derived;
+    String fileNameLast;         // the last .qvb file read completely, as it stood in its list
+    StringList dataFilesRead;    // paths of every .qvb file read, never to be written over
+    String StudyText;            // the reader's part of the study file
+    String studyFileName;        // "qvVeskStudy" + stem + ".txt"
+    String plotTitle;            // the title every plot carries
+    int64_t plotCountdown = kPlotCountdownStart;
+    double startSeconds = 0.0;   // monotonic clock at the start of the run
+};
+
+}  // namespace qvvesk
