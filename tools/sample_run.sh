@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# The main job: a generated sample observation through every program of the
+# suite built so far, each program in its own output folder.
+#   tools/sample_run.sh BUILD_DIR OUT_DIR
+# BUILD_DIR holds the built programs (cmake -S . -B BUILD_DIR); OUT_DIR is made
+# anew: OUT_DIR/obs the receiver files, OUT_DIR/qvMerk the condenser's outputs,
+# OUT_DIR/qvVesk the data analysis plotter's, each with its console text in
+# console.txt.
+set -euo pipefail
+build=$(cd "${1:?usage: tools/sample_run.sh BUILD_DIR OUT_DIR}" && pwd)
+out=${2:?usage: tools/sample_run.sh BUILD_DIR OUT_DIR}
+rm -rf "$out"
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+
+# Runs one program inside its own folder, keeping its console text.
+run() {
+    local folder=$1
+    shift
+    mkdir -p "$out/$folder"
+    echo "== $folder: $*"
+    (cd "$out/$folder" && "$@" > console.txt) || { tail -n 20 "$out/$folder/console.txt"; exit 1; }
+}
+
+"$build/tools/sampleobs/qvSampleObs" "$out/obs"
+run qvMerk "$build/condenser/qvMerk" ../obs
+run qvVesk "$build/plotter/qvVesk" ../qvMerk
+
+for folder in qvMerk qvVesk; do
+    echo "$folder wrote: $(cd "$out/$folder" && ls | grep -v '^console.txt$' | tr '\n' ' ')"
+done
