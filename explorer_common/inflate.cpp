@@ -1,7 +1,7 @@
 // Raw DEFLATE decoder. Codes are decoded by the canonical walk (one bit at a
-// time through the per-length counts); a 10-bit lookup table built by running
-// that same walk on every 10-bit prefix short-cuts the common short codes, so
-// the table-driven and the bit-by-bit paths give identical symbols for any
+// time through the per-length counts); an 11-bit look-up table that places
+// each short code where that walk would find it short-cuts the common codes,
+// so the table-driven and the bit-by-bit paths give identical symbols for any
 // code set, over-subscribed and incomplete ones included.
 #include "explorer_common/inflate.h"
 
@@ -25,8 +25,9 @@ constexpr uint8_t kDistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5
 constexpr uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 
 // Prefix bits resolved by one table look-up. An entry holds the symbol in its
-// low 9 bits and the code length above them; 0 sends the decoder to the walk.
-constexpr int kFastBits = 10;
+// low 9 bits and the code length above them; 0 (no code of at most kFastBits
+// bits matches) sends the decoder to the walk.
+constexpr int kFastBits = 11;
 constexpr uint32_t kFastMask = (1u << kFastBits) - 1;
 
 struct FastTable {
@@ -104,35 +105,28 @@ bool walkSymbol(BitReader& r, const HuffmanTable& t, int& symbol) {
     return false;
 }
 
+// Fills the look-up table with every code of at most kFastBits bits, exactly
+// where the canonical walk would find it: codes of length len are first ..
+// first + count[len] - 1 (read most significant bit first), and the entry of
+// each kFastBits-bit prefix that starts with such a code holds its symbol.
+// A code value that does not fit in len bits (an over-subscribed set) can
+// never be read, so it is skipped; so are all longer lengths once that
+// happens, since their first code then lies above every len-bit value.
 void buildFastTable(const HuffmanTable& t, FastTable& fast) {
-    for (uint32_t bits = 0; bits <= kFastMask; ++bits) {
-        uint16_t entry = 0;
-        int code = 0, first = 0, index = 0;
-        for (int len = 1; len <= kFastBits; ++len) {
-            code |= int((bits >> (len - 1)) & 1);
-            const int count = t.count[len];
-            if (code - count < first) {
-                entry = uint16_t(t.symbol[index + code - first] | (len << 9));
-                break;
-            }
-            index += count;
-            first = (first + count) << 1;
-            code <<= 1;
+    std::fill(std::begin(fast.entry), std::end(fast.entry), uint16_t(0));
+    int first = 0, index = 0;
+    for (int len = 1; len <= kFastBits; ++len) {
+        const int count = t.count[len];
+        for (int k = 0; k < count && first + k < (1 << len); ++k) {
+            const uint32_t code = uint32_t(first + k);
+            uint32_t reversed = 0;
+            for (int b = 0; b < len; ++b) reversed |= ((code >> b) & 1) << (len - 1 - b);
+            const uint16_t entry = uint16_t(t.symbol[index + k] | (len << 9));
+            for (uint32_t e = reversed; e <= kFastMask; e += 1u << len) fast.entry[e] = entry;
         }
-        fast.entry[bits] = entry;
+        index += count;
+        first = (first + count) << 1;
     }
-}
-
-inline bool decodeSymbol(BitReader& r, const HuffmanTable& t, const FastTable& fast, int& symbol) {
-    if (r.count >= kFastBits) {
-        const uint16_t e = fast.entry[r.buffer & kFastMask];
-        if (e != 0) {
-            take(r, e >> 9);
-            symbol = e & 511;
-            return true;
-        }
-    }
-    return walkSymbol(r, t, symbol);
 }
 
 // The output: out[start .. size) is what this call produced; out itself is
@@ -157,38 +151,127 @@ inline bool reserveOutput(Output& o, size_t extra) {
     return true;
 }
 
-bool decodeCodes(BitReader& r, Output& o, const HuffmanTable& lit, const FastTable& litFast,
+// The rare paths of the code loop take the reader by value and hand back the
+// advanced copy, so the loop's own reader never has its address taken.
+struct Slow {
+    BitReader reader;
+    uint32_t value;
+    bool ok;
+};
+
+Slow walkSymbolCopy(BitReader r, const HuffmanTable& t) {
+    int symbol = 0;
+    const bool ok = walkSymbol(r, t, symbol);
+    return {r, uint32_t(symbol), ok};
+}
+
+Slow getBitsCopy(BitReader r, int n) {
+    uint32_t value = 0;
+    const bool ok = getBits(r, n, value);
+    return {r, value, ok};
+}
+
+struct Room {
+    uint8_t* bytes;
+    size_t room;
+    bool ok;
+};
+
+// Grows the output for extra more bytes after size; the new buffer and its
+// usable length.
+Room growOutput(Output& o, size_t size, size_t extra) {
+    o.size = size;
+    if (!reserveOutput(o, extra)) return {nullptr, 0, false};
+    return {o.bytes.data(), o.bytes.size(), true};
+}
+
+// Decodes the codes of one block up to its end-of-block symbol. The bit
+// reader and the output position live in local copies while the loop runs:
+// a byte store may alias anything that has escaped, so keeping them local
+// lets them stay in registers.
+bool decodeCodes(BitReader& reader, Output& o, const HuffmanTable& lit, const FastTable& litFast,
                  const HuffmanTable& dist, const FastTable& distFast) {
+    BitReader r = reader;
+    uint8_t* bytes = o.bytes.data();
+    size_t size = o.size, room = o.bytes.size();
+    const size_t start = o.start;
+    bool ok = false;
+    Slow slow{};
+    Room grown{};
     for (;;) {
         refill(r);
         int symbol;
-        if (!decodeSymbol(r, lit, litFast, symbol)) return false;
+        uint16_t e = r.count >= kFastBits ? litFast.entry[r.buffer & kFastMask] : 0;
+        if (e != 0) {
+            take(r, e >> 9);
+            symbol = e & 511;
+        } else {
+            if (slow = walkSymbolCopy(r, lit); !slow.ok) break;
+            r = slow.reader;
+            symbol = int(slow.value);
+        }
         if (symbol < 256) {
-            if (!reserveOutput(o, 1)) return false;
-            o.bytes[o.size++] = uint8_t(symbol);
+            if (size == room) {
+                if (grown = growOutput(o, size, 1); !grown.ok) break;
+                bytes = grown.bytes;
+                room = grown.room;
+            }
+            bytes[size++] = uint8_t(symbol);
             continue;
         }
-        if (symbol == 256) return true;
-        if (symbol > 285) return false;
-        uint32_t extra;
-        if (!getBits(r, kLengthExtra[symbol - 257], extra)) return false;
+        if (symbol == 256) {
+            ok = true;
+            break;
+        }
+        if (symbol > 285) break;
+        uint32_t extra = 0;
+        const int lengthBits = kLengthExtra[symbol - 257];
+        if (r.count >= lengthBits) {
+            extra = take(r, lengthBits);
+        } else {
+            if (slow = getBitsCopy(r, lengthBits); !slow.ok) break;
+            r = slow.reader;
+            extra = slow.value;
+        }
         const size_t length = kLengthBase[symbol - 257] + extra;
         int distSymbol;
-        if (!decodeSymbol(r, dist, distFast, distSymbol)) return false;
-        if (distSymbol > 29) return false;
-        if (!getBits(r, kDistanceExtra[distSymbol], extra)) return false;
+        e = r.count >= kFastBits ? distFast.entry[r.buffer & kFastMask] : 0;
+        if (e != 0) {
+            take(r, e >> 9);
+            distSymbol = e & 511;
+        } else {
+            if (slow = walkSymbolCopy(r, dist); !slow.ok) break;
+            r = slow.reader;
+            distSymbol = int(slow.value);
+        }
+        if (distSymbol > 29) break;
+        const int distanceBits = kDistanceExtra[distSymbol];
+        if (r.count >= distanceBits) {
+            extra = take(r, distanceBits);
+        } else {
+            if (slow = getBitsCopy(r, distanceBits); !slow.ok) break;
+            r = slow.reader;
+            extra = slow.value;
+        }
         const size_t distance = kDistanceBase[distSymbol] + extra;
-        if (distance > o.size - o.start) return false;
-        if (!reserveOutput(o, length)) return false;
-        uint8_t* to = o.bytes.data() + o.size;
+        if (distance > size - start) break;
+        if (length > room - size) {
+            if (grown = growOutput(o, size, length); !grown.ok) break;
+            bytes = grown.bytes;
+            room = grown.room;
+        }
+        uint8_t* to = bytes + size;
         const uint8_t* from = to - distance;
         if (distance >= length) {
             std::memcpy(to, from, length);
         } else {
             for (size_t i = 0; i < length; ++i) to[i] = from[i];  // overlapping: repeats the pattern
         }
-        o.size += length;
+        size += length;
     }
+    reader = r;
+    o.size = size;
+    return ok;
 }
 
 bool storedBlock(BitReader& r, Output& o) {
