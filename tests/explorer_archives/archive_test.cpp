@@ -330,7 +330,8 @@ std::vector<NpyCase> npyCases() {
     {
         // The header stops before 'shape'; the same text in the data part must not be found.
         std::string header = "{'descr': '<f8', ";
-        Bytes data(std::string("'shape': (1,)").begin(), std::string("'shape': (1,)").end());
+        const std::string shape = "'shape': (1,)";
+        Bytes data(shape.begin(), shape.end());
         cases.push_back({"key search stays inside the header", npyImage(header, data, 1, false), false});
     }
     {
