@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "explorer_common/explorer_output.h"
 #include "plot/ticks.h"
 #include "runtime/text.h"
 
@@ -89,6 +90,11 @@ qv::ContourSet newVelGLonImage(const GalDataSet& data) {
     set.levels = ticksInRange(lo, hi, 100);
     set.asLines = 0;
     return set;
+}
+
+void saveGalaxyFigure(qv::PlotContext& plots, qv::Figure figure, const GalDataSet& data) {
+    qv::refuseInputAsOutput(figure.fileName, data.archivePaths, plots.writers);
+    qv::saveFigure(plots, std::move(figure));
 }
 
 void setLevelColorBar(qv::Axes& axes, const DoubleArray& levels) {

@@ -9,6 +9,7 @@
 #include "galaxy/state.h"
 #include "plot/contour.h"
 #include "plot/figure.h"
+#include "plot/plot_context.h"
 
 namespace qvbrin {
 
@@ -44,6 +45,11 @@ DoubleArray ticksInRange(double lo, double hi, int32_t n);
 // fileFreqBinQty rows (velocity), levels from ticksInRange over the value
 // range with 100.
 qv::ContourSet newVelGLonImage(const GalDataSet& data);
+
+// Hands the finished figure to the writers, after making sure its file is
+// none of the archives read (such a run stops with "Can not write " + name +
+// " over an input file").
+void saveGalaxyFigure(qv::PlotContext& plots, qv::Figure figure, const GalDataSet& data);
 
 // The colour bar of a filled map: on, banded by the levels, pad 0.06.
 void setLevelColorBar(qv::Axes& axes, const DoubleArray& levels);

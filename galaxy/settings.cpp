@@ -1,6 +1,5 @@
 #include "galaxy/settings.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 
@@ -14,7 +13,6 @@ namespace {
 // blanks, a sign, digits; anything after them is ignored and a word without
 // digits gives 0. Values beyond the 64-bit range saturate.
 int64_t leadingInteger(const String& word) {
-    errno = 0;
     return int64_t(std::strtoll(word.c_str(), nullptr, 10));
 }
 

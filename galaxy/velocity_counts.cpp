@@ -84,7 +84,7 @@ void plotVelGLonCount(const Settings& settings, const GalDataSet& data, RunState
     qv::printOut("                         velGLonP180CountNonzero = %lld of 361\n\n",
                  (long long)data.velGLonP180CountNonzero);
     axes.yLabel = "Velocity Data Counts by Galactic Longitude" + velocityCountSumLabel(data, " = ");
-    qv::saveFigure(plots, std::move(figure));
+    saveGalaxyFigure(plots, std::move(figure), data);
     writeVelGLonCountFile(data, plots.writers);
 }
 
@@ -127,7 +127,7 @@ void plotGalDecGLon(const Settings& settings, const GalDataSet& data, RunState& 
     axes.yLimitsSet = 1;
     qv::setTicks(axes, false, {0.0, 30.0, 60.0, 90.0, 120.0, 150.0, 180.0},
                  {"-90", "-60", "-30", "0", "30", "60", "90"});
-    qv::saveFigure(plots, std::move(figure));
+    saveGalaxyFigure(plots, std::move(figure), data);
 }
 
 }  // namespace qvbrin

@@ -111,7 +111,7 @@ void plotVelGLon(const Settings& settings, const GalDataSet& data, RunState& run
     axes.yLimitsSet = 1;
     axes.grid = 0;
     axes.yLabel = "Interpolated Velocity (km/s) by Galactic Longitude" + velocityCountSumLabel(data, "=");
-    qv::saveFigure(plots, std::move(figure));
+    saveGalaxyFigure(plots, std::move(figure), data);
 
     if (settings.qvBrin510Csv != 0) writeMeshFile(data, plots.writers);
 }

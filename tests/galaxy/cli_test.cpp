@@ -192,6 +192,13 @@ TEST(QvBrinRun, AnOutputThatIsAnInputStopsTheRunAndTheArchiveStays) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(endsWith(run.out, fatalTail("Can not write qvBrin510velGLonMsh.csv over an input file"))) << run.out;
     EXPECT_EQ(qvtest::readFile(dir / "aGal.npz"), before);
+    // A picture's name too.
+    std::filesystem::create_hard_link(dir / "aGal.npz", dir / "qvBrin530galDecGLon.png");
+    const qvtest::RunResult picture = runBrin({"aGal.npz", "-qvBrinPlotRangeL", "530", "530"}, dir.path);
+    EXPECT_EQ(picture.exitCode, 1);
+    EXPECT_TRUE(endsWith(picture.out, fatalTail("Can not write qvBrin530galDecGLon.png over an input file")))
+        << picture.out;
+    EXPECT_EQ(qvtest::readFile(dir / "aGal.npz"), before);
 }
 
 }  // namespace
