@@ -108,6 +108,11 @@ TEST(QvBrinCommandLine, DefaultsFileTakesOwnOptionsPassesOverOthersAndStopsOnUnk
     run = runBrin({"aGal.npz", "-qvTKObsName", "Other"}, dir.path);
     EXPECT_NE(run.out.find("      fileObsName =  Other\n"), std::string::npos);
 
+    qvtest::writeFile(dir / "qvDefaults.txt", "-qvTKObsName\n");
+    run = runBrin({"aGal.npz"}, dir.path);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(endsWith(run.out, fatalTail("Missing value after -qvtkobsname"))) << run.out;
+
     qvtest::writeFile(dir / "qvDefaults.txt", "-qvBrinBogus 1 2\n");
     run = runBrin({"aGal.npz"}, dir.path);
     EXPECT_EQ(run.exitCode, 1);
