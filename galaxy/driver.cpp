@@ -1,0 +1,186 @@
+#include "galaxy/driver.h"
+
+#include <cstdio>
+
+#include "explorer_common/defaults_file.h"
+#include "explorer_common/explorer_fatal.h"
+#include "galaxy/plot_items.h"
+#include "galaxy/reader.h"
+#include "galaxy/velocity_counts.h"
+#include "galaxy/velocity_map.h"
+#include "plot/png_writers.h"
+#include "runtime/ascii.h"
+#include "runtime/calendar.h"
+#include "runtime/platform.h"
+#include "runtime/text.h"
+
+namespace qvbrin {
+
+namespace {
+
+const char kLanguageName[] = "C++";
+
+// A plot candidate whose drawing is not built yet: it keeps its place in the
+// countdown, so every later plotting line shows the number it will show.
+void countdownOnly(const Settings& settings, const GalDataSet& data, RunState& run, int64_t number) {
+    plotGate(settings, data, run, number);
+}
+
+void stage510(const Settings& s, const GalDataSet& d, RunState& r, qv::PlotContext& p) { plotVelGLon(s, d, r, p); }
+void stage519(const Settings& s, const GalDataSet& d, RunState& r, qv::PlotContext& p) {
+    plotVelGLonCount(s, d, r, p);
+}
+// Average and maximum by longitude (516, 517) and the polar forms (520, 521,
+// 529): counted, not drawn yet.
+void stage516To529(const Settings& s, const GalDataSet& d, RunState& r, qv::PlotContext&) {
+    for (int64_t number : {516, 517, 520, 521, 529}) countdownOnly(s, d, r, number);
+}
+void stage530(const Settings& s, const GalDataSet& d, RunState& r, qv::PlotContext& p) { plotGalDecGLon(s, d, r, p); }
+// The edge stage findVelGLonEdges (runs for a range touching 540..569 with
+// data) and the edge plots 540, 541, 550, the planets 559, the mass 560 and
+// the arm maps 570, 580: counted, not drawn yet.
+void stage540To580(const Settings& s, const GalDataSet& d, RunState& r, qv::PlotContext&) {
+    for (int64_t number : {540, 541, 550, 559, 560, 570, 580}) countdownOnly(s, d, r, number);
+}
+// The spectra blocks: 601 to 604 lower the countdown only when the block
+// runs; 605 only when drawn; 610 to 614 only when their block runs; 710
+// restarts it. Not drawn yet.
+void stageSpectra(const Settings& s, const GalDataSet& d, RunState& r, qv::PlotContext&) {
+    const int64_t* range = s.qvBrinPlotRangeL;
+    const bool data = d.velGLonP180CountSum != 0;
+    if (range[0] <= 604 && range[1] >= 601 && data)
+        for (int64_t number = 601; number <= 604; ++number) countdownOnly(s, d, r, number);
+    if (range[0] <= 614 && range[1] >= 610 && data)
+        for (int64_t number = 610; number <= 614; ++number) countdownOnly(s, d, r, number);
+}
+
+const Stage kPlotStages[] = {
+    {"plot 510 velGLon", stage510},
+    {"plot 519 velGLonCount", stage519},
+    {"plots 516 517 520 521 529", stage516To529},
+    {"plot 530 galDecGLon", stage530},
+    {"findVelGLonEdges and plots 540 to 580", stage540To580},
+    {"gLonSpectra plots 601 to 614 and 710", stageSpectra},
+};
+
+void printStartLines() {
+    qv::printOut("\n         For help, run\n            qvBrin -help\n\n=================================================\n");
+    std::fflush(stdout);
+    qv::printOut(" Local time = %s\n", qv::localTimeText().c_str());
+    qv::printOut(" programRevision = %s\n\n", kQvBrinRevisionText);
+}
+
+void printSettingsEcho(const Settings& settings) {
+    qv::printOut("\n   qvTKObsName = %s\n\n   qvBrin510Csv = %lld\n   qvBrin540edgesUFile = %s\n"
+                 "   qvBrin540edgesLFile = %s\n   qvBrinVelGLonEdgeLevelL = %s\n\n   qvBrin61XGain           = %s\n\n"
+                 "   qvBrinPlotRangeL = [%lld, %lld]\n   qvBrinDispGrid   = %lld\n",
+                 qv::echoWord(settings.qvTKObsName).c_str(), (long long)settings.qvBrin510Csv,
+                 qv::echoWord(settings.qvBrin540edgesUFile).c_str(), qv::echoWord(settings.qvBrin540edgesLFile).c_str(),
+                 levelListText(settings).c_str(), qv::formatFloatRepr(settings.qvBrin61XGain).c_str(),
+                 (long long)settings.qvBrinPlotRangeL[0], (long long)settings.qvBrinPlotRangeL[1],
+                 (long long)settings.qvBrinDispGrid);
+}
+
+void printClosingReport(const Settings& settings, const RunState& run) {
+    qv::printOut("\n qvBrinVelGLonEdgeLevelL = %s\n qvBrinPlotRangeL = [%lld, %lld]\n", levelListText(settings).c_str(),
+                 (long long)settings.qvBrinPlotRangeL[0], (long long)settings.qvBrinPlotRangeL[1]);
+    const double elapsed = qv::monotonicSeconds() - run.startSeconds;
+    String text = String("\n That ") + kLanguageName + " command\n   " + run.commandText + "\n";
+    text += elapsedTimeText(elapsed);
+    text += " Now = " + qv::localTimeText() + "\n";
+    text += String("\n programRevision = ") + kQvBrinRevisionText + "\n";
+    qv::printText(text + "\n");
+    qv::printText(String(qv::kExplorerClosingBanner) + "\n");
+}
+
+}  // namespace
+
+std::span<const Stage> plotStages() { return kPlotStages; }
+
+String elapsedTimeText(double elapsedSeconds) {
+    const int64_t seconds = qv::truncToInt64(elapsedSeconds);
+    return qv::formatString(" took %lld seconds = %1.1f minutes\n", (long long)seconds, double(seconds) / 60.0);
+}
+
+void qvBrinArgumentsCommandLine(const StringList& args, Settings& settings, RunState& run,
+                                qv::PngWriterPool& writers) {
+    const qv::ExplorerProgram program = qvBrinProgram();
+    const qv::OptionRoutine optionWord = [&settings, &writers](const String& word, const StringList& words,
+                                                               int64_t index) {
+        return qvBrinOptionWord(settings, word, words, index, &writers);
+    };
+    qv::printOut("\n   qvBrinArgumentsCommandLine ===============\n");
+    if (args.empty()) qv::printHelpTable(program);
+    const int64_t count = int64_t(args.size());
+    for (int64_t i = 0; i < count;) {
+        const String& word = args[size_t(i)];
+        if (word.empty()) {
+            ++i;
+            continue;
+        }
+        if (word[0] != '-') {
+            // A word starting with "#" ends the command line.
+            if (word[0] == '#') break;
+            run.InputNames.push_back(word);
+            ++i;
+            continue;
+        }
+        size_t skip = 1;
+        if (word.size() > 1 && word[1] == '-') skip = 2;
+        const String lower = qv::lowerAsciiCopy(std::string_view(word).substr(skip));
+        if (lower == "help" || lower == "h") qv::printHelpTable(program);
+        if (lower == "qvdefaultsfile") {
+            if (i + 1 < count) qv::readExplorerDefaultsFile(program, optionWord, args[size_t(i + 1)], writers);
+            i += 2;
+            continue;
+        }
+        const int64_t used = qvBrinOptionWord(settings, lower, args, i, &writers);
+        if (used > 0) {
+            i += used;
+            continue;
+        }
+        const bool ignored = (lower.size() >= 2 && lower.compare(0, 2, "qx") == 0) ||
+                             (lower.size() >= 4 && lower.compare(0, 4, "qvqv") == 0);
+        if (!ignored) qv::explorerFatalError(writers, qv::unrecognizedCommandWordMessage(program, word));
+        ++i;
+    }
+}
+
+void qvBrinMain(const StringList& args, const String& programName) {
+    // The run's records: settings (read-only after the command line), the
+    // archives' data, the driver's run fields and the plot context.
+    Settings settings;
+    GalDataSet data;
+    RunState run;
+    qv::PlotContext plots;
+    plots.titlePlacement = qv::TitlePlacement::ClearOfYOffset;
+    qv::stopOnPngFailure(plots.writers);
+    run.startSeconds = qv::monotonicSeconds();
+
+    printStartLines();
+    run.commandText = programName;
+    for (const String& word : args) run.commandText += "  " + word;
+
+    const qv::ExplorerProgram program = qvBrinProgram();
+    const qv::OptionRoutine optionWord = [&settings, &plots](const String& word, const StringList& words,
+                                                             int64_t index) {
+        return qvBrinOptionWord(settings, word, words, index, &plots.writers);
+    };
+    qv::readExplorerDefaultsFiles(program, optionWord, qv::programDirectory(programName), plots.writers);
+    qvBrinArgumentsCommandLine(args, settings, run, plots.writers);
+    truncateEdgeLevels(settings);
+    printSettingsEcho(settings);
+    qv::printOut(" This %s command = %s\n", kLanguageName, run.commandText.c_str());
+    if (settings.qvBrinThreads >= 1) qv::setPngThreadLimit(plots.writers, settings.qvBrinThreads);
+
+    readDataDir(settings, run.InputNames, data, plots.writers);
+    plotPrep(data, run);
+    plots.titleText = run.plotTitleText;
+    const Settings& fixed = settings;
+    for (const Stage& stage : kPlotStages) stage.run(fixed, data, run, plots);
+
+    qv::joinAllPngWriters(plots.writers);
+    printClosingReport(settings, run);
+}
+
+}  // namespace qvbrin

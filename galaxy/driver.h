@@ -1,0 +1,36 @@
+// qvBrinMain: the galaxy explorer's one pass from the command line to the
+// closing report.
+#pragma once
+
+#include "galaxy/settings.h"
+#include "galaxy/state.h"
+#include "plot/plot_context.h"
+
+namespace qvbrin {
+
+// Start lines, defaults files, command line, settings echo, readDataDir,
+// plotPrep, the plot candidates in their fixed order, the wait for the PNG
+// writers and the closing report. Every failure ends through the explorers'
+// fatal exit.
+void qvBrinMain(const StringList& args, const String& programName);
+
+// The command-line stage: input words go to run.InputNames, options to the
+// settings; "-help", "-h" and an empty command line print the help.
+void qvBrinArgumentsCommandLine(const StringList& args, Settings& settings, RunState& run,
+                                qv::PngWriterPool& writers);
+
+// One step of the stage table after plotPrep.
+using StageFunction = void (*)(const Settings& settings, const GalDataSet& data, RunState& run,
+                               qv::PlotContext& plots);
+struct Stage {
+    const char* name;
+    StageFunction run;
+};
+// The plot stages in their fixed order.
+std::span<const Stage> plotStages();
+
+// " took %lld seconds = %1.1f minutes\n": whole seconds, and those whole
+// seconds divided by 60.
+String elapsedTimeText(double elapsedSeconds);
+
+}  // namespace qvbrin

@@ -1,0 +1,110 @@
+#include "galaxy/plot_items.h"
+
+#include <cmath>
+
+#include "explorer_common/explorer_output.h"
+#include "plot/ticks.h"
+#include "runtime/text.h"
+
+namespace qvbrin {
+
+namespace {
+
+constexpr double kPathLineWidthPx = 2.0833333333333335;  // 0.5 pt at 300 dpi
+
+// The smallest and largest value, NaN skipped (starting at 1e300 and -1e300).
+void valueRange(const DoubleArray& values, double& lo, double& hi) {
+    lo = 1e300;
+    hi = -1e300;
+    for (double v : values) {
+        if (v < lo) lo = v;
+        if (v > hi) hi = v;
+    }
+}
+
+}  // namespace
+
+const char kRuleLong[] = " ================================";
+const char kRuleShort[] = " ============";
+
+bool plotGate(const Settings& settings, const GalDataSet& data, RunState& run, int64_t number) {
+    run.plotCountdown -= 1;
+    return settings.qvBrinPlotRangeL[0] <= number && number <= settings.qvBrinPlotRangeL[1] &&
+           data.velGLonP180CountSum != 0;
+}
+
+void printPlottingLine(const RunState& run, const String& fileName, const char* rule) {
+    qv::printOut("\n  %lld plotting %s%s\n", (long long)run.plotCountdown, fileName.c_str(), rule);
+}
+
+void setGLonAxis(qv::Axes& axes) {
+    const DoubleArray positions = {180.0, 90.0, 0.0, -90.0, -180.0};
+    const StringList labels = {"180", "90", "0", "-90", "-180"};
+    // Only the ticks: setTicks would widen limits the caller has not set yet.
+    axes.xTicks = positions;
+    axes.xTickLabels = labels;
+    axes.xTicksSet = 1;
+    axes.xLabel = "Galactic Longitude (degrees)";
+}
+
+void addVerticalPath(qv::Axes& axes, double y) {
+    const qv::ColorRgb white{1.0f, 1.0f, 1.0f};
+    qv::addAxisLine(axes, true, y, white, kPathLineWidthPx);
+    for (double x : {90.0, 0.0, -90.0}) qv::addAxisLine(axes, false, x, white, kPathLineWidthPx);
+}
+
+String velocityCountSumLabel(const GalDataSet& data, const char* separator) {
+    return "\nVelocity Count: Sum=" + qv::formatThousands(data.velGLonP180CountSum) + " Nonzero" + separator +
+           qv::formatString("%lld", (long long)data.velGLonP180CountNonzero) + " of 361";
+}
+
+DoubleArray ticksInRange(double lo, double hi, int32_t n) {
+    const DoubleArray all = qv::maxNTicks(lo, hi, n + 1, qv::kBarTickSteps, 2);
+    if (all.empty()) return all;
+    size_t first = 0;
+    for (size_t k = 0; k < all.size(); ++k)
+        if (all[k] < lo) first = k;
+    size_t last = all.size() - 1;
+    for (size_t k = all.size(); k-- > 0;)
+        if (all[k] > hi) last = k;
+    if (last < first || last - first + 1 < 3) return all;
+    return DoubleArray(all.begin() + std::ptrdiff_t(first), all.begin() + std::ptrdiff_t(last) + 1);
+}
+
+qv::ContourSet newVelGLonImage(const GalDataSet& data) {
+    qv::ContourSet set;
+    const int64_t rows = data.fileFreqBinQty;
+    set.nx = int32_t(kLonColumns);
+    set.ny = int32_t(rows);
+    set.x.resize(size_t(rows * kLonColumns));
+    set.y.resize(size_t(rows * kLonColumns));
+    for (int64_t r = 0; r < rows; ++r) {
+        for (int64_t c = 0; c < kLonColumns; ++c) {
+            set.x[size_t(r * kLonColumns + c)] = double(c - 180);
+            set.y[size_t(r * kLonColumns + c)] = data.velocityAxis[size_t(r)];
+        }
+    }
+    set.z = data.velGLonP180;
+    double lo = 0.0, hi = 0.0;
+    valueRange(data.velGLonP180, lo, hi);
+    set.levels = ticksInRange(lo, hi, 100);
+    set.asLines = 0;
+    return set;
+}
+
+void saveGalaxyFigure(qv::PlotContext& plots, qv::Figure figure, const GalDataSet& data) {
+    qv::refuseInputAsOutput(figure.fileName, data.archivePaths, plots.writers);
+    qv::saveFigure(plots, std::move(figure));
+}
+
+void setLevelColorBar(qv::Axes& axes, const DoubleArray& levels) {
+    axes.colorBar = 1;
+    axes.colorBarBounds = levels;
+    if (!levels.empty()) {
+        axes.colorBarMin = levels.front();
+        axes.colorBarMax = levels.back();
+    }
+    axes.colorBarPad = 0.06;
+}
+
+}  // namespace qvbrin

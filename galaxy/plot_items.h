@@ -1,0 +1,57 @@
+// Pieces the galaxy explorer's plots share: the plot gate with its
+// countdown, the longitude axis, the white path lines, the count label, the
+// colour levels and the velocity-longitude colour map.
+#pragma once
+
+#include <cstdint>
+
+#include "galaxy/settings.h"
+#include "galaxy/state.h"
+#include "plot/contour.h"
+#include "plot/figure.h"
+#include "plot/plot_context.h"
+
+namespace qvbrin {
+
+// Rules of the plotting lines: 32 "=" for the plots 510 to 580, 12 from 601 on.
+extern const char kRuleLong[];
+extern const char kRuleShort[];
+
+// One plot candidate: lowers the countdown, then true when number lies in
+// the plot range (both ends included) and the archives hold spectra.
+bool plotGate(const Settings& settings, const GalDataSet& data, RunState& run, int64_t number);
+
+// "\n  %lld plotting %s%s\n" with the countdown, the file name and the rule.
+void printPlottingLine(const RunState& run, const String& fileName, const char* rule);
+
+// The galaxy explorer's longitude axis: ticks at 180, 90, 0, -90, -180 with
+// those labels and the x label; the limits are the caller's.
+void setGLonAxis(qv::Axes& axes);
+
+// White 0.5 pt reference lines: a horizontal one at y, vertical ones at the
+// longitudes 90, 0 and -90.
+void addVerticalPath(qv::Axes& axes, double y);
+
+// "\nVelocity Count: Sum=" + the thousands-separated sum + " Nonzero" +
+// separator + the count of longitudes with data + " of 361".
+String velocityCountSumLabel(const GalDataSet& data, const char* separator);
+
+// Nice values covering lo..hi with at most n + 1 intervals, from the last
+// value below lo through the first value above hi (all of them when that run
+// holds fewer than 3).
+DoubleArray ticksInRange(double lo, double hi, int32_t n);
+
+// The filled colour map of velGLonP180: 361 columns (longitude) by
+// fileFreqBinQty rows (velocity), levels from ticksInRange over the value
+// range with 100.
+qv::ContourSet newVelGLonImage(const GalDataSet& data);
+
+// Hands the finished figure to the writers, after making sure its file is
+// none of the archives read (such a run stops with "Can not write " + name +
+// " over an input file").
+void saveGalaxyFigure(qv::PlotContext& plots, qv::Figure figure, const GalDataSet& data);
+
+// The colour bar of a filled map: on, banded by the levels, pad 0.06.
+void setLevelColorBar(qv::Axes& axes, const DoubleArray& levels);
+
+}  // namespace qvbrin

@@ -1,0 +1,209 @@
+// qvBrin end to end: help, command words and defaults files, the plot gate
+// with its countdown, the files of plots 510 and 519, and an output that
+// names an input.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "galaxy/settings.h"
+#include "galaxy/velocity_counts.h"
+#include "galaxy_fixtures.h"
+
+namespace {
+
+using galtest::endsWith;
+using galtest::fatalTail;
+using galtest::runBrin;
+using qvtest::ScratchDir;
+
+const std::string kGalGen = QV_GALGEN_PATH;
+
+// The "plotting" lines of a run, in order.
+std::vector<std::string> plottingLines(const std::string& out) {
+    std::vector<std::string> found;
+    for (const std::string& line : galtest::splitLines(out))
+        if (line.find(" plotting ") != std::string::npos) found.push_back(line);
+    return found;
+}
+
+// A small model archive "aGal.npz" in dir.
+void modelArchive(const ScratchDir& dir, std::vector<std::string> extra = {}) {
+    std::vector<std::string> words = {"-bins", "32", "-lons", "-180", "180", "5"};
+    words.insert(words.end(), extra.begin(), extra.end());
+    words.push_back("a");
+    const qvtest::RunResult made = qvtest::runProgram(kGalGen, words, dir.path);
+    ASSERT_EQ(made.exitCode, 0) << made.out;
+    std::filesystem::rename(dir / "ap00.0Gal.npz", dir / "aGal.npz");
+}
+
+TEST(QvBrinCommandLine, HelpWordsAndAnEmptyLinePrintTheHelpAfterTheDefaultsFiles) {
+    ScratchDir dir;
+    const std::string help = qv::helpText(qvbrin::qvBrinProgram());
+    for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
+             {}, {"-help"}, {"-h"}, {"--help"}, {"--H"}, {"aGal.npz", "-HELP", "-qvBrinNoSuchOption"}}) {
+        const qvtest::RunResult run = runBrin(words, dir.path);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_TRUE(endsWith(run.out, "\n   qvBrinArgumentsCommandLine ===============\n" + help)) << run.out;
+        EXPECT_NE(run.out.find("qvBrinArgumentsFile(qvDefaults.txt) ==============="), std::string::npos);
+    }
+}
+
+TEST(QvBrinCommandLine, WordsAndTheirOutcomes) {
+    struct Case {
+        std::vector<std::string> words;
+        int exitCode;
+        std::string expected;  // a fatal message, or a text the output holds
+    };
+    const Case cases[] = {
+        {{"aGal.npz", "--qvBrinPlotRangeL", "7", "8"}, 0, "   qvBrinPlotRangeL = [7, 8]\n"},
+        {{"aGal.npz", "-QVBRINPLOTRANGEL", "5", "1"}, 0, "   qvBrinPlotRangeL = [5, 1]\n"},
+        {{"-qXyz", "aGal.npz", "-qvqvAnything", "-qvBrinPlotRangeL", "0", "0"}, 0, " VelNpz_Qty   = 1\n"},
+        {{"aGal.npz", "-qvBrinNoSuchOption"}, 1, "Command line has this unrecognized first word:\n-qvbrinnosuchoption"},
+        {{"aGal.npz", "-qvqv"}, 0, " VelNpz_Qty   = 1\n"},
+        {{"aGal.npz", "-qvq"}, 1, "Command line has this unrecognized first word:\n-qvq"},
+        {{"aGal.npz", "-"}, 1, "Command line has this unrecognized first word:\n-"},
+        {{"aGal.npz", "-qvBrinPlotRangeL", "0", "0", "#note", "-qvBrinNoSuchOption", "nodir"}, 0, "   qvBrinPlotRangeL = [0, 0]\n"},
+        {{"aGal.npz", "-qvBrinThreads"}, 1, "Missing value after -qvbrinthreads"},
+        {{"aGal.npz", "-qvBrinPlotRangeL", "500"}, 1, "Missing value after -qvbrinplotrangel"},
+        {{"aGal.npz", "-qvBrinVelGLonEdgeLevelL", "1.5", "20.9", "-3.7", "-qvBrinPlotRangeL", "0", "0"},
+         0,
+         "\n qvBrinVelGLonEdgeLevelL = [1.5, 20, -3]\n qvBrinPlotRangeL = [0, 0]\n"},
+        {{"aGal.npz", "-qvBrinPlotRangeL", "0", "0", "-qvBrin61XGain", "2.5", "-qvBrinDispGrid", "3", "-qvTKObsName",
+          "Lab", "-qvBrin540edgesUFile", "u.txt"},
+         0,
+         "\n   qvTKObsName = Lab\n\n   qvBrin510Csv = 0\n   qvBrin540edgesUFile = u.txt\n   qvBrin540edgesLFile = \n"
+         "   qvBrinVelGLonEdgeLevelL = [1.01, 20, 160]\n\n   qvBrin61XGain           = 2.5\n\n"
+         "   qvBrinPlotRangeL = [0, 0]\n   qvBrinDispGrid   = 3\n"},
+        {{"aGal.npz", "-qvDefaultsFile", "more.txt"}, 0, "\n   qvBrinArgumentsFile(more.txt) ===============\n      success opening more.txt\n"},
+        {{"aGal.npz", "-qvBrinPlotRangeL", "0", "0", "-qvDefaultsFile"}, 0, " VelNpz_Qty   = 1\n"},
+    };
+    ScratchDir dir;
+    modelArchive(dir);
+    qvtest::writeFile(dir / "more.txt", "-qvBrinPlotRangeL 5 1\n");
+    for (const Case& c : cases) {
+        const qvtest::RunResult run = runBrin(c.words, dir.path);
+        std::string words;
+        for (const std::string& w : c.words) words += w + " ";
+        EXPECT_EQ(run.exitCode, c.exitCode) << words << "\n" << run.out;
+        if (c.exitCode == 1)
+            EXPECT_TRUE(endsWith(run.out, fatalTail(c.expected))) << words << "\n" << run.out;
+        else
+            EXPECT_NE(run.out.find(c.expected), std::string::npos) << words << "\n" << run.out;
+    }
+}
+
+TEST(QvBrinCommandLine, DefaultsFileTakesOwnOptionsPassesOverOthersAndStopsOnUnknownOwnWords) {
+    ScratchDir dir;
+    modelArchive(dir);
+    qvtest::writeFile(dir / "qvDefaults.txt",
+                      "# comment\n-qvMerkRefMode 30\n-qvDefaultsFile nested.txt\n-qvTKObsLat 40\n"
+                      "-qvTKObsName Hill\n-QVBRINPLOTRANGEL 0 0\nnotAnOption 1\n");
+    qvtest::writeFile(dir / "nested.txt", "-qvBrinPlotRangeL 1 2\n");
+    qvtest::RunResult run = runBrin({"aGal.npz"}, dir.path);
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_NE(run.out.find("   qvTKObsName = Hill\n"), std::string::npos);
+    EXPECT_NE(run.out.find("   qvBrinPlotRangeL = [0, 0]\n"), std::string::npos);
+    EXPECT_EQ(run.out.find("nested.txt)"), std::string::npos);  // defaults files do not nest
+    // The command line comes after the defaults files.
+    run = runBrin({"aGal.npz", "-qvTKObsName", "Other"}, dir.path);
+    EXPECT_NE(run.out.find("      fileObsName =  Other\n"), std::string::npos);
+
+    qvtest::writeFile(dir / "qvDefaults.txt", "-qvTKObsName\n");
+    run = runBrin({"aGal.npz"}, dir.path);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(endsWith(run.out, fatalTail("Missing value after -qvtkobsname"))) << run.out;
+
+    qvtest::writeFile(dir / "qvDefaults.txt", "-qvBrinBogus 1 2\n");
+    run = runBrin({"aGal.npz"}, dir.path);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(endsWith(run.out, fatalTail("Defaults file ( qvDefaults.txt )\n has this line's unrecognized first "
+                                            "word:\n-qvBrinBogus 1 2")))
+        << run.out;
+}
+
+TEST(QvBrinRun, PlotRangeGatesThePlotsAndTheirFilesWithTheCountdown) {
+    struct Case {
+        std::vector<std::string> words;
+        std::vector<std::string> plotting;
+        std::vector<std::string> made;
+        std::vector<std::string> notMade;
+    };
+    const std::string r32 = " ================================";
+    const Case cases[] = {
+        {{},
+         {"  24 plotting qvBrin510velGLon.png" + r32, "  23 plotting qvBrin519velGLonCount.png" + r32,
+          "  17 plotting qvBrin530galDecGLon.png" + r32},
+         {"qvBrin510velGLon.png", "qvBrin519velGLonCount.png", "qvBrin519velGLonCount.txt", "qvBrin530galDecGLon.png"},
+         {"qvBrin510velGLonMsh.csv"}},
+        {{"-qvBrinPlotRangeL", "530", "530", "-qvBrin510Csv", "1"},
+         {"  17 plotting qvBrin530galDecGLon.png" + r32},
+         {"qvBrin530galDecGLon.png"},
+         {"qvBrin510velGLon.png", "qvBrin510velGLonMsh.csv", "qvBrin519velGLonCount.txt"}},
+        {{"-qvBrinPlotRangeL", "510", "510", "-qvBrin510Csv", "1"},
+         {"  24 plotting qvBrin510velGLon.png" + r32},
+         {"qvBrin510velGLon.png", "qvBrin510velGLonMsh.csv"},
+         {"qvBrin519velGLonCount.txt"}},
+        {{"-qvBrinPlotRangeL", "519", "519"},
+         {"  23 plotting qvBrin519velGLonCount.png" + r32},
+         {"qvBrin519velGLonCount.png", "qvBrin519velGLonCount.txt"},
+         {"qvBrin510velGLon.png"}},
+        {{"-qvBrinPlotRangeL", "570", "600"}, {}, {}, {"qvBrin510velGLon.png"}},
+        {{"-qvBrinPlotRangeL", "5", "1"}, {}, {}, {"qvBrin510velGLon.png", "qvBrin519velGLonCount.txt"}},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        modelArchive(dir);
+        std::vector<std::string> words = c.words;
+        words.push_back("aGal.npz");
+        const qvtest::RunResult run = runBrin(words, dir.path);
+        ASSERT_EQ(run.exitCode, 0) << run.out;
+        EXPECT_EQ(plottingLines(run.out), c.plotting) << run.out;
+        for (const std::string& name : c.made) EXPECT_TRUE(std::filesystem::exists(dir / name)) << name;
+        for (const std::string& name : c.notMade) EXPECT_FALSE(std::filesystem::exists(dir / name)) << name;
+        EXPECT_NE(run.out.find("\n qvBrinPlotRangeL = ["), std::string::npos);  // the closing report
+        EXPECT_NE(run.out.find(" took "), std::string::npos);
+    }
+}
+
+TEST(QvBrinRun, CountFileOfAThreeLongitudeArchive) {
+    ScratchDir dir;
+    // Longitudes -180, 0 and 180 with 3, 10 and 4 spectra.
+    const qvtest::RunResult made =
+        qvtest::runProgram(kGalGen, {"-bins", "16", "-lons", "-180", "180", "180", "-spectra", "3", "13", "t"}, dir.path);
+    ASSERT_EQ(made.exitCode, 0) << made.out;
+    const qvtest::RunResult run = runBrin({"tp00.0Gal.npz", "-qvBrinPlotRangeL", "519", "519"}, dir.path);
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_NE(run.out.find("                         velGLonP180CountNonzero = 3 of 361\n\n"), std::string::npos);
+    qv::Int64Array counts(361, 0);
+    counts[0] = 3;
+    counts[180] = 10;
+    counts[360] = 4;
+    const std::string text = qvtest::readFile(dir / "qvBrin519velGLonCount.txt");
+    EXPECT_EQ(text, qvbrin::velGLonCountFileText(counts));
+    const std::vector<std::string> lines = galtest::splitLines(text);
+    EXPECT_EQ(lines[3], "-180      3   180  ###");
+    EXPECT_EQ(lines[183], "0000     10  0000  ##########");
+    EXPECT_EQ(lines[363], " 180      4   180  ####");
+    EXPECT_TRUE(endsWith(text, ": G180    * have     4\n:600\n:240\n:060\n*\n"));
+    EXPECT_NE(text.find("15 min data collection\n\n: G180    * have     3\n"), std::string::npos);
+}
+
+TEST(QvBrinRun, AnOutputThatIsAnInputStopsTheRunAndTheArchiveStays) {
+    ScratchDir dir;
+    modelArchive(dir);
+    const std::string before = qvtest::readFile(dir / "aGal.npz");
+    std::filesystem::create_symlink(dir / "aGal.npz", dir / "qvBrin510velGLonMsh.csv");
+    const qvtest::RunResult run = runBrin({"aGal.npz", "-qvBrin510Csv", "1", "-qvBrinPlotRangeL", "510", "510"}, dir.path);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(endsWith(run.out, fatalTail("Can not write qvBrin510velGLonMsh.csv over an input file"))) << run.out;
+    EXPECT_EQ(qvtest::readFile(dir / "aGal.npz"), before);
+    // A picture's name too.
+    std::filesystem::create_hard_link(dir / "aGal.npz", dir / "qvBrin530galDecGLon.png");
+    const qvtest::RunResult picture = runBrin({"aGal.npz", "-qvBrinPlotRangeL", "530", "530"}, dir.path);
+    EXPECT_EQ(picture.exitCode, 1);
+    EXPECT_TRUE(endsWith(picture.out, fatalTail("Can not write qvBrin530galDecGLon.png over an input file")))
+        << picture.out;
+    EXPECT_EQ(qvtest::readFile(dir / "aGal.npz"), before);
+}
+
+}  // namespace
