@@ -110,4 +110,45 @@ TEST(PipelineEndToEnd, StudiesQvbRowsAndPlotsOfTheSignalStages) {
     EXPECT_EQ(qvtest::runPythonOracle(std::string(QV_PLOTS_TEST_DIR) + "/png_check.py", {manifest}), 0) << manifest;
 }
 
+TEST(PipelineEndToEnd, EveryKindOfReferenceMode) {
+    const std::string scratch = qvtest::freshTestFolder();
+    ASSERT_EQ(qvtest::runShell(std::string(QV_SAMPLE_OBS_PROGRAM) + " '" + scratch +
+                               "/obs' --samples 60 --bins 64 --seed 3 --files 1 > '" + scratch +
+                               "/sampleobs.txt' 2>&1"),
+              0);
+    struct Case {
+        const char* options;
+        const char* antLen;  // the REF marks count in mode 10 only
+        int64_t qvbRows;
+    };
+    const Case cases[] = {
+        {"", "   antLen = 54\n", 54},
+        {"-qvMerkRefMode -3 -qvMerkAntPluck 0", "   antLen = 60\n", 59},
+        {"-qvMerkRefMode 2", "   antLen = 60\n", 60},
+        {"-qvMerkRefMode 7", "   antLen = 60\n", 60},
+        {"-qvMerkRefMode31 16.5", "   antLen = 60\n", 60},
+        {"-qvMerkRefMode 41 -qvMerkAntAvgPluckFracL 0.1 0.1", "   antLen = 60\n", 50},  // 59 x 0.1 -> 5 each side
+        {"-qvMerkRefMode 45 -qvMerkRefAvgPluckQtyL 2 2", "   antLen = 60\n", 60},
+        {"-qvMerkRefMode30L 1420.4 1419.8 0.8", "   antLen = 60\n", 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        for (const fs::directory_entry& e : fs::directory_iterator(scratch))
+            if (e.path().extension() == ".qvb") fs::remove(e.path());
+        ASSERT_EQ(qvtest::runShell("cd '" + scratch + "' && " + QV_MERK_PROGRAM + " obs -qvMerkPlotRangeL 900 900 " +
+                                   c.options + " > console.txt 2>&1"),
+                  0);
+        const std::string console = readText(scratch + "/console.txt");
+        EXPECT_NE(console.find(c.antLen), std::string::npos) << console.substr(0, 4000);
+        EXPECT_NE(console.find("Frequency study of RefByFreqBinMax"), std::string::npos);
+        int64_t rows = 0;
+        for (const fs::directory_entry& e : fs::directory_iterator(scratch)) {
+            if (e.path().extension() != ".qvb") continue;
+            std::istringstream qvb(readText(e.path().string()));
+            for (std::string line; std::getline(qvb, line);) rows += !line.empty() && std::isdigit(line[0]) ? 1 : 0;
+        }
+        EXPECT_EQ(rows, c.qvbRows);
+    }
+}
+
 }  // namespace
