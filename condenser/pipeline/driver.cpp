@@ -10,7 +10,11 @@
 #include "condenser/input/settings.h"
 #include "condenser/input/settings_stage.h"
 #include "condenser/input/texts.h"
+#include "condenser/pipeline/baselines.h"
+#include "condenser/pipeline/bin_trims.h"
+#include "condenser/pipeline/cleaning.h"
 #include "condenser/pipeline/fatal.h"
+#include "condenser/pipeline/reference_split.h"
 #include "condenser/pipeline/state.h"
 #include "condenser/plots/plot_gate.h"
 #include "condenser/plots/raw_plots.h"
@@ -59,6 +63,10 @@ void createQvMerkOutQvbAStage(const Settings& settings, CondenserState& state, q
     createQvMerkOutQvbA(settings, state);
 }
 
+void selectAntXStage(const Settings&, CondenserState& state, qv::PlotContext&) {
+    selectAntX(state);
+}
+
 void writeFileQvbStage(const Settings&, CondenserState& state, qv::PlotContext&) {
     writeFileQvb(state);
 }
@@ -72,16 +80,17 @@ const Stage kStages[] = {
     {"output names and opening test", outputFilesStep},
     {"rawPlotPrep", rawPlotPrepStage},
     {"RawRaw plots 000, 200, 300", rawRawPlotsStage},
-    // raw trims and hiding: qvMerkRawFreqBinTrimLDo, qvMerkRawFreqTrimLDo, RawFreqBinHideLDo
+    {"raw trims and hiding: qvMerkRawFreqBinTrimLDo, qvMerkRawFreqTrimLDo, RawFreqBinHideLDo", rawTrimsStage},
     {"Raw plots 001, 201A, 301A, 301B", rawPlotsStage},
     {"createQvMerkOutQvbA", createQvMerkOutQvbAStage},
-    // createRef: the split into Ant and Ref samples, plots 201G to 201J
-    // AntRaw plots, Ant cleaning stages, Ant plots and frequency studies
-    // Ref cleaning stages, Ref plots and frequency studies
-    // AntB: per-sample baseline of ant and antB with their plots
-    // the automatic choice of qvMerkAntXInput
-    // AntRA and AntRB with their baselines and plots
-    // the AntX selection: antX and signalNames
+    {"createRef", createRef},
+    {"AntRaw plots, Ant cleaning, Ant plots and frequency studies", antCleaningStage},
+    {"Ref cleaning, Ref plots and frequency studies", refCleaningStage},
+    {"createAntB", createAntB},
+    {"automatic qvMerkAntXInput, plot-399 captures of Ant, Ref and AntB", antXChoiceStage},
+    {"createAntRA", createAntRA},
+    {"createAntRB", createAntRB},
+    {"selectAntX", selectAntXStage},
     // createAntXT: tilt correction, plots 081 281 381 382 393, AntXT frequency study
     // createAntXTV: per-sample table columns 10 to 17 and the Doppler shift
     // createAntXTVT: the second tilt correction

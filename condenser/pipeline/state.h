@@ -148,6 +148,8 @@ struct CondenserState {
     SpectraMatrix qvMerkOut;   // 20 columns, one row per raw / Ant sample
     StringList signalNames;    // chosen signal: lower camel case, capitalised
     DoubleArray signalSample399;  // the one spectrum that plot 399 draws
+    int64_t signalSample399Number = 0;  // its Ant sample number when it was copied
+    int64_t antXInput = -1;   // the AntX code in force: -qvMerkAntXInput, or the automatic choice (4 or 6)
 
     // ---- Texts and output names ----
     String StudyText;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "condenser/input/settings.h"
+#include "condenser/pipeline/spectra_stats.h"
 #include "condenser/pipeline/state.h"
 #include "condenser/plots/plot_axes.h"
 #include "condenser/plots/plot_gate.h"
@@ -124,26 +125,13 @@ DoubleArray bySampleYLimits(double yMin, double yMax) {
     return DoubleArray{yMin, yMax};
 }
 
-DoubleArray rawSpectrumMeans(const CondenserState& state) {
-    const qv::SpectraMatrix& raw = state.raw;
-    const int64_t rows = wholeMatrixRows(raw);
-    DoubleArray means(size_t(rows), NAN);
-    for (int64_t r = 0; r < rows; ++r) {
-        double sum = 0.0;
-        const double* row = raw.row(r);
-        for (int64_t b = 0; b < raw.rowLength; ++b) sum += row[b];
-        means[size_t(r)] = sum / double(raw.rowLength);
-    }
-    return means;
-}
-
 void plotRawAvgBySample(const Settings& settings, CondenserState& state, qv::PlotContext& plots, int64_t plotNumber,
                         const String& fileName, const char* signalWord, const char* yTitle) {
     if (!plotGate(state, plotNumber)) return;
     printPlottingLine(state, fileName);
     qv::Figure figure = qv::newFigure(plots, fileName);
     qv::Axes& axes = figure.axes;
-    qv::addLineSeries(axes, discSeries(rawSpectrumMeans(state), "g"));
+    qv::addLineSeries(axes, discSeries(sampleMeans(state.raw), "g"));
     rawSampleAxisTicks(settings, state, axes, signalWord);
     axes.yLabel = String(yTitle) + rawSamplesUseText(settings);
     qv::saveFigure(plots, std::move(figure));
@@ -157,7 +145,7 @@ void fillSeriesGaps(DoubleArray& values) {
 
 qv::Figure newRawAntRefAvgFigure(const Settings& settings, const CondenserState& state,
                                  const qv::PlotContext& plots) {
-    const DoubleArray all = rawSpectrumMeans(state);
+    const DoubleArray all = sampleMeans(state.raw);
     DoubleArray ant = maskedValues(all, state.antMask);
     DoubleArray ref = maskedValues(all, state.refMask);
     fillSeriesGaps(ref);

@@ -50,9 +50,6 @@ void plotBySampleIfRequested(const Settings& settings, CondenserState& state, qv
 // (a NaN counts as differing), else empty (the data's range).
 DoubleArray bySampleYLimits(double yMin, double yMax);
 
-// The mean of every raw spectrum, its bins added in order and divided by the
-// bin count (NaN for a spectrum of no bins).
-DoubleArray rawSpectrumMeans(const CondenserState& state);
 
 // Plots 200 and 201A: gate, then the mean of every raw spectrum as connected
 // green discs over the raw sample axis named signalWord.

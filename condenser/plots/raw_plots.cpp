@@ -1,14 +1,12 @@
 #include "condenser/plots/raw_plots.h"
 
-#include <cmath>
-
+#include "condenser/pipeline/spectra_stats.h"
 #include "condenser/pipeline/state.h"
 #include "condenser/plots/plot_axes.h"
 #include "condenser/plots/plot_gate.h"
 #include "condenser/plots/plot_heatmap.h"
 #include "condenser/plots/plot_sample.h"
 #include "condenser/plots/plot_spectra.h"
-#include "runtime/files.h"
 
 namespace qvmerk {
 
@@ -33,20 +31,10 @@ void rawHeatMap(const Settings& settings, CondenserState& state, qv::PlotContext
 void rawAverageSpectrum(CondenserState& state, qv::PlotContext& plots, int64_t gateNumber, const String& fileName,
                         const char* yText, int32_t plotId) {
     if (!plotGate(state, gateNumber)) return;
-    plotSpectrumByFreq(state, plots, fileName, rawByFreqAverage(state.raw), "green", String(yText), true, plotId);
+    plotSpectrumByFreq(state, plots, fileName, byFreqAverage(state.raw), "green", String(yText), true, plotId);
 }
 
 }  // namespace
-
-qv::DoubleArray rawByFreqAverage(const qv::SpectraMatrix& raw) {
-    const int64_t rows = wholeMatrixRows(raw);
-    const int64_t bins = raw.rowLength > 0 ? raw.rowLength : 0;
-    qv::DoubleArray average(size_t(bins), NAN);
-    if (rows < 1) return average;
-    qv::pairwiseSumColumns(raw.values.data(), rows, raw.rowLength, average.data());
-    for (double& v : average) v /= double(rows);
-    return average;
-}
 
 void rawRawPlotsStage(const Settings& settings, CondenserState& state, qv::PlotContext& plots) {
     rawHeatMap(settings, state, plots, kPlot000, "RawRaw");

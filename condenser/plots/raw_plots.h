@@ -10,10 +10,6 @@
 
 namespace qvmerk {
 
-// The mean over all samples of every frequency bin of the raw spectra
-// (pairwise sums down each column); NaN in every bin when there are no samples.
-qv::DoubleArray rawByFreqAverage(const qv::SpectraMatrix& raw);
-
 // Stage after the first rawPlotPrep: heat map 000, sample means 200 and the
 // average spectrum 300 of the raw spectra as read.
 void rawRawPlotsStage(const Settings& settings, CondenserState& state, qv::PlotContext& plots);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "condenser/input/settings.h"
+#include "condenser/pipeline/spectra_stats.h"
 #include "condenser/pipeline/state.h"
 #include "condenser/plots/plot_axes.h"
 #include "condenser/plots/plot_heatmap.h"
@@ -122,11 +123,11 @@ TEST_F(PlotsTest, ValueSummaryAndGapFilling) {
 
 TEST_F(PlotsTest, RawMeansBySampleAndByBin) {
     state.raw = matrixOf(3, 2, {1, 3, 5, NAN, 2, 2});
-    EXPECT_TRUE(sameValues(rawSpectrumMeans(state), {2, NAN, 2}));
-    EXPECT_TRUE(sameValues(rawByFreqAverage(state.raw), {8.0 / 3.0, NAN}));
+    EXPECT_TRUE(sameValues(sampleMeans(state.raw), {2, NAN, 2}));
+    EXPECT_TRUE(sameValues(byFreqAverage(state.raw), {8.0 / 3.0, NAN}));
     state.raw = matrixOf(0, 2, {});
-    EXPECT_TRUE(sameValues(rawByFreqAverage(state.raw), {NAN, NAN}));  // no samples
-    EXPECT_TRUE(rawSpectrumMeans(state).empty());
+    EXPECT_TRUE(sameValues(byFreqAverage(state.raw), {NAN, NAN}));  // no samples
+    EXPECT_TRUE(sampleMeans(state.raw).empty());
 }
 
 TEST_F(PlotsTest, SigProgTraceStaysInItsBand) {
