@@ -46,12 +46,9 @@ bool finite2(double a, double b) { return std::isfinite(a) && std::isfinite(b); 
 
 LineAlign lineAlignOf(TextAlignH hAlign) {
     switch (hAlign) {
-        case TextAlignH::Center:
-            return LineAlign::Centered;
-        case TextAlignH::Right:
-            return LineAlign::Right;
-        case TextAlignH::Left:
-            break;
+        case TextAlignH::Center: return LineAlign::Centered;
+        case TextAlignH::Right: return LineAlign::Right;
+        case TextAlignH::Left: break;
     }
     return LineAlign::Left;
 }
@@ -182,7 +179,8 @@ void paintViridisStrip(Canvas& canvas) {
     for (int32_t y = kStripFirstRow; y <= kStripLastRow && y < canvas.height; ++y) {
         const double t = std::clamp(1.0 - ((y - 572) + 0.5) / 1109.0, 0.0, 1.0);
         const ColorRgb color = kViridisTable[size_t(std::floor(t * 255.0 + 0.5))];
-        for (int32_t x = kStripFirstColumn; x <= kStripLastColumn; ++x) setPixel(canvas, x, y, color);
+        for (int32_t x = kStripFirstColumn; x <= kStripLastColumn && x < canvas.width; ++x)
+            setPixel(canvas, x, y, color);
     }
 }
 
