@@ -4,6 +4,7 @@
 // colours of the rim, rings, texts, markers and image.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
