@@ -1,5 +1,9 @@
 #include "runtime/calendar.h"
 
+#include <ctime>
+
+#include "runtime/text.h"
+
 namespace qv {
 
 // Both directions count in 400-year eras of 146097 days that start on
@@ -33,6 +37,19 @@ CivilDate civilFromDays(int64_t days) {
     date.month = marchMonth < 10 ? marchMonth + 3 : marchMonth - 9;
     date.year = yearOfEra + era * 400 + (date.month <= 2 ? 1 : 0);
     return date;
+}
+
+String localTimeText() {
+    static const char* const kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (localtime_r(&now, &local) == nullptr) return "?";
+    const int weekday = local.tm_wday >= 0 && local.tm_wday < 7 ? local.tm_wday : 0;
+    const int month = local.tm_mon >= 0 && local.tm_mon < 12 ? local.tm_mon : 0;
+    return formatString("%s %s %2d %02d:%02d:%02d %d", kWeekdays[weekday], kMonths[month], local.tm_mday,
+                        local.tm_hour, local.tm_min, local.tm_sec, local.tm_year + 1900);
 }
 
 }  // namespace qv

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "runtime/containers.h"
+
 namespace qv {
 
 constexpr int64_t kMsPerDay = 86400000;
@@ -56,5 +58,10 @@ constexpr DayMs carryMilliseconds(int64_t day, int64_t ms) {
     }
     return DayMs{day + days, rest};
 }
+
+// The local time now as "Thu Dec 17 21:05:09 2026": weekday and month from a
+// fixed English table, the day of the month padded to two places; "?" when
+// the system can not tell the local time.
+String localTimeText();
 
 }  // namespace qv
