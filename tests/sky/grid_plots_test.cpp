@@ -4,12 +4,15 @@
 
 #include <array>
 #include <cmath>
+#include <fstream>
 #include <limits>
 
 #include "sky/galactic_plane_table.h"
 #include "sky/radec_grid.h"
 #include "sky/radec_plots.h"
 #include "sky/sample_plots.h"
+#include "tests/e2e_shell.h"
+#include "tests/oracle.h"
 
 namespace {
 
@@ -155,6 +158,21 @@ TEST(SkyGalacticPlane, TablesKeepTheirSampleRowsAndRunOneWay) {
         EXPECT_LE(qvtalv::galacticPlaneRaRight[i], qvtalv::galacticPlaneRaRight[i - 1]) << i;
         EXPECT_GE(qvtalv::galacticPlaneRaLeft[i], qvtalv::galacticPlaneRaLeft[i - 1]) << i;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SkyGalacticPlane, TablesFollowTheGalacticEquatorOfAnIndependentFrame) {
+    const std::string path = qvtest::freshTestFolder() + "/tables.txt";
+    {
+        std::ofstream out(path);
+        for (int i = 0; i < qvtalv::kGalacticPlaneRows; ++i)
+            out << i + qvtalv::kGalacticPlaneFirstRow << " " << qvtalv::galacticPlaneRaRight[i] << " "
+                << qvtalv::galacticPlaneRaLeft[i] << "\n";
+    }
+    EXPECT_EQ(qvtest::runPythonOracle("tests/sky/galactic_plane_oracle.py", {path}), 0);
 }
 
 }  // namespace
