@@ -82,3 +82,45 @@ TEST(SkyPicture, ChartFigureDecodesOnceAndOnlyWhenShown) {
 }
 
 }  // namespace
+
+namespace {
+
+// The chart pixel of a sky position: 24 h at the left edge, +90 at the top.
+struct PixelPos {
+    int x, y;
+};
+PixelPos chartPixel(double raH, double decDeg) {
+    return {int(1624.0 - raH * 1624.0 / 24.0), int((90.0 - decDeg) * 812.0 / 180.0)};
+}
+
+// Pixels within r of a position whose colour passes the test.
+template <class Test>
+int pixelsNear(const qv::BackgroundPicture& p, PixelPos at, int r, Test test) {
+    int n = 0;
+    for (int y = at.y - r; y <= at.y + r; ++y)
+        for (int x = at.x - r; x <= at.x + r; ++x) {
+            if (x < 0 || y < 0 || x >= p.width || y >= p.height) continue;
+            const uint8_t* c = &p.rgb[(size_t(y) * size_t(p.width) + size_t(x)) * 3];
+            if (test(c[0], c[1], c[2])) ++n;
+        }
+    return n;
+}
+
+TEST(SkyPicture, ChartShowsTheSkyWhereItIs) {
+    qv::BackgroundPicture p;
+    ASSERT_TRUE(qvtalv::decodeSkyPicture(qvtalv::kSkyChartHex, p));
+    auto red = [](int r, int g, int b) { return r > 150 && g < 80 && b < 80; };
+    auto blue = [](int r, int g, int b) { return b > 150 && r < 80 && g < 80; };
+    auto ink = [](int r, int g, int b) { return r + g + b < 3 * 215; };
+    // Cas A (23h23m, +58.8) is drawn red, Cyg A (19h59m, +40.7) and Cen A
+    // (13h25m, -43.0) blue, each round its catalogue position.
+    EXPECT_GT(pixelsNear(p, chartPixel(23.39, 58.8), 25, red), 20);
+    EXPECT_GT(pixelsNear(p, chartPixel(19.99, 40.7), 25, blue), 20);
+    EXPECT_GT(pixelsNear(p, chartPixel(13.42, -43.0), 25, blue), 20);
+    // The emission contours crowd round the galactic centre (17h46m, -29.0)
+    // and leave the north galactic pole (12h51m, +27.1) clear.
+    EXPECT_GT(pixelsNear(p, chartPixel(17.76, -29.0), 12, ink), 20);
+    EXPECT_EQ(pixelsNear(p, chartPixel(12.86, 27.13), 12, ink), 0);
+}
+
+}  // namespace
