@@ -123,8 +123,14 @@ TEST(SkyEndToEnd, SampleObservationThroughTheCondenserAndTheSkyMapper) {
     EXPECT_NE(run.out.find("\n       Last sample = " + qv::formatThousands(int64_t(vlsr.size()) - 1) + "\n"),
               std::string::npos);
 
-    std::vector<std::string> args = pngs;
-    EXPECT_EQ(qvtest::runPythonOracle(pngCheckScript(folder), args), 0);
+    // Plot 600 alone, the 14th candidate.
+    const qvtest::TalvRun azEl = runQvTalv(folder, {".", "-qvTalvInput", "5", "-qvTalvPlotRangeL", "600", "600"});
+    ASSERT_EQ(azEl.exitCode, 0);
+    EXPECT_NE(azEl.out.find("\n  sampleObs_2024-03-01_170000.qvb  17 plotting qvTalv600azEl_05VLSR.png ==="),
+              std::string::npos);
+    EXPECT_EQ(azEl.out.find("qvTalvGridRadec"), std::string::npos);
+    pngs.push_back(folder + "/qvTalv600azEl_05VLSR.png");
+    EXPECT_EQ(qvtest::runPythonOracle(pngCheckScript(folder), pngs), 0);
 }
 
 // A .qvb of every column: column c of sample i holds c * 100 + i.
