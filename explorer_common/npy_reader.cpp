@@ -220,9 +220,11 @@ bool decodeNpyImage(std::span<const uint8_t> image, NpyArray& array) {
     for (uint64_t k = 0; k < count; ++k) array.values[size_t(k)] = read(data, k * uint64_t(itemSize));
 
     if (array.fortran_order && array.shape.size() == 2) {
+        // With no elements there is nothing to move, and one dimension may be
+        // huge while the other is 0: the loops must not run over it.
         const uint64_t rows = uint64_t(array.shape[0]), cols = uint64_t(array.shape[1]);
         DoubleArray rowMajor(array.values.size());
-        for (uint64_t i = 0; i < rows; ++i)
+        for (uint64_t i = 0; i < rows && count > 0; ++i)
             for (uint64_t j = 0; j < cols; ++j) rowMajor[size_t(i * cols + j)] = array.values[size_t(j * rows + i)];
         array.values = std::move(rowMajor);
         array.fortran_order = false;

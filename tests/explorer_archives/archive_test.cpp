@@ -384,6 +384,12 @@ TEST(NpyImages, FortranOrder) {
     ASSERT_TRUE(qv::decodeNpyImage(npyImage("{'descr': '<f8', 'fortran_order': True, 'shape': (1, 3, 2), }", six), b));
     EXPECT_EQ(b.values, (qv::DoubleArray{1, 2, 3, 4, 5, 6}));
     EXPECT_TRUE(b.fortran_order);
+    // No elements, one huge dimension: nothing to reorder, and no time spent on it.
+    qv::NpyArray c;
+    ASSERT_TRUE(qv::decodeNpyImage(
+        npyImage("{'descr': '<f8', 'fortran_order': True, 'shape': (900000000000000000, 0), }", {}), c));
+    EXPECT_TRUE(c.values.empty());
+    EXPECT_FALSE(c.fortran_order);
 }
 
 TEST(NpyImages, MemberLookup) {
