@@ -162,33 +162,8 @@ void plotRaDecColor(const SkyMapperSettings& settings, SkyState& state, qv::Plot
     const bool showPicture = p.number == 300 || maskIsNan || p.forcePicture;
     qv::Figure fig = figureWithBackground(plots, state, p.fileName, p.yLabel, showPicture);
     DoubleArray x, y, v;
-    if (p.number != 300 && !maskIsNan) {
-        // A fill of one value under the data, covering the whole picture.
-        const double fill =
-            settings.qvTalvMaskValue == kMaskValueMinimum ? nanPropagatingMin(values) : settings.qvTalvMaskValue;
-        for (int r = 0; r < 360; ++r)
-            for (int c = 0; c < 720; ++c) {
-                x.push_back(c * kPixelsPerCell);
-                y.push_back(r * kPixelsPerCell);
-                v.push_back(fill);
-            }
-    }
-    DoubleArray xs, ys;
-    gridCellsToPlotVectors(state.radec, xs, ys);
-    x.insert(x.end(), xs.begin(), xs.end());
-    y.insert(y.end(), ys.begin(), ys.end());
-    v.insert(v.end(), values.begin(), values.end());
-    if (p.tall && settings.qvTalvHalfTallDec > 0) {
-        // Each cell becomes a vertical bar of 2 h + 1 dots, half a degree apart.
-        for (int64_t h = settings.qvTalvHalfTallDec; h >= 1; --h) {
-            for (double sign : {-1.0, 1.0})
-                for (size_t i = 0; i < xs.size(); ++i) {
-                    x.push_back(xs[i]);
-                    y.push_back(ys[i] + sign * double(h) * kPixelsPerCell);
-                    v.push_back(values[i]);
-                }
-        }
-    }
+    colourDotPoints(state.radec, values, p.number != 300 && !maskIsNan, settings.qvTalvMaskValue,
+                    p.tall ? settings.qvTalvHalfTallDec : 0, x, y, v);
     qv::ScatterSeries dots = qv::newScatterSeries(x, y, v, 1.0, 3);
     const double barMin = dots.cMin, barMax = dots.cMax;
     qv::addScatterSeries(fig.axes, std::move(dots));
@@ -211,6 +186,36 @@ void plotRaDecColor(const SkyMapperSettings& settings, SkyState& state, qv::Plot
 }
 
 }  // namespace
+
+void colourDotPoints(const RadecCells& cells, const DoubleArray& values, bool fill, double maskValue,
+                     int64_t halfTall, DoubleArray& x, DoubleArray& y, DoubleArray& v) {
+    x.clear();
+    y.clear();
+    v.clear();
+    if (fill) {
+        // A fill of one value under the data, covering the whole picture.
+        const double e = maskValue == kMaskValueMinimum ? nanPropagatingMin(values) : maskValue;
+        for (int r = 0; r < 360; ++r)
+            for (int c = 0; c < 720; ++c) {
+                x.push_back(c * kPixelsPerCell);
+                y.push_back(r * kPixelsPerCell);
+                v.push_back(e);
+            }
+    }
+    DoubleArray xs, ys;
+    gridCellsToPlotVectors(cells, xs, ys);
+    x.insert(x.end(), xs.begin(), xs.end());
+    y.insert(y.end(), ys.begin(), ys.end());
+    v.insert(v.end(), values.begin(), values.end());
+    // Each cell becomes a vertical bar of 2 h + 1 dots, half a degree apart.
+    for (int64_t h = halfTall; h >= 1; --h)
+        for (double sign : {-1.0, 1.0})
+            for (size_t i = 0; i < xs.size(); ++i) {
+                x.push_back(xs[i]);
+                y.push_back(ys[i] + sign * double(h) * kPixelsPerCell);
+                v.push_back(values[i]);
+            }
+}
 
 double verticalOffsetGain(double gain, double maximum, double average, double minimum) {
     if (maximum == minimum) return 0.0;

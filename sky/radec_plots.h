@@ -15,6 +15,13 @@ namespace qvtalv {
 // each through its plot gate.
 void plotRaDecDots(const SkyMapperSettings& settings, SkyState& state, qv::PlotContext& plots);
 
+// The colour dots of plots 300 to 309: with fill, first a dot of one value at
+// every half-degree cell position of the picture (maskValue, or the smallest
+// of values when it is -998); then every cell; then, for h = halfTall down to
+// 1, every cell moved h cells up and then every cell moved h cells down.
+void colourDotPoints(const RadecCells& cells, const DoubleArray& values, bool fill, double maskValue,
+                     int64_t halfTall, DoubleArray& x, DoubleArray& y, DoubleArray& v);
+
 // The vertical-offset gain of plot 200: 0 when max equals min, else the gain
 // over the larger side of the average (the lower side on a tie or NaN).
 double verticalOffsetGain(double gain, double maximum, double average, double minimum);

@@ -176,3 +176,36 @@ TEST(SkyGalacticPlane, TablesFollowTheGalacticEquatorOfAnIndependentFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SkyDots, ColourDotsFillThePictureAndStandAsTallBars) {
+    RadecCells cells;
+    cells.raHalfDeg = {10.0, 20.0};
+    cells.decHalfDeg = {100.0, 100.0};
+    cells.radecCount = {3.0, 1.0};
+    cells.radecPower = {0.5, 2.5};
+    qv::DoubleArray x, y, v;
+    // No fill, bars of 2 * 3 + 1 dots: the cells, then 3 up, 3 down, 2 up, ...
+    qvtalv::colourDotPoints(cells, cells.radecPower, false, -999.0, 3, x, y, v);
+    ASSERT_EQ(x.size(), 14u);
+    const double cell = qvtalv::kPixelsPerCell;
+    EXPECT_DOUBLE_EQ(y[0], 260 * cell);
+    EXPECT_DOUBLE_EQ(y[2], 257 * cell);
+    EXPECT_DOUBLE_EQ(y[4], 263 * cell);
+    EXPECT_DOUBLE_EQ(y[13], 261 * cell);
+    EXPECT_EQ(v[13], 2.5);
+    // -998 fills with the smallest value (here the smallest count, 1) under
+    // the cells; any other value fills with itself.
+    qvtalv::colourDotPoints(cells, cells.radecCount, true, -998.0, 0, x, y, v);
+    ASSERT_EQ(x.size(), 259200u + 2u);
+    EXPECT_EQ(v[0], 1.0);
+    EXPECT_EQ(v[259199], 1.0);
+    EXPECT_DOUBLE_EQ(x[719], 719 * cell);
+    EXPECT_DOUBLE_EQ(y[259199], 359 * cell);
+    EXPECT_EQ(v[259200], 3.0);
+    qvtalv::colourDotPoints(cells, cells.radecCount, true, 7.0, 0, x, y, v);
+    EXPECT_EQ(v[12345], 7.0);
+}
+
+}  // namespace
