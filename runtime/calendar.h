@@ -60,7 +60,8 @@ constexpr DayMs carryMilliseconds(int64_t day, int64_t ms) {
 }
 
 // The local time now as "Thu Dec 17 21:05:09 2026": weekday and month from a
-// fixed English table (no locale), the day of the month in two columns.
+// fixed English table (no locale), the day of the month in two columns; "?"
+// when the system can not tell the local time.
 String localTimeText();
 
 }  // namespace qv

@@ -245,4 +245,11 @@ bool parseWholeNumber(const String& text, double* out) {
     return used > 0 && used == strlen(text.c_str());
 }
 
+String fileNamePart(std::string_view text) {
+    String part(text);
+    for (char& c : part)
+        if (!(isAsciiAlpha(c) || isAsciiDigit(c) || c == '_' || c == '.' || c == '+' || c == '-')) c = '_';
+    return part;
+}
+
 }  // namespace qv

@@ -35,6 +35,12 @@ String formatDoubleList(const DoubleArray& list);
 String echoWord(std::string_view word);
 constexpr size_t kEchoWordMaxBytes = 200;
 
+// A part of an output file name taken from file contents or option values:
+// every byte other than A-Z, a-z, 0-9 and "_", ".", "+", "-" becomes "_", so
+// the part can neither name another folder nor hold a separator or a control
+// byte.
+String fileNamePart(std::string_view text);
+
 // The one double -> integer conversion: truncation toward zero;
 // NaN, infinities and values beyond 2^63 all map to INT64_MIN, one sentinel.
 int64_t truncToInt64(double x);

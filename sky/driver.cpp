@@ -1,0 +1,93 @@
+#include "sky/driver.h"
+
+#include <cstdio>
+
+#include "explorer_common/explorer_fatal.h"
+#include "explorer_common/explorer_options.h"
+#include "plot/plot_context.h"
+#include "runtime/calendar.h"
+#include "runtime/platform.h"
+#include "runtime/text.h"
+#include "sky/radec_plots.h"
+#include "sky/reader.h"
+#include "sky/sample_plots.h"
+#include "sky/settings.h"
+#include "sky/settings_stage.h"
+#include "sky/state.h"
+#include "sky/texts.h"
+
+namespace qvtalv {
+
+namespace {
+
+// The stages after plot preparation, in their fixed order. A stage that is
+// not built yet stands here as a comment naming it.
+using PlotStage = void (*)(const SkyMapperSettings&, SkyState&, qv::PlotContext&);
+const PlotStage kPlotStages[] = {
+    plotRaDecDots,  // 600, 200, 201, 300, 301, 306 to 309
+    // interpolated RaDec maps 400, 405, 410
+    // 1944-style map 450
+    // galactic maps 500, 504, 505, 510
+    // Mollweide map 520 and the galactic crossings 522, 523
+};
+
+String commandTextOf(const String& programName, const StringList& args) {
+    String text = programName;
+    for (const String& word : args) text += "  " + word;
+    return text;
+}
+
+void printClosingReport(const SkyMapperSettings& settings, const SkyState& state) {
+    qv::printOut("\n qvTalvInput = %lld\n qvTalvPlotRangeL = [%lld, %lld]\n", (long long)settings.qvTalvInput,
+                 (long long)settings.qvTalvPlotRangeL[0], (long long)settings.qvTalvPlotRangeL[1]);
+    const double elapsed = qv::monotonicSeconds() - state.startSeconds;
+    String text = "\n       Last sample = " + qv::formatThousands(state.samples.count - 1) + "\n\n";
+    text += String("That ") + kLanguageName + " command\n  " + settings.commandText + "\n";
+    text += qv::formatString(" took %lld seconds = %1.1f minutes\n", (long long)qv::truncToInt64(elapsed),
+                             qv::cleanNan(elapsed / 60.0));
+    text += " Now = " + qv::localTimeText() + "\n";
+    text += String("\n programRevision = ") + kProgramRevision + "\n";
+    qv::printText(text + "\n");
+    // The closing banner: five newlines, the two banner lines, five newlines.
+    qv::printText(String("\n") + qv::kExplorerClosingBanner + "\n");
+}
+
+}  // namespace
+
+// The settings record and the working state belong to the driver; nothing
+// program-wide is left to initialise.
+void qvTalvInitGlobals() {}
+
+void qvTalvMain(const StringList& args, const String& programName) {
+    SkyState state;
+    state.startSeconds = qv::monotonicSeconds();
+    qv::PlotContext plots;
+    qv::stopOnPngFailure(plots.writers);
+
+    qv::printOut("\n         For help, run\n            qvTalv -help\n\n"
+                 "=================================================\n");
+    qv::printOut(" Local time = %s\n", qv::localTimeText().c_str());
+    qv::printOut(" programRevision = %s\n\n", kProgramRevision);
+
+    // The driver's one settings record: defaults, then the settings stage;
+    // read-only afterwards.
+    SkyMapperSettings settings;
+    qvTalvInitDefaults(settings);
+    settings.commandText = commandTextOf(programName, args);
+    qvTalvArgumentsFile(settings, programName, plots.writers);
+    qvTalvArgumentsCommandLine(settings, args, plots.writers);
+    qvTalvChecksAndEcho(settings, plots.writers);
+
+    const SkyMapperSettings& fixed = settings;  // read-only from here on
+    if (fixed.qvTalvThreads >= 1) qv::setPngThreadLimit(plots.writers, fixed.qvTalvThreads);
+    state.observatoryName = fixed.qvTKObsName;
+    readDataDir(fixed, state, plots.writers);
+    plotPrep(fixed, state, plots);
+    for (PlotStage stage : kPlotStages) stage(fixed, state, plots);
+    qv::joinAllPngWriters(plots.writers);
+    printClosingReport(fixed, state);
+}
+
+void qvTalvFinish() {}
+
+}  // namespace qvtalv

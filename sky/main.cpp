@@ -1,0 +1,13 @@
+// qvTalv: the sky mapper of the qvTK suite.
+#include "runtime/entry.h"
+#include "sky/driver.h"
+
+int main(int argc, char** argv) {
+    static const qv::ProgramHooks hooks = {
+        "qvTalv",
+        qvtalv::qvTalvInitGlobals,
+        qvtalv::qvTalvMain,
+        qvtalv::qvTalvFinish,
+    };
+    return qv::programEntry(argc, argv, hooks);
+}

@@ -1,0 +1,184 @@
+#include "sky/reader.h"
+
+#include <cstring>
+
+#include "explorer_common/explorer_fatal.h"
+#include "explorer_common/explorer_options.h"
+#include "runtime/ascii.h"
+#include "runtime/files.h"
+#include "runtime/platform.h"
+#include "runtime/text.h"
+
+namespace qvtalv {
+
+namespace {
+
+constexpr int32_t kMaxLineValues = 20;
+// Data values a line needs at least: up to the elevation column.
+constexpr int32_t kMinLineValues = 9;
+constexpr double kHoursPerDay = 24.0;
+
+bool isLineBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// The first header line: "lat L long L amsl A name N..."; the name words are
+// joined by single blanks.
+bool locationLinePasses(const StringList& w) {
+    return w.size() >= 7 && w[0] == "lat" && w[2] == "long" && w[4] == "amsl" && w[6] == "name";
+}
+
+String joinedName(const StringList& w) {
+    String name;
+    for (size_t i = 7; i < w.size(); ++i) {
+        if (i > 7) name += ' ';
+        name += w[i];
+    }
+    return name;
+}
+
+bool frequencyLinePasses(const StringList& w) {
+    return w.size() >= 5 && w[0] == "freqMin" && w[2] == "freqMax" && w[4] == "freqBinQty";
+}
+
+void appendSample(SkyState& state, const double* v, int64_t column, double raH, double decDeg, double fileIndex) {
+    SkySamples& s = state.samples;
+    s.raH.push_back(raH);
+    s.decDeg.push_back(decDeg);
+    s.gLatDeg.push_back(v[3]);
+    s.gLonDeg.push_back(v[4]);
+    s.azDeg.push_back(v[7]);
+    s.elDeg.push_back(v[8]);
+    s.power.push_back(v[column]);
+    s.fileIndex.push_back(fileIndex);
+    s.count += 1;
+}
+
+bool startsLikeAPath(const String& word) {
+    return !word.empty() && (word[0] == '.' || word[0] == '/');
+}
+
+}  // namespace
+
+QvbLineValues parseQvbDataLine(std::string_view line) {
+    QvbLineValues values;
+    // Numbers are read from a zero-ended copy, so no number can run on into
+    // the next line.
+    const String copy(line.substr(0, line.find('\0')));
+    const char* p = copy.c_str();
+    while (isLineBlank(*p)) ++p;
+    if (*p == '\0' || *p == '#') return values;
+    while (values.count < kMaxLineValues) {
+        double v = 0.0;
+        const size_t used = qv::parseNumber(p, &v);
+        if (used == 0) break;
+        values.v[values.count++] = v;
+        p += used;
+        while (isLineBlank(*p)) ++p;
+        if (*p == '\0') break;
+    }
+    return values;
+}
+
+SampleBox sampleBoxFromSettings(const SkyMapperSettings& settings) {
+    SampleBox box;
+    const DoubleArray& l = settings.qvTalvRaDecNearNearL;
+    if (l.size() >= 4) {
+        box.set = true;
+        box.raLow = l[0] - l[2];
+        box.raHigh = l[0] + l[2];
+        box.decLow = l[1] - l[3];
+        box.decHigh = l[1] + l[3];
+    }
+    return box;
+}
+
+String inputLabelFor(int64_t column, const StringList& menuWords) {
+    String label = qv::formatString("%02lld", (long long)column);
+    const size_t wordIndex = size_t(column + 1);
+    if (column >= 0 && wordIndex < menuWords.size()) {
+        String word = qv::fileNamePart(menuWords[wordIndex]);
+        if (word.size() > kInputLabelWordMax) word.resize(kInputLabelWordMax);
+        label += word;
+    }
+    return label;
+}
+
+bool readQvbText(const char* text, const SkyMapperSettings& settings, const SampleBox& box, double fileIndex,
+                 SkyState& state) {
+    const char* cursor = text;
+    StringList words;
+    if (!qv::readLineWords(cursor, words) || !locationLinePasses(words)) return false;
+    if (state.observatoryName.empty()) state.observatoryName = joinedName(words);
+    if (!qv::readLineWords(cursor, words) || !frequencyLinePasses(words)) return false;
+    if (!qv::readLineWords(cursor, words) || words[0] != "qvbMenu:") return false;
+    const int64_t column = settings.qvTalvInput;
+    state.inputLabel = inputLabelFor(column, words);
+
+    const bool forcedRa = settings.qvTalvRAH != kNotForced;
+    const bool forcedDec = settings.qvTalvDecDeg != kNotForced;
+    while (*cursor != '\0') {
+        const char* end = std::strchr(cursor, '\n');
+        const size_t length = end != nullptr ? size_t(end - cursor) : std::strlen(cursor);
+        const QvbLineValues line = parseQvbDataLine(std::string_view(cursor, length));
+        cursor += length + (end != nullptr ? 1 : 0);
+        if (line.count < kMinLineValues || line.count <= column) continue;
+        double raH = forcedRa ? settings.qvTalvRAH : line.v[1] + settings.qvTalvAddRAH;
+        if (raH < 0.0)
+            raH += kHoursPerDay;
+        else if (raH >= kHoursPerDay)
+            raH -= kHoursPerDay;
+        const double decDeg = forcedDec ? settings.qvTalvDecDeg : line.v[2] + settings.qvTalvAddDecDeg;
+        if (box.set && !(raH >= box.raLow && raH <= box.raHigh && decDeg >= box.decLow && decDeg <= box.decHigh))
+            continue;
+        appendSample(state, line.v, column, raH, decDeg, fileIndex);
+    }
+    return true;
+}
+
+void readDataDir(const SkyMapperSettings& settings, SkyState& state, qv::PngWriterPool& writers) {
+    qv::printOut("\n   readDataDir ===============\n");
+    const SampleBox box = sampleBoxFromSettings(settings);
+    const int64_t wordCount = int64_t(settings.InputNames.size());
+    int64_t fileIndex = -1;
+    int64_t validFiles = 0;
+    for (int64_t d = 1; d <= wordCount; ++d) {
+        const String& word = settings.InputNames[size_t(d - 1)];
+        StringList names;
+        String directory = ".";
+        const bool isFileWord = qv::endsWithIgnoreAsciiCase(word, ".qvb");
+        if (isFileWord) {
+            names.push_back(word);
+        } else {
+            directory = word;
+            if (!qv::listDirectory(word, names))
+                qv::explorerFatalError(writers, "Can not read directory " + qv::echoWord(word));
+        }
+        const int64_t n = int64_t(names.size());
+        for (int64_t k = 1; k <= n; ++k) {
+            const String& name = names[size_t(k - 1)];
+            if (!qv::endsWithIgnoreAsciiCase(name, ".qvb")) continue;
+            String path;
+            if (isFileWord)
+                path = startsLikeAPath(word) ? word : "./" + word;
+            else
+                path = directory + "/" + name;
+            qv::printOut("\r file = %s of %s in dir %lld of %lld = %s", qv::formatThousands(k).c_str(),
+                         qv::formatThousands(n).c_str(), (long long)d, (long long)wordCount,
+                         (directory + "/" + name).c_str());
+            String text;
+            if (!qv::readWholeFile(path, text)) continue;
+            state.inputFilesRead.push_back(path);
+            fileIndex += 1;
+            if (!readQvbText(text.c_str(), settings, box, double(fileIndex), state)) continue;
+            state.fileNameLast = name;
+            validFiles += 1;
+            qv::printOut("       Last sample = %s%38s\n", qv::formatThousands(state.samples.count - 1).c_str(), "");
+        }
+    }
+    qv::printOut("\r%82s\n", "");
+    if (validFiles == 0) qv::explorerFatalError(writers, "No .qvb data files found.");
+    if (state.samples.count == 0) qv::explorerFatalError(writers, "No data samples found.");
+    qv::printOut(" Total number of valid .qvb files = %s\n\n Total samples read          = 0 through %s\n\n",
+                 qv::formatThousands(validFiles).c_str(), qv::formatThousands(state.samples.count - 1).c_str());
+}
+
+}  // namespace qvtalv

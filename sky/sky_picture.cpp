@@ -1,0 +1,74 @@
+#include "sky/sky_picture.h"
+
+#include <cstring>
+
+#include "explorer_common/explorer_fatal.h"
+#include "explorer_common/inflate.h"
+#include "sky/radec_grid.h"
+
+namespace qvtalv {
+
+namespace {
+
+// zlib framing around the DEFLATE data: header and Adler-32.
+constexpr size_t kZlibHeaderBytes = 2;
+constexpr size_t kZlibFrameBytes = 6;
+// Font of the chart figures' tick labels (6 pt).
+constexpr int32_t kTickFont6pt = 2;
+
+uint8_t hexValue(char c) { return uint8_t(c < 58 ? c - '0' : c - 'a' + 10); }
+
+}  // namespace
+
+bool decodeSkyPicture(const char* hex, qv::BackgroundPicture& picture) {
+    const size_t digits = std::strlen(hex);
+    const size_t bytes = digits / 2;  // an odd last digit is ignored
+    if (bytes < kZlibFrameBytes) return false;  // the frame alone needs 12 digits
+    qv::ByteArray stream(bytes);
+    for (size_t i = 0; i < bytes; ++i) stream[i] = uint8_t(hexValue(hex[2 * i]) * 16 + hexValue(hex[2 * i + 1]));
+    qv::ByteArray pixels;
+    if (!qv::inflateRaw(stream.data() + kZlibHeaderBytes, int64_t(bytes - kZlibFrameBytes), pixels,
+                        uint64_t(kSkyPictureBytes)))
+        return false;
+    if (int64_t(pixels.size()) != kSkyPictureBytes) return false;
+    picture.width = kSkyPictureWidth;
+    picture.height = kSkyPictureHeight;
+    picture.rgb = std::move(pixels);
+    picture.xOrigin = 0.0;
+    picture.xStep = 1.0;
+    picture.yOrigin = 0.0;
+    picture.yStep = 1.0;
+    return true;
+}
+
+qv::Figure figureWithBackground(qv::PlotContext& plots, SkyState& state, const String& fileName,
+                                const String& yLabel, bool showPicture) {
+    qv::Figure fig = qv::newFigure(plots, fileName);
+    qv::Axes& axes = fig.axes;
+    axes.xMin = 0.0;
+    axes.xMax = double(kSkyPictureWidth);
+    axes.yMin = double(kSkyPictureHeight);
+    axes.yMax = 0.0;
+    axes.xLimitsSet = 1;
+    axes.yLimitsSet = 1;
+    if (showPicture) {
+        if (state.picture.rgb.empty() && !decodeSkyPicture(kSkyChartHex, state.picture))
+            qv::explorerFatalError(plots.writers, "Can not decode the built-in qvTalvBackground1 picture");
+        axes.background = &state.picture;
+    }
+    DoubleArray xTicks, yTicks;
+    StringList xLabels, yLabels;
+    for (int j = 0; j <= 12; ++j) {
+        xTicks.push_back(double(720 - 60 * j) * kPixelsPerCell);
+        xLabels.push_back(std::to_string(2 * j));
+        yTicks.push_back(double(360 - 30 * j) * kPixelsPerCell);
+        yLabels.push_back(std::to_string(-90 + 15 * j));
+    }
+    qv::setTicks(axes, true, xTicks, xLabels);
+    qv::setTicks(axes, false, yTicks, yLabels);
+    axes.tickFont = kTickFont6pt;
+    axes.yLabel = yLabel;
+    return fig;
+}
+
+}  // namespace qvtalv

@@ -1,0 +1,65 @@
+// The sky mapper's working state: what the stages hand to one another. The
+// driver owns the one record of a run and passes it to each stage; only the
+// main thread touches it.
+#pragma once
+
+#include <cstdint>
+
+#include "plot/background.h"
+#include "runtime/containers.h"
+
+namespace qvtalv {
+
+using qv::DoubleArray;
+using qv::String;
+using qv::StringList;
+
+// One entry per accepted .qvb data line, in reading order.
+struct SkySamples {
+    DoubleArray raH;        // hours, 0..24 after one wrap step
+    DoubleArray decDeg;     // degrees, never wrapped
+    DoubleArray gLatDeg;
+    DoubleArray gLonDeg;
+    DoubleArray azDeg;
+    DoubleArray elDeg;
+    DoubleArray power;      // the chosen data column
+    DoubleArray fileIndex;  // number of the readable .qvb file the line came from
+    int64_t count = 0;
+};
+
+// The non-empty half-degree cells of the RaDec sky grid, row by row
+// (declination index), each row by right-ascension index 0..720.
+struct RadecCells {
+    bool built = false;
+    DoubleArray radecCount;  // samples in the cell
+    DoubleArray radecPower;  // mean power of the cell
+    DoubleArray raHalfDeg;   // right-ascension index k, 0..720 (720 repeats 0)
+    DoubleArray decHalfDeg;  // declination index j, 0..360
+};
+
+// Ticks and labels of the sample axis, built by the first sample-column plot.
+struct SampleAxis {
+    bool built = false;
+    DoubleArray ticks;
+    StringList labels;
+};
+
+// Plot candidates count down from here, one step per candidate.
+constexpr int64_t kPlotCountdownStart = 31;
+
+struct SkyState {
+    double startSeconds = 0.0;
+    String observatoryName;  // the option's value, else the first readable file's name
+    String fileNameLast;     // name of the last .qvb file whose header passed
+    String inputLabel;       // "%02lld" column number + cleaned column name
+    String plotFooter;       // title of every plot
+    int64_t plotCountdown = kPlotCountdownStart;
+    int64_t lastSampleIndex = 0;
+    StringList inputFilesRead;  // paths of every file read, so no output replaces one
+    SkySamples samples;
+    SampleAxis sampleAxis;
+    RadecCells radec;
+    qv::BackgroundPicture picture;  // the built-in sky chart once decoded (rgb not empty)
+};
+
+}  // namespace qvtalv
