@@ -4,7 +4,8 @@
 #   tools/sample_run.sh BUILD_DIR OUT_DIR
 # BUILD_DIR holds the built programs (cmake -S . -B BUILD_DIR); OUT_DIR is made
 # anew: OUT_DIR/obs the receiver files, OUT_DIR/qvMerk the condenser's outputs,
-# OUT_DIR/qvVesk the data analysis plotter's, OUT_DIR/gal model galactic-crossing
+# OUT_DIR/qvVesk the data analysis plotter's, OUT_DIR/qvTalv the sky mapper's,
+# OUT_DIR/gal model galactic-crossing
 # archives and OUT_DIR/qvBrin the galaxy explorer's outputs on them, each with
 # its console text in console.txt.
 set -euo pipefail
@@ -26,11 +27,13 @@ run() {
 "$build/tools/sampleobs/qvSampleObs" "$out/obs"
 run qvMerk "$build/condenser/qvMerk" ../obs
 run qvVesk "$build/plotter/qvVesk" ../qvMerk
+# Column 5, the LSR velocity: the condenser fills the signal columns later on.
+run qvTalv "$build/sky/qvTalv" ../qvMerk -qvTalvInput 5
 # The condenser does not write its galactic-crossing archives yet: the galaxy
 # explorer reads archives of a model galaxy (flat 220 km/s rotation) instead.
 run gal "$build/tools/galgen/qvGalGen" -glon 30 model
 run qvBrin "$build/galaxy/qvBrin" -qvBrin510Csv 1 ../gal
 
-for folder in qvMerk qvVesk gal qvBrin; do
+for folder in qvMerk qvVesk qvTalv gal qvBrin; do
     echo "$folder wrote: $(cd "$out/$folder" && ls | grep -v '^console.txt$' | tr '\n' ' ')"
 done
