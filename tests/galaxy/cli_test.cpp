@@ -132,9 +132,22 @@ TEST(QvBrinRun, PlotRangeGatesThePlotsAndTheirFilesWithTheCountdown) {
     const Case cases[] = {
         {{},
          {"  24 plotting qvBrin510velGLon.png" + r32, "  23 plotting qvBrin519velGLonCount.png" + r32,
-          "  17 plotting qvBrin530galDecGLon.png" + r32},
-         {"qvBrin510velGLon.png", "qvBrin519velGLonCount.png", "qvBrin519velGLonCount.txt", "qvBrin530galDecGLon.png"},
+          "  22 plotting qvBrin516velGLonAvg.png" + r32, "  21 plotting qvBrin517velGLonMax.png" + r32,
+          "  17 plotting qvBrin530galDecGLon.png" + r32, "  16 plotting qvBrin540velGLonEdgesB_1.0100.png" + r32,
+          "  15 plotting qvBrin541velGLonEdges_1.0100.png" + r32, "  14 plotting qvBrin550galRot_1.0100.png" + r32,
+          "  13 plotting qvBrin559planetRot.png" + r32, "  12 plotting qvBrin560galMass_1.0100.png" + r32,
+          "  10 plotting qvBrin580galArmsGC.png" + r32},
+         {"qvBrin510velGLon.png", "qvBrin519velGLonCount.png", "qvBrin519velGLonCount.txt", "qvBrin530galDecGLon.png",
+          "qvBrin516velGLonAvg.png", "qvBrin517velGLonMax.png", "qvBrin540edgesUFileOut.txt",
+          "qvBrin540edgesLFileOut.txt", "qvBrin540velGLonEdgesB_1.0100.png", "qvBrin541velGLonEdges_1.0100.png",
+          "qvBrin550galRot_1.0100.png", "qvBrin559planetRot.png", "qvBrin560galMass_1.0100.png",
+          "qvBrin580galArmsGC.png"},
          {"qvBrin510velGLonMsh.csv"}},
+        // The edge stage runs for 540 alone; 540 is the ninth candidate.
+        {{"-qvBrinPlotRangeL", "540", "540"},
+         {"  16 plotting qvBrin540velGLonEdgesB_1.0100.png" + r32},
+         {"qvBrin540edgesUFileOut.txt", "qvBrin540edgesLFileOut.txt"},
+         {"qvBrin559planetRot.png"}},
         {{"-qvBrinPlotRangeL", "530", "530", "-qvBrin510Csv", "1"},
          {"  17 plotting qvBrin530galDecGLon.png" + r32},
          {"qvBrin530galDecGLon.png"},
@@ -147,7 +160,11 @@ TEST(QvBrinRun, PlotRangeGatesThePlotsAndTheirFilesWithTheCountdown) {
          {"  23 plotting qvBrin519velGLonCount.png" + r32},
          {"qvBrin519velGLonCount.png", "qvBrin519velGLonCount.txt"},
          {"qvBrin510velGLon.png"}},
-        {{"-qvBrinPlotRangeL", "570", "600"}, {}, {}, {"qvBrin510velGLon.png"}},
+        // The arm maps only: no edge stage, no spectra blocks.
+        {{"-qvBrinPlotRangeL", "570", "600"},
+         {"  10 plotting qvBrin580galArmsGC.png" + r32},
+         {"qvBrin580galArmsGC.png"},
+         {"qvBrin510velGLon.png", "qvBrin540edgesUFileOut.txt"}},
         {{"-qvBrinPlotRangeL", "5", "1"}, {}, {}, {"qvBrin510velGLon.png", "qvBrin519velGLonCount.txt"}},
     };
     for (const Case& c : cases) {
