@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "explorer_common/explorer_output.h"
 #include "explorer_common/triangle_fill.h"
 #include "galaxy/plot_items.h"
 #include "runtime/text.h"
@@ -36,15 +37,18 @@ KinematicDistances kinematicDistances(double lonDeg, double velocity) {
 
 int64_t armColumn(int64_t g) { return g < 180 ? g + 180 : g - 180; }
 
-std::vector<ArmSeries> galArmsSunSeries(const GalDataSet& data) {
-    std::vector<ArmSeries> list;
+std::vector<qv::PolarSeries> galArmsSunSeries(const GalDataSet& data) {
+    std::vector<qv::PolarSeries> list;
     const int64_t bins = data.fileFreqBinQty;
     for (int64_t g = 0; g <= 240; ++g) {
         const int64_t column = armColumn(g);
         if (data.velGLonP180Count[size_t(column)] <= 0) continue;
         const double angle = double(g) * kArmDegree;
         for (const bool nearSide : {true, false}) {
-            ArmSeries series;
+            qv::PolarSeries series;
+            series.color = qv::ColorRgb{0.0f, 0.0f, 0.0f};
+            series.markerSize = 2.5 * 300.0 / 72.0;
+            series.alpha = 0.75;
             double lo = INFINITY, hi = -INFINITY;
             for (int64_t i = 0; i < bins; ++i) {
                 // The bounds of the Sun map: 0 <= R <= 3 R0, q^2 >= 0, d >= 0;
@@ -63,17 +67,17 @@ std::vector<ArmSeries> galArmsSunSeries(const GalDataSet& data) {
                 }
             }
             const bool any = lo <= hi;
-            series.cMin = any ? lo : 0.0;
-            series.cMax = any ? hi : 0.0;
+            series.vMin = any ? lo : 0.0;
+            series.vMax = any ? hi : 0.0;
             list.push_back(std::move(series));
         }
     }
     return list;
 }
 
-void galArmsSunBarRange(const std::vector<ArmSeries>& series, double& lo, double& hi) {
-    lo = series.empty() ? 0.0 : series.back().cMin;
-    hi = series.empty() ? 0.0 : series.back().cMax;
+void galArmsSunBarRange(const std::vector<qv::PolarSeries>& series, double& lo, double& hi) {
+    lo = series.empty() ? 0.0 : series.back().vMin;
+    hi = series.empty() ? 0.0 : series.back().vMax;
     if (hi > lo) return;
     if (lo == 0.0) {
         lo = -0.1;
@@ -123,6 +127,58 @@ DoubleArray galArmsGCImage(const ArmPoints& points) {
         py[k] = (20.0 - points.y[k]) * 10.0;
     }
     return qv::interpolateLinearOnGrid(px, py, points.values, qv::GridShape{kImageSide, kImageSide, 0.0});
+}
+
+void plotGalArmsSun(const Settings& settings, const GalDataSet& data, RunState& run, qv::PlotContext& plots) {
+    if (!plotGate(settings, data, run, 570)) return;
+    const String name = "qvBrin570galArmsSun.png";
+    printPlottingLine(run, name, kRuleLong);
+    qv::PolarFigure figure;
+    qv::initPolarFigure(figure);
+    figure.fileName = name;
+    figure.title = run.plotTitleText;
+    figure.rMin = 0.0;
+    figure.rMax = kArmSunMapRimKm;
+    // Angle 0 (towards the galactic centre) up; longitude 90 to the left.
+    figure.angleZeroUp = 1;
+    figure.discRed = figure.discGreen = figure.discBlue = 0.0f;
+    figure.series = galArmsSunSeries(data);
+    galArmsSunBarRange(figure.series, figure.colourBarMin, figure.colourBarMax);
+    figure.colourBarAlpha = 0.75;
+    const qv::ColorRgb black{0.0f, 0.0f, 0.0f};
+    // Black dots a little larger than the coloured ones leave a dark ring.
+    qv::addPointMarker(figure, 0.0, black, 120.0, 0.75);
+    qv::addPointMarker(figure, 0.0, qv::ColorRgb{1.0f, 1.0f, 0.0f}, 100.0, 1.0);  // the Sun
+    qv::addPointMarker(figure, kArmSunRadiusKm, black, 120.0, 0.75);
+    qv::addPointMarker(figure, kArmSunRadiusKm, qv::ColorRgb{0.0f, float(128.0 / 255.0), 0.0f}, 100.0,
+                       1.0);  // the galactic centre
+    figure.rings = {kArmSunMapRimKm};
+    figure.spokes = {0.0, 90.0, 180.0, 270.0};
+    figure.spokeLabels = {"0", "90", String(31, ' ') + "180 and -180 Galactic Longitude", "-90"};
+    const qv::ColorRgb red{1.0f, 0.0f, 0.0f};
+    const double textRadius = 1.033032e18;
+    const struct {
+        double angle;
+        const char* text;
+        qv::TextAlignH hAlign;
+    } quadrants[] = {{0.9, "Quadrant 1", qv::TextAlignH::Left},
+                     {2.25, "Quadrant 2", qv::TextAlignH::Left},
+                     {-2.25, "Quadrant 3", qv::TextAlignH::Right},
+                     {-0.9, "Quadrant 4", qv::TextAlignH::Right}};
+    for (const auto& q : quadrants) {
+        qv::PolarText text;
+        text.angle = q.angle;
+        text.radius = textRadius;
+        text.text = q.text;
+        text.color = red;
+        text.hAlign = q.hAlign;
+        text.vAlign = qv::TextAlignV::Middle;
+        figure.texts.push_back(std::move(text));
+    }
+    figure.sideLabel = "Possible Galactic Atomic Hydrogen\n\nSun = Yellow Dot, Galactic Center = Green Dot\n\n";
+    qv::refuseInputAsOutput(figure.fileName, data.archivePaths, plots.writers);
+    qv::renderPolarFigure(plots, figure);
+    qv::freePolarFigure(figure);
 }
 
 void plotGalArmsGC(const Settings& settings, const GalDataSet& data, RunState& run, qv::PlotContext& plots) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "explorer_common/polar_figure.h"
 #include "galaxy/galaxy_constants.h"
 #include "galaxy/settings.h"
 #include "galaxy/state.h"
@@ -31,22 +32,16 @@ KinematicDistances kinematicDistances(double lonDeg, double velocity);
 // g + 180 below 180, g - 180 from 180 on (180..240 use the data of -180..-120).
 int64_t armColumn(int64_t g);
 
-// One marker series of plot 570: every velocity bin of one longitude at one
-// of its two distances (NaN radius where the bounds fail), coloured by its
-// value over the range of the points with a radius.
-struct ArmSeries {
-    DoubleArray angle;   // radians
-    DoubleArray radius;  // km from the Sun
-    DoubleArray values;
-    double cMin = 0.0;
-    double cMax = 0.0;
-};
-// Two series per longitude 0..240 with spectra, R0 c + q first.
-std::vector<ArmSeries> galArmsSunSeries(const GalDataSet& data);
+// The marker series of plot 570, two per longitude 0..240 with spectra (the
+// distance R0 c + q first): every velocity bin at angle g x kArmDegree and
+// its distance from the Sun in km (NaN where 0 <= R <= 3 R0, q^2 >= 0 or
+// d >= 0 fails), coloured by its value over the range of the points with a
+// distance (0..0 when none has one); black, 2.5 pt dots, opacity 0.75.
+std::vector<qv::PolarSeries> galArmsSunSeries(const GalDataSet& data);
 
 // The colour-bar range of plot 570: the range of the last series, widened
 // when it is empty or flat.
-void galArmsSunBarRange(const std::vector<ArmSeries>& series, double& lo, double& hi);
+void galArmsSunBarRange(const std::vector<qv::PolarSeries>& series, double& lo, double& hi);
 
 // The points of plot 580 in kpc, galactic centre at (0, 0), the Sun at
 // (0, -R0): the two boundary rays at longitudes -1 and 241 with the smallest

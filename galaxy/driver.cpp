@@ -53,7 +53,7 @@ void stageEdges(const Settings& s, const GalDataSet& d, RunState& r, qv::PlotCon
     plotGalMass(s, d, r, p);
 }
 void stageArms(const Settings& s, const GalDataSet& d, RunState& r, qv::PlotContext& p) {
-    countdownOnly(s, d, r, 570);
+    plotGalArmsSun(s, d, r, p);
     plotGalArmsGC(s, d, r, p);
 }
 // The spectra blocks: 601 to 604 lower the countdown only when the block

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "explorer_common/polar_figure.h"
 #include "galaxy/plot_items.h"
 #include "galaxy/velocity_edges.h"
 #include "runtime/text.h"
@@ -51,7 +52,7 @@ bool edgePlotGate(const Settings& settings, const RunState& run, int64_t number)
 }
 
 void addNote(qv::Axes& axes, double x, double y, const String& text, qv::TextAlignH hAlign = qv::TextAlignH::Left) {
-    axes.texts.push_back(newTextAnnotation(x, y, text, hAlign, 0));
+    axes.texts.push_back(qv::newTextAnnotation(x, y, text, hAlign, 0));
 }
 
 void addEdgeDots(qv::Axes& axes, const VelGLonEdges& edges) {

@@ -122,18 +122,6 @@ qv::LineSeries newDotSeriesXY(const DoubleArray& x, const DoubleArray& y, const 
     return series;
 }
 
-qv::TextLabel newTextAnnotation(double x, double y, const String& text, qv::TextAlignH hAlign, int32_t font) {
-    qv::TextLabel label;
-    label.x = x;
-    label.y = y;
-    label.text = text;
-    label.hAlign = hAlign;
-    label.vAlign = qv::TextAlignV::Baseline;
-    label.font = font;
-    label.inAxes = 1;
-    return label;
-}
-
 String levelLabelLine(const Settings& settings) {
     const double* levels = settings.qvBrinVelGLonEdgeLevelL;
     return qv::formatString("qvBrinVelGLonEdgeLevelL = %0.3f  %lld  %lld", levels[0],

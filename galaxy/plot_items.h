@@ -63,9 +63,6 @@ void addVelGLonBackground(qv::Axes& axes, const GalDataSet& data);
 // points with a NaN coordinate are not drawn.
 qv::LineSeries newDotSeriesXY(const DoubleArray& x, const DoubleArray& y, const char* colorName);
 
-// A black note at the axes fraction (x, y), on its baseline.
-qv::TextLabel newTextAnnotation(double x, double y, const String& text, qv::TextAlignH hAlign, int32_t font);
-
 // "qvBrinVelGLonEdgeLevelL = %0.3f  %lld  %lld": the level and the two whole
 // numbers, shown under the y label of the edge, rotation and mass plots.
 String levelLabelLine(const Settings& settings);

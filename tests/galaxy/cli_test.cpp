@@ -136,12 +136,12 @@ TEST(QvBrinRun, PlotRangeGatesThePlotsAndTheirFilesWithTheCountdown) {
           "  17 plotting qvBrin530galDecGLon.png" + r32, "  16 plotting qvBrin540velGLonEdgesB_1.0100.png" + r32,
           "  15 plotting qvBrin541velGLonEdges_1.0100.png" + r32, "  14 plotting qvBrin550galRot_1.0100.png" + r32,
           "  13 plotting qvBrin559planetRot.png" + r32, "  12 plotting qvBrin560galMass_1.0100.png" + r32,
-          "  10 plotting qvBrin580galArmsGC.png" + r32},
+          "  11 plotting qvBrin570galArmsSun.png" + r32, "  10 plotting qvBrin580galArmsGC.png" + r32},
          {"qvBrin510velGLon.png", "qvBrin519velGLonCount.png", "qvBrin519velGLonCount.txt", "qvBrin530galDecGLon.png",
           "qvBrin516velGLonAvg.png", "qvBrin517velGLonMax.png", "qvBrin540edgesUFileOut.txt",
           "qvBrin540edgesLFileOut.txt", "qvBrin540velGLonEdgesB_1.0100.png", "qvBrin541velGLonEdges_1.0100.png",
           "qvBrin550galRot_1.0100.png", "qvBrin559planetRot.png", "qvBrin560galMass_1.0100.png",
-          "qvBrin580galArmsGC.png"},
+          "qvBrin570galArmsSun.png", "qvBrin580galArmsGC.png"},
          {"qvBrin510velGLonMsh.csv"}},
         // The edge stage runs for 540 alone; 540 is the ninth candidate.
         {{"-qvBrinPlotRangeL", "540", "540"},
@@ -162,8 +162,8 @@ TEST(QvBrinRun, PlotRangeGatesThePlotsAndTheirFilesWithTheCountdown) {
          {"qvBrin510velGLon.png"}},
         // The arm maps only: no edge stage, no spectra blocks.
         {{"-qvBrinPlotRangeL", "570", "600"},
-         {"  10 plotting qvBrin580galArmsGC.png" + r32},
-         {"qvBrin580galArmsGC.png"},
+         {"  11 plotting qvBrin570galArmsSun.png" + r32, "  10 plotting qvBrin580galArmsGC.png" + r32},
+         {"qvBrin570galArmsSun.png", "qvBrin580galArmsGC.png"},
          {"qvBrin510velGLon.png", "qvBrin540edgesUFileOut.txt"}},
         {{"-qvBrinPlotRangeL", "5", "1"}, {}, {}, {"qvBrin510velGLon.png", "qvBrin519velGLonCount.txt"}},
     };

@@ -1,0 +1,302 @@
+// Polar figures: defaults, marker helpers and the renderer.
+#include "explorer_common/polar_figure.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "plot/png_writers.h"
+#include "plot/render.h"
+
+namespace qv {
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+// Rim radius squared: pixel centres beyond it lie outside the disc.
+constexpr double kRimRadiusSquared = kPolarRimRadius * kPolarRimRadius;
+// Rings up to this pixel radius are drawn (a ring at the rim itself is).
+constexpr double kRingReach = 554.9;
+// The square of pixel rows and columns the disc pass visits.
+constexpr int32_t kDiscFirstRow = 571, kDiscLastRow = 1682;
+constexpr int32_t kDiscFirstColumn = 946, kDiscLastColumn = 2057;
+// Markers blend only inside this box (bounds inclusive).
+constexpr int32_t kMarkerClipMinX = 945, kMarkerClipMinY = 570;
+constexpr int32_t kMarkerClipMaxX = 2058, kMarkerClipMaxY = 1683;
+// The inner part of the colour-bar strip that the gradient repaints and the
+// fading lightens.
+constexpr int32_t kStripFirstRow = 574, kStripLastRow = 1678;
+constexpr int32_t kStripFirstColumn = 2206, kStripLastColumn = 2257;
+// Circles are drawn as this many straight segments.
+constexpr int32_t kCircleSegments = 720;
+// Rings, spokes and rim are 0.8 pt wide.
+constexpr double kPolarLineWidth = 3.3333333333333335;
+// Spoke labels stand this far beyond the rim (plus half their extent along the spoke).
+constexpr double kSpokeLabelGap = 30.0;
+// Room kept between the disc (or its spoke labels) and the title, the bottom
+// label and the side label.
+constexpr double kTitleRoom = 25.0;
+constexpr double kBottomRoom = 16.666666666666668;
+constexpr double kSideRoom = 40.0;
+
+const ColorRgb kBlack{0.0f, 0.0f, 0.0f};
+const ColorRgb kRingGrey{176.0f / 255.0f, 176.0f / 255.0f, 176.0f / 255.0f};
+
+bool finite2(double a, double b) { return std::isfinite(a) && std::isfinite(b); }
+
+LineAlign lineAlignOf(TextAlignH hAlign) {
+    switch (hAlign) {
+        case TextAlignH::Center: return LineAlign::Centered;
+        case TextAlignH::Right: return LineAlign::Right;
+        case TextAlignH::Left: break;
+    }
+    return LineAlign::Left;
+}
+
+// Text at a finite anchor; anchors that are not finite draw nothing.
+void placePolarText(Canvas& canvas, double x, double y, const String& text, uint32_t font, ColorRgb color,
+                    double angleDeg, TextAlignH hAlign, TextAlignV vAlign, LineAlign lines) {
+    if (!finite2(x, y)) return;
+    drawText(canvas, clampPixel(x), clampPixel(y), text, font, color, angleDeg, hAlign, vAlign, lines);
+}
+
+// The circle of pixel radius d about the disc centre as straight segments,
+// added to the coverage.
+void addCircleCoverage(Canvas& canvas, double d) {
+    double x0 = kPolarCentreX + d, y0 = kPolarCentreY;
+    for (int32_t k = 1; k <= kCircleSegments; ++k) {
+        const double t = k * kPi / 360.0;
+        const double x1 = kPolarCentreX + std::cos(t) * d, y1 = kPolarCentreY - std::sin(t) * d;
+        drawThickLine(canvas, x0, y0, x1, y1, kPolarLineWidth);
+        x0 = x1;
+        y0 = y1;
+    }
+}
+
+// The colour of a value in a range: the colour map of (v - lo) / (hi - lo),
+// of 0 when the span is not positive; white when the fraction is NaN.
+ColorRgb rangeColor(double v, double lo, double hi) {
+    const double span = hi - lo;
+    const double c = span > 0.0 ? (v - lo) / span : 0.0;
+    return colorMap(c);
+}
+
+// The polar image and the disc background, pixel by pixel inside the rim.
+void drawDiscAndImage(Canvas& canvas, const PolarFigure& figure, double e) {
+    const bool paintDisc = !(figure.discRed == 1.0f && figure.discGreen == 1.0f && figure.discBlue == 1.0f);
+    const ColorRgb disc{figure.discRed, figure.discGreen, figure.discBlue};
+    // An image whose value count is not rows x bins is not drawn.
+    const bool image = figure.angleCount > 0 && figure.radialCount > 0 &&
+                       figure.values.size() == size_t(figure.angleCount) * size_t(figure.radialCount);
+    if (!paintDisc && !image) return;
+    const double rSpan = figure.rMax - figure.rMin;
+    const int32_t lastRow = std::min(kDiscLastRow, canvas.height - 1);
+    const int32_t lastColumn = std::min(kDiscLastColumn, canvas.width - 1);
+    for (int32_t y = kDiscFirstRow; y <= lastRow; ++y) {
+        const double dy = y + 0.5 - kPolarCentreY;
+        for (int32_t x = kDiscFirstColumn; x <= lastColumn; ++x) {
+            const double dx = x + 0.5 - kPolarCentreX;
+            const double d = std::sqrt(dx * dx + dy * dy);
+            if (d > kPolarRimRadius) continue;
+            if (paintDisc) setPixel(canvas, x, y, disc);
+            if (!image) continue;
+            // Angle row: whole degrees from angle 0, row 0 read as row 360.
+            double a = std::fmod((std::atan2(-dy, dx) - e) * 180.0 / kPi, 360.0);
+            if (a < 0.0) a += 360.0;
+            int64_t row = int64_t(std::floor(a + 0.5)) % 360;
+            if (row == 0) row = 360;
+            if (row >= figure.angleCount) continue;
+            // Radial bin; a NaN or out-of-range bin is skipped before any conversion.
+            const double bin = std::floor(rSpan * (d / kPolarRimRadius) + figure.rMin + 0.5);
+            if (!(bin >= 0.0 && bin < double(figure.radialCount))) continue;
+            const double v = figure.values[size_t(row) * size_t(figure.radialCount) + size_t(bin)];
+            if (std::isnan(v)) continue;
+            setPixel(canvas, x, y, rangeColor(v, figure.vMin, figure.vMax));
+        }
+    }
+}
+
+// The marker series: each point a disc cut at the rim, blended alone in its
+// colour and the series' opacity.
+void drawMarkers(Canvas& canvas, const PolarFigure& figure) {
+    for (const PolarSeries& s : figure.series) {
+        // An opacity that is not a number draws nothing; beyond 0..1 it is clamped.
+        if (std::isnan(s.alpha) || !std::isfinite(s.markerSize)) continue;
+        const float alpha = float(std::clamp(s.alpha, 0.0, 1.0));
+        const double size = s.markerSize;
+        // Points beyond the length of radius, or of a non-empty values, are skipped.
+        size_t n = std::min(s.angle.size(), s.radius.size());
+        if (!s.values.empty()) n = std::min(n, s.values.size());
+        for (size_t i = 0; i < n; ++i) {
+            if (std::isnan(s.angle[i]) || std::isnan(s.radius[i])) continue;
+            const PolarPixel p = polarPixel(figure, s.angle[i], s.radius[i]);
+            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.d)) continue;
+            if (p.d > size + kPolarRimRadius) continue;
+            drawDisc(canvas, p.x, p.y, size / 2.0);
+            // Cut the coverage at the rim.
+            const int64_t c0 = std::max<int64_t>(pixelTrunc(p.x - size), 0);
+            const int64_t c1 = std::min<int64_t>(pixelTrunc(p.x + size), int64_t(canvas.width) - 1);
+            const int64_t r0 = std::max<int64_t>(pixelTrunc(p.y - size), 0);
+            const int64_t r1 = std::min<int64_t>(pixelTrunc(p.y + size), int64_t(canvas.height) - 1);
+            for (int64_t r = r0; r <= r1; ++r) {
+                const double ey = r + 0.5 - kPolarCentreY;
+                float* cov = canvas.coverage.data() + size_t(r) * size_t(canvas.width);
+                for (int64_t c = c0; c <= c1; ++c) {
+                    const double ex = c + 0.5 - kPolarCentreX;
+                    if (ex * ex + ey * ey > kRimRadiusSquared) cov[c] = 0.0f;
+                }
+            }
+            // A NaN value is white whatever the range.
+            ColorRgb color = s.color;
+            if (!s.values.empty())
+                color = std::isnan(s.values[i]) ? colorMap(NAN) : rangeColor(s.values[i], s.vMin, s.vMax);
+            blendCoverage(canvas, color, kMarkerClipMinX, kMarkerClipMinY, kMarkerClipMaxX, kMarkerClipMaxY, alpha);
+        }
+    }
+}
+
+// The grey rings, the grey spokes and the black rim.
+void drawRingsSpokesAndRim(Canvas& canvas, const PolarFigure& figure, double e) {
+    for (double ring : figure.rings) {
+        const double d = (ring - figure.rMin) / (figure.rMax - figure.rMin) * kPolarRimRadius;
+        if (!std::isfinite(d) || d > kRingReach) continue;
+        addCircleCoverage(canvas, d);
+        blendCoverage(canvas, kRingGrey);
+    }
+    for (double spoke : figure.spokes) {
+        const double a = spoke * kPi / 180.0 + e;
+        if (!std::isfinite(a)) continue;
+        drawThickLine(canvas, kPolarCentreX, kPolarCentreY, kPolarCentreX + std::cos(a) * kPolarRimRadius,
+                      kPolarCentreY - std::sin(a) * kPolarRimRadius, kPolarLineWidth);
+        blendCoverage(canvas, kRingGrey);
+    }
+    addCircleCoverage(canvas, kPolarRimRadius);
+    blendCoverage(canvas, kBlack);
+}
+
+// The colour-bar strip repainted from the viridis table, top = 1.
+void paintViridisStrip(Canvas& canvas) {
+    for (int32_t y = kStripFirstRow; y <= kStripLastRow && y < canvas.height; ++y) {
+        const double t = std::clamp(1.0 - ((y - 572) + 0.5) / 1109.0, 0.0, 1.0);
+        const ColorRgb color = kViridisTable[size_t(std::floor(t * 255.0 + 0.5))];
+        for (int32_t x = kStripFirstColumn; x <= kStripLastColumn && x < canvas.width; ++x)
+            setPixel(canvas, x, y, color);
+    }
+}
+
+// Every channel of the strip's inner part moves toward white by the fraction w.
+void fadeStrip(Canvas& canvas, double w) {
+    const float k = float(w);
+    for (int32_t y = kStripFirstRow; y <= kStripLastRow && y < canvas.height; ++y)
+        for (int32_t x = kStripFirstColumn; x <= kStripLastColumn && x < canvas.width; ++x) {
+            float* p = canvas.rgb.data() + (size_t(y) * size_t(canvas.width) + size_t(x)) * 3;
+            for (int ch = 0; ch < 3; ++ch) p[ch] = p[ch] + (1.0f - p[ch]) * k;
+        }
+}
+
+}  // namespace
+
+void initPolarFigure(PolarFigure& figure) { figure = PolarFigure(); }
+
+void freePolarFigure(PolarFigure& figure) { figure = PolarFigure(); }
+
+double polarAngleOffset(const PolarFigure& figure) {
+    if (figure.angleZeroLeft) return kPi;
+    return figure.angleZeroUp ? kPi / 2.0 : -kPi / 2.0;
+}
+
+PolarPixel polarPixel(const PolarFigure& figure, double angle, double radius) {
+    const double a = angle + polarAngleOffset(figure);
+    PolarPixel p;
+    p.d = (radius - figure.rMin) / (figure.rMax - figure.rMin) * kPolarRimRadius;
+    p.x = kPolarCentreX + std::cos(a) * p.d;
+    p.y = kPolarCentreY - std::sin(a) * p.d;
+    return p;
+}
+
+void drawPolarFigure(Canvas& canvas, const PolarFigure& figure) {
+    resizeCanvas(canvas, kPolarCanvasWidth, kPolarCanvasHeight);
+    drawColorBar(canvas, kPolarBarLeft, kPolarBarTop, kPolarBarRight, kPolarBarBottom, figure.colourBarMin,
+                 figure.colourBarMax, 0);
+    if (figure.colourBarGradient) paintViridisStrip(canvas);
+    const double e = polarAngleOffset(figure);
+    drawDiscAndImage(canvas, figure, e);
+    drawMarkers(canvas, figure);
+    drawRingsSpokesAndRim(canvas, figure, e);
+
+    // Spoke labels just beyond the rim; the three free texts keep clear of them.
+    double top = kPolarCentreY - kPolarRimRadius;
+    double bottom = kPolarCentreY + kPolarRimRadius;
+    double left = kPolarCentreX - kPolarRimRadius;
+    const size_t labelled = std::min(figure.spokes.size(), figure.spokeLabels.size());
+    for (size_t k = 0; k < labelled; ++k) {
+        const double a = figure.spokes[k] * kPi / 180.0 + e;
+        if (!std::isfinite(a)) continue;
+        const String& label = figure.spokeLabels[k];
+        const TextSize size = measureText(label, 0);
+        const double u = 0.5 * (std::fabs(std::cos(a)) * size.width + std::fabs(std::sin(a)) * size.height) +
+                         kPolarRimRadius + kSpokeLabelGap;
+        const double x = kPolarCentreX + u * std::cos(a), y = kPolarCentreY - u * std::sin(a);
+        placePolarText(canvas, x, y, label, 0, kBlack, 0.0, TextAlignH::Center, TextAlignV::Middle, LineAlign::Left);
+        top = std::min(top, y - size.height / 2.0);
+        bottom = std::max(bottom, y + size.height / 2.0);
+        left = std::min(left, x - size.width / 2.0);
+    }
+    top -= kTitleRoom;
+    bottom += kBottomRoom;
+    left -= kSideRoom;
+
+    for (const PolarText& text : figure.texts) {
+        const PolarPixel p = polarPixel(figure, text.angle, text.radius);
+        placePolarText(canvas, p.x, p.y, text.text, 0, text.color, 0.0, text.hAlign, text.vAlign,
+                       lineAlignOf(text.hAlign));
+    }
+    if (!figure.bottomLabel.empty())
+        placePolarText(canvas, kPolarCentreX, bottom, figure.bottomLabel, 0, kBlack, 0.0, TextAlignH::Center,
+                       TextAlignV::Top, LineAlign::Centered);
+    if (!figure.sideLabel.empty())
+        placePolarText(canvas, left, kPolarCentreY, figure.sideLabel, 0, kBlack, 90.0, TextAlignH::Center,
+                       TextAlignV::Bottom, LineAlign::Centered);
+    placePolarText(canvas, kPolarCentreX, top, figure.title, 1, kBlack, 0.0, TextAlignH::Center, TextAlignV::Bottom,
+                   LineAlign::Centered);
+
+    if (figure.colourBarAlpha < 1.0) fadeStrip(canvas, std::min(1.0, 1.0 - figure.colourBarAlpha));
+}
+
+void renderPolarFigure(PlotContext& context, const PolarFigure& figure) {
+    drawPolarFigure(context.canvas, figure);
+    queuePngWrite(context.writers, context.canvas, figure.fileName);
+}
+
+double polarMarkerSize(double area) { return (std::sqrt(area) + 1.5) * 4.166666666666667; }
+
+void addPointMarker(PolarFigure& figure, double radius, ColorRgb color, double area, double alpha) {
+    PolarSeries s;
+    s.angle.push_back(0.0);
+    s.radius.push_back(radius);
+    s.color = color;
+    s.vMin = 0.0;
+    s.vMax = 1.0;
+    s.markerSize = polarMarkerSize(area);
+    s.alpha = alpha;
+    figure.series.push_back(std::move(s));
+}
+
+void addPointMarker(PolarFigure& figure, ColorRgb color, double area, double alpha) {
+    addPointMarker(figure, 0.0, color, area, alpha);
+}
+
+TextLabel newTextAnnotation(double x, double y, const String& text, TextAlignH hAlign, int32_t font) {
+    TextLabel label;
+    label.x = x;
+    label.y = y;
+    label.text = text;
+    label.color = kBlack;
+    label.font = font;
+    label.hAlign = hAlign;
+    label.vAlign = TextAlignV::Baseline;
+    label.inAxes = 1;
+    return label;
+}
+
+}  // namespace qv

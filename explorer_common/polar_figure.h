@@ -1,0 +1,138 @@
+// Polar figures of the galaxy and longitude explorers: a disc with the angle
+// as direction and a data value as distance from the centre, carrying an
+// image in polar cells, marker series, grey rings and spokes with labels,
+// texts placed by angle and radius, three free texts round the disc and a
+// colour bar. They have their own record and their own renderer, drawn on a
+// 3320 x 2240 canvas with a fixed geometry (below), not on a Figure.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "plot/canvas.h"
+#include "plot/figure.h"
+#include "plot/fonts.h"
+#include "plot/plot_context.h"
+#include "runtime/containers.h"
+
+namespace qv {
+
+// The fixed geometry, in canvas pixels (x to the right, y downwards).
+constexpr int32_t kPolarCanvasWidth = 3320;
+constexpr int32_t kPolarCanvasHeight = 2240;
+constexpr double kPolarCentreX = 1501.6;
+constexpr double kPolarCentreY = 1127.2;
+constexpr double kPolarRimRadius = 554.4;
+// The colour-bar box.
+constexpr double kPolarBarLeft = 2204.8;
+constexpr double kPolarBarTop = 572.8;
+constexpr double kPolarBarRight = 2260.24;
+constexpr double kPolarBarBottom = 1681.6;
+
+// A marker series: one marker per angle, drawn in list order.
+struct PolarSeries {
+    DoubleArray angle;   // radians, one per point
+    DoubleArray radius;  // data units, one per point
+    DoubleArray values;  // empty, or one value per point that picks its colour from the colour map
+    ColorRgb color;      // colour of every point when values is empty
+    double vMin = 0.0;   // the values mapped onto the two ends of the colour map
+    double vMax = 1.0;
+    double markerSize = 0.0;  // diameter in pixels
+    double alpha = 1.0;       // opacity of the markers
+};
+
+// A text anchored at the pixel of an angle and a radius.
+struct PolarText {
+    double angle = 0.0;   // radians
+    double radius = 0.0;  // data units
+    String text;          // UTF-8, "\n" starts a line
+    ColorRgb color;
+    TextAlignH hAlign = TextAlignH::Left;  // lines of a block align the same way
+    TextAlignV vAlign = TextAlignV::Top;
+};
+
+// One polar figure. The defaults are those of initPolarFigure.
+struct PolarFigure {
+    String fileName;                // PNG file name
+    String title;                   // above the disc, 12-pt font
+    String bottomLabel;             // below the disc
+    String sideLabel;               // left of the disc, turned by 90 degrees
+    uint8_t colourBarGradient = 0;  // 1: the colour-bar strip is repainted from the viridis table
+    // The polar image: angleCount rows of radialCount values, row-major; row r
+    // holds the cells at r whole degrees. angleCount 0: no image.
+    int32_t angleCount = 0;
+    int32_t radialCount = 0;
+    DoubleArray values;
+    double vMin = 0.0;  // value range of the image colours
+    double vMax = 1.0;
+    std::vector<PolarSeries> series;
+    double rMin = -0.5;  // data radius at the centre and at the rim
+    double rMax = 1.0;
+    // Where angle 0 points: down the picture (both clear), up (angleZeroUp) or
+    // left (angleZeroLeft, which wins over angleZeroUp). Angles grow
+    // anticlockwise in every case.
+    uint8_t angleZeroUp = 0;
+    uint8_t angleZeroLeft = 0;
+    // Background of the disc; white leaves the disc unpainted.
+    float discRed = 1.0f;
+    float discGreen = 1.0f;
+    float discBlue = 1.0f;
+    DoubleArray rings;       // radii, in data units, of grey circles
+    DoubleArray spokes;      // angles, in degrees, of grey spokes
+    StringList spokeLabels;  // label of each spoke, in spoke order
+    std::vector<PolarText> texts;
+    double colourBarMin = 0.0;  // value range shown by the colour bar
+    double colourBarMax = 1.0;
+    double colourBarAlpha = 1.0;  // opacity of the colour-bar strip; below 1 it fades toward white
+};
+
+// The published 256-entry viridis colour table; entry k is the fraction k / 255.
+extern const std::array<ColorRgb, 256> kViridisTable;
+
+// Sets every field to its default (empty texts and lists, no image, value and
+// bar ranges 0..1, radii -0.5..1, angle 0 down, white disc, opaque bar).
+void initPolarFigure(PolarFigure& figure);
+// Empties every text, array and list of the figure.
+void freePolarFigure(PolarFigure& figure);
+
+// The angle offset of the figure: pi with angleZeroLeft, else +pi/2 with
+// angleZeroUp, else -pi/2.
+double polarAngleOffset(const PolarFigure& figure);
+
+// Where a point lies on the canvas: pixel x, y and the distance d from the
+// disc centre in pixels, d = (radius - rMin) / (rMax - rMin) x rim radius
+// (negative below rMin, so the point then lies opposite its angle).
+struct PolarPixel {
+    double x = 0.0;
+    double y = 0.0;
+    double d = 0.0;
+};
+PolarPixel polarPixel(const PolarFigure& figure, double angle, double radius);
+
+// Draws the figure on the canvas, which it first sizes to 3320 x 2240 white:
+// colour bar, disc and image, markers, rings, spokes, rim, spoke labels,
+// texts, bottom and side label, title and the bar's fading. Items whose
+// pixel position is not finite are skipped; every loop stays on the canvas.
+void drawPolarFigure(Canvas& canvas, const PolarFigure& figure);
+
+// Draws the figure on the context's canvas and queues the picture with the
+// context's writers under figure.fileName. The figure stays the caller's.
+void renderPolarFigure(PlotContext& context, const PolarFigure& figure);
+
+// Marker diameter in pixels of a marker area in square points:
+// (sqrt(area) + 1.5) x 300 / 72.
+double polarMarkerSize(double area);
+
+// Appends a series of one point at angle 0 and the given radius, in one
+// colour, with the marker size of the area (square points) and the opacity
+// (the galaxy explorer's form).
+void addPointMarker(PolarFigure& figure, double radius, ColorRgb color, double area, double alpha);
+// The same at the disc centre, radius 0 (the longitude explorer's form).
+void addPointMarker(PolarFigure& figure, ColorRgb color, double area, double alpha);
+
+// A styled text label placed in fractions of the axes box: black, the given
+// font and horizontal alignment, the baseline of its last line at y.
+TextLabel newTextAnnotation(double x, double y, const String& text, TextAlignH hAlign, int32_t font);
+
+}  // namespace qv
