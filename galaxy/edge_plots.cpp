@@ -170,7 +170,7 @@ void plotGalRot(const Settings& settings, const GalDataSet& data, RunState& run,
     axes.xMax = 8.5;
     axes.xLimitsSet = 1;
     axes.yLabel = "Gas Max Velocity around Galactic Center (km/s)\n" + levelLabelLine(settings);
-    addNote(axes, 0.02, 0.95, "(reference value of the Sun's orbital speed around the Galactic Center: \"about 220 km/s\")");
+    addNote(axes, 0.02, 0.95, "(reference: the Sun's orbital speed is \"about 220 km/s\")");
     const FirstMaximum top = firstMaximum(curve.speedKmS);
     axes.yMin = 0.0;
     axes.yMax = 1.1 * top.value;
@@ -214,7 +214,7 @@ void plotPlanetRot(const Settings& settings, const GalDataSet& data, RunState& r
     axes.xMax = 45.0;
     axes.xLimitsSet = 1;
     axes.yLabel = "Velocity around Sun (km/sec)";
-    addNote(axes, 0.95, 0.95, "(orbit radii and periods of the planets from a table of the Solar System)",
+    addNote(axes, 0.95, 0.95, "(a table of the planets' orbits)",
             qv::TextAlignH::Right);
     addNote(axes, 0.52, 0.75, "\"Keplerian Rotation\"");
     saveGalaxyFigure(plots, std::move(figure), data);
@@ -240,8 +240,8 @@ void plotGalMass(const Settings& settings, const GalDataSet& data, RunState& run
     axes.xMax = 8.5;
     axes.xLimitsSet = 1;
     axes.yLabel = "Enclosed Mass (Solar Masses)\n" + levelLabelLine(settings);
-    addNote(axes, 0.02, 0.95, "(a reference value of the mass of the Milky Way: 1.15e+12 solar masses)");
-    addNote(axes, 0.02, 0.89, "(a published estimate of 2017: 1e+11 solar masses)");
+    addNote(axes, 0.02, 0.95, "(reference: Milky Way mass 1.15e+12 solar masses)");
+    addNote(axes, 0.02, 0.89, "(an estimate published in 2017: 1e+11 solar masses)");
     axes.yMin = 0.0;
     axes.yMax = 1.1 * top.value;
     axes.yLimitsSet = 1;
