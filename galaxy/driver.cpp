@@ -4,9 +4,13 @@
 
 #include "explorer_common/defaults_file.h"
 #include "explorer_common/explorer_fatal.h"
+#include "galaxy/arm_maps.h"
+#include "galaxy/edge_plots.h"
+#include "galaxy/longitude_plots.h"
 #include "galaxy/plot_items.h"
 #include "galaxy/reader.h"
 #include "galaxy/velocity_counts.h"
+#include "galaxy/velocity_edges.h"
 #include "galaxy/velocity_map.h"
 #include "plot/png_writers.h"
 #include "runtime/ascii.h"
@@ -30,17 +34,27 @@ void stage510(const Settings& s, const GalDataSet& d, RunState& r, qv::PlotConte
 void stage519(const Settings& s, const GalDataSet& d, RunState& r, qv::PlotContext& p) {
     plotVelGLonCount(s, d, r, p);
 }
-// Average and maximum by longitude (516, 517) and the polar forms (520, 521,
-// 529): counted, not drawn yet.
-void stage516To529(const Settings& s, const GalDataSet& d, RunState& r, qv::PlotContext&) {
-    for (int64_t number : {516, 517, 520, 521, 529}) countdownOnly(s, d, r, number);
+// Average and maximum by longitude (516, 517), then the polar forms (520,
+// 521, 529): counted, not drawn yet.
+void stage516To529(const Settings& s, const GalDataSet& d, RunState& r, qv::PlotContext& p) {
+    plotVelGLonAvgMax(s, d, r, p, 516, false);
+    plotVelGLonAvgMax(s, d, r, p, 517, true);
+    for (int64_t number : {520, 521, 529}) countdownOnly(s, d, r, number);
 }
 void stage530(const Settings& s, const GalDataSet& d, RunState& r, qv::PlotContext& p) { plotGalDecGLon(s, d, r, p); }
-// The edge stage findVelGLonEdges (runs for a range touching 540..569 with
-// data) and the edge plots 540, 541, 550, the planets 559, the mass 560 and
-// the arm maps 570, 580: counted, not drawn yet.
-void stage540To580(const Settings& s, const GalDataSet& d, RunState& r, qv::PlotContext&) {
-    for (int64_t number : {540, 541, 550, 559, 560, 570, 580}) countdownOnly(s, d, r, number);
+// The edge stage (its own gate, no countdown step), the edge, rotation,
+// planet and mass plots, then the arm maps.
+void stageEdges(const Settings& s, const GalDataSet& d, RunState& r, qv::PlotContext& p) {
+    findVelGLonEdges(s, d, r.edges, p.writers);
+    plotVelGLonEdgesB(s, d, r, p);
+    plotVelGLonEdges(s, d, r, p);
+    plotGalRot(s, d, r, p);
+    plotPlanetRot(s, d, r, p);
+    plotGalMass(s, d, r, p);
+}
+void stageArms(const Settings& s, const GalDataSet& d, RunState& r, qv::PlotContext& p) {
+    plotGalArmsSun(s, d, r, p);
+    plotGalArmsGC(s, d, r, p);
 }
 // The spectra blocks: 601 to 604 lower the countdown only when the block
 // runs; 605 only when drawn; 610 to 614 only when their block runs; 710
@@ -59,7 +73,8 @@ const Stage kPlotStages[] = {
     {"plot 519 velGLonCount", stage519},
     {"plots 516 517 520 521 529", stage516To529},
     {"plot 530 galDecGLon", stage530},
-    {"findVelGLonEdges and plots 540 to 580", stage540To580},
+    {"findVelGLonEdges and plots 540 to 560", stageEdges},
+    {"arm maps 570 580", stageArms},
     {"gLonSpectra plots 601 to 614 and 710", stageSpectra},
 };
 

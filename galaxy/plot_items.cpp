@@ -97,6 +97,48 @@ void saveGalaxyFigure(qv::PlotContext& plots, qv::Figure figure, const GalDataSe
     qv::saveFigure(plots, std::move(figure));
 }
 
+void addVelGLonBackground(qv::Axes& axes, const GalDataSet& data) {
+    qv::ContourSet image = newVelGLonImage(data);
+    setLevelColorBar(axes, image.levels);
+    qv::addContourSet(axes, std::move(image));
+    addVerticalPath(axes, 0.0);
+    axes.xMin = 180.0;
+    axes.xMax = -180.0;
+    axes.xLimitsSet = 1;
+    setGLonAxis(axes);
+    axes.yMin = -data.velocitySpanMax;
+    axes.yMax = data.velocitySpanMax;
+    axes.yLimitsSet = 1;
+}
+
+qv::LineSeries newDotSeriesXY(const DoubleArray& x, const DoubleArray& y, const char* colorName) {
+    qv::LineSeries series;
+    series.x = x;
+    series.y = y;
+    series.color = qv::colorByName(colorName);
+    series.showLine = 0;
+    series.markerKind = 2;
+    series.markerSize = 8.0 * 300.0 / 72.0;
+    return series;
+}
+
+String levelLabelLine(const Settings& settings) {
+    const double* levels = settings.qvBrinVelGLonEdgeLevelL;
+    return qv::formatString("qvBrinVelGLonEdgeLevelL = %0.3f  %lld  %lld", levels[0],
+                            (long long)qv::truncToInt64(levels[1]), (long long)qv::truncToInt64(levels[2]));
+}
+
+void addPointScatter(qv::Axes& axes, double y, qv::ColorRgb color, double areaPt2) {
+    qv::ScatterSeries point;
+    point.x = {200.0};
+    point.y = {y};
+    point.color = color;
+    point.markerKind = 1;
+    point.markerSize = (std::sqrt(areaPt2) + 1.5) * 300.0 / 72.0;
+    point.barWidth = 6.25;
+    qv::addScatterSeries(axes, std::move(point));
+}
+
 void setLevelColorBar(qv::Axes& axes, const DoubleArray& levels) {
     axes.colorBar = 1;
     axes.colorBarBounds = levels;

@@ -54,4 +54,21 @@ void saveGalaxyFigure(qv::PlotContext& plots, qv::Figure figure, const GalDataSe
 // The colour bar of a filled map: on, banded by the levels, pad 0.06.
 void setLevelColorBar(qv::Axes& axes, const DoubleArray& levels);
 
+// The velocity-longitude picture behind plots 510 and 540: the filled map
+// with its level colour bar, the white path lines, longitude 180 at the left
+// to -180 at the right, velocities -velocitySpanMax .. +velocitySpanMax.
+void addVelGLonBackground(qv::Axes& axes, const GalDataSet& data);
+
+// A dot series: no line, filled dots of 8 pt (kind 2) in a named colour;
+// points with a NaN coordinate are not drawn.
+qv::LineSeries newDotSeriesXY(const DoubleArray& x, const DoubleArray& y, const char* colorName);
+
+// "qvBrinVelGLonEdgeLevelL = %0.3f  %lld  %lld": the level and the two whole
+// numbers, shown under the y label of the edge, rotation and mass plots.
+String levelLabelLine(const Settings& settings);
+
+// One scatter point of the arm map 580 at x = 200 and the given y: a disc of
+// (sqrt(s) + 1.5) pt across in one colour (s a marker area in square points).
+void addPointScatter(qv::Axes& axes, double y, qv::ColorRgb color, double areaPt2);
+
 }  // namespace qvbrin

@@ -46,6 +46,14 @@ struct GalDataSet {
     DoubleArray velocityAxis;  // fileFreqBinQty velocities in km/s
 };
 
+// The velocity edges of every longitude (index l + 180), in km/s, NaN where
+// a longitude has none; filled by the edge stage or read from edge files.
+struct VelGLonEdges {
+    DoubleArray upper;  // at least 361 values once ready (more when a file held more)
+    DoubleArray lower;
+    bool ready = false;  // the edge stage ran in this run
+};
+
 // The driver's own run fields.
 struct RunState {
     double startSeconds = 0.0;
@@ -53,6 +61,7 @@ struct RunState {
     StringList InputNames;  // the input words as typed
     String plotTitleText;   // title of every figure, built by plotPrep
     int64_t plotCountdown = 25;  // shown in every plotting line
+    VelGLonEdges edges;          // written by the edge stage, read by the edge plots
 };
 
 }  // namespace qvbrin

@@ -98,17 +98,7 @@ void plotVelGLon(const Settings& settings, const GalDataSet& data, RunState& run
 
     qv::Figure figure = qv::newFigure(plots, kMapFileName);
     qv::Axes& axes = figure.axes;
-    qv::ContourSet image = newVelGLonImage(data);
-    setLevelColorBar(axes, image.levels);
-    qv::addContourSet(axes, std::move(image));
-    addVerticalPath(axes, 0.0);
-    axes.xMin = 180.0;
-    axes.xMax = -180.0;
-    axes.xLimitsSet = 1;
-    setGLonAxis(axes);
-    axes.yMin = -data.velocitySpanMax;
-    axes.yMax = data.velocitySpanMax;
-    axes.yLimitsSet = 1;
+    addVelGLonBackground(axes, data);
     axes.grid = 0;
     axes.yLabel = "Interpolated Velocity (km/s) by Galactic Longitude" + velocityCountSumLabel(data, "=");
     saveGalaxyFigure(plots, std::move(figure), data);

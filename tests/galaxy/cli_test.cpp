@@ -132,9 +132,22 @@ TEST(QvBrinRun, PlotRangeGatesThePlotsAndTheirFilesWithTheCountdown) {
     const Case cases[] = {
         {{},
          {"  24 plotting qvBrin510velGLon.png" + r32, "  23 plotting qvBrin519velGLonCount.png" + r32,
-          "  17 plotting qvBrin530galDecGLon.png" + r32},
-         {"qvBrin510velGLon.png", "qvBrin519velGLonCount.png", "qvBrin519velGLonCount.txt", "qvBrin530galDecGLon.png"},
+          "  22 plotting qvBrin516velGLonAvg.png" + r32, "  21 plotting qvBrin517velGLonMax.png" + r32,
+          "  17 plotting qvBrin530galDecGLon.png" + r32, "  16 plotting qvBrin540velGLonEdgesB_1.0100.png" + r32,
+          "  15 plotting qvBrin541velGLonEdges_1.0100.png" + r32, "  14 plotting qvBrin550galRot_1.0100.png" + r32,
+          "  13 plotting qvBrin559planetRot.png" + r32, "  12 plotting qvBrin560galMass_1.0100.png" + r32,
+          "  11 plotting qvBrin570galArmsSun.png" + r32, "  10 plotting qvBrin580galArmsGC.png" + r32},
+         {"qvBrin510velGLon.png", "qvBrin519velGLonCount.png", "qvBrin519velGLonCount.txt", "qvBrin530galDecGLon.png",
+          "qvBrin516velGLonAvg.png", "qvBrin517velGLonMax.png", "qvBrin540edgesUFileOut.txt",
+          "qvBrin540edgesLFileOut.txt", "qvBrin540velGLonEdgesB_1.0100.png", "qvBrin541velGLonEdges_1.0100.png",
+          "qvBrin550galRot_1.0100.png", "qvBrin559planetRot.png", "qvBrin560galMass_1.0100.png",
+          "qvBrin570galArmsSun.png", "qvBrin580galArmsGC.png"},
          {"qvBrin510velGLonMsh.csv"}},
+        // The edge stage runs for 540 alone; 540 is the ninth candidate.
+        {{"-qvBrinPlotRangeL", "540", "540"},
+         {"  16 plotting qvBrin540velGLonEdgesB_1.0100.png" + r32},
+         {"qvBrin540edgesUFileOut.txt", "qvBrin540edgesLFileOut.txt"},
+         {"qvBrin559planetRot.png"}},
         {{"-qvBrinPlotRangeL", "530", "530", "-qvBrin510Csv", "1"},
          {"  17 plotting qvBrin530galDecGLon.png" + r32},
          {"qvBrin530galDecGLon.png"},
@@ -147,7 +160,11 @@ TEST(QvBrinRun, PlotRangeGatesThePlotsAndTheirFilesWithTheCountdown) {
          {"  23 plotting qvBrin519velGLonCount.png" + r32},
          {"qvBrin519velGLonCount.png", "qvBrin519velGLonCount.txt"},
          {"qvBrin510velGLon.png"}},
-        {{"-qvBrinPlotRangeL", "570", "600"}, {}, {}, {"qvBrin510velGLon.png"}},
+        // The arm maps only: no edge stage, no spectra blocks.
+        {{"-qvBrinPlotRangeL", "570", "600"},
+         {"  11 plotting qvBrin570galArmsSun.png" + r32, "  10 plotting qvBrin580galArmsGC.png" + r32},
+         {"qvBrin570galArmsSun.png", "qvBrin580galArmsGC.png"},
+         {"qvBrin510velGLon.png", "qvBrin540edgesUFileOut.txt"}},
         {{"-qvBrinPlotRangeL", "5", "1"}, {}, {}, {"qvBrin510velGLon.png", "qvBrin519velGLonCount.txt"}},
     };
     for (const Case& c : cases) {
@@ -204,6 +221,122 @@ TEST(QvBrinRun, AnOutputThatIsAnInputStopsTheRunAndTheArchiveStays) {
     EXPECT_TRUE(endsWith(picture.out, fatalTail("Can not write qvBrin530galDecGLon.png over an input file")))
         << picture.out;
     EXPECT_EQ(qvtest::readFile(dir / "aGal.npz"), before);
+}
+
+// The edge files: written by one run, read back by the next with the
+// edge-file options, they give the same files again.
+TEST(QvBrinEdges, EdgeFilesRoundTripThroughTheEdgeFileOptions) {
+    ScratchDir dir;
+    modelArchive(dir);
+    const std::vector<std::string> range = {"-qvBrinPlotRangeL", "540", "569"};
+    std::vector<std::string> words = range;
+    words.push_back("aGal.npz");
+    const qvtest::RunResult first = runBrin(words, dir.path);
+    ASSERT_EQ(first.exitCode, 0) << first.out;
+    EXPECT_NE(first.out.find("      no error opening \n      len(velGLonUEdgeFile) = 0\n\n"
+                             "      no error opening \n      len(velGLonLEdgeFile) = 0\n"
+                             "                         velGLonP180CountNonzero = 73 of 361\n"),
+              std::string::npos)
+        << first.out;
+    const std::string upper = qvtest::readFile(dir / "qvBrin540edgesUFileOut.txt");
+    const std::string lower = qvtest::readFile(dir / "qvBrin540edgesLFileOut.txt");
+    ASSERT_EQ(galtest::splitLines(upper).size(), 402u);
+    std::filesystem::create_directories(dir / "first");
+    std::filesystem::rename(dir / "qvBrin540edgesUFileOut.txt", dir / "first/u.txt");
+    std::filesystem::rename(dir / "qvBrin540edgesLFileOut.txt", dir / "first/l.txt");
+
+    // Both files named: no statistics and no search, the same files out.
+    words = range;
+    words.insert(words.end(), {"aGal.npz", "-qvBrin540edgesUFile", "first/u.txt", "-qvBrin540edgesLFile", "first/l.txt"});
+    const qvtest::RunResult both = runBrin(words, dir.path);
+    ASSERT_EQ(both.exitCode, 0) << both.out;
+    EXPECT_NE(both.out.find("      no error opening first/u.txt\n      len(velGLonUEdgeFile) = 361\n\n"
+                            "      no error opening first/l.txt\n      len(velGLonLEdgeFile) = 361\n\n"),
+              std::string::npos)
+        << both.out;
+    EXPECT_EQ(both.out.find("velGLonP180Max"), std::string::npos);
+    EXPECT_EQ(qvtest::readFile(dir / "qvBrin540edgesUFileOut.txt"), upper);
+    EXPECT_EQ(qvtest::readFile(dir / "qvBrin540edgesLFileOut.txt"), lower);
+    // The plots of the run are the same plots.
+    EXPECT_EQ(plottingLines(both.out), plottingLines(first.out));
+
+    // One side named: the other side is searched again.
+    qvtest::writeFile(dir / "short.txt", "# two values\n-5 nan\n");
+    words = range;
+    words.insert(words.end(), {"aGal.npz", "-qvBrin540edgesLFile", "short.txt"});
+    const qvtest::RunResult one = runBrin(words, dir.path);
+    ASSERT_EQ(one.exitCode, 0) << one.out;
+    EXPECT_NE(one.out.find("velGLonP180Max"), std::string::npos);
+    EXPECT_EQ(qvtest::readFile(dir / "qvBrin540edgesUFileOut.txt"), upper);
+    const std::vector<std::string> lowerLines = galtest::splitLines(qvtest::readFile(dir / "qvBrin540edgesLFileOut.txt"));
+    EXPECT_EQ(lowerLines[3], "-5.000000");
+    EXPECT_EQ(lowerLines[4], "nan");
+    EXPECT_EQ(lowerLines[5], "nan");
+}
+
+// All upper edges NaN (empty edge files) and all exactly zero.
+TEST(QvBrinEdges, AllNanEdgesStillDrawAndAllZeroEdgesSkipTheirPlots) {
+    ScratchDir dir;
+    modelArchive(dir);
+    qvtest::writeFile(dir / "empty.txt", "");
+    const qvtest::RunResult nan = runBrin({"aGal.npz", "-qvBrinPlotRangeL", "540", "569", "-qvBrin540edgesUFile",
+                                           "empty.txt", "-qvBrin540edgesLFile", "empty.txt"},
+                                          dir.path);
+    ASSERT_EQ(nan.exitCode, 0) << nan.out;
+    const std::string r32 = " ================================";
+    const std::vector<std::string> drawn = {"  16 plotting qvBrin540velGLonEdgesB_1.0100.png" + r32,
+                                            "  15 plotting qvBrin541velGLonEdges_1.0100.png" + r32,
+                                            "  14 plotting qvBrin550galRot_1.0100.png" + r32,
+                                            "  13 plotting qvBrin559planetRot.png" + r32,
+                                            "  12 plotting qvBrin560galMass_1.0100.png" + r32};
+    EXPECT_EQ(plottingLines(nan.out), drawn);
+    const std::string b25(25, ' ');
+    for (const std::string& line :
+         {b25 + "velGLonUEdgeQ1Max = -1e+300 at glon = -1\n", b25 + "galGasRadiusKpc.max() = nan\n",
+          b25 + "galGasVelMaxKmQ1Max = -1e+300 at glon = 0\n", b25 + "galMassSolarMassesQ1Max = -1e+300 at glon = 0\n",
+          b25 + "np.nanmax(galMassKg) / 1.98e30 = -1e+300 solar masses\n"})
+        EXPECT_NE(nan.out.find(line), std::string::npos) << line << nan.out;
+    // The y range 0 .. 1.1 x -1e300 still gives pictures.
+    for (const char* name : {"qvBrin550galRot_1.0100.png", "qvBrin560galMass_1.0100.png"})
+        EXPECT_GT(std::filesystem::file_size(dir / name), 1000u) << name;
+    EXPECT_NE(qvtest::readFile(dir / "qvBrin540edgesUFileOut.txt").find("+000\nnan\n"), std::string::npos);
+
+    std::string zeros;
+    for (int k = 0; k < 361; ++k) zeros += "0\n";
+    qvtest::writeFile(dir / "zeros.txt", zeros);
+    const qvtest::RunResult zero =
+        runBrin({"aGal.npz", "-qvBrinPlotRangeL", "540", "569", "-qvBrin540edgesUFile", "zeros.txt"}, dir.path);
+    ASSERT_EQ(zero.exitCode, 0) << zero.out;
+    EXPECT_EQ(plottingLines(zero.out), (std::vector<std::string>{drawn[0], drawn[3]}));
+}
+
+TEST(QvBrinEdges, EdgeStageFailures) {
+    ScratchDir dir;
+    modelArchive(dir);
+    const struct {
+        std::vector<std::string> words;
+        std::string message;
+    } cases[] = {
+        {{"aGal.npz", "-qvBrin540edgesUFile", "nope.txt"}, "   Error in opening file or reading nope.txt file."},
+        {{"aGal.npz", "-qvBrin540edgesLFile", "."}, "   Error in opening file or reading . file."},
+        // Longitude 22 has no spectra (the archive holds every fifth degree).
+        {{"aGal.npz", "-qvBrinVelGLonEdgeLevelL", "1.01", "22", "160"},
+         "   Error: qvBrinVelGLonEdgeLevelL[1] (22) value is invalid.\n"
+         "          qvBrinVelGLonEdgeLevelL = [1.01, 22, 160]\n"
+         "          No data is available for gLon = 22 degrees.\n"
+         "          Closest gLon with data are 20 and 25 degrees.\n"
+         "          Try one of those ?"},
+    };
+    for (const auto& c : cases) {
+        const qvtest::RunResult run = runBrin(c.words, dir.path);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(endsWith(run.out, fatalTail(c.message))) << run.out;
+    }
+    // An output that can not be opened.
+    std::filesystem::create_directories(dir / "qvBrin540edgesLFileOut.txt/x");
+    const qvtest::RunResult blocked = runBrin({"aGal.npz", "-qvBrinPlotRangeL", "540", "540"}, dir.path);
+    EXPECT_EQ(blocked.exitCode, 1);
+    EXPECT_TRUE(endsWith(blocked.out, fatalTail("Can not open \n qvBrin540edgesLFileOut.txt"))) << blocked.out;
 }
 
 }  // namespace

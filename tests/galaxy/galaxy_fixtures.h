@@ -12,6 +12,8 @@
 
 #include "../condenser/run_qvmerk.h"
 #include "../explorer_settings/child_run.h"
+#include "galaxy/reader.h"
+#include "galaxy/velocity_map.h"
 #include "plot/npy.h"
 #include "plot/npz_writer.h"
 #include "tools/galgen/galgen.h"
@@ -69,6 +71,39 @@ inline void writeArchive(const std::string& path, const std::vector<qv::NpzMembe
 // qvBrin with the words, run in dir.
 inline qvtest::RunResult runBrin(const std::vector<std::string>& words, const std::string& dir) {
     return qvtest::runProgram(kBrinExe, words, dir);
+}
+
+// Writes a generated model archive into dir/m and reads it the way the run
+// does, velocity axis included.
+inline qvbrin::GalDataSet readModel(const qvtest::ScratchDir& dir, const qvgalgen::ModelOptions& options) {
+    writeArchive(dir / "m/modelGal.npz", qvgalgen::galArchiveMembers(options));
+    qvbrin::GalDataSet data;
+    qv::PngWriterPool writers;
+    qvbrin::readDataDir(qvbrin::Settings{}, {dir / "m"}, data, writers);
+    qvbrin::RunState run;
+    qvbrin::plotPrep(data, run);
+    return data;
+}
+
+// A data set without archives: bins rows of the floor value 1.0 over
+// velocities -spanMax .. +spanMax, no spectra at any longitude.
+inline qvbrin::GalDataSet emptyDataSet(int64_t bins, double spanMax) {
+    qvbrin::GalDataSet data;
+    data.fileFreqBinQty = bins;
+    data.velocitySpanMax = spanMax;
+    data.velocityAxis = qvbrin::velocityAxisValues(spanMax, bins);
+    data.velGLonP180.assign(size_t(bins * 361), 1.0);
+    data.velGLonP180Count.assign(361, 0);
+    return data;
+}
+
+// Gives longitude lon spectra (count n) and sets the values of rows.
+inline void setColumn(qvbrin::GalDataSet& data, int lon, int64_t n, const std::vector<std::pair<int64_t, double>>& rows) {
+    const size_t c = size_t(lon + 180);
+    if (data.velGLonP180Count[c] == 0 && n != 0) data.velGLonP180CountNonzero += 1;
+    data.velGLonP180Count[c] = n;
+    data.velGLonP180CountSum += n;
+    for (const auto& [row, value] : rows) data.velGLonP180[size_t(row) * 361 + c] = value;
 }
 
 inline std::string fatalTail(const std::string& message) {

@@ -37,16 +37,7 @@ TEST(PlotPrep, VelocityAxisRunsEvenlyBetweenTheSpanEnds) {
     for (double v : qvbrin::velocityAxisValues(0.0, 4)) EXPECT_EQ(v, 0.0);
 }
 
-// Reads a generated model archive the way the run does.
-qvbrin::GalDataSet readModel(const ScratchDir& dir, const qvgalgen::ModelOptions& options) {
-    galtest::writeArchive(dir / "m/modelGal.npz", qvgalgen::galArchiveMembers(options));
-    qvbrin::GalDataSet data;
-    qv::PngWriterPool writers;
-    qvbrin::readDataDir(qvbrin::Settings{}, {dir / "m"}, data, writers);
-    qvbrin::RunState run;
-    qvbrin::plotPrep(data, run);
-    return data;
-}
+using galtest::readModel;
 
 // The highest and lowest velocity where the averaged spectrum of a longitude
 // rises clearly above its floor.
