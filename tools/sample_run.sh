@@ -31,7 +31,7 @@ run qvVesk "$build/plotter/qvVesk" ../qvMerk
 run qvTalv "$build/sky/qvTalv" ../qvMerk -qvTalvInput 5
 # The condenser does not write its galactic-crossing archives yet: the galaxy
 # explorer reads archives of a model galaxy (flat 220 km/s rotation) instead.
-run gal "$build/tools/galgen/qvGalGen" -glon 30 model
+run gal "$build/tools/galgen/qvGalGen" -profile box -glon 30 model
 run qvBrin "$build/galaxy/qvBrin" -qvBrin510Csv 1 ../gal
 
 for folder in qvMerk qvVesk qvTalv gal qvBrin; do
