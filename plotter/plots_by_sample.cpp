@@ -75,6 +75,13 @@ String timeRangeText(const ValueRange& range) {
     return "\n\nMinimum = " + mjdDateTimeText(range.min) + "\n\nMaximum = " + mjdDateTimeText(range.max);
 }
 
+// Whole seconds of a gap statistic, rounded half up; "nan" when it has none
+// (a missing time), rather than a meaningless integer.
+String roundedSecondsText(double seconds) {
+    const int64_t whole = qv::truncToInt64(seconds + 0.5);
+    return whole == INT64_MIN ? String("nan") : qv::formatString("%lld", (long long)whole);
+}
+
 }  // namespace
 
 double medianOf(DoubleArray values) {
@@ -132,11 +139,9 @@ void plotTimeColumn(PlotterRun& run) {
         const double span = gapRange.max - gapRange.min;
         const double mean = qv::pairwiseSumContiguous(gaps.data(), int64_t(gaps.size())) / double(gaps.size());
         const double median = medianOf(gaps);
-        const String yLabel = "Seconds Between " + qv::formatThousands(n) + " Samples" +
-                              qv::formatString("\n\nMedian=%lld  Mean=%lld  Span=%lld",
-                                               (long long)qv::truncToInt64(median + 0.5),
-                                               (long long)qv::truncToInt64(mean + 0.5),
-                                               (long long)qv::truncToInt64(span + 0.5));
+        const String yLabel = "Seconds Between " + qv::formatThousands(n) + " Samples" + "\n\nMedian=" +
+                              roundedSecondsText(median) + "  Mean=" + roundedSecondsText(mean) +
+                              "  Span=" + roundedSecondsText(span);
         qvVeskPlotColumnBySample(run, name, gaps, String(), 0.0, kGapAxisSeconds, span > kGapAxisSeconds, "green",
                                  yLabel);
     }
