@@ -46,7 +46,7 @@ double peakMegabytes() {
 
 // Rows in the condenser's .qvb number layout, streamed to the file: ten
 // seconds apart, and with gapDays > 0 a gap of that many days after every
-// day of samples.
+// 100 samples (so the sidereal family cuts about 31 runs after each gap).
 bool writeQvb(const std::string& path, int64_t rows, double gapDays = 0.0) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (f == nullptr) return false;
@@ -63,7 +63,7 @@ bool writeQvb(const std::string& path, int64_t rows, double gapDays = 0.0) {
         return double(x >> 11) / 9007199254740992.0;
     };
     for (int64_t s = 0; s < rows; ++s) {
-        const double t = 60511.0 + double(s) / 8640.0 + (gapDays > 0.0 ? double(s / 8640) * gapDays : 0.0);
+        const double t = 60511.0 + double(s) / 8640.0 + (gapDays > 0.0 ? double(s / 100) * gapDays : 0.0);
         std::fprintf(f, "%0.5f %0.3f %0.3f %0.3f %0.3f %0.3e %d %0.1f %0.1f %0.5e", t, std::fmod(s * 0.001, 24.0),
                      40.0, 5.0 + noise(), 80.0 + noise(), -1.5, 1, 180.0, 45.0, noise());
         for (int c = 10; c < 20; ++c) std::fprintf(f, " %0.5e", 1.0 + c + noise());
@@ -156,7 +156,7 @@ int main(int argc, char** argv) {
     if (!writeQvb(plotPath, plotRows)) return 1;
     benchPlots(plotPath, "every plot", qvvesk::PlotRange{0, 9999});
     if (!writeQvb(plotPath, plotRows, 30.0)) return 1;
-    benchPlots(plotPath, "sidereal family, 30-day gaps after every day", qvvesk::PlotRange{400, 490});
+    benchPlots(plotPath, "sidereal family, 30-day gaps after every 100 samples", qvvesk::PlotRange{400, 490});
     std::remove(plotPath.c_str());
     for (const auto& entry : std::filesystem::directory_iterator("."))
         if (entry.path().extension() == ".png" && entry.path().filename().string().rfind("qvVesk", 0) == 0)
