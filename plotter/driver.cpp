@@ -5,8 +5,11 @@
 #include "explorer_common/explorer_fatal.h"
 #include "explorer_common/explorer_options.h"
 #include "plot/png_writers.h"
+#include "plotter/families.h"
+#include "plotter/plots_by_sample.h"
 #include "plotter/reader.h"
 #include "plotter/selection.h"
+#include "plotter/single_plots.h"
 #include "plotter/study.h"
 #include "plotter/texts.h"
 #include "runtime/calendar.h"
@@ -47,20 +50,20 @@ void closingStage(PlotterRun& run) {
     std::fflush(stdout);
 }
 
-// The stages after the settings stage, in their fixed order. The plots stand
-// here as comments naming them until they are built; each passes the plot
-// gate (plot_gate.h) with its number and file name.
+// The stages after the settings stage, in their fixed order. The plots run in
+// plot-number order; each passes the plot gate (plot_gate.h) with its number
+// and file name.
 const Stage kStages[] = {
     {"readDataDir", readDataDirStage},
     {"openFileStudy", openFileStudyStage},
     {"rawPlotPrep", rawPlotPrepStage},
     {"selection", selectionStage},
-    // plots 000 to 003 of the time column, by sample number
-    // plots 010 to 190, one per .qvb column, by sample number
-    // plot 191, the signal traces stacked
-    // families 200 "ra", 300 "utc" and 400 "sid" of the signal columns
-    // plot 481, the defined-day average of AntXTVTAvg
-    // families 500 "sorted", 600 "hist", 700 "cal" and 800 "slope"
+    {"plots 000 to 003", plotTimeColumn},
+    {"plots 010 to 190", plotColumnsBySample},
+    {"plot 191", plotSignalProgression},
+    {"families 200, 300, 400", plotFamiliesByTime},
+    {"plot 481", plotDefinedDayAverage},
+    {"families 500, 600, 700, 800", plotFamiliesByValue},
     {"join PNG writers", joinWritersStage},
     {"writeFileStudy", writeFileStudyStage},
     {"closing", closingStage},
@@ -87,6 +90,7 @@ void rawPlotPrep(const PlotterSettings& settings, PlotterState& state, qv::PlotC
                       String(10, ' ') + "(" + kTitleIdentification + ")";
     plots.titleText = state.plotTitle;
     plots.grid = settings.qvVeskDispGrid != 0;
+    plots.titlePlacement = qv::TitlePlacement::ClearOfYOffset;
 }
 
 String closingText(const PlotterState& state, double elapsedSeconds) {

@@ -57,10 +57,21 @@ struct SampleTable {
     double at(int64_t row, int64_t column) const { return values[size_t(row * kQvbColumns + column)]; }
 };
 
+// The shared x axis of the plots drawn against sample number: tick positions
+// (sample numbers), one label per tick and the axis label.
+struct SampleAxis {
+    bool built = false;
+    DoubleArray ticks;
+    StringList labels;
+    String label;
+};
+
 // What the plots derive from the rows and keep between plots; it is only
 // valid for the rows it was made from, and dropping rows empties it.
 struct DerivedFromRows {
-    Int64Array timeOrder;  // row numbers by TimeUtcMjd ascending (stable)
+    Int64Array timeOrder;         // row numbers by TimeUtcMjd ascending (stable); empty: not built
+    SampleAxis sampleAxis;        // built by the first plot that asks for it
+    DoubleArray calendar366Days;  // day of a 366-day year per row; empty: not built
 };
 
 struct PlotterState {

@@ -5,6 +5,7 @@
 
 #include "explorer_common/explorer_containers.h"
 #include "explorer_common/explorer_output.h"
+#include "plotter/plot_common.h"
 #include "runtime/text.h"
 
 namespace qvvesk {
@@ -32,20 +33,6 @@ const StudyGroup kStudyGroups[] = {
     {"antRB", kColAntRBAvg, "AntRBAvg", kColAntRBMax, "AntRBMax"},
     {"antXTVT", kColAntXTVTAvg, "AntXTVTAvg", kColAntXTVTMax, "AntXTVTMax"},
 };
-
-// Largest and smallest value; a value that is not a number makes both NaN.
-void rangeOf(const DoubleArray& v, double& max, double& min) {
-    max = -HUGE_VAL;
-    min = HUGE_VAL;
-    for (double x : v) {
-        if (std::isnan(x)) {
-            max = min = NAN;
-            return;
-        }
-        max = std::max(max, x);
-        min = std::min(min, x);
-    }
-}
 
 // One line of the highest or lowest list, its mark and newline included.
 String valueLine(int64_t i, int64_t sample, const char* name, double value, double percent, bool marked,
@@ -87,14 +74,13 @@ void openFileStudy(PlotterState& state, qv::OutputFile& studyFile, qv::PngWriter
 
 String qvVeskTimeStudy(const SampleTable& table, const String& fileNameLast, int64_t column, const char* name) {
     const int64_t n = table.antLen;
-    DoubleArray v(size_t(std::max<int64_t>(n, 0)));
-    for (int64_t s = 0; s < n; ++s) v[size_t(s)] = table.at(s, column);
+    const DoubleArray v = tableColumn(table, column);
 
     const String digit = qv::formatString("%lld", (long long)(column - 10));
     String text = "\n  " + fileNameLast + "  ================================== " + digit + digit + digit + digit +
                   digit + " Time study of " + name + "\n";
-    double max = 0.0, min = 0.0;
-    rangeOf(v, max, min);
+    const ValueRange range = nanPropagatingRange(v.data(), n);
+    const double max = range.max, min = range.min;
     const double avg = n > 0 ? qv::pairwiseSumContiguous(v.data(), n) / double(n) : NAN;
     const String indent(25, ' ');
     text += indent + name + "Max = " + qv::formatFloatRepr(max) + "\n";

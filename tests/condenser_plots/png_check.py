@@ -50,9 +50,7 @@ def check(fields):
             if pixels[x, y] != (255, 255, 255):
                 problems.append("border pixel (%d, %d) is not white" % (x, y))
                 return problems
-    counts = {}
-    for colour in image.getdata():
-        counts[colour] = counts.get(colour, 0) + 1
+    counts = {colour: n for n, colour in image.getcolors(maxcolors=w * h)}
     for extra in fields[5:]:
         key, value = extra.split("=")
         if key == "colour":

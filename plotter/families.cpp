@@ -1,0 +1,376 @@
+#include "plotter/families.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "plot/ticks.h"
+#include "plotter/plot_common.h"
+#include "plotter/plot_gate.h"
+#include "runtime/files.h"
+#include "runtime/text.h"
+
+namespace qvvesk {
+
+const char* const kRunColours[10] = {"black", "brown", "red",    "orange", "yellow",
+                                     "green", "blue",  "violet", "grey",   "white"};
+
+namespace {
+
+constexpr int32_t kFirstRunColour = 1;
+constexpr int32_t kLastRunColour = 7;
+constexpr int64_t kHistogramBins = 100;
+constexpr double kHistogramEdgePx = 4.1667;  // 1 pt at 300 dpi
+constexpr double kZeroTimeStep = 1e-14;      // days, in place of a time step of exactly 0
+// 1 March 1949 as a Modified Julian Day; the year starts follow from it.
+constexpr double kFirstMarch1949Mjd = 32976.0;
+constexpr int kYearStarts = 101;  // 1 March of 1950 .. 2050
+constexpr int kFirstStartYear = 1950;
+constexpr double kFirstMarchDay = 60.0;
+constexpr double kCalendarYearDays = 366.0;
+
+const char* const kSignalNames[10] = {"Ant",  "AntMax",  "Ref",   "RefMax",   "AntB",
+                                      "AntBMax", "AntRB", "AntRBMax", "AntXTVT", "AntXTVTMax"};
+
+using FamilyRoutine = void (*)(PlotterRun& run, int64_t column, const String& fileName, const String& title);
+
+// One family: base plot number, its word in the file names, the text after
+// the signal name in the y label, and the routine drawing one signal.
+struct PlotFamily {
+    int32_t base;
+    const char* word;
+    const char* titleSuffix;
+    FamilyRoutine routine;
+};
+
+void plotSignalFamily(PlotterRun& run, const PlotFamily& family) {
+    for (int i = 0; i < 10; ++i) {
+        const int64_t number = family.base + 10 * i;
+        const String fileName = qv::formatString("qvVesk%03lld%s%s.png", (long long)number, family.word,
+                                                 kSignalNames[i]);
+        if (!plotGate(run.state.plotCountdown, run.settings.qvVeskPlotRangeL, run.state.fileNameLast, number,
+                      fileName))
+            continue;
+        family.routine(run, 10 + i, fileName, String(kSignalNames[i]) + family.titleSuffix);
+    }
+}
+
+void printRunLine(int64_t first, int64_t last) {
+    qv::printOut("\r         plotting %s          ,       %s\n", qv::formatThousands(first).c_str(),
+                 qv::formatThousands(last).c_str());
+}
+
+// x of one sample in a run-split family.
+double runX(RunFamily family, const SampleTable& table, const DoubleArray& calendar, int64_t row, double t0) {
+    const double t = table.at(row, kColTimeUtcMjd);
+    switch (family) {
+        case RunFamily::Ra:
+            return table.at(row, kColRaH);
+        case RunFamily::Utc: {
+            double f = std::fmod(t, 1.0);
+            if (f < 0.0) f += 1.0;
+            return f * 24.0;
+        }
+        case RunFamily::Sid: {
+            double f = std::fmod(t - t0, kSiderealDayDays);
+            if (f < 0.0) f += kSiderealDayDays;
+            return f * 24.0;
+        }
+        case RunFamily::Cal:
+            return calendar[size_t(row)];
+    }
+    return NAN;
+}
+
+// The RunSeries of positions first .. end-1 of the time order.
+RunSeries runSeries(RunFamily family, const SampleTable& table, const Int64Array& timeOrder,
+                    const DoubleArray& calendar, int64_t column, int64_t first, int64_t end, double t0,
+                    int32_t colorIndex) {
+    RunSeries series;
+    series.colorIndex = colorIndex;
+    series.x.reserve(size_t(end - first));
+    series.y.reserve(size_t(end - first));
+    for (int64_t k = first; k < end; ++k) {
+        const int64_t row = timeOrder[size_t(k)];
+        // A time without a whole day number belongs to no UTC day.
+        if (family == RunFamily::Utc && qv::truncToInt64(table.at(row, kColTimeUtcMjd)) == INT64_MIN) continue;
+        series.x.push_back(runX(family, table, calendar, row, t0));
+        series.y.push_back(table.at(row, column));
+    }
+    return series;
+}
+
+// Draws the lines of a run-split family.
+void plotSeriesList(PlotterRun& run, const String& fileName, const std::vector<RunSeries>& runs,
+                    const String& xLabel, double left, double right, const DoubleArray& ticks,
+                    const StringList& labels, const String& yLabel) {
+    qv::Figure figure = newFileFigure(run.plots, fileName);
+    qv::Axes& axes = figure.axes;
+    for (const RunSeries& series : runs)
+        qv::addLineSeries(axes, qv::newLineSeriesXY(series.x, series.y, kRunColours[series.colorIndex],
+                                                    kLineWidthPt));
+    axes.xLabel = xLabel;
+    qv::setTicks(axes, true, ticks, labels);
+    axes.xMin = left;
+    axes.xMax = right;
+    axes.xLimitsSet = 1;
+    axes.yLabel = yLabel;
+    qv::saveFigure(run.plots, std::move(figure));
+}
+
+void plotRunFamily(PlotterRun& run, RunFamily family, int64_t column, const String& fileName, const String& title) {
+    PlotterState& state = run.state;
+    buildTimeOrder(state.table, state.derived);
+    const std::vector<RunSeries> runs =
+        splitRuns(family, state.table, state.derived.timeOrder, state.derived.calendar366Days, column);
+    const String count = qv::formatThousands(state.table.antLen);
+    const DoubleArray hourTicks{0.0, 6.0, 12.0, 18.0, 24.0};
+    const StringList hourLabels{"0", "6", "12", "18", "24"};
+    switch (family) {
+        case RunFamily::Ra:
+            plotSeriesList(run, fileName, runs, "Decreasing Right Ascension (Hours) (" + count + " Samples)", 24.0,
+                           0.0, hourTicks, hourLabels, title);
+            break;
+        case RunFamily::Utc:
+            plotSeriesList(run, fileName, runs, "UTC hours  (" + count + " Samples)", 0.0, 24.0, hourTicks,
+                           hourLabels, title);
+            break;
+        case RunFamily::Sid:
+            plotSeriesList(run, fileName, runs, "Hours of Sidereal Day  (" + count + " Samples)", 0.0, 24.0,
+                           DoubleArray{0.0, 6.0, 12.0, 18.0, 23.93}, StringList{"0", "6", "12", "18", "23.93"},
+                           title);
+            break;
+        case RunFamily::Cal:
+            plotSeriesList(run, fileName, runs, "Calendar Year (Months) (" + count + " Samples)", 0.0,
+                           kCalendarYearDays,
+                           DoubleArray{0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335},
+                           StringList{"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov",
+                                      "Dec"},
+                           title);
+            break;
+    }
+}
+
+void plotFamilyRa(PlotterRun& run, int64_t column, const String& fileName, const String& title) {
+    plotRunFamily(run, RunFamily::Ra, column, fileName, title);
+}
+void plotFamilyUtc(PlotterRun& run, int64_t column, const String& fileName, const String& title) {
+    plotRunFamily(run, RunFamily::Utc, column, fileName, title);
+}
+void plotFamilySid(PlotterRun& run, int64_t column, const String& fileName, const String& title) {
+    plotRunFamily(run, RunFamily::Sid, column, fileName, title);
+}
+void plotFamilyCal(PlotterRun& run, int64_t column, const String& fileName, const String& title) {
+    DerivedFromRows& derived = run.state.derived;
+    if (derived.calendar366Days.empty() && run.state.table.antLen > 0) {
+        derived.calendar366Days = calendar366Days(run.state.table);
+        const ValueRange range =
+            nanPropagatingRange(derived.calendar366Days.data(), int64_t(derived.calendar366Days.size()));
+        qv::printOut("\n         calendar366Days.max() = %s\n         calendar366Days.min() = %s\n",
+                     qv::formatFloatRepr(range.max).c_str(), qv::formatFloatRepr(range.min).c_str());
+    }
+    plotRunFamily(run, RunFamily::Cal, column, fileName, title);
+}
+
+void plotFamilySorted(PlotterRun& run, int64_t column, const String& fileName, const String& title) {
+    const SampleTable& table = run.state.table;
+    DoubleArray values = tableColumn(table, column);
+    qv::sortDoubles(values);
+    qv::Figure figure = newFileFigure(run.plots, fileName);
+    qv::Axes& axes = figure.axes;
+    qv::addLineSeries(axes, qv::newLineSeriesXY(DoubleArray(), values, "C0", kLineWidthPt));
+    axes.xLabel = qv::formatThousands(table.antLen) + " Samples Sorted by Value";
+    const int64_t m = table.antLen;
+    const double lo = m >= 2 ? -0.05 * double(m - 1) : -0.055;
+    const double hi = m >= 2 ? 1.05 * double(m - 1) : 0.055;
+    setIndexTicks(axes, true, indexTickRange(m), lo, hi, table.antLen);
+    axes.xMin = -0.01 * double(table.lastSample);
+    axes.xMax = 1.01 * double(table.lastSample);
+    axes.xLimitsSet = 1;
+    axes.yLabel = title;
+    qv::saveFigure(run.plots, std::move(figure));
+}
+
+void plotFamilySlope(PlotterRun& run, int64_t column, const String& fileName, const String& title) {
+    const SampleTable& table = run.state.table;
+    const DoubleArray slopes = slopesOf(tableColumn(table, column), tableColumn(table, kColTimeUtcMjd));
+    qv::Figure figure = newFileFigure(run.plots, fileName);
+    qv::Axes& axes = figure.axes;
+    qv::addLineSeries(axes, qv::newLineSeriesXY(DoubleArray(), slopes, "C0", kLineWidthPt));
+    axes.xLabel = qv::formatThousands(table.antLen) + " Samples";
+    const int64_t m = int64_t(slopes.size());
+    const double lo = m >= 2 ? -0.05 * double(m - 1) : -0.055;
+    const double hi = m >= 2 ? 1.05 * double(m - 1) : 0.055;
+    setIndexTicks(axes, true, indexTickRange(m), lo, hi, table.antLen);
+    axes.xMin = 1.0;
+    axes.xMax = double(table.lastSample);
+    axes.xLimitsSet = 1;
+    axes.yLabel = title;
+    qv::saveFigure(run.plots, std::move(figure));
+}
+
+void plotFamilyHist(PlotterRun& run, int64_t column, const String& fileName, const String& title) {
+    const SampleTable& table = run.state.table;
+    const Histogram h = histogramOf(tableColumn(table, column));
+    qv::Figure figure = newFileFigure(run.plots, fileName);
+    qv::Axes& axes = figure.axes;
+    const double w = (h.hi - h.lo) / double(kHistogramBins);
+    int64_t largest = 0;
+    if (h.finite > 0) {
+        for (int64_t i = 0; i < kHistogramBins; ++i) {
+            qv::AxesRect bar;
+            bar.x0 = h.lo + double(i) * w;
+            bar.x1 = h.lo + double(i + 1) * w;
+            bar.y0 = 0.0;
+            bar.y1 = double(h.counts[size_t(i)]);
+            bar.fillColor = qv::colorByName("blue");
+            bar.edgeColor = qv::colorByName("black");
+            bar.edgeWidth = kHistogramEdgePx;
+            axes.rects.push_back(bar);
+            largest = std::max(largest, h.counts[size_t(i)]);
+        }
+    }
+    axes.xLabel = "Sample Value (" + qv::formatThousands(table.antLen) + " Samples)";
+    // With no finite value the axis shows 0 .. 1.
+    axes.xMin = h.finite > 0 ? 0.99 * h.vmin : 0.0;
+    axes.xMax = h.finite > 0 ? 1.01 * h.vmax : 1.0;
+    axes.xLimitsSet = 1;
+    axes.yLabel = title;
+    const double top = 1.05 * double(largest) > 0.0 ? 1.05 * double(largest) : 1.0;
+    const DoubleArray candidates = qv::niceTicks(0.0, top);
+    setIndexTicks(axes, false, candidates, 0.0, top, table.antLen);
+    const double lastTick = candidates.empty() ? top : candidates.back();
+    axes.yMin = -0.01 * lastTick;
+    axes.yMax = std::max(top, lastTick);
+    axes.yLimitsSet = 1;
+    qv::saveFigure(run.plots, std::move(figure));
+}
+
+const PlotFamily kTimeFamilies[] = {
+    {200, "ra", " Spectrum Average by Right Ascension", plotFamilyRa},
+    {300, "utc", " Spectrum Average by UTC day", plotFamilyUtc},
+    {400, "sid", " Spectrum Average by Sidereal day", plotFamilySid},
+};
+const PlotFamily kValueFamilies[] = {
+    {500, "sorted", " Spectrum Average Sorted by Value", plotFamilySorted},
+    {600, "hist", " Spectrum Average Histogram", plotFamilyHist},
+    {700, "cal", " Spectrum Average by Calendar Day", plotFamilyCal},
+    {800, "slope", " Spectrum Average Value Slope", plotFamilySlope},
+};
+
+}  // namespace
+
+std::vector<RunSeries> splitRuns(RunFamily family, const SampleTable& table, const Int64Array& timeOrder,
+                                 const DoubleArray& calendar, int64_t column) {
+    std::vector<RunSeries> runs;
+    runs.reserve(8);
+    const int64_t n = int64_t(timeOrder.size());
+    if (n == 0) return runs;
+    auto timeAt = [&](int64_t k) { return table.at(timeOrder[size_t(k)], kColTimeUtcMjd); };
+    const double t0 = timeAt(0);
+    double dayStart = t0;
+    int32_t colour = kFirstRunColour;
+    int64_t start = 0;
+    for (int64_t k = 1; k < n; ++k) {
+        const int64_t row = timeOrder[size_t(k)];
+        const int64_t before = timeOrder[size_t(k - 1)];
+        bool newRun = false;
+        switch (family) {
+            case RunFamily::Ra:
+                newRun = table.at(before, kColRaH) > table.at(row, kColRaH);
+                break;
+            case RunFamily::Utc: {
+                const int64_t day = qv::truncToInt64(table.at(row, kColTimeUtcMjd));
+                newRun = day != INT64_MIN && day > qv::truncToInt64(table.at(before, kColTimeUtcMjd));
+                break;
+            }
+            case RunFamily::Sid:
+                // A long gap moves the day start on by one sidereal day per cut.
+                newRun = timeAt(k) > dayStart + kSiderealDayDays;
+                if (newRun) dayStart += kSiderealDayDays;
+                break;
+            case RunFamily::Cal:
+                newRun = calendar[size_t(before)] > calendar[size_t(row)];
+                break;
+        }
+        if (!newRun) continue;
+        printRunLine(start, k - 1);
+        runs.push_back(runSeries(family, table, timeOrder, calendar, column, start, k, t0, colour));
+        colour = colour == kLastRunColour ? kFirstRunColour : colour + 1;
+        start = k;
+    }
+    printRunLine(start, n - 1);
+    runs.push_back(runSeries(family, table, timeOrder, calendar, column, start, n, t0, colour));
+    return runs;
+}
+
+DoubleArray calendar366Days(const SampleTable& table) {
+    double starts[kYearStarts];
+    double start = kFirstMarch1949Mjd;
+    for (int k = 0; k < kYearStarts; ++k) {
+        start += (kFirstStartYear + k) % 4 == 0 ? 366.0 : 365.0;
+        starts[k] = start;
+    }
+    DoubleArray days(size_t(std::max<int64_t>(table.antLen, 0)));
+    for (int64_t row = 0; row < int64_t(days.size()); ++row) {
+        const double t = table.at(row, kColTimeUtcMjd);
+        // The latest year start not after t (none for a NaN or an earlier time).
+        const double* after = std::upper_bound(starts, starts + kYearStarts, t);
+        const double d = std::isnan(t) || after == starts ? 0.0 : t - after[-1];
+        double day = std::fmod(d + kFirstMarchDay, kCalendarYearDays);
+        if (day < 0.0) day += kCalendarYearDays;
+        days[size_t(row)] = day;
+    }
+    return days;
+}
+
+Histogram histogramOf(const DoubleArray& values) {
+    Histogram h;
+    h.counts.assign(size_t(kHistogramBins), 0);
+    double vmin = HUGE_VAL, vmax = -HUGE_VAL;
+    for (double v : values) {
+        if (!std::isfinite(v)) continue;
+        ++h.finite;
+        vmin = std::min(vmin, v);
+        vmax = std::max(vmax, v);
+    }
+    if (h.finite == 0) return h;
+    h.vmin = vmin;
+    h.vmax = vmax;
+    h.lo = vmin;
+    h.hi = vmax;
+    if (vmin == vmax) {
+        h.lo = vmin - 0.5;
+        h.hi = vmax + 0.5;
+    }
+    const double w = (h.hi - h.lo) / double(kHistogramBins);
+    for (double v : values) {
+        if (!std::isfinite(v)) continue;
+        int64_t bin = qv::truncToInt64((v - h.lo) / w);
+        // Out-of-range quotients (and INT64_MIN from a zero or infinite width) clamp to the end bins.
+        if (bin >= kHistogramBins - 1) bin = kHistogramBins - 1;
+        if (bin <= 0) bin = 0;
+        ++h.counts[size_t(bin)];
+    }
+    return h;
+}
+
+DoubleArray slopesOf(const DoubleArray& values, const DoubleArray& times) {
+    const int64_t n = int64_t(std::min(values.size(), times.size()));
+    DoubleArray slopes(size_t(n > 1 ? n - 1 : 0));
+    for (int64_t i = 0; i + 1 < n; ++i) {
+        double dt = times[size_t(i + 1)] - times[size_t(i)];
+        if (dt == 0.0) dt = kZeroTimeStep;
+        slopes[size_t(i)] = (values[size_t(i + 1)] - values[size_t(i)]) / dt;
+    }
+    return slopes;
+}
+
+void plotFamiliesByTime(PlotterRun& run) {
+    for (const PlotFamily& family : kTimeFamilies) plotSignalFamily(run, family);
+}
+
+void plotFamiliesByValue(PlotterRun& run) {
+    for (const PlotFamily& family : kValueFamilies) plotSignalFamily(run, family);
+}
+
+}  // namespace qvvesk
