@@ -57,6 +57,9 @@ TEST(QvVeskCommandLine, WordsTable) {
     ScratchDir dir;
     writeFile(dir / "a.qvb", qvbText(3));
     writeFile(dir / "bad.qvb", kHeader + "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19\n");
+    // These cases are about the words, not the plots: a plot range that
+    // names no plot keeps each run short (a later range replaces it).
+    writeFile(dir / "qvDefaults.txt", "-qvVeskPlotRangeL 999 999\n");
     const std::string help = qvvesk::helpText();
     struct Case {
         std::vector<std::string> words;
