@@ -24,7 +24,7 @@ run() {
 }
 
 "$build/tools/sampleobs/qvSampleObs" "$out/obs"
-run qvMerk "$build/condenser/qvMerk" ../obs
+run qvMerk "$build/condenser/qvMerk" ../obs -qvMerk087Csv 2
 run qvVesk "$build/plotter/qvVesk" ../qvMerk
 # The condenser does not write its galactic-crossing archives yet: the galaxy
 # explorer reads archives of a model galaxy (flat 220 km/s rotation) instead.
