@@ -161,7 +161,7 @@ void createAntXT(const Settings& settings, CondenserState& state, qv::PlotContex
     printFrequencyStudy(state.dataFileName, state.antXTByFreqAvg,
                         FrequencyStudyNames{"======================================== Frequency study of AntXT",
                                             signal, value, "-qvMerkAntFreqBinHide", true},
-                        state.StudyText);
+                        state.FrequencyStudyText);
     if (plotGate(state, kPlot382)) {
         const String fileName = plotFileName(state, kPlot382);
         printPlottingLine(state, fileName);
