@@ -49,6 +49,32 @@ protected:
     }
 };
 
+TEST_F(FinalTest, PlotStagesCountEveryCandidateAndFillTheColumns) {
+    for (int64_t code : {10, 18}) {
+        state = CondenserState{};
+        settings.qvMerk399SignalSampleByFreqBinL = {code, 0};
+        samples(3, 4);
+        state.fileFreqBinQty = 4;
+        state.freqStep = 0.25;
+        state.dopplerSpanD2 = 0.375;
+        quiet([&] {
+            antXTVPlotsStage(settings, state, plots);
+            clipAndSmoothStage(settings, state);
+            antXTVTFullBandPlotsStage(settings, state, plots);
+            binClipStage(settings, state);
+            antXTVTFinalPlotsStage(settings, state, plots);
+        });
+        // 20 plots, and 399 here only for the signals before AntXTVT.
+        EXPECT_EQ(state.plotCountdown, kPlotCountdownStart - (code < 18 ? 21 : 20)) << code;
+        EXPECT_TRUE(sameValues(state.antXTVAvgBySample, {0, 0.25, 0.5}));
+        // Row 1: 20 2 2 2, mean 6.5, maximum 20, centre of mass (2 + 4 + 6) / 26.
+        EXPECT_TRUE(sameValues(column(kColAntXTVTAvg), {3.25, 6.5, 9.75}));
+        EXPECT_TRUE(sameValues(column(kColAntXTVTMax), {10, 20, 30}));
+        EXPECT_DOUBLE_EQ(column(kColAntXTVTCmDop)[1], 12.0 / 26.0 * 0.25 - 0.375);
+        EXPECT_TRUE(sameValues(state.antXTVTByFreqMax, {30, 3, 3, 3}));
+    }
+}
+
 TEST(ValuePluckMask, CountsTiesNaNAndBounds) {
     // 10 values; the 3 lowest and the 5 highest go.
     const Values v{5, 1, 9, 3, 7, 2, 8, 4, 6, 0};
