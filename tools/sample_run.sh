@@ -25,7 +25,7 @@ run() {
 }
 
 "$build/tools/sampleobs/qvSampleObs" "$out/obs"
-run qvMerk "$build/condenser/qvMerk" ../obs
+run qvMerk "$build/condenser/qvMerk" ../obs -qvMerk087Csv 2
 run qvVesk "$build/plotter/qvVesk" ../qvMerk
 # Column 5, the LSR velocity: the condenser fills the signal columns later on.
 run qvTalv "$build/sky/qvTalv" ../qvMerk -qvTalvInput 5

@@ -147,11 +147,11 @@ void limitSpurs(SpectraMatrix& spectra, double f) {
     }
 }
 
-ByteArray antPluckMask(std::span<const int64_t> numbers, int64_t samples) {
+ByteArray antPluckMask(std::span<const int64_t> numbers, int64_t samples, const char* optionName) {
     ByteArray keep(size_t(samples > 0 ? samples : 0), 1);
     for (int64_t k : numbers) {
         if (k < 0 || k >= samples) {
-            qv::printOut(" ========== Warning: qvMerkAntPluck %lld ignored, antLen = %lld\n", (long long)k,
+            qv::printOut(" ========== Warning: %s %lld ignored, antLen = %lld\n", optionName, (long long)k,
                          (long long)samples);
             continue;
         }

@@ -46,8 +46,9 @@ int64_t fractionCount(int64_t samples, double fraction);
 void limitSpurs(SpectraMatrix& spectra, double factor);
 
 // Keep mask of the Ant sample numbers to remove; a number outside 0 ..
-// samples - 1 prints a warning and is skipped.
-ByteArray antPluckMask(std::span<const int64_t> numbers, int64_t samples);
+// samples - 1 prints a warning that names the option and is skipped.
+ByteArray antPluckMask(std::span<const int64_t> numbers, int64_t samples,
+                       const char* optionName = "qvMerkAntPluck");
 
 // Every row whose mask byte is 0 takes the row before it (as it is now); the
 // dropped rows at the start take the first kept row. No row is removed.

@@ -14,8 +14,11 @@
 #include "condenser/pipeline/bin_trims.h"
 #include "condenser/pipeline/cleaning.h"
 #include "condenser/pipeline/fatal.h"
+#include "condenser/pipeline/final_signal.h"
 #include "condenser/pipeline/reference_split.h"
+#include "condenser/pipeline/sample_plots.h"
 #include "condenser/pipeline/state.h"
+#include "condenser/pipeline/tilt_doppler.h"
 #include "condenser/plots/plot_gate.h"
 #include "condenser/plots/raw_plots.h"
 #include "plot/figure.h"
@@ -67,6 +70,25 @@ void selectAntXStage(const Settings&, CondenserState& state, qv::PlotContext&) {
     selectAntX(state);
 }
 
+void createAntXTVStage(const Settings&, CondenserState& state, qv::PlotContext&) { createAntXTV(state); }
+
+void createAntXTVTStage(const Settings& settings, CondenserState& state, qv::PlotContext&) {
+    createAntXTVT(settings, state);
+}
+
+void antXTVTPluckStage(const Settings& settings, CondenserState& state, qv::PlotContext&) {
+    antXTVTPluckStages(settings, state);
+}
+
+void clipAndSmoothStep(const Settings& settings, CondenserState& state, qv::PlotContext&) {
+    clipAndSmoothStage(settings, state);
+}
+
+void binClipStep(const Settings& settings, CondenserState& state, qv::PlotContext& plots) {
+    binClipStage(settings, state);
+    plots.titleText = state.plotText;  // the second rawPlotPrep rebuilds the caption
+}
+
 void writeFileQvbStage(const Settings&, CondenserState& state, qv::PlotContext&) {
     writeFileQvb(state);
 }
@@ -91,19 +113,20 @@ const Stage kStages[] = {
     {"createAntRA", createAntRA},
     {"createAntRB", createAntRB},
     {"selectAntX", selectAntXStage},
-    // createAntXT: tilt correction, plots 081 281 381 382 393, AntXT frequency study
-    // createAntXTV: per-sample table columns 10 to 17 and the Doppler shift
-    // createAntXTVT: the second tilt correction
-    // qvMerkAntXTVTMaxPluckDo, qvMerkAntXTVTAvgPluckDo, qvMerkAntXTVTPluckDo
-    // AntXTV plots 082 282 383 394
-    // clip by qvMerkAntXTVTClipL and qvMerkAntXTVTSmoothDo
-    // AntXTVT plots before the bin clip: 086 096 386 396 391 392 399
-    // qvMerkAntXTVTFreqBinsClipDo (ends with a second rawPlotPrep)
-    // AntXTVT plots 087 (with exports) 088 287 387 388 097 098 297 397 398, table columns 9, 18, 19
+    {"createAntXT: tilt correction, plots 081 281 381 382 393, AntXT frequency study", createAntXT},
+    {"createAntXTV: per-sample table columns 10 to 17 and the Doppler shift", createAntXTVStage},
+    {"createAntXTVT: the second tilt correction", createAntXTVTStage},
+    {"qvMerkAntXTVTMaxPluckDo, qvMerkAntXTVTAvgPluckDo, qvMerkAntXTVTPluckDo", antXTVTPluckStage},
+    {"AntXTV plots 082 282 383 394", antXTVPlotsStage},
+    {"clip by qvMerkAntXTVTClipL and qvMerkAntXTVTSmoothDo", clipAndSmoothStep},
+    {"AntXTVT plots before the bin clip: 086 096 386 396 391 392 399", antXTVTFullBandPlotsStage},
+    {"qvMerkAntXTVTFreqBinsClipDo (ends with a second rawPlotPrep)", binClipStep},
+    {"AntXTVT plots 087 (with exports) 088 287 387 388 097 098 297 397 398, table columns 9, 18, 19",
+     antXTVTFinalPlotsStage},
     // plot 800, qvMerkAntXTVTIntegrateDo with plots 089 099, plot 399 again
     {"writeFileQvb", writeFileQvbStage},
-    // per-sample plots 100 to 119
-    // plot 191, the signal computation progression
+    {"per-sample plots 100 to 119", perSamplePlotsStage},
+    {"plot 191, the signal computation progression", signalProgressionPlot},
     // writeFileGalRaDecNear, writeFileGal, writeFileGLon: the galactic-crossing archives
     // plotVelGLon: the galactic-longitude plots 510 to 690
     // closing: PNG writers joined, study file, closing report with the elapsed time, closing banner

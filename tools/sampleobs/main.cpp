@@ -50,7 +50,7 @@ constexpr int64_t kMsPerHour = 3600000;
 
 constexpr char kUsage[] =
     "usage: qvSampleObs OUTDIR [--seed N] [--samples N] [--bins N] [--interval-s S]\n"
-    "                          [--start \"YYYY-MM-DD HH:MM:SS\"] [--files N]\n"
+    "                          [--start \"YYYY-MM-DD HH:MM:SS\"] [--files N] [--line-kms V]\n"
     "Writes a synthetic 21-cm drift scan (site lat 40, lon -100, 300 m; az 180, el 60;\n"
     "1419.2 to 1421.6 MHz) as qvFarn .txt radio data files into OUTDIR (created when missing).\n"
     "Every 10th sample, from the first on, is a cold-sky REF sample for reference mode 10.\n"
@@ -62,6 +62,8 @@ constexpr char kUsage[] =
     "                   (default \"2024-03-01 12:00:00\"; a T between date and time is accepted)\n"
     "  --files N        files to split the samples into, 1 to samples\n"
     "                   (default: one per started hour of observation)\n"
+    "  --line-kms V     instead of the Milky Way's hydrogen and continuum, one line (40 K, 3 km/s\n"
+    "                   dispersion) at LSR velocity V km/s, -200 to 200, in every direction\n"
     "Files are named sampleObs_YYYY-MM-DD_HHMMSS.txt by their first sample, so a directory\n"
     "listing reads in time order; files of earlier runs in OUTDIR are left in place.\n";
 
@@ -73,7 +75,22 @@ struct Options {
   int64_t intervalMs = kDefaultIntervalMs;
   int64_t startMs = 0;   // UTC milliseconds since 1970-01-01
   int64_t files = 0;     // 0: one per started hour
+  bool singleLine = false;      // --line-kms given
+  double lineKmS = 0.0;         // LSR velocity of the single line
 };
+
+// The single line of --line-kms: a Gaussian of this peak and dispersion.
+constexpr double kLinePeakK = 40.0;
+constexpr double kLineSigmaKmS = 3.0;
+constexpr double kMaxLineKmS = 200.0;
+
+// A decimal number within low .. high.
+bool parseReal(const std::string& text, double low, double high, double& value) {
+  const char* first = text.data();
+  const char* last = first + text.size();
+  const auto result = std::from_chars(first, last, value);
+  return result.ec == std::errc() && result.ptr == last && !text.empty() && value >= low && value <= high;
+}
 
 // Civil UTC time of day split from milliseconds since the epoch.
 struct CivilTime {
@@ -214,7 +231,7 @@ bool parseArguments(int argc, char** argv, Options& options) {
       continue;
     }
     const bool known = word == "--seed" || word == "--samples" || word == "--bins" || word == "--interval-s" ||
-                       word == "--start" || word == "--files";
+                       word == "--start" || word == "--files" || word == "--line-kms";
     if (!known) return fail("unknown option '" + word + "'");
     if (i + 1 >= argc) return fail(word + " needs a value");
     const std::string value = argv[++i];
@@ -235,6 +252,10 @@ bool parseArguments(int argc, char** argv, Options& options) {
     } else if (word == "--start") {
       good = parseStart(value, options.startMs);
       range = "a UTC time \"YYYY-MM-DD HH:MM:SS\"";
+    } else if (word == "--line-kms") {
+      good = parseReal(value, -kMaxLineKmS, kMaxLineKmS, options.lineKmS);
+      options.singleLine = true;
+      range = "km/s from -200 to 200";
     } else {
       good = parseInteger(value, 1, kMaxSamples, options.files);
       range = "a whole number from 1 to the number of samples";
@@ -335,7 +356,7 @@ void appendSample(const Options& options, const Band& band, int64_t i, bool with
   const VelocityGrid grid = defaultVelocityGrid();
   const SkyView view = skyViewAt(kSite, kPointing, mjdOf(ms));
   double skyK = kColdSkyK;
-  if (!isRef) {
+  if (!isRef && !options.singleLine) {
     hiBrightnessK(view.gLonDeg, view.gLatDeg, grid, profile);
     skyK = continuumK(view.gLonDeg, view.gLatDeg);
   }
@@ -344,7 +365,12 @@ void appendSample(const Options& options, const Band& band, int64_t i, bool with
   for (size_t k = 0; k < band.gain.size(); ++k) {
     double temperatureK = kSystemTempK + skyK;
     // Observed velocity = LSR velocity + the observer's correction.
-    if (!isRef) temperatureK += profileAt(profile, grid, band.observedVelocityKmS[k] - view.vlsrKmS);
+    if (!isRef && options.singleLine) {
+      const double offset = (band.observedVelocityKmS[k] - view.vlsrKmS - options.lineKmS) / kLineSigmaKmS;
+      temperatureK += kLinePeakK * std::exp(-0.5 * offset * offset);
+    } else if (!isRef) {
+      temperatureK += profileAt(profile, grid, band.observedVelocityKmS[k] - view.vlsrKmS);
+    }
     const double power = drift * band.gain[k] * temperatureK * (1.0 + band.relativeNoise * nextGaussian(rng));
     appendFormat(text, " %.3f", power);
   }
