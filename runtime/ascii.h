@@ -51,14 +51,6 @@ inline std::string asciiLowerText(std::string_view text) {
 constexpr bool startsWithIgnoreAsciiCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && equalsIgnoreAsciiCase(text.substr(0, prefix.size()), prefix);
 }
-// A part of a file name taken from input (file contents, option values): every
-// byte outside A-Z a-z 0-9 _ . + - becomes "_", so the part can name no other
-// folder and holds no byte a file system refuses.
-inline std::string cleanNamePart(std::string_view text) {
-    std::string clean(text);
-    for (char& c : clean)
-        if (!isAsciiAlpha(c) && !isAsciiDigit(c) && c != '_' && c != '.' && c != '+' && c != '-') c = '_';
-    return clean;
-}
 
 }  // namespace qv
+

@@ -127,7 +127,7 @@ String ifAvgFolderName(const String& caption) {
     const String first = words.empty() ? String() : words[0];
     const String stem = first.size() > kDataFileEndingLength ? first.substr(0, first.size() - kDataFileEndingLength)
                                                              : String();
-    const String clean = qv::cleanNamePart(stem);
+    const String clean = qv::fileNamePart(stem);
     if (clean.empty() || clean == "." || clean == "..") return kFallbackFolder;
     return clean;
 }
