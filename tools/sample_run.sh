@@ -27,8 +27,7 @@ run() {
 "$build/tools/sampleobs/qvSampleObs" "$out/obs"
 run qvMerk "$build/condenser/qvMerk" ../obs -qvMerk087Csv 2
 run qvVesk "$build/plotter/qvVesk" ../qvMerk
-# Column 5, the LSR velocity: the condenser fills the signal columns later on.
-run qvTalv "$build/sky/qvTalv" ../qvMerk -qvTalvInput 5
+run qvTalv "$build/sky/qvTalv" ../qvMerk
 # The condenser does not write its galactic-crossing archives yet: the galaxy
 # explorer reads archives of a model galaxy (flat 220 km/s rotation) instead.
 run gal "$build/tools/galgen/qvGalGen" -profile box -glon 30 model
