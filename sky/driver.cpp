@@ -8,6 +8,7 @@
 #include "runtime/calendar.h"
 #include "runtime/platform.h"
 #include "runtime/text.h"
+#include "sky/radec_maps.h"
 #include "sky/radec_plots.h"
 #include "sky/reader.h"
 #include "sky/sample_plots.h"
@@ -25,8 +26,8 @@ namespace {
 using PlotStage = void (*)(const SkyMapperSettings&, SkyState&, qv::PlotContext&);
 const PlotStage kPlotStages[] = {
     plotRaDecDots,  // 600, 200, 201, 300, 301, 306 to 309
-    // interpolated RaDec maps 400, 405, 410
-    // 1944-style map 450
+    plotRaDecMaps,    // interpolated RaDec maps 400, 405, 410
+    plotHistoricMap,  // 1944-style map 450
     // galactic maps 500, 504, 505, 510
     // Mollweide map 520 and the galactic crossings 522, 523
 };
