@@ -44,14 +44,47 @@ void resizeCanvas(Canvas& canvas, int32_t w, int32_t h) {
 
 namespace {
 
-inline void addCoverage(Canvas& canvas, int32_t x, int32_t y, double c) {
-    float& cell = canvas.coverage[size_t(y) * size_t(canvas.width) + size_t(x)];
-    const float v = float(std::min(c, 1.0));
-    if (v > cell) cell = v;
+inline void growCoverageBox(Canvas& canvas, int32_t x, int32_t y) {
     if (x < canvas.covMinX) canvas.covMinX = x;
     if (y < canvas.covMinY) canvas.covMinY = y;
     if (x > canvas.covMaxX) canvas.covMaxX = x;
     if (y > canvas.covMaxY) canvas.covMaxY = y;
+}
+
+inline void addCoverage(Canvas& canvas, int32_t x, int32_t y, double c) {
+    float& cell = canvas.coverage[size_t(y) * size_t(canvas.width) + size_t(x)];
+    const float v = float(std::min(c, 1.0));
+    if (v > cell) cell = v;
+    growCoverageBox(canvas, x, y);
+}
+
+// Squared distances that settle a pixel's coverage reach - sqrt(d2) without
+// the square root: beyond `none` the coverage is not positive, at or
+// within `full` it lies so near 1 or above that it rounds to a full 1.0f. Both
+// keep a relative margin of 1e-9 over the rounding of the squares, so the
+// pixels between them, computed in full, are the only ones whose result could
+// depend on the last bits of the square root.
+struct DiscDistances {
+    double none;
+    double full;  // negative when reach < 1: no pixel is full by distance alone
+};
+
+inline DiscDistances discDistances(double reach) {
+    const double inner = reach - 1.0;
+    return {reach * reach * (1.0 + 1e-9), inner > 0.0 ? inner * inner * (1.0 - 1e-9) : -1.0};
+}
+
+// The coverage reach - sqrt(d2) of one pixel, as addCoverage adds it.
+inline void addDiscCoverage(Canvas& canvas, int32_t x, int32_t y, double reach, double d2,
+                            const DiscDistances& limits) {
+    if (d2 > limits.none) return;
+    if (d2 <= limits.full) {
+        canvas.coverage[size_t(y) * size_t(canvas.width) + size_t(x)] = 1.0f;
+        growCoverageBox(canvas, x, y);
+        return;
+    }
+    const double cov = reach - std::sqrt(d2);
+    if (cov > 0.0) addCoverage(canvas, x, y, cov);
 }
 
 // Cuts a segment to the square of +-kPixelLimit along its own
@@ -142,6 +175,7 @@ void drawThickLine(Canvas& canvas, double x0, double y0, double x1, double y1, d
     const double reach = half + 0.5;
     const bool rowSpans = dy != 0.0;
     const double spanHalf = rowSpans ? reach * std::sqrt(len2) / std::fabs(dy) : 0.0;
+    const DiscDistances limits = discDistances(reach);
     for (int32_t r = int32_t(rowLo); r <= int32_t(rowHi); ++r) {
         const double py = r + 0.5;
         double first = colLo, last = colHi;
@@ -151,7 +185,14 @@ void drawThickLine(Canvas& canvas, double x0, double y0, double x1, double y1, d
             last = std::min(last, std::ceil(xc + spanHalf - 0.5) + 1.0);
             if (last < first) continue;
         }
+        float* row = canvas.coverage.data() + size_t(r) * size_t(canvas.width);
         for (int32_t c = int32_t(first); c <= int32_t(last); ++c) {
+            // A fully covered pixel keeps its coverage whatever this segment
+            // adds; only the coverage box must still hold it.
+            if (row[c] >= 1.0f) {
+                growCoverageBox(canvas, c, r);
+                continue;
+            }
             const double px = c + 0.5;
             double t = 0.0;
             if (len2 > 0.0) {
@@ -159,8 +200,7 @@ void drawThickLine(Canvas& canvas, double x0, double y0, double x1, double y1, d
                 t = t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t);
             }
             const double ex = px - (x0 + t * dx), ey = py - (y0 + t * dy);
-            const double cov = half + 0.5 - std::sqrt(ex * ex + ey * ey);
-            if (cov > 0.0) addCoverage(canvas, c, r, cov);
+            addDiscCoverage(canvas, c, r, reach, ex * ex + ey * ey, limits);
         }
     }
 }
@@ -176,12 +216,13 @@ void drawDisc(Canvas& canvas, double cx, double cy, double radius) {
     const double colLo = std::max(std::floor(cx - radius - 1.0), 0.0);
     const double colHi = std::min(std::ceil(cx + radius + 1.0), double(canvas.width - 1));
     if (rowHi < rowLo || colHi < colLo) return;
+    const double reach = radius + 0.5;
+    const DiscDistances limits = discDistances(reach);
     for (int32_t r = int32_t(rowLo); r <= int32_t(rowHi); ++r) {
         const double ey = r + 0.5 - cy;
         for (int32_t c = int32_t(colLo); c <= int32_t(colHi); ++c) {
             const double ex = c + 0.5 - cx;
-            const double cov = radius + 0.5 - std::sqrt(ex * ex + ey * ey);
-            if (cov > 0.0) addCoverage(canvas, c, r, cov);
+            addDiscCoverage(canvas, c, r, reach, ex * ex + ey * ey, limits);
         }
     }
 }
@@ -263,12 +304,28 @@ ColorRgb colorByName(const char* name) {
     return {0.0f, 0.0f, 0.0f};
 }
 
+namespace {
+
+// The colour map's 256 steps, each computed as colorMap once computed it per
+// pixel: black, violet, red, yellow over q = step / 255.
+struct ColorMapTable {
+    ColorRgb steps[256];
+    ColorMapTable() {
+        const double pi = 3.14159265358979323846;
+        for (int k = 0; k < 256; ++k) {
+            const double q = double(k) / 255.0;
+            steps[k] = {float(std::sqrt(q)), float(q * q * q), float(std::max(0.0, std::sin(2.0 * pi * q)))};
+        }
+    }
+};
+
+}  // namespace
+
 ColorRgb colorMap(double v) {
+    static const ColorMapTable table;
     if (std::isnan(v)) return {1.0f, 1.0f, 1.0f};
     v = v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v);
-    const double q = std::floor(v * 255.0 + 0.5) / 255.0;
-    const double pi = 3.14159265358979323846;
-    return {float(std::sqrt(q)), float(q * q * q), float(std::max(0.0, std::sin(2.0 * pi * q)))};
+    return table.steps[int(std::floor(v * 255.0 + 0.5))];
 }
 
 }  // namespace qv
