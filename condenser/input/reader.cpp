@@ -2,6 +2,7 @@
 // stored sample.
 #include "condenser/input/reader.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -482,7 +483,56 @@ ParsedTime parseTimeStamp(const char* word, size_t length) {
     return result;
 }
 
+namespace {
+
+// Exact powers of ten: every one up to 1e22 is a double without rounding.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+// Digits a whole number below 2^53 always holds.
+constexpr int kExactDigits = 15;
+
+// A word of the form [-]digits[.digits] with at most 15 digits, at least one
+// before the end: its value is digits / 10^fraction digits, both exact
+// doubles, so the one rounding of the division gives the correctly rounded
+// value every decimal reader gives. False for any other word.
+bool shortDecimalValue(const char* word, size_t length, double& value) {
+    size_t i = word[0] == '-' ? 1 : 0;
+    uint64_t digits = 0;
+    int count = 0, fraction = -1;  // fraction: digits after the point; -1 before it
+    for (; i < length; ++i) {
+        const char c = word[i];
+        if (qv::isAsciiDigit(c)) {
+            if (++count > kExactDigits) return false;
+            digits = digits * 10 + uint64_t(c - '0');
+            if (fraction >= 0) ++fraction;
+        } else if (c == '.' && fraction < 0) {
+            fraction = 0;
+        } else {
+            return false;
+        }
+    }
+    if (count == 0) return false;
+    const double magnitude = double(digits) / kExactPowersOfTen[fraction > 0 ? fraction : 0];
+    value = word[0] == '-' ? -magnitude : magnitude;
+    return true;
+}
+
+}  // namespace
+
 double wordNumber(const char* word, size_t length) {
+    double shortValue = 0.0;
+    if (length > 0 && shortDecimalValue(word, length, shortValue)) return shortValue;
+    // Most words are plain decimal numbers ("-12.5", "3e4"): when from_chars
+    // takes the whole word, a sign and digits first, the value is the one
+    // the general rule below gives, without the copy and the second scan.
+    if (length > 0 && length <= kNumberMaxBytes) {
+        const size_t body = word[0] == '-' ? 1 : 0;
+        if (body < length && (qv::isAsciiDigit(word[body]) || word[body] == '.')) {
+            double value = 0.0;
+            const auto result = std::from_chars(word, word + length, value, std::chars_format::general);
+            if (result.ec == std::errc() && result.ptr == word + length) return value;
+        }
+    }
     char text[kNumberMaxBytes + 1];
     const size_t n = length < kNumberMaxBytes ? length : kNumberMaxBytes;
     std::memcpy(text, word, n);

@@ -2,6 +2,7 @@
 // of readDataDir over small hand-written files and folders.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "condenser/input/reader.h"
 #include "condenser/input/settings.h"
 #include "condenser/pipeline/state.h"
+#include "runtime/text.h"
 #include "runtime/text.h"
 #include "scratch.h"
 
@@ -81,6 +83,26 @@ TEST(ReaderTimes, StampForms) {
                              "2024-03-01T12:34:nan", "2024-03-0112", ""};
     for (const char* word : invalid)
         EXPECT_FALSE(qvmerk::parseTimeStamp(word, std::strlen(word)).valid) << word;
+}
+
+TEST(ReaderNumbers, PlainNumberWordsGiveTheGeneralRulesValueBitForBit) {
+    // Words a data line may hold, plain and awkward: each must read as the
+    // general number rule (parseNumber on the first 63 bytes) reads it.
+    const char* words[] = {"1.", ".5", "-.5", "-0", "0", "00012", "1e400", "-1e400", "1e-400", "4.9e-324",
+                           "2.2250738585072011e-308", "1.7976931348623157e308", "1e", "1e+", "1.e5", "--1", "-",
+                           ".", "-.", "0.1e-5x", "-1.5E+3", "123456789012345678901234567890", "+7", "1,5",
+                           "0.30000000000000004", "9007199254740993", "1e-5r", "-infinity", "NaN(1)", "1_0", "22.830",
+                           "-0.000", "123456789012345", "1234567890123456", "0.1", "9.999999999999999", "-.000000000000001",
+                           "1.2.3", "12-3"};
+    for (const char* word : words) {
+        const size_t n = std::min<size_t>(std::strlen(word), 63);
+        const std::string text(word, n);
+        double expect = 0.0;
+        if (qv::parseNumber(text.c_str(), &expect) == 0) expect = 0.0;
+        const double got = qvmerk::wordNumber(word, std::strlen(word));
+        EXPECT_EQ(std::memcmp(&got, &expect, sizeof got) == 0 || (std::isnan(got) && std::isnan(expect)), true)
+            << word << ": " << got << " vs " << expect;
+    }
 }
 
 TEST(ReaderNumbers, LongestPrefixOfFirst63Bytes) {
