@@ -168,6 +168,7 @@ void qvBrinMain(const StringList& args, const String& programName) {
     GalDataSet data;
     RunState run;
     qv::PlotContext plots;
+    plots.drawOnWriters = true;  // figures are drawn on the writer threads
     plots.titlePlacement = qv::TitlePlacement::ClearOfYOffset;
     qv::stopOnPngFailure(plots.writers);
     run.startSeconds = qv::monotonicSeconds();

@@ -15,6 +15,7 @@ Figure newFigure(const PlotContext& context, const String& fileName) {
 }
 
 void saveFigure(PlotContext& context, Figure figure) {
+    if (context.drawOnWriters && queueFigureRender(context.writers, figure, context.titlePlacement)) return;
     drawFigure(context.canvas, figure, context.titlePlacement);
     queuePngWrite(context.writers, context.canvas, figure.fileName);
 }

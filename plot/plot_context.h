@@ -19,6 +19,11 @@ struct PlotContext {
     // Where titles go: the galaxy explorer, the data analysis plotter and the
     // galactic longitude explorer keep them clear of the y offset text.
     TitlePlacement titlePlacement = TitlePlacement::AboveBox;
+    // saveFigure hands each figure to a writer thread that draws it on a
+    // canvas of its own (same picture bytes, same joins and failure reports);
+    // the main thread meanwhile builds the next figure. `canvas` then stays
+    // untouched by saveFigure.
+    bool drawOnWriters = false;
 };
 
 // A new figure with the record defaults, the file name and the context's title
@@ -26,7 +31,8 @@ struct PlotContext {
 Figure newFigure(const PlotContext& context, const String& fileName);
 
 // Draws the figure on the context's canvas (drawFigure) and queues the picture
-// with the context's writers under figure.fileName. The figure is consumed:
+// with the context's writers under figure.fileName; with drawOnWriters a
+// writer thread draws it instead (see queueFigureRender). The figure is consumed:
 // pass it with std::move (a large heat map is never copied).
 void saveFigure(PlotContext& context, Figure figure);
 

@@ -29,12 +29,54 @@ void finishJob(PngWriterPool& pool, std::unique_ptr<PngJob> job, bool report) {
     if (failed && report && pool.onFailure) pool.onFailure(fileName);
 }
 
+// Keeps the canvas of a finished drawing writer for the next one.
+void recycleRender(PngWriterPool& pool, PngWriter& writer) {
+    if (writer.render == nullptr) return;
+    pool.figureBytesInFlight -= writer.figureBytes;
+    if (writer.render->canvas != nullptr && int64_t(pool.spareCanvases.size()) < std::max<int64_t>(pool.limit, 1))
+        pool.spareCanvases.push_back(std::move(writer.render->canvas));
+    writer.render.reset();
+}
+
 void joinOldest(PngWriterPool& pool, bool report) {
     if (pool.running.empty()) return;
     PngWriter writer = std::move(pool.running.front());
     pool.running.erase(pool.running.begin());
     joinThread(writer.thread);
+    recycleRender(pool, writer);
     finishJob(pool, std::move(writer.job), report);
+}
+
+// What a drawing writer thread runs: the figure on its canvas, the trim, the
+// figure's data freed, then the encoder.
+void* renderAndWritePngThread(void* arg) {
+    FigureRender& render = *static_cast<FigureRender*>(arg);
+    drawFigure(*render.canvas, render.figure, render.placement);
+    trimCanvasToJob(*render.canvas, *render.job);
+    render.figure = Figure{};
+    writePng(*render.job);
+    return nullptr;
+}
+
+// Bytes held by the data arrays of a figure.
+int64_t figureDataBytes(const Figure& figure) {
+    const Axes& axes = figure.axes;
+    int64_t values = 0;
+    for (const LineSeries& s : axes.lines) values += int64_t(s.x.size() + s.y.size());
+    for (const HeatImage& h : axes.images) values += int64_t(h.values.size());
+    for (const ScatterSeries& s : axes.scatters) values += int64_t(s.x.size() + s.y.size() + s.c.size());
+    for (const ContourSet& c : axes.contours) values += int64_t(c.x.size() + c.y.size() + c.z.size());
+    return values * int64_t(sizeof(double));
+}
+
+// Removes an old picture of the name and makes room for one more writer.
+void prepareWriter(PngWriterPool& pool, const String& fileName) {
+    // A failed write must not leave an older picture of the same name behind.
+    if (fileExists(fileName)) deleteFile(fileName);
+
+    initCrc32();  // the encoder's tables are ready before any writer reads them
+    if (pool.limit == 0) pool.limit = pngThreadLimitForProcessors(activeProcessorCount());
+    while (listedPngWriters(pool) >= pool.limit) joinOldest(pool, true);
 }
 
 // Bytes of one picture channel: v * 255 + 0.5, clamped to 0 .. 255, truncated.
@@ -127,6 +169,10 @@ PngWriterPool& PngWriterPool::operator=(PngWriterPool&& other) noexcept {
         other.running.clear();
         limit = other.limit;
         onFailure = std::move(other.onFailure);
+        spareCanvases = std::move(other.spareCanvases);
+        other.spareCanvases.clear();
+        figureBytesInFlight = other.figureBytesInFlight;
+        other.figureBytesInFlight = 0;
     }
     return *this;
 }
@@ -201,13 +247,7 @@ void queuePngWrite(PngWriterPool& pool, const Canvas& canvas, const String& file
     auto job = std::make_unique<PngJob>();
     trimCanvasToJob(canvas, *job);
     job->fileName = fileName;
-
-    // A failed write must not leave an older picture of the same name behind.
-    if (fileExists(fileName)) deleteFile(fileName);
-
-    initCrc32();  // the encoder's tables are ready before any writer reads them
-    if (pool.limit == 0) pool.limit = pngThreadLimitForProcessors(activeProcessorCount());
-    while (listedPngWriters(pool) >= pool.limit) joinOldest(pool, true);
+    prepareWriter(pool, fileName);
 
     PngWriter writer;
     if (startThread(writer.thread, writePngThread, job.get())) {
@@ -218,6 +258,44 @@ void queuePngWrite(PngWriterPool& pool, const Canvas& canvas, const String& file
         writePng(*job);
         finishJob(pool, std::move(job), true);
     }
+}
+
+bool queueFigureRender(PngWriterPool& pool, Figure& figure, TitlePlacement placement) {
+    if (figure.axes.background != nullptr || figure.axes.drawHook != nullptr) return false;
+    prepareWriter(pool, figure.fileName);
+    // The figure's data and the canvas it is drawn on (float RGB and coverage).
+    const int64_t canvasPixels = int64_t(std::clamp(figure.width, 0, kMaxFigureSide) + 2 * kFigureOriginX) *
+                                 int64_t(std::clamp(figure.height, 0, kMaxFigureSide) + 2 * kFigureOriginY);
+    const int64_t bytes = figureDataBytes(figure) + canvasPixels * int64_t(4 * sizeof(float));
+    while (!pool.running.empty() && pool.figureBytesInFlight + bytes > kFigureBytesInFlight) joinOldest(pool, true);
+
+    auto job = std::make_unique<PngJob>();
+    job->fileName = figure.fileName;
+    auto render = std::make_unique<FigureRender>();
+    render->figure = std::move(figure);
+    render->placement = placement;
+    render->job = job.get();
+    if (pool.spareCanvases.empty()) {
+        render->canvas = std::make_unique<Canvas>();
+    } else {
+        render->canvas = std::move(pool.spareCanvases.back());
+        pool.spareCanvases.pop_back();
+    }
+    PngWriter writer;
+    if (startThread(writer.thread, renderAndWritePngThread, render.get())) {
+        writer.job = std::move(job);
+        writer.render = std::move(render);
+        writer.figureBytes = bytes;
+        pool.figureBytesInFlight += bytes;
+        pool.running.push_back(std::move(writer));
+    } else {
+        // No thread: the picture is drawn and written here and checked at once.
+        renderAndWritePngThread(render.get());
+        if (int64_t(pool.spareCanvases.size()) < std::max<int64_t>(pool.limit, 1))
+            pool.spareCanvases.push_back(std::move(render->canvas));
+        finishJob(pool, std::move(job), true);
+    }
+    return true;
 }
 
 void joinOldestPngWriter(PngWriterPool& pool) { joinOldest(pool, true); }

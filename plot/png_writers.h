@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "plot/canvas.h"
+#include "plot/figure.h"
 #include "plot/png.h"
+#include "plot/render.h"
 #include "runtime/containers.h"
 #include "runtime/platform.h"
 
@@ -28,8 +30,26 @@ constexpr int64_t kPngMaxThreadOption = 1024;
 // while the thread runs, since the pool moves only the owning pointer.
 struct PngWriter {
     std::unique_ptr<PngJob> job;
+    // A figure the writer draws on its own canvas before trimming and
+    // encoding it (queueFigureRender); null when the main thread drew it.
+    std::unique_ptr<struct FigureRender> render;
+    int64_t figureBytes = 0;  // the figure's data and canvas, counted against kFigureBytesInFlight
     ThreadHandle thread;
 };
+
+// What a drawing writer owns while it runs: the figure, where its title goes,
+// the canvas it draws on and the job it trims the canvas into.
+struct FigureRender {
+    Figure figure;
+    TitlePlacement placement = TitlePlacement::AboveBox;
+    std::unique_ptr<Canvas> canvas;
+    PngJob* job = nullptr;
+};
+
+// Most bytes of figure data and canvases the drawing writers hold at once
+// (a canvas of a 1920 x 1440 figure takes 119 MB); a figure larger than this
+// alone is drawn when no other writer runs.
+constexpr int64_t kFigureBytesInFlight = int64_t(1) << 30;
 
 // The writers of one program, owned by its driver (inside its PlotContext).
 //
@@ -47,6 +67,9 @@ struct PngWriterPool {
     std::vector<PngWriter> running;  // oldest first
     int32_t limit = 0;               // most writers at once; 0 = decided from the processors on the next picture
     std::function<void(const String& fileName)> onFailure;
+    // Canvases of finished drawing writers, handed to the next ones.
+    std::vector<std::unique_ptr<Canvas>> spareCanvases;
+    int64_t figureBytesInFlight = 0;  // figure data and canvases of the drawing writers running
 
     PngWriterPool() = default;
     PngWriterPool(PngWriterPool&& other) noexcept = default;
@@ -63,6 +86,13 @@ struct PngWriterPool {
 // first joins the oldest; when no thread can be started the picture is written
 // here on the main thread.
 void queuePngWrite(PngWriterPool& pool, const Canvas& canvas, const String& fileName);
+
+// Like drawFigure + queuePngWrite, with the drawing too done by the writer
+// thread on a canvas of its own, so the main thread goes on building the next
+// figure: the file and its bytes, the joins and the failure reports are those
+// of the main thread drawing it. Figures that borrow data (a background
+// picture or a drawing hook) are not taken: false, and the caller draws them.
+bool queueFigureRender(PngWriterPool& pool, Figure& figure, TitlePlacement placement);
 
 // The picture queuePngWrite hands to a writer: the ink box of the canvas as
 // 8-bit pixels, cut to the rows and columns that are not white, with a white

@@ -108,6 +108,7 @@ void qvVeskMain(const StringList& args, const String& programName) {
     PlotterSettings settings;
     PlotterState state;
     qv::PlotContext plots;
+    plots.drawOnWriters = true;  // figures are drawn on the writer threads
     qv::OutputFile studyFile;
     qv::stopOnPngFailure(plots.writers);
 

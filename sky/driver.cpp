@@ -63,6 +63,7 @@ void qvTalvMain(const StringList& args, const String& programName) {
     SkyState state;
     state.startSeconds = qv::monotonicSeconds();
     qv::PlotContext plots;
+    plots.drawOnWriters = true;  // figures are drawn on the writer threads
     qv::stopOnPngFailure(plots.writers);
 
     qv::printOut("\n         For help, run\n            qvTalv -help\n\n"

@@ -190,6 +190,7 @@ void qvMerkMain(const StringList& args, const String& programName) {
     Settings settings;
     CondenserState state;
     qv::PlotContext plots;
+    plots.drawOnWriters = true;  // figures are drawn on the writer threads
     registerFatalWriterPool(&plots.writers);
     state.startSeconds = qv::monotonicSeconds();
     plots.writers.onFailure = pngWriteFailed;

@@ -57,8 +57,8 @@ void saveAndCheck(Figure figure, const String& name) {
     EXPECT_EQ(qvtest::runPythonOracle("tests/png/png_oracle.py", {manifest}), 0) << name;
 }
 
-TEST(PlotSave, HeatMapWithColourBar) {
-    Figure f = newFigure(PlotContext(), "plot_sample_heatmap.png");
+Figure sampleHeatMap(const String& name) {
+    Figure f = newFigure(PlotContext(), name);
     const int nx = 120, ny = 80;
     DoubleArray grid;
     double lo = 1e300, hi = -1e300;
@@ -77,11 +77,11 @@ TEST(PlotSave, HeatMapWithColourBar) {
     f.axes.xLabel = "Ant Sample Number (last=119)";
     f.axes.yLabel = ":  Doppler MHz from 1420.406 MHz";
     f.axes.title = "AntXTVT Spectra Heat Map";
-    saveAndCheck(std::move(f), "plot_sample_heatmap.png");
+    return f;
 }
 
-TEST(PlotSave, LinePlotWithRotatedTicksAndTwoLineTitle) {
-    Figure f = newFigure(PlotContext(), "plot_sample_lines.png");
+Figure sampleLinePlot(const String& name) {
+    Figure f = newFigure(PlotContext(), name);
     Axes& a = f.axes;
     DoubleArray x, s1, s2, s3;
     for (int i = 0; i <= 200; ++i) {
@@ -110,7 +110,44 @@ TEST(PlotSave, LinePlotWithRotatedTicksAndTwoLineTitle) {
     a.xLabel = "Ant Sample Number (last=200) with UTC Hour:Min (last=13:20)";
     a.yLabel = "Power";
     a.title = "Signal Progression\n\n qvMerkRawSamplesUseL = [0, 200]";
-    saveAndCheck(std::move(f), "plot_sample_lines.png");
+    return f;
+}
+
+TEST(PlotSave, HeatMapWithColourBar) { saveAndCheck(sampleHeatMap("plot_sample_heatmap.png"), "plot_sample_heatmap.png"); }
+
+TEST(PlotSave, LinePlotWithRotatedTicksAndTwoLineTitle) {
+    saveAndCheck(sampleLinePlot("plot_sample_lines.png"), "plot_sample_lines.png");
+}
+
+TEST(PlotSave, WriterThreadsDrawTheSameBytesAsTheMainThread) {
+    // Figures of different sizes in turn, so drawing writers reuse canvases
+    // left by other pictures; every file must equal the main thread's.
+    for (int32_t limit : {1, 3}) {
+        PlotContext onWriters, onMain;
+        onWriters.drawOnWriters = true;
+        setPngThreadLimit(onWriters.writers, limit);
+        StringList names;
+        for (int k = 0; k < 6; ++k) {
+            const String name = formatString("writer_draw_%d_%d", limit, k);
+            names.push_back(name);
+            for (PlotContext* context : {&onWriters, &onMain}) {
+                const String file = name + (context == &onMain ? "_main.png" : "_writer.png");
+                Figure f = k % 2 == 0 ? sampleHeatMap(file) : sampleLinePlot(file);
+                if (k == 4) f.width = 900;
+                saveFigure(*context, std::move(f));
+            }
+        }
+        joinAllPngWriters(onWriters.writers);
+        joinAllPngWriters(onMain.writers);
+        for (const String& name : names) {
+            String a, b;
+            ASSERT_TRUE(readWholeFile(name + "_main.png", a)) << name;
+            ASSERT_TRUE(readWholeFile(name + "_writer.png", b)) << name;
+            EXPECT_TRUE(a == b) << name;
+            deleteFile(name + "_main.png");
+            deleteFile(name + "_writer.png");
+        }
+    }
 }
 
 }  // namespace
