@@ -21,10 +21,6 @@ constexpr double kTwelveHoursIndex = 360.0;
 // Marker of a pointing in plots 306 and 307: 1 pt.
 constexpr double kPointingMarkerSize = 4.166666666666667;
 
-String columnNameOf(const SkyState& state) {
-    return state.inputLabel.size() > 2 ? state.inputLabel.substr(2) : String();
-}
-
 void plotAzEl(const SkyMapperSettings& settings, SkyState& state, qv::PlotContext& plots) {
     const String fileName = "qvTalv600azEl_" + state.inputLabel + ".png";
     if (!plotGate(settings, state, 600, fileName)) return;
