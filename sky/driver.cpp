@@ -10,6 +10,7 @@
 #include "runtime/text.h"
 #include "sky/galactic_plots.h"
 #include "sky/mollweide.h"
+#include "sky/radec_maps.h"
 #include "sky/radec_plots.h"
 #include "sky/reader.h"
 #include "sky/sample_plots.h"
@@ -22,13 +23,12 @@ namespace qvtalv {
 
 namespace {
 
-// The stages after plot preparation, in their fixed order. A stage that is
-// not built yet stands here as a comment naming it.
+// The stages after plot preparation, in their fixed order.
 using PlotStage = void (*)(const SkyMapperSettings&, SkyState&, qv::PlotContext&);
 const PlotStage kPlotStages[] = {
-    plotRaDecDots,  // 600, 200, 201, 300, 301, 306 to 309
-    // interpolated RaDec maps 400, 405, 410
-    // 1944-style map 450
+    plotRaDecDots,      // 600, 200, 201, 300, 301, 306 to 309
+    plotRaDecMaps,      // interpolated RaDec maps 400, 405, 410
+    plotHistoricMap,    // 1944-style map 450
     plotGalacticMaps,   // 500, 504, 505, 510
     plotMollweideMaps,  // 520, 522, 523
 };

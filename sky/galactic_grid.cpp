@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "runtime/text.h"
-#include "sky/heat_map.h"
+#include "sky/interpolated_grid.h"
 #include "sky/plot_gate.h"
 
 namespace qvtalv {
@@ -19,20 +19,6 @@ constexpr double kFarStart = 1e300;
 constexpr uint8_t kSplitX = 0;
 constexpr uint8_t kSplitY = 1;
 constexpr uint8_t kLeaf = 2;
-
-// Largest and smallest non-NaN value; NaN when there is none.
-std::pair<double, double> finiteMaxMin(const DoubleArray& values) {
-    double maximum = -kFarStart, minimum = kFarStart;
-    bool any = false;
-    for (double v : values) {
-        if (std::isnan(v)) continue;
-        any = true;
-        if (v > maximum) maximum = v;
-        if (v < minimum) minimum = v;
-    }
-    if (!any) return {kNaN, kNaN};
-    return {maximum, minimum};
-}
 
 void printOneValueWarning(const String& fileName, const char* what) {
     qv::printOut("\n============= WARNING: Can not create the %s plot.\n              All this data has only one %s value.\n\n",
@@ -226,7 +212,8 @@ DoubleArray interpolateGalactic(const GalacticCells& cells, const ByteArray& mas
             if (best >= 0) zi[i] = cells.galacticPower[size_t(best)];
         }
     }
-    std::tie(stats.beforeMax, stats.beforeMin) = finiteMaxMin(zi);
+    stats.beforeMax = nanMaxOf(zi);
+    stats.beforeMin = nanMinOf(zi);
     if (n > 0 && int64_t(zi.size()) == kGalacticCells) {
         const DoubleArray kernel = galacticGaussianKernel();
         DoubleArray scratch;
@@ -235,7 +222,8 @@ DoubleArray interpolateGalactic(const GalacticCells& cells, const ByteArray& mas
         for (int64_t r = 0; r < kGalacticRows; ++r)
             convolveLine(zi.data() + r * kGalacticColumns, kGalacticColumns, 1, kernel, scratch);
     }
-    std::tie(stats.afterMax, stats.afterMin) = finiteMaxMin(zi);
+    stats.afterMax = nanMaxOf(zi);
+    stats.afterMin = nanMinOf(zi);
     if (!mask.empty() && !zi.empty()) {
         double fill = maskValue;
         if (maskValue == kMaskValueNan) fill = kNaN;

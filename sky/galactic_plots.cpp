@@ -6,8 +6,9 @@
 
 #include "explorer_common/triangle_fill.h"
 #include "runtime/text.h"
+#include "sky/csv_export.h"
 #include "sky/galactic_grid.h"
-#include "sky/heat_map.h"
+#include "sky/interpolated_grid.h"
 #include "sky/plot_gate.h"
 
 namespace qvtalv {
@@ -47,8 +48,13 @@ void plotInterpolated(const SkyMapperSettings& settings, SkyState& state, qv::Pl
     addHeatMaps(fig.axes, X, Y, zi);
     addCellDots(fig.axes, state.galactic, kDotArea, "black");
     setGalacticAxes(fig.axes, 720.0, 0.0, 0.0, 360.0,
-                    columnNameOf(state) + " Interpolated in Mercator Galactic Coordinates");
+                    mapLabelOf(state) + " Interpolated in Mercator Galactic Coordinates");
     qv::saveFigure(plots, std::move(fig));
+    if (settings.qvTalv500Csv != 0)
+        writeCsvGrid({withoutLast(fileName, 3) + "csv", state.inputFilesRead, plots.writers}, zi);
+    if (settings.qvTalvBallCsv != kNotForced)
+        writeBallCsv({withoutLast(fileName, 4) + "Ball.csv", state.inputFilesRead, plots.writers}, zi,
+                     settings.qvTalvBallCsv);
 }
 
 void plotPointings(const SkyMapperSettings& settings, SkyState& state, qv::PlotContext& plots) {
@@ -129,7 +135,7 @@ void plotZoomed(const SkyMapperSettings& settings, SkyState& state, qv::PlotCont
     qv::setTicks(axes, true, {colMin, (colMin + colMax) * 0.5, colMax},
                  {qv::formatString("%.4f", box.lonLo), qv::formatString("%.4f", (box.lonLo + box.lonHi) * 0.5),
                   qv::formatString("%.4f", box.lonHi)});
-    axes.yLabel = columnNameOf(state) + " Interpolated in Galactic Coordinates\nGalactic Latitude (Degrees)";
+    axes.yLabel = mapLabelOf(state) + " Interpolated in Galactic Coordinates\nGalactic Latitude (Degrees)";
     axes.yMin = rowMin;
     axes.yMax = rowMax;
     axes.yLimitsSet = 1;
@@ -166,7 +172,7 @@ void plotSinusoidal(const SkyMapperSettings& settings, SkyState& state, qv::Plot
                 360.0;
     qv::addScatterSeries(fig.axes, qv::newScatterSeriesColor(xs, cells.galacticGLatHalfDeg, kDotArea, 0.0, "black"));
     setGalacticAxes(fig.axes, 725.0, -5.0, -5.0, 365.0,
-                    columnNameOf(state) + " Interpolated in Sinusoidal Galactic Coordinates");
+                    mapLabelOf(state) + " Interpolated in Sinusoidal Galactic Coordinates");
     qv::saveFigure(plots, std::move(fig));
 }
 

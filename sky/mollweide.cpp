@@ -4,9 +4,10 @@
 #include <numbers>
 
 #include "runtime/text.h"
+#include "sky/csv_export.h"
 #include "sky/galactic_grid.h"
 #include "sky/galactic_plots.h"
-#include "sky/heat_map.h"
+#include "sky/interpolated_grid.h"
 #include "sky/plot_gate.h"
 
 namespace qvtalv {
@@ -97,13 +98,15 @@ void plotGalacticMollweide(const SkyMapperSettings& settings, SkyState& state, q
     if (plotNumber == 520) {
         qv::addContourSet(axes, makeHeatMap(kGridColumns, X, Y, *zi, 20, true));
         qv::addContourSet(axes, makeHeatMap(kGridColumns, X, Y, *zi, 100, false));
+        if (settings.qvTalv520Csv != 0)
+            writeMollweideCsv({withoutLast(fileName, 3) + "csv", state.inputFilesRead, plots.writers}, X, Y, *zi);
         DoubleArray xs, ys;
         for (size_t i = 0; i < cells.galacticPower.size(); ++i) {
             xs.push_back(meshAt(X, cells.galacticGLatHalfDeg[i], cells.galacticGLonHalfDeg[i]));
             ys.push_back(meshAt(Y, cells.galacticGLatHalfDeg[i], cells.galacticGLonHalfDeg[i]));
         }
         qv::addScatterSeries(axes, qv::newScatterSeriesColor(xs, ys, kDotArea, 0.0, "black"));
-        yLabel = columnNameOf(state) + " Interpolated in Mollweide Galactic Coordinates";
+        yLabel = mapLabelOf(state) + " Interpolated in Mollweide Galactic Coordinates";
     } else {
         const bool latitude = plotNumber == 522;
         const double centre = latitude ? settings.qvTalvGalCrossingGLatCenter : settings.qvTalvGalCrossingGLonCenter;
@@ -133,7 +136,7 @@ void plotGalacticMollweide(const SkyMapperSettings& settings, SkyState& state, q
             outline.showLine = 1;
             qv::addLineSeries(axes, std::move(outline));
         }
-        yLabel = columnNameOf(state) + " Galactic Crossings\n" +
+        yLabel = mapLabelOf(state) + " Galactic Crossings\n" +
                  (latitude ? "qvTalvGalCrossingGLatNear = " : "qvTalvGalCrossingGLonNear = ") + qv::formatFloatRepr(near);
     }
     setGalacticAxes(axes, 725.0, -5.0, -5.0, 365.0, yLabel);

@@ -47,7 +47,7 @@ double columnAverage(const DoubleArray& values) {
     return qv::pairwiseSumContiguous(values.data(), int64_t(values.size())) / double(values.size());
 }
 
-String columnNameOf(const SkyState& state) {
+String mapLabelOf(const SkyState& state) {
     return state.inputLabel.size() > 2 ? state.inputLabel.substr(2) : String();
 }
 

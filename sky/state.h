@@ -37,6 +37,16 @@ struct RadecCells {
     DoubleArray decHalfDeg;  // declination index j, 0..360
 };
 
+// The RaDec cells as interpolation points (x = right-ascension column,
+// y = declination row - 180, pairs in cell-list order) and their Delaunay
+// triangles, three point indices each; empty when the cells cannot be
+// triangulated.
+struct RadecTriangulation {
+    bool built = false;
+    DoubleArray coords;
+    qv::Int64Array triangles;
+};
+
 // The smallest and largest non-NaN values of the interpolated galactic grid
 // before and after its filter.
 struct GalacticFilterStats {
@@ -91,6 +101,7 @@ struct SkyState {
     SkySamples samples;
     SampleAxis sampleAxis;
     RadecCells radec;
+    RadecTriangulation radecTriangles;  // built by the first interpolated RaDec map
     GalacticCells galactic;
     GalacticBox galacticBox;
     qv::BackgroundPicture picture;  // the built-in sky chart once decoded (rgb not empty)
