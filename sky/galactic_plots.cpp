@@ -1,10 +1,8 @@
 #include "sky/galactic_plots.h"
 
 #include <cmath>
-#include <limits>
 #include <numbers>
 
-#include "explorer_common/triangle_fill.h"
 #include "runtime/text.h"
 #include "sky/csv_export.h"
 #include "sky/galactic_grid.h"
@@ -99,8 +97,8 @@ void plotZoomed(const SkyMapperSettings& settings, SkyState& state, qv::PlotCont
                      fileName.c_str(), single);
         return;
     }
-    const DoubleArray zi = qv::interpolateLinearOnGrid(box.galacticBoxCol, box.galacticBoxRow, box.galacticBoxPower,
-                                                       qv::GridShape{kGridColumns, 361, 0.0});
+    const DoubleArray zi =
+        interpolateLinear(box.galacticBoxCol, box.galacticBoxRow, box.galacticBoxPower, 0.0, kGridColumns);
     qv::Figure fig = qv::newFigure(plots, fileName);
     qv::Axes& axes = fig.axes;
     DoubleArray X, Y;
