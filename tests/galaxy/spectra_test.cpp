@@ -270,6 +270,35 @@ struct CascadeCanvas {
     float red(double v, double y) const { return qv::pixelAt(canvas, column(v), row(y)).r; }
 };
 
+TEST(SpectraGrid, FlatAndNanMapsDrawWithoutFault) {
+    // Flat: every value 1.0, so the panels run from 0.99 to 1.01.
+    qvbrin::GalDataSet flat = emptyDataSet(16, 50.0);
+    for (int lon = -180; lon <= 180; lon += 10) setColumn(flat, lon, 1, {});
+    // NaN: the limits keep their starting values, reversed and huge.
+    qvbrin::GalDataSet nan = flat;
+    nan.velGLonP180.assign(nan.velGLonP180.size(), NAN);
+    qv::Canvas canvas;
+    for (const qvbrin::GalDataSet* data : {&flat, &nan}) {
+        const qvbrin::SpectraLimits limits = qvbrin::spectraLimits(*data);
+        std::vector<qv::Axes> panels;
+        for (int64_t column = 0; column < 90; ++column)
+            panels.push_back(qvbrin::newGLonSpectrumPanel(*data, column, limits.yMin, limits.yMax));
+        qvbrin::drawSpectraGrid(canvas, panels, 9, "T");
+        qvbrin::CascadeCurves curves =
+            qvbrin::cascadeCurves(*data, qvbrin::kCascadeTables[0], qvbrin::cascadeScale(*data, 120.0));
+        CascadeCanvas c;
+        c.axes.yMin = -186.0;
+        c.axes.yMax = curves.yTop + 6.0;
+        qvbrin::CascadeSpectra spectra;
+        spectra.spectra = std::move(curves.curves);
+        spectra.velocities = data->velocityAxis;
+        spectra.bandScale = qvbrin::cascadeScale(*data, 120.0);
+        c.draw(spectra);
+    }
+    EXPECT_EQ(qvbrin::spectraLimits(flat).yMin, 0.99);
+    EXPECT_EQ(qvbrin::spectraLimits(flat).yMax, 1.01);
+}
+
 TEST(Cascade, BandsLieUnderEachCurveAndOnlyOverTheVelocityRange) {
     CascadeCanvas c;
     qvbrin::CascadeSpectra spectra;
