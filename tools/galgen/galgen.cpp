@@ -8,6 +8,7 @@ namespace {
 
 constexpr double kDegToRad = 0.017453292519943295;
 constexpr double kStepInR0 = 0.002;  // integration step along the sight line
+constexpr double kLongestSightInR0 = 6.0;  // longest sight line summed
 constexpr int64_t kLonColumns = 361;
 constexpr int64_t kLatColumns = 181;
 constexpr int64_t kDecRows = 181;
@@ -81,7 +82,9 @@ DoubleArray modelSpectrum(const ModelOptions& options, double lonDeg, double lat
     for (double s = 0.5 * kStepInR0;; s += kStepInR0) {
         const double d = s * cosB;
         const double radius = std::sqrt(1.0 + d * d - 2.0 * d * cosL);
-        if (radius > edge && d > 1.0 + edge) break;
+        // The sight line leaves the gas for good, or (near the poles, where
+        // it stays over the Sun's circle) reaches the model's longest length.
+        if ((radius > edge && d > 1.0 + edge) || s > kLongestSightInR0) break;
         if (radius > edge || radius < 1e-6) continue;
         if (ring && std::fabs(radius - ringInR0) > kRingHalfWidthInR0) continue;
         const double velocity = kRotationKmS * (1.0 / radius - 1.0) * sinL * cosB;
