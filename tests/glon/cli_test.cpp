@@ -8,6 +8,7 @@
 
 #include "../explorer_settings/child_run.h"
 #include "glon/arms.h"
+#include "glon/plots.h"
 #include "glon/driver.h"
 #include "glon/reader.h"
 #include "lumi_fixtures.h"
@@ -63,6 +64,7 @@ TEST(LumiRun, TwoCentresPrintProgressAndCountdown) {
             --countdown;
         }
     }
+    EXPECT_NE(run.out.find("                         velocitySpanMax = 253.27439425512497\n"), std::string::npos);
     EXPECT_NE(run.out.find("\n qvLumiPlotRangeL = [0, 9999]\n", at), std::string::npos);
     EXPECT_NE(run.out.find(" took ", at), std::string::npos);
     // No CSV file without its option.
@@ -190,6 +192,59 @@ TEST(LumiRun, PlotRangeAndRunFailures) {
     EXPECT_TRUE(lumitest::endsWith(run.out, qvtest::fatalFrame("no data file loaded"))) << run.out;
     EXPECT_TRUE(fs::is_regular_file(dir / "run" / "qvLumi510velGLatP030.0P005.0.png"));
     EXPECT_NE(run.out.find("file = 1 of 1 = ./modelp030.0GLon.npz"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LumiPlots, FileNamesAndVelocityAxis) {
+    const struct {
+        double centre, near;
+        const char* name;
+    } names[] = {
+        {70.0, 5.0, "qvLumi510velGLatP070.0P005.0.png"},
+        {-12.5, 5.0, "qvLumi510velGLatN012.5P005.0.png"},
+        {0.0, 0.5, "qvLumi510velGLatP000.0P000.5.png"},
+        {355.0, -1.0, "qvLumi510velGLatP355.0N001.0.png"},
+        {NAN, 5.0, "qvLumi510velGLatN__nanP005.0.png"},
+        {30.0, INFINITY, "qvLumi510velGLatP030.0P__inf.png"},
+    };
+    for (const auto& n : names) EXPECT_EQ(qvlumi::plotFileName("qvLumi510velGLat", n.centre, n.near), n.name);
+
+    qvlumi::GLonDataSet data;
+    data.fileFreqMin = 1419.2;
+    data.fileFreqMax = 1421.6;
+    data.fileFreqBinQty = 256;
+    data.fileNameLast = "C:\\data\\hillArray2203n010.0GLon.npz";
+    data.fileObsName = "Hill";
+    qvlumi::plotPrep(data);
+    EXPECT_EQ(data.velocitySpanMax, 253.27439425512497);
+    ASSERT_EQ(data.velocityAxis.size(), 256u);
+    EXPECT_EQ(data.velocityAxis.front(), -253.27439425512497);
+    EXPECT_EQ(data.velocityAxis.back(), 253.27439425512497);
+    EXPECT_NEAR(data.velocityAxis[1] - data.velocityAxis[0], 1.9864658372950978, 1e-12);
+    const std::string head = "  hillArray2203n010.0GLon.npz" + std::string(11, ' ') + "Hill" + std::string(10, ' ') + "(";
+    EXPECT_EQ(data.plotTitle.substr(0, head.size()), head);
+}
+
+TEST(LumiRun, DefaultsFileCentresComeFirst) {
+    const fs::path dir = modelFolder("defaults", {"30", "40"});
+    std::ofstream(dir / "run" / "qvDefaults.txt") << "# centres\n-qvLumiGalCrossingGLonCenter 40\n"
+                                                  << "-qvBrinThreads 2\n-qvTKObsName FileObs\n";
+    const qvtest::RunResult run = lumitest::runLumi(
+        {"-qvLumiGalCrossingGLonCenterL", "30", "30", "1", "-qvLumiPlotRangeL", "0", "0", "../gal"}, dir / "run");
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_NE(run.out.find("   qvTKObsName = FileObs\n\n   qvLumiGalCrossingGLonCenterL = [40.0, 30.0]\n"),
+              std::string::npos)
+        << run.out;
+    const size_t first = run.out.find("Requested qvLumiGalCrossingGLonCenter = 40.0");
+    const size_t second = run.out.find("Requested qvLumiGalCrossingGLonCenter = 30.0");
+    ASSERT_NE(first, std::string::npos);
+    ASSERT_NE(second, std::string::npos);
+    EXPECT_LT(first, second);
+    EXPECT_NE(run.out.find(" fileObsName =  FileObs\n"), std::string::npos);
+    EXPECT_EQ(run.out.find(" plotting "), std::string::npos);
 }
 
 }  // namespace
