@@ -248,3 +248,30 @@ TEST(LumiRun, DefaultsFileCentresComeFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LumiRun, OutputsNeverReplaceInputsAndUnopenableCsvStops) {
+    const fs::path dir = modelFolder("outputs", {"30"});
+    // A plot name that is a link to the archive read: refused, archive intact.
+    const fs::path archive = dir / "gal" / "modelp030.0GLon.npz";
+    const auto archiveBytes = lumitest::readText(archive);
+    fs::create_symlink(archive, dir / "run" / "qvLumi511velGLatCountP030.0P005.0.png");
+    qvtest::RunResult run = lumitest::runLumi({"-qvLumiGalCrossingGLonCenter", "30", "../gal"}, dir / "run");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(lumitest::endsWith(
+        run.out, qvtest::fatalFrame("Can not write qvLumi511velGLatCountP030.0P005.0.png over an input file")))
+        << run.out;
+    EXPECT_EQ(lumitest::readText(archive), archiveBytes);
+
+    // A CSV name taken by a folder can not be opened.
+    fs::remove(dir / "run" / "qvLumi511velGLatCountP030.0P005.0.png");
+    fs::create_directories(dir / "run" / "qvLumi582galArmsSunRIMag5P030.0P005.0.csv");
+    run = lumitest::runLumi({"-qvLumiGalCrossingGLonCenter", "30", "-qvLumi582Csv", "1", "../gal"}, dir / "run");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(lumitest::endsWith(
+        run.out, qvtest::fatalFrame("Can not open qvLumi582galArmsSunRIMag5P030.0P005.0.csv")))
+        << run.out;
+}
+
+}  // namespace
