@@ -319,7 +319,7 @@ void plotGalArmsSunPolar(const Settings& settings, const GLonDataSet& data, RunS
                 series.angle.push_back(angle);
                 series.radius.push_back(distances[size_t(j)]);
                 series.values.push_back(value);
-                // The colour range: bins with a distance; a NaN value takes no part.
+                // The colour range: bins with a distance; a NaN value is left out.
                 if (std::isnan(distances[size_t(j)]) || std::isnan(value)) continue;
                 if (!any) {
                     lo = hi = value;

@@ -1,4 +1,4 @@
-// Kinematic distances against a Python oracle and the Part's rounded
+// Kinematic distances against a Python oracle and known rounded
 // examples, and the arm points and map of a thin ring of gas at 10 kpc,
 // which must lie on the ring within the distance one velocity bin spans.
 #include <gtest/gtest.h>
