@@ -6,8 +6,9 @@
 # anew: OUT_DIR/obs the receiver files, OUT_DIR/qvMerk the condenser's outputs,
 # OUT_DIR/qvVesk the data analysis plotter's, OUT_DIR/qvTalv the sky mapper's,
 # OUT_DIR/gal model galactic-crossing
-# archives and OUT_DIR/qvBrin the galaxy explorer's outputs on them, each with
-# its console text in console.txt.
+# archives, OUT_DIR/qvBrin the galaxy explorer's and OUT_DIR/qvLumi the
+# galactic longitude explorer's outputs on them, each with its console text in
+# console.txt.
 set -euo pipefail
 build=$(cd "${1:?usage: tools/sample_run.sh BUILD_DIR OUT_DIR}" && pwd)
 out=${2:?usage: tools/sample_run.sh BUILD_DIR OUT_DIR}
@@ -32,7 +33,8 @@ run qvTalv "$build/sky/qvTalv" ../qvMerk
 # explorer reads archives of a model galaxy (flat 220 km/s rotation) instead.
 run gal "$build/tools/galgen/qvGalGen" -profile box -glon 30 model
 run qvBrin "$build/galaxy/qvBrin" -qvBrin510Csv 1 ../gal
+run qvLumi "$build/glon/qvLumi" -qvLumiGalCrossingGLonCenter 30 -qvLumi580CsvFrac 0.5 -qvLumi582Csv 2 ../gal
 
-for folder in qvMerk qvVesk qvTalv gal qvBrin; do
+for folder in qvMerk qvVesk qvTalv gal qvBrin qvLumi; do
     echo "$folder wrote: $(cd "$out/$folder" && ls | grep -v '^console.txt$' | tr '\n' ' ')"
 done
