@@ -20,6 +20,7 @@
 #include "condenser/pipeline/state.h"
 #include "condenser/pipeline/tilt_doppler.h"
 #include "condenser/plots/plot_gate.h"
+#include "condenser/plots/plot_velglon.h"
 #include "condenser/plots/raw_plots.h"
 #include "plot/figure.h"
 #include "plot/png_writers.h"
@@ -93,6 +94,11 @@ void writeFileQvbStage(const Settings&, CondenserState& state, qv::PlotContext&)
     writeFileQvb(state);
 }
 
+// The velocity stage reads only the galactic crossing the archive stage kept.
+void plotVelGLonStage(const Settings& settings, CondenserState& state, qv::PlotContext& plots) {
+    plotVelGLon(settings, state, plots);
+}
+
 // The stages after the settings stage, in their fixed order. A stage that is
 // not built yet stands here as a comment naming it; adding it is one line. A
 // stage routine that needs fewer records than the table passes gets a short
@@ -128,7 +134,7 @@ const Stage kStages[] = {
     {"per-sample plots 100 to 119", perSamplePlotsStage},
     {"plot 191, the signal computation progression", signalProgressionPlot},
     // writeFileGalRaDecNear, writeFileGal, writeFileGLon: the galactic-crossing archives
-    // plotVelGLon: the galactic-longitude plots 510 to 690
+    {"plotVelGLon: the galactic-longitude plots 510 to 690", plotVelGLonStage},
     // closing: PNG writers joined, study file, closing report with the elapsed time, closing banner
 };
 constexpr int kStageCount = int(sizeof kStages / sizeof kStages[0]);
