@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "condenser/datafiles/gal_archive.h"
 #include "condenser/datafiles/qvb_writer.h"
 #include "condenser/input/reader.h"
 #include "condenser/input/sample_table.h"
@@ -13,8 +14,11 @@
 #include "condenser/pipeline/baselines.h"
 #include "condenser/pipeline/bin_trims.h"
 #include "condenser/pipeline/cleaning.h"
+#include "condenser/pipeline/closing.h"
 #include "condenser/pipeline/fatal.h"
 #include "condenser/pipeline/final_signal.h"
+#include "condenser/pipeline/gal_crossings.h"
+#include "condenser/pipeline/integration.h"
 #include "condenser/pipeline/reference_split.h"
 #include "condenser/pipeline/sample_plots.h"
 #include "condenser/pipeline/state.h"
@@ -31,9 +35,6 @@
 namespace qvmerk {
 
 namespace {
-
-// The ".txt" ending that the stem of the output names drops.
-constexpr size_t kDataFileEndingLength = 4;
 
 void pngWriteFailed(const String& fileName) {
     fatalError("Can not write " + fileName);
@@ -94,6 +95,10 @@ void writeFileQvbStage(const Settings&, CondenserState& state, qv::PlotContext&)
     writeFileQvb(state);
 }
 
+void galCrossingArchivesStep(const Settings& settings, CondenserState& state, qv::PlotContext&) {
+    galCrossingArchivesStage(settings, state);
+}
+
 // The velocity stage reads only the galactic crossing the archive stage kept.
 void plotVelGLonStage(const Settings& settings, CondenserState& state, qv::PlotContext& plots) {
     plotVelGLon(settings, state, plots);
@@ -129,13 +134,13 @@ const Stage kStages[] = {
     {"qvMerkAntXTVTFreqBinsClipDo (ends with a second rawPlotPrep)", binClipStep},
     {"AntXTVT plots 087 (with exports) 088 287 387 388 097 098 297 397 398, table columns 9, 18, 19",
      antXTVTFinalPlotsStage},
-    // plot 800, qvMerkAntXTVTIntegrateDo with plots 089 099, plot 399 again
+    {"plot 800, qvMerkAntXTVTIntegrateDo with plots 089 099, plot 399 again", driftScanStage},
     {"writeFileQvb", writeFileQvbStage},
     {"per-sample plots 100 to 119", perSamplePlotsStage},
     {"plot 191, the signal computation progression", signalProgressionPlot},
-    // writeFileGalRaDecNear, writeFileGal, writeFileGLon: the galactic-crossing archives
+    {"writeFileGalRaDecNear, writeFileGal, writeFileGLon: the galactic-crossing archives", galCrossingArchivesStep},
     {"plotVelGLon: the galactic-longitude plots 510 to 690", plotVelGLonStage},
-    // closing: PNG writers joined, study file, closing report with the elapsed time, closing banner
+    {"closing: PNG writers joined, study file, closing report with the elapsed time, closing banner", closingStage},
 };
 constexpr int kStageCount = int(sizeof kStages / sizeof kStages[0]);
 
@@ -158,8 +163,7 @@ String baseName(std::string_view path) {
 }
 
 void setOutputNames(CondenserState& state) {
-    String base = baseName(state.dataFileName);
-    String stem = base.substr(0, base.size() > kDataFileEndingLength ? base.size() - kDataFileEndingLength : 0);
+    const String stem = dataFileStem(state.dataFileName);
     state.qvbFileName = stem + ".qvb";
     state.studyFileName = stem + "_qvMerkStudy.txt";
 }
