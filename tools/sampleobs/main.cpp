@@ -50,7 +50,7 @@ constexpr int64_t kMsPerHour = 3600000;
 
 constexpr char kUsage[] =
     "usage: qvSampleObs OUTDIR [--seed N] [--samples N] [--bins N] [--interval-s S]\n"
-    "                          [--start \"YYYY-MM-DD HH:MM:SS\"] [--files N] [--line-kms V]\n"
+    "                          [--start \"YYYY-MM-DD HH:MM:SS\"] [--files N] [--line-kms V] [--el DEG]\n"
     "Writes a synthetic 21-cm drift scan (site lat 40, lon -100, 300 m; az 180, el 60;\n"
     "1419.2 to 1421.6 MHz) as qvFarn .txt radio data files into OUTDIR (created when missing).\n"
     "Every 10th sample, from the first on, is a cold-sky REF sample for reference mode 10.\n"
@@ -64,6 +64,7 @@ constexpr char kUsage[] =
     "                   (default: one per started hour of observation)\n"
     "  --line-kms V     instead of the Milky Way's hydrogen and continuum, one line (40 K, 3 km/s\n"
     "                   dispersion) at LSR velocity V km/s, -200 to 200, in every direction\n"
+    "  --el DEG         elevation of the due-south pointing, 5 to 90 (default 60: declination +10)\n"
     "Files are named sampleObs_YYYY-MM-DD_HHMMSS.txt by their first sample, so a directory\n"
     "listing reads in time order; files of earlier runs in OUTDIR are left in place.\n";
 
@@ -75,6 +76,7 @@ struct Options {
   int64_t intervalMs = kDefaultIntervalMs;
   int64_t startMs = 0;   // UTC milliseconds since 1970-01-01
   int64_t files = 0;     // 0: one per started hour
+  Pointing pointing = kPointing;  // --el changes the elevation
   bool singleLine = false;      // --line-kms given
   double lineKmS = 0.0;         // LSR velocity of the single line
 };
@@ -83,6 +85,10 @@ struct Options {
 constexpr double kLinePeakK = 40.0;
 constexpr double kLineSigmaKmS = 3.0;
 constexpr double kMaxLineKmS = 200.0;
+// --el: elevation of the due-south pointing, which sets the declination that
+// drifts through the beam (latitude - 90 + elevation).
+constexpr double kMinElevationDeg = 5.0;
+constexpr double kMaxElevationDeg = 90.0;
 
 // A decimal number within low .. high.
 bool parseReal(const std::string& text, double low, double high, double& value) {
@@ -231,7 +237,7 @@ bool parseArguments(int argc, char** argv, Options& options) {
       continue;
     }
     const bool known = word == "--seed" || word == "--samples" || word == "--bins" || word == "--interval-s" ||
-                       word == "--start" || word == "--files" || word == "--line-kms";
+                       word == "--start" || word == "--files" || word == "--line-kms" || word == "--el";
     if (!known) return fail("unknown option '" + word + "'");
     if (i + 1 >= argc) return fail(word + " needs a value");
     const std::string value = argv[++i];
@@ -256,6 +262,9 @@ bool parseArguments(int argc, char** argv, Options& options) {
       good = parseReal(value, -kMaxLineKmS, kMaxLineKmS, options.lineKmS);
       options.singleLine = true;
       range = "km/s from -200 to 200";
+    } else if (word == "--el") {
+      good = parseReal(value, kMinElevationDeg, kMaxElevationDeg, options.pointing.elDeg);
+      range = "degrees from 5 to 90";
     } else {
       good = parseInteger(value, 1, kMaxSamples, options.files);
       range = "a whole number from 1 to the number of samples";
@@ -317,7 +326,7 @@ Band makeBand(const Options& options) {
 
 std::string fileHeader(const Options& options, int64_t fileIndex, int64_t first, int64_t end, bool withMs) {
   const int64_t firstMs = options.startMs + first * options.intervalMs;
-  const SkyView view = skyViewAt(kSite, kPointing, mjdOf(firstMs));
+  const SkyView view = skyViewAt(kSite, options.pointing, mjdOf(firstMs));
   char line[512];
   std::string text = "from qvFarn format - synthetic sample observation written by qvSampleObs\n";
   std::snprintf(line, sizeof line, "# file %lld of %lld: samples %lld to %lld of %lld, one every %.3f s, noise seed %llu\n",
@@ -343,7 +352,8 @@ std::string fileHeader(const Options& options, int64_t fileIndex, int64_t first,
   std::snprintf(line, sizeof line, "freqMinMHz %.6f freqMaxMHz %.6f freqBinQty %lld\n", kFreqMinMHz, kFreqMaxMHz,
                 (long long)options.bins);
   text += line;
-  std::snprintf(line, sizeof line, "azDeg %.6f elDeg %.6f\n", kPointing.azDeg, kPointing.elDeg);
+  std::snprintf(line, sizeof line, "azDeg %.6f elDeg %.6f\n", options.pointing.azDeg,
+                options.pointing.elDeg);
   text += line;
   return text;
 }
@@ -354,7 +364,7 @@ void appendSample(const Options& options, const Band& band, int64_t i, bool with
   const int64_t ms = options.startMs + i * options.intervalMs;
   const bool isRef = i % kRefEvery == 0;
   const VelocityGrid grid = defaultVelocityGrid();
-  const SkyView view = skyViewAt(kSite, kPointing, mjdOf(ms));
+  const SkyView view = skyViewAt(kSite, options.pointing, mjdOf(ms));
   double skyK = kColdSkyK;
   if (!isRef && !options.singleLine) {
     hiBrightnessK(view.gLonDeg, view.gLatDeg, grid, profile);
