@@ -23,6 +23,7 @@
 #include "plot/plot_context.h"
 #include "runtime/text.h"
 #include "tests/e2e_shell.h"
+#include "tests/oracle.h"
 
 namespace qvmerk {
 namespace {
@@ -114,9 +115,22 @@ TEST_F(VelGLonEndToEnd, DrawsTheVelocityPlotsAndRecoversTheRotationCurve) {
     for (const fs::directory_entry& e : fs::directory_iterator(scratch))
         if (e.path().extension() == ".png") drawn.insert(e.path().filename().string());
     EXPECT_EQ(drawn, expected);
-    for (const std::string& name : drawn) {
-        const std::string bytes = readText(scratch + "/" + name);
-        EXPECT_EQ(bytes.substr(0, 8), "\x89PNG\r\n\x1a\n") << name;
+    // pngcheck and PIL: size, 300 dpi, white border, the series colours
+    // ("C0", red and blue edges, green rotation) and the heat maps' colours.
+    {
+        const std::string manifest = scratch + "/manifest.txt";
+        std::ofstream out(manifest);
+        for (const std::string& name : drawn) {
+            const char* checks = "colour=1f77b4";  // 519 and every 690
+            if (name == "qvMerk510velGLon.png" || name == "qvMerk520velGLonPolar.png") checks = "distinct=40";
+            if (name == "qvMerk529velGLonPolarCount.png" || name == "qvMerk530galDecGLon.png") checks = "distinct=5";
+            if (name == "qvMerk541velGLonEdges.png") checks = "colour=ff0000 colour=0000ff";
+            if (name == "qvMerk550galRot.png") checks = "colour=008000";
+            out << scratch << "/" << name << " 1500 2800 1200 1700 " << checks << "\n";
+        }
+        out.close();
+        EXPECT_EQ(qvtest::runPythonOracle(std::string(QV_PLOTS_TEST_DIR) + "/png_check.py", {manifest}), 0)
+            << manifest;
     }
     // Both crossings: longitudes below 30 and above 30 degrees.
     ASSERT_FALSE(firstQuadrant.empty());

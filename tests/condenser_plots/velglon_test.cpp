@@ -6,10 +6,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "condenser/input/settings.h"
@@ -343,6 +346,26 @@ TEST_F(VelGLonTest, PolarDiscDirectionsAndCanvasReuse) {
     EXPECT_TRUE(same(qv::pixelAt(plots.canvas, cx + 620, cy + 300), qv::ColorRgb{1.0f, 1.0f, 1.0f}));
 }
 
+// One velocity bin fills every radius of a sector; equal values all map to
+// the bottom colour (a zero-width range divides by 1).
+TEST_F(VelGLonTest, PolarSingleBinAndFlatValues) {
+    setBand(state, 1);
+    GalCrossingVelocities& c = state.lastGalCrossing;
+    c = emptyCrossing(1);
+    for (int64_t j = 0; j < kGLonRows; ++j) c.velGLonP180.at(j, 0) = 3.0;
+    setCount(c, 0, 2);
+    const VelGLonSummary summary = summarizeVelGLon(c, state.freqCenter, state.dopplerSpanD2);
+    const qv::Figure flat = newVelGLonPolarFigure(state, plots, summary, "qvMerk520velGLonPolar.png", false);
+    EXPECT_EQ(flat.polarMin, 3.0);
+    EXPECT_EQ(flat.polarMax, 3.0);
+    drawVelGLonPolar(plots.canvas, flat);
+    const qv::ColorRgb black = qv::colorMap(0.0);
+    for (auto [dx, dy] : {std::pair{20, -100}, {20, -540}, {-300, 150}, {250, 400}}) {
+        const qv::ColorRgb p = qv::pixelAt(plots.canvas, 1498 + dx, 1127 + dy);
+        EXPECT_TRUE(p.r == black.r && p.g == black.g && p.b == black.b) << dx << " " << dy;
+    }
+}
+
 TEST_F(VelGLonTest, EachRequestedPlotWritesItsFiles) {
     setBand(state, 8);
     state.lastGalCrossing = emptyCrossing(8);
@@ -374,6 +397,18 @@ TEST_F(VelGLonTest, EachRequestedPlotWritesItsFiles) {
     state.qvMerkPlotRequestedL = {519};
     plotVelGLon(settings, state, plots);
     EXPECT_EQ(readText(dir_ / "qvMerk519velGLonCount.txt"), velGLonCountText(state.lastGalCrossing));
+    // A count file that can not be created ends the run; the old one stays.
+    clearFolder();
+    fs::create_directory(dir_ / "qvMerk519velGLonCount.txt");
+    EXPECT_EXIT(
+        {
+            if (std::freopen("fatal.txt", "w", stdout) == nullptr) std::_Exit(3);
+            plotVelGLon(settings, state, plots);
+        },
+        testing::ExitedWithCode(1), "");
+    EXPECT_NE(readText(dir_ / "fatal.txt").find("Can not open qvMerk519velGLonCount.txt"), std::string::npos);
+    EXPECT_TRUE(fs::is_directory(dir_ / "qvMerk519velGLonCount.txt"));
+    fs::remove(dir_ / "qvMerk519velGLonCount.txt");
     // No spectra: nothing at all.
     clearFolder();
     state.lastGalCrossing.velGLonP180CountSum = 0;

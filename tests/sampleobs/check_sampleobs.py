@@ -250,6 +250,8 @@ def check_args(tool, workdir):
         ([out, "--samples", "20", "--files", "21"], "--files must not exceed --samples"),
         ([out, "--samples", "1000000", "--bins", "1000"], "must not exceed 100000000"),
         ([out, out + "2"], "only one OUTDIR"),
+        ([out, "--el", "4"], "bad value '4' for --el"),
+        ([out, "--el", "90.5"], "bad value '90.5' for --el"),
     ]
     for args, message in cases:
         result = run_tool(tool, *args)
@@ -266,6 +268,11 @@ def check_args(tool, workdir):
     # A missing nested OUTDIR is created.
     result = run_tool(tool, os.path.join(out, "a", "b"), "--samples", "3")
     assert result.returncode == 0 and len(data_files(os.path.join(out, "a", "b"))) == 1, result.stderr
+    # --el moves the due-south pointing, and the header says so.
+    result = run_tool(tool, os.path.join(out, "el"), "--samples", "3", "--el", "40")
+    assert result.returncode == 0, result.stderr
+    with open(data_files(os.path.join(out, "el"))[0]) as f:
+        assert "azDeg 180.000000 elDeg 40.000000\n" in f.read()
 
 
 CHECKS = {"determinism": check_determinism, "format": check_format,
