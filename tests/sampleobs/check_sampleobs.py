@@ -247,6 +247,8 @@ def check_args(tool, workdir):
         ([out, "--start", "1949-12-31 23:59:59"], "years 1950 to 2050"),
         ([out, "--start", "2050-12-31 23:00:00"], "years 1950 to 2050"),
         ([out, "--files", "0"], "bad value '0' for --files"),
+        ([out, "--el-deg", "0.5"], "bad value '0.5' for --el-deg"),
+        ([out, "--el-deg", "nan"], "bad value 'nan' for --el-deg"),
         ([out, "--samples", "20", "--files", "21"], "--files must not exceed --samples"),
         ([out, "--samples", "1000000", "--bins", "1000"], "must not exceed 100000000"),
         ([out, out + "2"], "only one OUTDIR"),
