@@ -4,13 +4,14 @@ Usage:
   gal_archive_oracle.py layouts DIR
       DIR holds xn05.2Gal.npz and xp072.4GLon.npz as archive_test.cpp writes
       them; every member is checked against the values the test set.
-  gal_archive_oracle.py run DIR STEM IFAVGDIR EXPECTED...
-      DIR holds the archives of one qvMerk run on the default half-widths,
-      STEM.qvb its per-sample table, IFAVGDIR the per-sample spectra of the
-      plot-087 export (frequency and value per line, one file per sample, in
-      sample order). EXPECTED are the archive names the run must have
-      written. Every archive's grids and counts are rebuilt from the table
-      and the spectra with the rules of the archive stages.
+  gal_archive_oracle.py run DIR STEM CSV FREQMIN FREQMAX EXPECTED...
+      DIR holds the archives of one qvMerk run, STEM.qvb its per-sample
+      table, CSV the final spectra of the plot-087 export in its simple
+      layout (one line of values per sample, three significant digits).
+      FREQMIN and FREQMAX are the frequencies of the first and last bin.
+      EXPECTED are the archive names the run must have written. Every
+      archive's counts are rebuilt exactly from the table, and its grids,
+      within the rounding of the export, from the table and the spectra.
 
 Exits 1 with a message on the first difference.
 """
@@ -100,25 +101,19 @@ def qvb_rows(path):
     return np.array(rows)
 
 
-def spectra_of(folder):
-    spectra = []
-    frequencies = None
-    for name in sorted(os.listdir(folder)):
-        with open(os.path.join(folder, name)) as f:
-            lines = f.read().split("\n")[1:]
-        pairs = [line.split() for line in lines if line.strip()]
-        frequencies = [float(p[0]) for p in pairs]
-        spectra.append([float(p[1]) for p in pairs])
-    return np.array(spectra), frequencies
+def spectra_of(path):
+    with open(path) as f:
+        lines = [line for line in f.read().split("\n") if line.strip()]
+    return np.array([[float(v) for v in line.split(",") if v] for line in lines])
 
 
 def trunc(x):
     return int(math.trunc(x)) if math.isfinite(x) else None
 
 
-def run(folder, stem, ifavg, expected):
+def run(folder, stem, csv, freq_min, freq_max, expected):
     table = qvb_rows(os.path.join(folder, stem + ".qvb"))
-    spectra, frequencies = spectra_of(ifavg)
+    spectra = spectra_of(csv)
     check(len(table) == len(spectra) and len(table) > 0, "%d rows, %d spectra" % (len(table), len(spectra)))
     bins = spectra.shape[1]
     written = sorted(os.path.basename(p) for p in glob.glob(os.path.join(folder, "*.npz")))
@@ -128,19 +123,21 @@ def run(folder, stem, ifavg, expected):
         values = load(os.path.join(folder, name), glon)
         check(str(values["fileObsName"]) == "qvSampleObs drift scan", name + ": observatory")
         check(int(values["fileFreqBinQty"]) == bins, name + ": bins")
-        check(abs(float(values["fileFreqMin"]) - frequencies[0]) < 1e-8, name + ": fileFreqMin")
-        check(abs(float(values["fileFreqMax"]) - frequencies[-1]) < 1e-8, name + ": fileFreqMax")
+        check(abs(float(values["fileFreqMin"]) - float(freq_min)) < 1e-9, name + ": fileFreqMin")
+        check(abs(float(values["fileFreqMax"]) - float(freq_max)) < 1e-9, name + ": fileFreqMax")
         check(str(values["antXTVTName"]) == "AntRBTVT", name + ": signal")
         columns = 181 if glon else 361
         grid = np.zeros((bins, columns))
+        magnitude = np.zeros((bins, columns))  # sum of |values|, for the rounding bound
         counts = np.zeros(columns, dtype=np.int64)
-        dec = np.zeros((181, 361), dtype=np.int64)
+        dec_rows = set()  # (declination row, column) pairs a sample may count in
         if name.endswith("RGal.npz"):
             ra, d0, ran, dn = [float(x) for x in name[len(stem) + 1:-len("RGal.npz")].split("_")]
             check(float(values["qvMerkGalCrossingGLatCenter"]) == 999.0, name + ": box centre")
             for row, spectrum in zip(table, spectra):
                 if ra - ran <= row[1] <= ra + ran and d0 - dn <= row[2] <= d0 + dn:
                     grid[:, 0] += spectrum[::-1]
+                    magnitude[:, 0] += np.abs(spectrum[::-1])
                     counts[0] += 1
         elif glon:
             centre = float(values["qvMerkGalCrossingGLonCenter"])
@@ -149,6 +146,7 @@ def run(folder, stem, ifavg, expected):
                 b = trunc(row[3])
                 if abs(row[4] - centre) <= near and b is not None and -90 <= b <= 90:
                     grid[:, b + 90] += spectrum[::-1]
+                    magnitude[:, b + 90] += np.abs(spectrum[::-1])
                     counts[b + 90] += 1
         else:
             centre = float(values["qvMerkGalCrossingGLatCenter"])
@@ -157,24 +155,36 @@ def run(folder, stem, ifavg, expected):
                 g = trunc(row[4])
                 if abs(row[3] - centre) <= near and g is not None and -180 <= g <= 180:
                     grid[:, g + 180] += spectrum[::-1]
+                    magnitude[:, g + 180] += np.abs(spectrum[::-1])
                     counts[g + 180] += 1
-                    d = trunc(row[2] + 90.0)
-                    if d is not None and 0 <= d <= 180:
-                        dec[d, g + 180] += 1
+                    # The .qvb declination has three decimals: near a whole
+                    # degree either neighbouring row may be the true one.
+                    for d in {trunc(row[2] + 90.0 - 0.0005), trunc(row[2] + 90.0 + 0.0005)}:
+                        if d is not None and 0 <= d <= 180:
+                            dec_rows.add((d, g + 180))
         member = "velGLatP90" if glon else "velGLonP180"
         check(np.array_equal(values[member + "Count"], counts), name + ": counts")
         check(counts.sum() > 0, name + ": written without samples")
-        # The export rounds each value to 9 decimals.
-        check(np.allclose(values[member], grid, rtol=0, atol=1e-6 * max(1, counts.max())), name + ": grid")
+        # The export keeps three significant digits: at most half a unit of
+        # the third digit, 0.5 % of a value, is lost.
+        check(values[member].shape == (bins, columns), name + ": grid shape")
+        check((np.abs(values[member] - grid) <= 5e-3 * magnitude).all(), name + ": grid")
         if not glon:
-            check(np.array_equal(values["galDecP90GLonP180Count"], dec), name + ": declination counts")
+            dec = values["galDecP90GLonP180Count"]
+            check(dec.shape == (181, 361), name + ": declination counts shape")
+            if name.endswith("RGal.npz"):
+                check(not dec.any(), name + ": declination counts of a box")
+            else:
+                check(np.array_equal(dec.sum(axis=0), counts), name + ": declination counts by column")
+                for d, column in zip(*np.nonzero(dec)):
+                    check((d, column) in dec_rows, name + ": declination row %d of column %d" % (d, column))
 
 
 if __name__ == "__main__":
     if len(sys.argv) == 3 and sys.argv[1] == "layouts":
         layouts(sys.argv[2])
-    elif len(sys.argv) >= 5 and sys.argv[1] == "run":
-        run(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5:])
+    elif len(sys.argv) >= 7 and sys.argv[1] == "run":
+        run(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5], sys.argv[6], sys.argv[7:])
     else:
         fail("bad arguments")
     sys.exit(0)

@@ -52,8 +52,8 @@ protected:
         // Declination -10 (elevation 40) crosses the plane near longitude 21,
         // declination +10 (elevation 60) near 44, one day later.
         const std::string gen = std::string(QV_SAMPLE_OBS_PROGRAM) + " '" + scratch + "/obs' --samples 60 ";
-        ASSERT_EQ(qvtest::runShell(gen + "--el 40 --start '2024-03-01 14:00:00' --seed 3 > /dev/null"), 0);
-        ASSERT_EQ(qvtest::runShell(gen + "--el 60 --start '2024-03-02 14:40:00' --seed 4 > /dev/null"), 0);
+        ASSERT_EQ(qvtest::runShell(gen + "--el-deg 40 --start '2024-03-01 14:00:00' --seed 3 > /dev/null"), 0);
+        ASSERT_EQ(qvtest::runShell(gen + "--el-deg 60 --start '2024-03-02 14:40:00' --seed 4 > /dev/null"), 0);
         // Only the samples within 1 degree of the plane; edges at a fifth of
         // the power range.
         ASSERT_EQ(qvtest::runShell("cd '" + scratch + "' && " + QV_MERK_PROGRAM +
