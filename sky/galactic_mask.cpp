@@ -81,7 +81,10 @@ ByteArray maskArchiveBytes(const ByteArray& mask) {
     std::vector<qv::NpzMember> members(1);
     members[0].name = "maskGalactic";
     members[0].data = qv::npyBytes("|b1", "(361, 721)", mask.data(), int64_t(mask.size()));
-    return qv::npzArchiveBytes(members);
+    // One member of 260,281 bytes always fits the archive's 32-bit sizes.
+    ByteArray archive;
+    qv::npzArchiveBytes(members, archive);
+    return archive;
 }
 
 String maskOutFileName(const String& optionName) {

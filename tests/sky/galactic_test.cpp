@@ -26,6 +26,13 @@
 
 namespace {
 
+// The archive bytes of a few members (small enough always to fit).
+qv::ByteArray archiveOf(const std::vector<qv::NpzMember>& members) {
+    qv::ByteArray out;
+    qv::npzArchiveBytes(members, out);
+    return out;
+}
+
 using qvtalv::ByteArray;
 using qvtalv::DoubleArray;
 using qvtalv::GalacticCells;
@@ -119,11 +126,11 @@ TEST(GalacticMaskFile, ValuesAddAcrossFiles) {
     huge2[0] = -1.0;
     const ByteArray maskImage = f8Image(filled(0.0), "(361, 721)");
     const std::vector<Case> cases = {
-        {"fractions truncate, negatives and NaN mask", {qv::npzArchiveBytes({{"maskGalactic", f8Image(spikes, "(361, 721)")}})},
+        {"fractions truncate, negatives and NaN mask", {archiveOf({{"maskGalactic", f8Image(spikes, "(361, 721)")}})},
          MaskLoadResult::Loaded, {0, 1, 1, 1}},
         {"a second file cancels and cannot clear a NaN",
-         {qv::npzArchiveBytes({{"maskGalactic", f8Image(spikes, "(361, 721)")}}),
-          qv::npzArchiveBytes({{"maskGalactic", f8Image(cancel, "(361, 721)")}})},
+         {archiveOf({{"maskGalactic", f8Image(spikes, "(361, 721)")}}),
+          archiveOf({{"maskGalactic", f8Image(cancel, "(361, 721)")}})},
          MaskLoadResult::Loaded, {0, 1, 0, 1}},
         {"huge values", {storedArchive("maskGalactic", f8Image(huge, "(260281,)")), storedArchive("maskGalactic.npy", f8Image(huge2, "(721, 361)"))},
          MaskLoadResult::Loaded, {1, 1, 0, 0}},
@@ -133,7 +140,7 @@ TEST(GalacticMaskFile, ValuesAddAcrossFiles) {
          MaskLoadResult::Unreadable, {0, 0, 0, 0}},
         {"one row short", {storedArchive("maskGalactic.npy", f8Image(std::vector<double>(360 * 721, 1.0), "(360, 721)"))},
          MaskLoadResult::WrongShape, {0, 0, 0, 0}},
-        {"text array", {qv::npzArchiveBytes({qv::npzEntryStr("maskGalactic", "sky")})}, MaskLoadResult::WrongShape,
+        {"text array", {archiveOf({qv::npzEntryStr("maskGalactic", "sky")})}, MaskLoadResult::WrongShape,
          {0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
