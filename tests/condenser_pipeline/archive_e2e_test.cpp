@@ -99,4 +99,28 @@ TEST(ArchiveEndToEnd, DayLongScanWritesEveryArchiveKindTheStudyFileAndTheClosing
     EXPECT_EQ(console.substr(console.size() - 6), "\n\n\n\n\n\n");
 }
 
+// An archive name that leads to a data file read (here through a link) stops
+// the run before the archive is written; the data file keeps its bytes.
+TEST(ArchiveEndToEnd, ArchiveOverAnInputFileStopsTheRun) {
+    const std::string scratch = qvtest::freshTestFolder();
+    ASSERT_EQ(qvtest::runShell(std::string(QV_SAMPLE_OBS_PROGRAM) + " '" + scratch +
+                               "/obs' --samples 60 --interval-s 300 --bins 32 --files 1 > /dev/null 2>&1"),
+              0);
+    const std::string stem = "sampleObs_2024-03-01_120000";
+    const std::string input = scratch + "/obs/" + stem + ".txt";
+    const std::string before = readText(input);
+    ASSERT_FALSE(before.empty());
+    fs::create_directories(scratch + "/run");
+    fs::create_symlink(input, scratch + "/run/" + stem + "p00.0Gal.npz");
+    EXPECT_EQ(qvtest::runShell("cd '" + scratch + "/run' && " + QV_MERK_PROGRAM +
+                               " ../obs -qvMerkPlotRangeL 999 999 > console.txt 2>&1"),
+              1);
+    const std::string console = readText(scratch + "/run/console.txt");
+    EXPECT_NE(console.find(" velGLonP180CountSum = "), std::string::npos);
+    EXPECT_NE(console.find("FATAL ERROR:  Can not write " + stem + "p00.0Gal.npz over an input file"),
+              std::string::npos)
+        << console.substr(console.size() > 600 ? console.size() - 600 : 0);
+    EXPECT_EQ(readText(input), before);
+}
+
 }  // namespace
