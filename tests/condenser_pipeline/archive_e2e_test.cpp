@@ -71,6 +71,16 @@ TEST(ArchiveEndToEnd, DayLongScanWritesEveryArchiveKindTheStudyFileAndTheClosing
     for (const char* name : {"qvMerk089antRBTVTIGLon.png", "qvMerk099antRBTVTMaxIGLon.png",
                              "qvMerk800antRBTVTMaxIdxGLon.png"})
         EXPECT_EQ(pictures.count(name), 1u) << name;
+    // Plot 800 draws the peak bins in green (longitudes 0..180) and red
+    // (180..360); the drift-scan heat maps are images of many colours, 099
+    // with its green row maxima.
+    const std::string manifest = run + "/manifest.txt";
+    std::ofstream out(manifest);
+    out << run << "/qvMerk800antRBTVTMaxIdxGLon.png 1500 2800 1200 1700 colour=008000 colour=ff0000\n"
+        << run << "/qvMerk089antRBTVTIGLon.png 1500 2800 1200 1700 distinct=200\n"
+        << run << "/qvMerk099antRBTVTMaxIGLon.png 1500 2800 1200 1700 distinct=200 colour=008000\n";
+    out.close();
+    EXPECT_EQ(qvtest::runPythonOracle(std::string(QV_PLOTS_TEST_DIR) + "/png_check.py", {manifest}), 0) << manifest;
 
     // Stage order on the console, each archive announced after its count sum,
     // and the run ending with the closing report and banner.

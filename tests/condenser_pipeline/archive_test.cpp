@@ -73,6 +73,34 @@ TEST(DriftScan, AveragesEachRowAndFillsEmptyRowsWithTheSmallestAverage) {
     for (double v : none.values) EXPECT_EQ(v, kInf);
 }
 
+// The integration runs only when it is asked for and plot 89 or 99 is
+// requested (the end-to-end test runs it); plot 800 is the stage's only
+// countdown step, and the per-sample spectra stay as they were.
+TEST(DriftScan, StageSkipsTheIntegrationWithoutItsOptionOrPlots) {
+    struct Case {
+        int64_t mode;
+        qv::Int64Array requested;
+    };
+    const Case cases[] = {{kIntegrateByRa, {}}, {0, {89, 99}}, {kIntegrateByGLon, {100, 399}}};
+    for (const Case& c : cases) {
+        Settings settings;
+        settings.qvMerkAntXTVTIntegrate = c.mode;
+        settings.qvMerk399SignalSampleByFreqBinL = {10, 0};
+        CondenserState state;
+        state.qvMerkPlotRequestedL = c.requested;
+        state.antXTVT = matrixOf(1, 2, {1.0, 2.0});
+        state.qvMerkOut = tableOf({{12.0, 0, 0, 0}});
+        state.antLen = 1;
+        qv::PlotContext plots;
+        testing::internal::CaptureStdout();
+        driftScanStage(settings, state, plots);
+        const std::string console = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(console.find("qvMerkAntXTVTIntegrateDo"), std::string::npos) << console;
+        EXPECT_EQ(state.plotCountdown, kPlotCountdownStart - 1);
+        EXPECT_EQ(state.antXTVT.values, (Values{1.0, 2.0}));
+    }
+}
+
 TEST(DriftScan, PeakIndexKeepsTheFirstOfEqualMaximaAndSkipsNan) {
     EXPECT_EQ(maxBinIndex(Values{0, 1, 2, 3, 4, 9, 1, 2, 3, 9, 0}), 5);
     EXPECT_EQ(maxBinIndex(Values{kNan, 1, 2}), 0);
