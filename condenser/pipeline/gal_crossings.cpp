@@ -5,6 +5,8 @@
 
 #include "condenser/datafiles/gal_archive.h"
 #include "condenser/input/sample_table.h"
+#include "condenser/pipeline/fatal.h"
+#include "runtime/files.h"
 #include "runtime/text.h"
 
 namespace qvmerk {
@@ -42,6 +44,14 @@ void addToColumn(CrossingSums& sums, int64_t column, const SpectraMatrix& spectr
     sums.countSum += 1;
 }
 
+// An archive never replaces a data file that was read (another name or a link
+// for the same file is caught too).
+void writeArchive(const CondenserState& state, const String& name, const std::vector<qv::NpzMember>& members) {
+    if (qv::outputIsAnInput(name, state.dataFilesRead))
+        fatalError("Can not write " + qv::echoWord(name) + " over an input file");
+    writeFileNpz(name, members);
+}
+
 GalArchiveHead archiveHead(const CondenserState& state) {
     GalArchiveHead head;
     head.obsName = state.observatory.name;
@@ -61,8 +71,9 @@ void writeRaDecBoxArchive(const Settings& settings, const CondenserState& state)
     if (sums.countSum == 0) return;
     const String name = dataFileStem(state.dataFileName) + rGalNameTail(box[0], box[1], box[2], box[3]);
     galNormalize(settings.qvMerkGalNormalize, sums.grid, sums.counts, kGalNormalizeFirst, kGalNormalizeEnd, name);
-    writeFileNpz(name, galArchiveMembers(archiveHead(state), sums.grid, sums.counts, sums.decCounts, kBoxCentre,
-                                         kBoxNear, false));
+    writeArchive(state, name,
+                 galArchiveMembers(archiveHead(state), sums.grid, sums.counts, sums.decCounts, kBoxCentre, kBoxNear,
+                                   false));
 }
 
 void writeLatitudeArchives(const Settings& settings, CondenserState& state) {
@@ -78,8 +89,9 @@ void writeLatitudeArchives(const Settings& settings, CondenserState& state) {
             const String name = dataFileStem(state.dataFileName) + galNameTail(centre);
             galNormalize(settings.qvMerkGalNormalize, sums.grid, sums.counts, kGalNormalizeFirst,
                          kGalNormalizeEnd, name);
-            writeFileNpz(name, galArchiveMembers(archiveHead(state), sums.grid, sums.counts, sums.decCounts, centre,
-                                                 near, false));
+            writeArchive(state, name,
+                         galArchiveMembers(archiveHead(state), sums.grid, sums.counts, sums.decCounts, centre, near,
+                                           false));
             averageRows(sums.grid, sums.counts);
         }
         GalCrossingVelocities& last = state.lastGalCrossing;
@@ -103,8 +115,8 @@ void writeLongitudeArchives(const Settings& settings, const CondenserState& stat
         const String name = dataFileStem(state.dataFileName) + gLonNameTail(centre);
         galNormalize(settings.qvMerkGalNormalize, sums.grid, sums.counts, kGLonNormalizeFirst, kGLonNormalizeEnd,
                      name);
-        writeFileNpz(name, galArchiveMembers(archiveHead(state), sums.grid, sums.counts, Int64Array(), centre, near,
-                                             true));
+        writeArchive(state, name,
+                     galArchiveMembers(archiveHead(state), sums.grid, sums.counts, Int64Array(), centre, near, true));
     }
 }
 

@@ -71,6 +71,16 @@ TEST(ArchiveEndToEnd, DayLongScanWritesEveryArchiveKindTheStudyFileAndTheClosing
     for (const char* name : {"qvMerk089antRBTVTIGLon.png", "qvMerk099antRBTVTMaxIGLon.png",
                              "qvMerk800antRBTVTMaxIdxGLon.png"})
         EXPECT_EQ(pictures.count(name), 1u) << name;
+    // Plot 800 draws the peak bins in green (longitudes 0..180) and red
+    // (180..360); the drift-scan heat maps are images of many colours, 099
+    // with its green row maxima.
+    const std::string manifest = run + "/manifest.txt";
+    std::ofstream out(manifest);
+    out << run << "/qvMerk800antRBTVTMaxIdxGLon.png 1500 2800 1200 1700 colour=008000 colour=ff0000\n"
+        << run << "/qvMerk089antRBTVTIGLon.png 1500 2800 1200 1700 distinct=200\n"
+        << run << "/qvMerk099antRBTVTMaxIGLon.png 1500 2800 1200 1700 distinct=200 colour=008000\n";
+    out.close();
+    EXPECT_EQ(qvtest::runPythonOracle(std::string(QV_PLOTS_TEST_DIR) + "/png_check.py", {manifest}), 0) << manifest;
 
     // Stage order on the console, each archive announced after its count sum,
     // and the run ending with the closing report and banner.
@@ -97,6 +107,30 @@ TEST(ArchiveEndToEnd, DayLongScanWritesEveryArchiveKindTheStudyFileAndTheClosing
     }
     EXPECT_EQ(console.find("Warning"), std::string::npos);
     EXPECT_EQ(console.substr(console.size() - 6), "\n\n\n\n\n\n");
+}
+
+// An archive name that leads to a data file read (here through a link) stops
+// the run before the archive is written; the data file keeps its bytes.
+TEST(ArchiveEndToEnd, ArchiveOverAnInputFileStopsTheRun) {
+    const std::string scratch = qvtest::freshTestFolder();
+    ASSERT_EQ(qvtest::runShell(std::string(QV_SAMPLE_OBS_PROGRAM) + " '" + scratch +
+                               "/obs' --samples 60 --interval-s 300 --bins 32 --files 1 > /dev/null 2>&1"),
+              0);
+    const std::string stem = "sampleObs_2024-03-01_120000";
+    const std::string input = scratch + "/obs/" + stem + ".txt";
+    const std::string before = readText(input);
+    ASSERT_FALSE(before.empty());
+    fs::create_directories(scratch + "/run");
+    fs::create_symlink(input, scratch + "/run/" + stem + "p00.0Gal.npz");
+    EXPECT_EQ(qvtest::runShell("cd '" + scratch + "/run' && " + QV_MERK_PROGRAM +
+                               " ../obs -qvMerkPlotRangeL 999 999 > console.txt 2>&1"),
+              1);
+    const std::string console = readText(scratch + "/run/console.txt");
+    EXPECT_NE(console.find(" velGLonP180CountSum = "), std::string::npos);
+    EXPECT_NE(console.find("FATAL ERROR:  Can not write " + stem + "p00.0Gal.npz over an input file"),
+              std::string::npos)
+        << console.substr(console.size() > 600 ? console.size() - 600 : 0);
+    EXPECT_EQ(readText(input), before);
 }
 
 }  // namespace

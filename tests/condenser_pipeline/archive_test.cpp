@@ -73,6 +73,34 @@ TEST(DriftScan, AveragesEachRowAndFillsEmptyRowsWithTheSmallestAverage) {
     for (double v : none.values) EXPECT_EQ(v, kInf);
 }
 
+// The integration runs only when it is asked for and plot 89 or 99 is
+// requested (the end-to-end test runs it); plot 800 is the stage's only
+// countdown step, and the per-sample spectra stay as they were.
+TEST(DriftScan, StageSkipsTheIntegrationWithoutItsOptionOrPlots) {
+    struct Case {
+        int64_t mode;
+        qv::Int64Array requested;
+    };
+    const Case cases[] = {{kIntegrateByRa, {}}, {0, {89, 99}}, {kIntegrateByGLon, {100, 399}}};
+    for (const Case& c : cases) {
+        Settings settings;
+        settings.qvMerkAntXTVTIntegrate = c.mode;
+        settings.qvMerk399SignalSampleByFreqBinL = {10, 0};
+        CondenserState state;
+        state.qvMerkPlotRequestedL = c.requested;
+        state.antXTVT = matrixOf(1, 2, {1.0, 2.0});
+        state.qvMerkOut = tableOf({{12.0, 0, 0, 0}});
+        state.antLen = 1;
+        qv::PlotContext plots;
+        testing::internal::CaptureStdout();
+        driftScanStage(settings, state, plots);
+        const std::string console = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(console.find("qvMerkAntXTVTIntegrateDo"), std::string::npos) << console;
+        EXPECT_EQ(state.plotCountdown, kPlotCountdownStart - 1);
+        EXPECT_EQ(state.antXTVT.values, (Values{1.0, 2.0}));
+    }
+}
+
 TEST(DriftScan, PeakIndexKeepsTheFirstOfEqualMaximaAndSkipsNan) {
     EXPECT_EQ(maxBinIndex(Values{0, 1, 2, 3, 4, 9, 1, 2, 3, 9, 0}), 5);
     EXPECT_EQ(maxBinIndex(Values{kNan, 1, 2}), 0);
@@ -219,6 +247,67 @@ TEST(GalArchive, BothLayoutsLoadInNumpyWithTheirMembers) {
                            (dir / "xp072.4GLon.npz").string() + "\n");
     EXPECT_EQ(qvtest::runPythonOracle("tests/condenser_pipeline/gal_archive_oracle.py", {"layouts", dir.string()}),
               0);
+}
+
+class ArchiveStage : public pipelinetest::StageTest {};
+
+// Each latitude centre in order; a crossing without samples writes no archive
+// and, being the last, leaves zeros for the velocity plots; only the stages
+// asked for run; the final spectra are emptied at the end.
+TEST_F(ArchiveStage, CrossingWithoutSamplesWritesNothingAndSpectraAreFreed) {
+    settings.qvMerkGalCrossingGLatCenterL = {0.0, 40.0};
+    state.antXTVT = matrixOf(3, 2, {1.0, 2.0, 3.0, 6.0, 5.0, 5.0});
+    state.antXTV = state.antXTVT;
+    state.qvMerkOut = tableOf({{0, 10, 1.0, 20.5}, {0, 10, -1.0, 20.2}, {0, 10, 2.0, -3.0}});
+    state.antLen = 3;
+    state.fileFreqBinQty = 2;
+    state.signalNames = {"antRB", "AntRB"};
+    testing::internal::CaptureStdout();
+    galCrossingArchivesStage(settings, state);
+    const std::string console = testing::internal::GetCapturedStdout();
+    EXPECT_NE(console.find("\n   writeFileGal ===============\n qvMerkGalCrossingGLatCenter = 00.0\n"
+                           " velGLonP180CountSum = 3\n   wrote testp00.0Gal.npz\n"
+                           " qvMerkGalCrossingGLatCenter = 40.0\n velGLonP180CountSum = 0\n"),
+              std::string::npos)
+        << console;
+    EXPECT_TRUE(std::filesystem::exists("testp00.0Gal.npz"));
+    EXPECT_FALSE(std::filesystem::exists("testp40.0Gal.npz"));
+    EXPECT_EQ(console.find("RGal"), std::string::npos);
+    EXPECT_EQ(console.find("writeFileGLon"), std::string::npos);
+    // The crossing at 40 degrees had no sample: its grid is all zeros.
+    const GalCrossingVelocities& last = state.lastGalCrossing;
+    EXPECT_EQ(last.velGLonP180CountSum, 0);
+    EXPECT_EQ(last.velGLonP180.rows, kGLonColumns);
+    for (double v : last.velGLonP180.values) EXPECT_EQ(v, 0.0);
+    EXPECT_EQ(last.galDecP90GLonP180Count.size(), size_t(kDecRows * kGLonColumns));
+    EXPECT_EQ(state.antXTVT.values.size(), 0u);
+    EXPECT_EQ(state.antXTV.values.size(), 0u);
+}
+
+// The last crossing stays for the velocity plots, each column averaged.
+TEST_F(ArchiveStage, LastCrossingHoldsColumnAverages) {
+    settings.qvMerkGalCrossingGLatCenterL = {0.0};
+    state.antXTVT = matrixOf(3, 2, {1.0, 2.0, 3.0, 6.0, 5.0, 5.0});
+    state.qvMerkOut = tableOf({{0, 10, 1.0, 20.5}, {0, 10, -1.0, 20.2}, {0, 10, 2.0, -3.0}});
+    state.antLen = 3;
+    state.fileFreqBinQty = 2;
+    testing::internal::CaptureStdout();
+    galCrossingArchivesStage(settings, state);
+    testing::internal::GetCapturedStdout();
+    const GalCrossingVelocities& last = state.lastGalCrossing;
+    EXPECT_EQ(last.velGLonP180CountSum, 3);
+    EXPECT_EQ(last.velGLonP180Count[200], 2);
+    EXPECT_EQ(pipelinetest::rowValues(last.velGLonP180, 200), (Values{4.0, 2.0}));
+    EXPECT_EQ(pipelinetest::rowValues(last.velGLonP180, 177), (Values{5.0, 5.0}));
+    EXPECT_EQ(last.galDecP90GLonP180Count[100 * 361 + 200], 2);
+}
+
+TEST_F(ArchiveStage, ArchiveThatCanNotBeWrittenStopsTheRun) {
+    const std::string output = fatalOutput([] {
+        writeFileNpz("missing/xGal.npz", {qv::npzEntryF8("fileFreqMin", 1.0)});
+    });
+    EXPECT_EQ(output, pipelinetest::fatalFrame("Can not write missing/xGal.npz"));
+    EXPECT_FALSE(std::filesystem::exists("missing"));
 }
 
 }  // namespace

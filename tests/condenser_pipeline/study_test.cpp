@@ -153,4 +153,31 @@ TEST(ClosingReport, CountsCommandElapsedTimeAndRevision) {
               "\n programRevision = qvMerk (qvTK suite data condenser, revision 1.0)\n");
 }
 
+class ClosingStage : public pipelinetest::StageTest {};
+
+// The study file is written whole at the end; one that can not be created
+// stops the run after the pictures are written.
+TEST_F(ClosingStage, WritesTheStudyFileAndStopsWhenItCanNotBeOpened) {
+    state.StudyText = "notes\n";
+    state.FrequencyStudyText = "\n\n\n\nfrequency studies";
+    state.signalNames = {"antRB", "AntRB"};
+    state.antLen = 2;
+    state.qvMerkOut = columnTable(kColAntAvg, {1.0, 2.0}, {});
+    state.studyFileName = "x_qvMerkStudy.txt";
+    testing::internal::CaptureStdout();
+    closingStage(settings, state, plots);
+    const std::string console = testing::internal::GetCapturedStdout();
+    const std::string study = pipelinetest::readFileText("x_qvMerkStudy.txt");
+    EXPECT_EQ(study.substr(0, 6), "notes\n");
+    const size_t frequency = study.find("\n\n\n" + std::string(76, '=') + "\n\n\n\n\nfrequency studies\n\n\n\n\n rawLen = 0\n");
+    EXPECT_NE(frequency, std::string::npos);
+    const std::string report = study.substr(study.find("\n rawLen = 0\n"));
+    EXPECT_NE(console.find("\n\n\n qvMerkPlotRangeL = []\n" + report + "\n"), std::string::npos);
+    EXPECT_EQ(console.substr(console.size() - 6), "\n\n\n\n\n\n");
+
+    state.studyFileName = "missing/x_qvMerkStudy.txt";
+    const std::string output = fatalOutput([this] { closingStage(settings, state, plots); });
+    EXPECT_NE(output.find(pipelinetest::fatalFrame("Can not open missing/x_qvMerkStudy.txt")), std::string::npos);
+}
+
 }  // namespace
