@@ -1,4 +1,5 @@
-// qvTalv with every plot, the grid CSV and the ball file, on a .qvb of
+// qvTalv with every plot, the grid, ball and Mollweide CSV files and a new
+// galactic mask, on a .qvb of
 // 100,000 samples that the benchmark writes first: a sky survey of drift
 // scans, 100 declinations 1.15 degrees apart from -30 degrees, 1000 samples
 // round the sky each, with a smooth power in column 14.
@@ -47,7 +48,8 @@ int main(int argc, char** argv) {
     }
     const std::string command = "cd '" + folder + "' && '" + QV_QVTALV +
                                 "' data -qvTalv400Csv 1 -qvTalvBallCsv 0.5 -qvTalvGalCrossingGLatNear 5"
-                                " -qvTalvGalCrossingGLonNear 5 > console.txt";
+                                " -qvTalvGalCrossingGLonNear 5 -qvTalv500Csv 1 -qvTalv520Csv 1"
+                                " -qvTalvMaskOutL benchMask -49.7 -90 > console.txt";
     const double start = seconds();
     const int status = std::system(command.c_str());
     const double elapsed = seconds() - start;

@@ -7,7 +7,9 @@
 #include "galaxy/arm_maps.h"
 #include "galaxy/edge_plots.h"
 #include "galaxy/longitude_plots.h"
+#include "galaxy/longitude_spectra.h"
 #include "galaxy/plot_items.h"
+#include "galaxy/polar_velocity.h"
 #include "galaxy/reader.h"
 #include "galaxy/velocity_counts.h"
 #include "galaxy/velocity_edges.h"
@@ -24,22 +26,16 @@ namespace {
 
 const char kLanguageName[] = "C++";
 
-// A plot candidate whose drawing is not built yet: it keeps its place in the
-// countdown, so every later plotting line shows the number it will show.
-void countdownOnly(const Settings& settings, const GalDataSet& data, RunState& run, int64_t number) {
-    plotGate(settings, data, run, number);
-}
-
 void stage510(const Settings& s, const GalDataSet& d, RunState& r, qv::PlotContext& p) { plotVelGLon(s, d, r, p); }
 void stage519(const Settings& s, const GalDataSet& d, RunState& r, qv::PlotContext& p) {
     plotVelGLonCount(s, d, r, p);
 }
 // Average and maximum by longitude (516, 517), then the polar forms (520,
-// 521, 529): counted, not drawn yet.
+// 521, 529).
 void stage516To529(const Settings& s, const GalDataSet& d, RunState& r, qv::PlotContext& p) {
     plotVelGLonAvgMax(s, d, r, p, 516, false);
     plotVelGLonAvgMax(s, d, r, p, 517, true);
-    for (int64_t number : {520, 521, 529}) countdownOnly(s, d, r, number);
+    for (uint32_t number : {520u, 521u, 529u}) qvBrinPlotVelGLonPolar(s, d, r, p, number);
 }
 void stage530(const Settings& s, const GalDataSet& d, RunState& r, qv::PlotContext& p) { plotGalDecGLon(s, d, r, p); }
 // The edge stage (its own gate, no countdown step), the edge, rotation,
@@ -58,14 +54,12 @@ void stageArms(const Settings& s, const GalDataSet& d, RunState& r, qv::PlotCont
 }
 // The spectra blocks: 601 to 604 lower the countdown only when the block
 // runs; 605 only when drawn; 610 to 614 only when their block runs; 710
-// restarts it. Not drawn yet.
-void stageSpectra(const Settings& s, const GalDataSet& d, RunState& r, qv::PlotContext&) {
-    const int64_t* range = s.qvBrinPlotRangeL;
-    const bool data = d.velGLonP180CountSum != 0;
-    if (range[0] <= 604 && range[1] >= 601 && data)
-        for (int64_t number = 601; number <= 604; ++number) countdownOnly(s, d, r, number);
-    if (range[0] <= 614 && range[1] >= 610 && data)
-        for (int64_t number = 610; number <= 614; ++number) countdownOnly(s, d, r, number);
+// restarts it.
+void stageSpectra(const Settings& s, const GalDataSet& d, RunState& r, qv::PlotContext& p) {
+    plotGLonSpectraQuadrants(s, d, r, p);
+    plotGLonSpectraEvery4(s, d, r, p);
+    plotGLonSpectraCascades(s, d, r, p);
+    plotGLonSpectrumEach(s, d, r, p);
 }
 
 const Stage kPlotStages[] = {

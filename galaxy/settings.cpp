@@ -35,7 +35,7 @@ const char* const kHelpLines[] = {
     "  Oskavel (qvTK) qvBrin galaxy explorer program,",
     "  to read qvMerk format *Gal.npz condensed data file(s),",
     "  and optionally create .png plot files.",
-    "  (this C++ edition needs nothing beyond its own program file)",
+    "  (the program needs nothing beyond its own program file)",
     "",
     "  \"radioDataFileDirectories\" may be one or more *Gal.npz condensed data files:",
     "         qvBrin  hillArray220320_05Gal.npz",
@@ -73,7 +73,7 @@ const char* const kHelpLines[] = {
     "    -qvBrinPlotRangeL     0  500     (save only this range of qvBrin plots to file, to save time)",
     "    -qvBrinDispGrid          1       (turn on graphical display plot grids)",
     "",
-    "    -qvBrinThreads           4       (new in the C++ edition: threads writing .png files, default = CPU "
+    "    -qvBrinThreads           4       (threads writing .png files, default = CPU "
     "cores - 1)",
     "",
     "    -qvDefaultsFile ../hillArray8.txt (additional file of qvTK arguments)",
@@ -87,7 +87,7 @@ static_assert(sizeof kHelpLines / sizeof kHelpLines[0] == qv::kGalaxyExplorerHel
 
 }  // namespace
 
-const char kQvBrinRevisionText[] = "qvBrin (C++20 edition of the qvTK galaxy explorer, revision 2026-12-17)";
+const char kQvBrinRevisionText[] = "qvBrin (qvTK suite galaxy explorer, revision 1.0)";
 
 std::span<const char* const> qvBrinHelpLines() { return kHelpLines; }
 

@@ -16,19 +16,56 @@ constexpr uint16_t kMethodDeflate = 8;
 constexpr uint16_t kDosDate = 0x5C21;  // 1 January, year field 46
 constexpr int32_t kArchiveDeflateEffort = 2;
 
+constexpr uint64_t kLocalHeaderBytes = 30;
+constexpr uint64_t kCentralHeaderBytes = 46;
+constexpr uint64_t kField32 = uint64_t(1) << 32;  // first value a 32-bit field can not hold
+constexpr uint64_t kField16 = uint64_t(1) << 16;
+
 void appendBytes(ByteArray& out, const uint8_t* bytes, size_t count) { out.insert(out.end(), bytes, bytes + count); }
+
+// total += add when the result stays below kField32; false otherwise. Both
+// are below kField32 on entry, so the sum can not wrap.
+bool addBelow32(uint64_t& total, uint64_t add) {
+    if (add >= kField32 || total + add >= kField32) return false;
+    total += add;
+    return true;
+}
 
 }  // namespace
 
-ByteArray npzArchiveBytes(const std::vector<NpzMember>& members) {
+bool npzLayoutFits(std::span<const NpzStoredSize> members) {
+    if (members.size() >= kField16) return false;
+    uint64_t offset = 0;     // of the next local header, then of the central directory
+    uint64_t directory = 0;  // size of the central directory
+    for (const NpzStoredSize& member : members) {
+        if (member.nameBytes >= kField16 || member.imageBytes >= kField32 || member.packedBytes >= kField32)
+            return false;
+        // This member's local header starts at offset, which is below 2^32 here.
+        if (!addBelow32(offset, kLocalHeaderBytes) || !addBelow32(offset, member.nameBytes) ||
+            !addBelow32(offset, member.packedBytes))
+            return false;
+        if (!addBelow32(directory, kCentralHeaderBytes) || !addBelow32(directory, member.nameBytes)) return false;
+    }
+    return true;
+}
+
+bool npzArchiveBytes(const std::vector<NpzMember>& members, ByteArray& out) {
+    out.clear();
     initCrc32();
-    ByteArray out;
+    std::vector<ByteArray> packedImages(members.size());
+    std::vector<NpzStoredSize> sizes(members.size());
+    for (size_t i = 0; i < members.size(); ++i) {
+        const ByteArray& image = members[i].data;
+        deflateFixed(image.data(), int64_t(image.size()), packedImages[i], kArchiveDeflateEffort);
+        sizes[i] = {uint64_t(members[i].name.size()) + 4, uint64_t(image.size()), uint64_t(packedImages[i].size())};
+    }
+    if (!npzLayoutFits(sizes)) return false;
     ByteArray directory;
-    for (const NpzMember& member : members) {
+    for (size_t i = 0; i < members.size(); ++i) {
+        const NpzMember& member = members[i];
+        const ByteArray& packed = packedImages[i];
         const String name = member.name + ".npy";
         const uint32_t crc = crc32Of(member.data.data(), int64_t(member.data.size()));
-        ByteArray packed;
-        deflateFixed(member.data.data(), int64_t(member.data.size()), packed, kArchiveDeflateEffort);
         const uint32_t offset = uint32_t(out.size());
 
         appendU32LE(out, kLocalHeaderSignature);
@@ -74,11 +111,12 @@ ByteArray npzArchiveBytes(const std::vector<NpzMember>& members) {
     appendU32LE(out, uint32_t(directory.size()));
     appendU32LE(out, directoryOffset);
     appendU16LE(out, 0);
-    return out;
+    return true;
 }
 
 bool writeNpzArchive(const String& path, const std::vector<NpzMember>& members) {
-    const ByteArray bytes = npzArchiveBytes(members);
+    ByteArray bytes;
+    if (!npzArchiveBytes(members, bytes)) return false;
     OutputFile out;
     if (!openOutputFile(out, path)) return false;
     writeOutput(out, reinterpret_cast<const char*>(bytes.data()), bytes.size());

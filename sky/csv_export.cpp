@@ -35,6 +35,10 @@ void appendCsvLine(String& text, double x, double y, double value) {
 
 }  // namespace
 
+String withoutLast(const String& text, size_t count) {
+    return text.size() >= count ? text.substr(0, text.size() - count) : String();
+}
+
 String formatCsvNumber(double value) {
     if (std::isnan(value)) return "nan";
     if (std::isinf(value)) return value > 0 ? "inf" : "-inf";

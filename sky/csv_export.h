@@ -23,6 +23,10 @@ struct ExportTarget {
     qv::PngWriterPool& writers;
 };
 
+// The text without its last count bytes (empty when it is shorter): a plot
+// file name without ".png" (4) or "png" (3) begins the name of its exports.
+String withoutLast(const String& text, size_t count);
+
 // "nan" for any NaN, "inf" and "-inf", else "%.18e".
 String formatCsvNumber(double value);
 

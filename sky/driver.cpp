@@ -8,6 +8,8 @@
 #include "runtime/calendar.h"
 #include "runtime/platform.h"
 #include "runtime/text.h"
+#include "sky/galactic_plots.h"
+#include "sky/mollweide.h"
 #include "sky/radec_maps.h"
 #include "sky/radec_plots.h"
 #include "sky/reader.h"
@@ -21,15 +23,14 @@ namespace qvtalv {
 
 namespace {
 
-// The stages after plot preparation, in their fixed order. A stage that is
-// not built yet stands here as a comment naming it.
+// The stages after plot preparation, in their fixed order.
 using PlotStage = void (*)(const SkyMapperSettings&, SkyState&, qv::PlotContext&);
 const PlotStage kPlotStages[] = {
-    plotRaDecDots,  // 600, 200, 201, 300, 301, 306 to 309
-    plotRaDecMaps,    // interpolated RaDec maps 400, 405, 410
-    plotHistoricMap,  // 1944-style map 450
-    // galactic maps 500, 504, 505, 510
-    // Mollweide map 520 and the galactic crossings 522, 523
+    plotRaDecDots,      // 600, 200, 201, 300, 301, 306 to 309
+    plotRaDecMaps,      // interpolated RaDec maps 400, 405, 410
+    plotHistoricMap,    // 1944-style map 450
+    plotGalacticMaps,   // 500, 504, 505, 510
+    plotMollweideMaps,  // 520, 522, 523
 };
 
 String commandTextOf(const String& programName, const StringList& args) {

@@ -47,6 +47,10 @@ double columnAverage(const DoubleArray& values) {
     return qv::pairwiseSumContiguous(values.data(), int64_t(values.size())) / double(values.size());
 }
 
+String mapLabelOf(const SkyState& state) {
+    return state.inputLabel.size() > 2 ? state.inputLabel.substr(2) : String();
+}
+
 const char* inputColorName(int64_t column) {
     static const char* const kColors[] = {"green", "green", "green", "green",  "green",  "green",  "green",
                                           "black", "black", "violet", "blue",  "blue",   "violet", "violet",

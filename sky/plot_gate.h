@@ -24,6 +24,10 @@ double nanPropagatingMin(const DoubleArray& values);
 // Pairwise sum / count; NaN for no values.
 double columnAverage(const DoubleArray& values);
 
+// The column name that begins the maps' y labels: inputLabel without its
+// two-digit column number (empty when the label is no longer).
+String mapLabelOf(const SkyState& state);
+
 // The colour name of each .qvb column (plot 100 and plot 200's traces).
 const char* inputColorName(int64_t column);
 

@@ -68,10 +68,6 @@ bool radecMapGrid(const SkyMapperSettings& settings, SkyState& state, const Stri
     return true;
 }
 
-String withoutLast(const String& text, size_t count) {
-    return text.size() >= count ? text.substr(0, text.size() - count) : String();
-}
-
 void plotRaDecInterpolated(const SkyMapperSettings& settings, SkyState& state, qv::PlotContext& plots) {
     const String fileName = "qvTalv400RI_" + state.inputLabel + ".png";
     if (!plotGate(settings, state, 400, fileName)) return;
@@ -221,10 +217,6 @@ void plotRaDecSinusoidal(const SkyMapperSettings& settings, SkyState& state, qv:
 }
 
 }  // namespace
-
-String mapLabelOf(const SkyState& state) {
-    return state.inputLabel.size() > 2 ? state.inputLabel.substr(2) : String();
-}
 
 RadecBoxGrid radecBoxGridOf(const SkySamples& samples, const double xyLim[7]) {
     qv::printOut("\n  qvTalvGridRadecBox ================================\n");

@@ -19,10 +19,6 @@ void plotRaDecMaps(const SkyMapperSettings& settings, SkyState& state, qv::PlotC
 // The candidate 450 through its plot gate.
 void plotHistoricMap(const SkyMapperSettings& settings, SkyState& state, qv::PlotContext& plots);
 
-// The column name that begins the maps' y labels: inputLabel without its two
-// digits.
-String mapLabelOf(const SkyState& state);
-
 // The box grid of plot 405: the samples binned into 722 x 362 box cells over
 // the box limits chosen by -qvTalvXYLimL (the data's own limits where a limit
 // is out of range), with the non-empty cells listed rows outer, columns inner.

@@ -21,10 +21,6 @@ constexpr double kTwelveHoursIndex = 360.0;
 // Marker of a pointing in plots 306 and 307: 1 pt.
 constexpr double kPointingMarkerSize = 4.166666666666667;
 
-String columnNameOf(const SkyState& state) {
-    return state.inputLabel.size() > 2 ? state.inputLabel.substr(2) : String();
-}
-
 void plotAzEl(const SkyMapperSettings& settings, SkyState& state, qv::PlotContext& plots) {
     const String fileName = "qvTalv600azEl_" + state.inputLabel + ".png";
     if (!plotGate(settings, state, 600, fileName)) return;
@@ -56,7 +52,7 @@ void plotAzEl(const SkyMapperSettings& settings, SkyState& state, qv::PlotContex
     }
     qv::setTicks(axes, true, xTicks, xLabels);
     qv::setTicks(axes, false, yTicks, yLabels);
-    axes.yLabel = columnNameOf(state) + " Color in AzEl Coordinates";
+    axes.yLabel = mapLabelOf(state) + " Color in AzEl Coordinates";
     qv::saveFigure(plots, std::move(fig));
 }
 
@@ -65,7 +61,7 @@ void plotVerticalOffset(const SkyMapperSettings& settings, SkyState& state, qv::
     if (!plotGate(settings, state, 200, fileName)) return;
     qvTalvGridRadec(state);
     qv::Figure fig = figureWithBackground(plots, state, fileName,
-                                          columnNameOf(state) + " Vertical Offset in RaDec Coordinates", true);
+                                          mapLabelOf(state) + " Vertical Offset in RaDec Coordinates", true);
     qv::Axes& axes = fig.axes;
     DoubleArray xs, ys;
     gridCellsToPlotVectors(state.radec, xs, ys);
@@ -119,7 +115,7 @@ void plotLocalMaxima(const SkyMapperSettings& settings, SkyState& state, qv::Plo
     if (!plotGate(settings, state, 201, fileName)) return;
     qvTalvGridRadec(state);
     qv::Figure fig = figureWithBackground(plots, state, fileName,
-                                          columnNameOf(state) + " Local Maximum in RaDec Coordinates", true);
+                                          mapLabelOf(state) + " Local Maximum in RaDec Coordinates", true);
     qv::Axes& axes = fig.axes;
     DoubleArray xs, ys;
     gridCellsToPlotVectors(state.radec, xs, ys);
@@ -262,7 +258,7 @@ void plotRaDecDots(const SkyMapperSettings& settings, SkyState& state, qv::PlotC
     plotAzEl(settings, state, plots);
     plotVerticalOffset(settings, state, plots);
     plotLocalMaxima(settings, state, plots);
-    const String column = columnNameOf(state);
+    const String column = mapLabelOf(state);
     const String& label = state.inputLabel;
     const ColorDotPlot colourPlots[] = {
         {300, "qvTalv300RB_" + label + ".png", column + " Color in RaDec Coordinates", false, false, false, true},

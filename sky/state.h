@@ -47,6 +47,38 @@ struct RadecTriangulation {
     qv::Int64Array triangles;
 };
 
+// The smallest and largest non-NaN values of the interpolated galactic grid
+// before and after its filter.
+struct GalacticFilterStats {
+    double beforeMax = 0.0, beforeMin = 0.0;
+    double afterMax = 0.0, afterMin = 0.0;
+};
+
+// The non-empty half-degree cells of the galactic grid, row by row (latitude
+// index 0..360), each row by longitude index 0..720 (720 repeats 0); the mask
+// and the interpolated grid are made with them.
+struct GalacticCells {
+    bool built = false;
+    DoubleArray galacticPower;        // mean power of the cell
+    DoubleArray galacticGLatHalfDeg;  // row: latitude index
+    DoubleArray galacticGLonHalfDeg;  // column: longitude index
+    qv::ByteArray mask;               // empty, or 361 x 721 bytes, 1 = blanked
+    // The interpolated, filtered and masked grid on the plain mesh, once made.
+    bool gridReady = false;
+    DoubleArray grid;
+    GalacticFilterStats gridStats;
+};
+
+// The box grid of the zoomed galactic map (plot 505), made once.
+struct GalacticBox {
+    bool built = false;
+    double gLonDegPerBox = 0.0, gLatDegPerBox = 0.0;
+    double lonLo = 0.0, lonHi = 0.0, latLo = 0.0, latHi = 0.0;
+    DoubleArray galacticBoxPower;
+    DoubleArray galacticBoxRow;
+    DoubleArray galacticBoxCol;
+};
+
 // Ticks and labels of the sample axis, built by the first sample-column plot.
 struct SampleAxis {
     bool built = false;
@@ -70,6 +102,8 @@ struct SkyState {
     SampleAxis sampleAxis;
     RadecCells radec;
     RadecTriangulation radecTriangles;  // built by the first interpolated RaDec map
+    GalacticCells galactic;
+    GalacticBox galacticBox;
     qv::BackgroundPicture picture;  // the built-in sky chart once decoded (rgb not empty)
 };
 

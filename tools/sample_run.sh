@@ -6,8 +6,9 @@
 # anew: OUT_DIR/obs the receiver files, OUT_DIR/qvMerk the condenser's outputs,
 # OUT_DIR/qvVesk the data analysis plotter's, OUT_DIR/qvTalv the sky mapper's,
 # OUT_DIR/gal model galactic-crossing
-# archives and OUT_DIR/qvBrin the galaxy explorer's outputs on them, each with
-# its console text in console.txt.
+# archives, OUT_DIR/qvBrin the galaxy explorer's and OUT_DIR/qvLumi the
+# galactic longitude explorer's outputs on them, each with its console text in
+# console.txt.
 set -euo pipefail
 build=$(cd "${1:?usage: tools/sample_run.sh BUILD_DIR OUT_DIR}" && pwd)
 out=${2:?usage: tools/sample_run.sh BUILD_DIR OUT_DIR}
@@ -25,14 +26,20 @@ run() {
 }
 
 "$build/tools/sampleobs/qvSampleObs" "$out/obs"
-run qvMerk "$build/condenser/qvMerk" ../obs -qvMerk087Csv 2
+# Every output of the condenser: the 087 exports, the drift scan integrated by
+# galactic longitude (plots 089 and 099), and besides the default latitude
+# crossing an RA/Dec box and two longitude crossings around the place where the
+# scan crosses the galactic plane (RA 19.2 h, longitude 45 degrees).
+run qvMerk "$build/condenser/qvMerk" ../obs -qvMerk087Csv 2 -qvMerkAntXTVTIntegrate 4 \
+    -qvMerkGalRaDecNearNearL 19.2 10 0.5 2 -qvMerkGalCrossingGLonCenterL 40 50 2 -qvMerkGalCrossingGLonNear 3
 run qvVesk "$build/plotter/qvVesk" ../qvMerk
 run qvTalv "$build/sky/qvTalv" ../qvMerk
-# The condenser does not write its galactic-crossing archives yet: the galaxy
-# explorer reads archives of a model galaxy (flat 220 km/s rotation) instead.
+# A six-hour scan crosses the galactic plane once; the galaxy explorer reads
+# archives of a model galaxy (flat 220 km/s rotation) that cover every longitude.
 run gal "$build/tools/galgen/qvGalGen" -profile box -glon 30 model
 run qvBrin "$build/galaxy/qvBrin" -qvBrin510Csv 1 ../gal
+run qvLumi "$build/glon/qvLumi" -qvLumiGalCrossingGLonCenter 30 -qvLumi580CsvFrac 0.5 -qvLumi582Csv 2 ../gal
 
-for folder in qvMerk qvVesk qvTalv gal qvBrin; do
+for folder in qvMerk qvVesk qvTalv gal qvBrin qvLumi; do
     echo "$folder wrote: $(cd "$out/$folder" && ls | grep -v '^console.txt$' | tr '\n' ' ')"
 done

@@ -15,6 +15,11 @@ inline constexpr const char kBannerProgramLine[] =
 inline constexpr const char kBannerRevisionLine[] =
     " qvTK suite, qvMerk revision 1.0   Use  -h  for help.";
 
+// The two indented lines of the closing banner, between five newlines before
+// and after them.
+inline constexpr const char kClosingBannerLine1[] = "        qvTK suite for 21-cm hydrogen line radio astronomy";
+inline constexpr const char kClosingBannerLine2[] = "        qvMerk data condenser, revision 1.0";
+
 // Inside the parentheses at the end of every figure's caption.
 inline constexpr const char kCaptionIdentification[] = "qvMerk of the qvTK suite";
 

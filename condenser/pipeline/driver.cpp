@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "condenser/datafiles/gal_archive.h"
 #include "condenser/datafiles/qvb_writer.h"
 #include "condenser/input/reader.h"
 #include "condenser/input/sample_table.h"
@@ -13,13 +14,17 @@
 #include "condenser/pipeline/baselines.h"
 #include "condenser/pipeline/bin_trims.h"
 #include "condenser/pipeline/cleaning.h"
+#include "condenser/pipeline/closing.h"
 #include "condenser/pipeline/fatal.h"
 #include "condenser/pipeline/final_signal.h"
+#include "condenser/pipeline/gal_crossings.h"
+#include "condenser/pipeline/integration.h"
 #include "condenser/pipeline/reference_split.h"
 #include "condenser/pipeline/sample_plots.h"
 #include "condenser/pipeline/state.h"
 #include "condenser/pipeline/tilt_doppler.h"
 #include "condenser/plots/plot_gate.h"
+#include "condenser/plots/plot_velglon.h"
 #include "condenser/plots/raw_plots.h"
 #include "plot/figure.h"
 #include "plot/png_writers.h"
@@ -30,9 +35,6 @@
 namespace qvmerk {
 
 namespace {
-
-// The ".txt" ending that the stem of the output names drops.
-constexpr size_t kDataFileEndingLength = 4;
 
 void pngWriteFailed(const String& fileName) {
     fatalError("Can not write " + fileName);
@@ -93,6 +95,15 @@ void writeFileQvbStage(const Settings&, CondenserState& state, qv::PlotContext&)
     writeFileQvb(state);
 }
 
+void galCrossingArchivesStep(const Settings& settings, CondenserState& state, qv::PlotContext&) {
+    galCrossingArchivesStage(settings, state);
+}
+
+// The velocity stage reads only the galactic crossing the archive stage kept.
+void plotVelGLonStage(const Settings& settings, CondenserState& state, qv::PlotContext& plots) {
+    plotVelGLon(settings, state, plots);
+}
+
 // The stages after the settings stage, in their fixed order. A stage that is
 // not built yet stands here as a comment naming it; adding it is one line. A
 // stage routine that needs fewer records than the table passes gets a short
@@ -123,13 +134,13 @@ const Stage kStages[] = {
     {"qvMerkAntXTVTFreqBinsClipDo (ends with a second rawPlotPrep)", binClipStep},
     {"AntXTVT plots 087 (with exports) 088 287 387 388 097 098 297 397 398, table columns 9, 18, 19",
      antXTVTFinalPlotsStage},
-    // plot 800, qvMerkAntXTVTIntegrateDo with plots 089 099, plot 399 again
+    {"plot 800, qvMerkAntXTVTIntegrateDo with plots 089 099, plot 399 again", driftScanStage},
     {"writeFileQvb", writeFileQvbStage},
     {"per-sample plots 100 to 119", perSamplePlotsStage},
     {"plot 191, the signal computation progression", signalProgressionPlot},
-    // writeFileGalRaDecNear, writeFileGal, writeFileGLon: the galactic-crossing archives
-    // plotVelGLon: the galactic-longitude plots 510 to 690
-    // closing: PNG writers joined, study file, closing report with the elapsed time, closing banner
+    {"writeFileGalRaDecNear, writeFileGal, writeFileGLon: the galactic-crossing archives", galCrossingArchivesStep},
+    {"plotVelGLon: the galactic-longitude plots 510 to 690", plotVelGLonStage},
+    {"closing: PNG writers joined, study file, closing report with the elapsed time, closing banner", closingStage},
 };
 constexpr int kStageCount = int(sizeof kStages / sizeof kStages[0]);
 
@@ -152,8 +163,7 @@ String baseName(std::string_view path) {
 }
 
 void setOutputNames(CondenserState& state) {
-    String base = baseName(state.dataFileName);
-    String stem = base.substr(0, base.size() > kDataFileEndingLength ? base.size() - kDataFileEndingLength : 0);
+    const String stem = dataFileStem(state.dataFileName);
     state.qvbFileName = stem + ".qvb";
     state.studyFileName = stem + "_qvMerkStudy.txt";
 }

@@ -103,6 +103,14 @@ String sampleTimeLabel(std::span<const SampleTime> times, int64_t index) {
     return sampleClockText(times[size_t(index)]);
 }
 
+String mjdClockText(double mjd) {
+    if (!std::isfinite(mjd) || std::fabs(mjd) >= kMaxDateDays) return kUnknownTimeText;
+    const double dayFloor = std::floor(mjd);
+    int64_t ms = 0;
+    if (!roundedMs((mjd - dayFloor) * kSecondsPerDay * 1000.0, ms)) return kUnknownTimeText;
+    return clockText(qv::carryMilliseconds(0, ms).ms);
+}
+
 String mjdDateTimeText(double mjd) {
     if (!std::isfinite(mjd) || std::fabs(mjd) >= kMaxDateDays) return "nan";
     const double dayFloor = std::floor(mjd);

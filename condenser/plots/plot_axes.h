@@ -41,6 +41,10 @@ String sampleTimeLabel(std::span<const SampleTime> times, int64_t index);
 // fraction of the UTC day), the proleptic Gregorian date; "nan" for a time
 // that is not finite or lies too far out to have a date here.
 String mjdDateTimeText(double mjd);
+// "HH:MM" of a Modified Julian Day number, the clock that mjdDateTimeText
+// shows (the minute after the millisecond rounding); "??:??" where that text
+// is "nan".
+String mjdClockText(double mjd);
 
 // The time stamp of every current Ant sample, in Ant sample order (antLen
 // entries). A sample without a raw sample of its own has no clock reading.

@@ -7,6 +7,7 @@
 
 #include "galaxy/settings.h"
 #include "galaxy/velocity_counts.h"
+#include "runtime/text.h"
 #include "galaxy_fixtures.h"
 
 namespace {
@@ -129,15 +130,25 @@ TEST(QvBrinRun, PlotRangeGatesThePlotsAndTheirFilesWithTheCountdown) {
         std::vector<std::string> notMade;
     };
     const std::string r32 = " ================================";
-    const Case cases[] = {
+    const std::string r12 = " ============";
+    Case cases[] = {
         {{},
          {"  24 plotting qvBrin510velGLon.png" + r32, "  23 plotting qvBrin519velGLonCount.png" + r32,
           "  22 plotting qvBrin516velGLonAvg.png" + r32, "  21 plotting qvBrin517velGLonMax.png" + r32,
-          "  17 plotting qvBrin530galDecGLon.png" + r32, "  16 plotting qvBrin540velGLonEdgesB_1.0100.png" + r32,
+          "  20 plotting qvBrin520velGLonPolarI.png" + r32, "  19 plotting qvBrin521velGLonPolarD.png" + r32,
+          "  18 plotting qvBrin529velGLonPolarCount.png" + r32, "  17 plotting qvBrin530galDecGLon.png" + r32, "  16 plotting qvBrin540velGLonEdgesB_1.0100.png" + r32,
           "  15 plotting qvBrin541velGLonEdges_1.0100.png" + r32, "  14 plotting qvBrin550galRot_1.0100.png" + r32,
           "  13 plotting qvBrin559planetRot.png" + r32, "  12 plotting qvBrin560galMass_1.0100.png" + r32,
-          "  11 plotting qvBrin570galArmsSun.png" + r32, "  10 plotting qvBrin580galArmsGC.png" + r32},
-         {"qvBrin510velGLon.png", "qvBrin519velGLonCount.png", "qvBrin519velGLonCount.txt", "qvBrin530galDecGLon.png",
+          "  11 plotting qvBrin570galArmsSun.png" + r32, "  10 plotting qvBrin580galArmsGC.png" + r32,
+          "  9 plotting qvBrin601gLonSpectra.png" + r12, "  8 plotting qvBrin602gLonSpectra.png" + r12,
+          "  7 plotting qvBrin603gLonSpectra.png" + r12, "  6 plotting qvBrin604gLonSpectra.png" + r12,
+          "  5 plotting qvBrin605gLonSpectra.png" + r12, "  4 plotting qvBrin610gLonSpectraCascade.png" + r12,
+          "  3 plotting qvBrin611gLonSpectraCascade.png" + r12, "  2 plotting qvBrin612gLonSpectraCascade.png" + r12,
+          "  1 plotting qvBrin613gLonSpectraCascade.png" + r12, "  0 plotting qvBrin614gLonSpectraCascade.png" + r12},
+         {"qvBrin510velGLon.png", "qvBrin520velGLonPolarI.png", "qvBrin521velGLonPolarD.png",
+          "qvBrin529velGLonPolarCount.png", "qvBrin601gLonSpectra.png", "qvBrin605gLonSpectra.png",
+          "qvBrin614gLonSpectraCascade.png", "qvBrin710gLonDegP180_000ByFreqBinAvg.png",
+          "qvBrin710gLonDegP180_360ByFreqBinAvg.png", "qvBrin519velGLonCount.png", "qvBrin519velGLonCount.txt", "qvBrin530galDecGLon.png",
           "qvBrin516velGLonAvg.png", "qvBrin517velGLonMax.png", "qvBrin540edgesUFileOut.txt",
           "qvBrin540edgesLFileOut.txt", "qvBrin540velGLonEdgesB_1.0100.png", "qvBrin541velGLonEdges_1.0100.png",
           "qvBrin550galRot_1.0100.png", "qvBrin559planetRot.png", "qvBrin560galMass_1.0100.png",
@@ -166,7 +177,32 @@ TEST(QvBrinRun, PlotRangeGatesThePlotsAndTheirFilesWithTheCountdown) {
          {"qvBrin570galArmsSun.png", "qvBrin580galArmsGC.png"},
          {"qvBrin510velGLon.png", "qvBrin540edgesUFileOut.txt"}},
         {{"-qvBrinPlotRangeL", "5", "1"}, {}, {}, {"qvBrin510velGLon.png", "qvBrin519velGLonCount.txt"}},
+        // The block of 601 to 604 lowers the countdown for each of its plots.
+        {{"-qvBrinPlotRangeL", "603", "603"},
+         {"  7 plotting qvBrin603gLonSpectra.png" + r12},
+         {"qvBrin603gLonSpectra.png"},
+         {"qvBrin601gLonSpectra.png", "qvBrin605gLonSpectra.png"}},
+        {{"-qvBrinPlotRangeL", "601", "602"},
+         {"  9 plotting qvBrin601gLonSpectra.png" + r12, "  8 plotting qvBrin602gLonSpectra.png" + r12},
+         {"qvBrin601gLonSpectra.png", "qvBrin602gLonSpectra.png"},
+         {"qvBrin603gLonSpectra.png"}},
+        // Outside its range the block of 601 to 604 leaves the countdown alone,
+        // and 605 lowers it only when drawn.
+        {{"-qvBrinPlotRangeL", "605", "610"},
+         {"  9 plotting qvBrin605gLonSpectra.png" + r12, "  8 plotting qvBrin610gLonSpectraCascade.png" + r12},
+         {"qvBrin605gLonSpectra.png", "qvBrin610gLonSpectraCascade.png"},
+         {"qvBrin611gLonSpectraCascade.png"}},
+        {{"-qvBrinPlotRangeL", "610", "610"},
+         {"  9 plotting qvBrin610gLonSpectraCascade.png" + r12},
+         {"qvBrin610gLonSpectraCascade.png"},
+         {"qvBrin605gLonSpectra.png"}},
+        {{"-qvBrinPlotRangeL", "615", "709"}, {}, {}, {"qvBrin614gLonSpectraCascade.png"}},
     };
+    // The whole range ends with one 710 plot per longitude with spectra (every
+    // fifth degree from -180 to 180), counting down from 73 to 1.
+    for (int k = 0; k <= 72; ++k)
+        cases[0].plotting.push_back("  " + std::to_string(73 - k) + " plotting " +
+                                    qv::formatString("qvBrin710gLonDegP180_%03dByFreqBinAvg.png", 5 * k) + r12);
     for (const Case& c : cases) {
         ScratchDir dir;
         modelArchive(dir);

@@ -38,6 +38,39 @@ TEST(NpzWriter, ArchiveReadsBackInZipfileNumpyAndTheExplorersReader) {
     EXPECT_EQ(uint8_t(bytes[bytes.size() - 14]), 5);
 }
 
+// Every ZIP field is 32 bits wide (names and counts 16): an archive that
+// would need more is refused before anything is written, checked here by
+// the size arithmetic alone.
+TEST(NpzWriter, LayoutFitsOnlyWhenEverySizeAndOffsetHasItsBits) {
+    using Sizes = std::vector<qv::NpzStoredSize>;
+    constexpr uint64_t k4G = uint64_t(1) << 32;
+    const uint64_t name = 15;
+    // A local header takes 30 bytes + name, a directory entry 46 + name.
+    struct Case {
+        const char* what;
+        Sizes members;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"empty archive", {}, true},
+        {"small members", {{name, 136, 60}, {name, 522856, 3000}}, true},
+        {"image of 2^32 bytes", {{name, k4G, 1000}}, false},
+        {"packed member of 2^32 bytes", {{name, 1000, k4G}}, false},
+        {"directory offset just below 2^32", {{name, 100, k4G - 1 - 30 - name}}, true},
+        {"directory offset at 2^32", {{name, 100, k4G - 30 - name}}, false},
+        {"second local header at 2^32", {{name, 100, k4G - 30 - name}, {name, 100, 10}}, false},
+        {"offsets that wrap 64 bits", {{name, 100, k4G - 1}, {name, 100, k4G - 1}, {name, 100, k4G - 1}}, false},
+        {"name of 2^16 bytes", {{uint64_t(1) << 16, 100, 10}}, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(qv::npzLayoutFits(c.members), c.fits) << c.what;
+    EXPECT_TRUE(qv::npzLayoutFits(Sizes(65535, {name, 136, 60})));
+    EXPECT_FALSE(qv::npzLayoutFits(Sizes(65536, {name, 136, 60})));
+    // Local headers of 31 + 65500 bytes end below 2^32, the directory
+    // entries of 46 + 65500 bytes pass it.
+    EXPECT_FALSE(qv::npzLayoutFits(Sizes(65535, {65500, 1, 1})));
+    EXPECT_TRUE(qv::npzLayoutFits(Sizes(65535, {65490, 1, 1})));
+}
+
 TEST(NpzWriter, UnwritablePathFailsAndLeavesNothing) {
     qvtest::ScratchDir dir;
     EXPECT_FALSE(qv::writeNpzArchive(dir / "missing/xGal.npz", {}));

@@ -247,6 +247,8 @@ def check_args(tool, workdir):
         ([out, "--start", "1949-12-31 23:59:59"], "years 1950 to 2050"),
         ([out, "--start", "2050-12-31 23:00:00"], "years 1950 to 2050"),
         ([out, "--files", "0"], "bad value '0' for --files"),
+        ([out, "--el-deg", "0.5"], "bad value '0.5' for --el-deg"),
+        ([out, "--el-deg", "nan"], "bad value 'nan' for --el-deg"),
         ([out, "--samples", "20", "--files", "21"], "--files must not exceed --samples"),
         ([out, "--samples", "1000000", "--bins", "1000"], "must not exceed 100000000"),
         ([out, out + "2"], "only one OUTDIR"),
@@ -266,6 +268,11 @@ def check_args(tool, workdir):
     # A missing nested OUTDIR is created.
     result = run_tool(tool, os.path.join(out, "a", "b"), "--samples", "3")
     assert result.returncode == 0 and len(data_files(os.path.join(out, "a", "b"))) == 1, result.stderr
+    # --el-deg moves the due-south pointing, and the header says so.
+    result = run_tool(tool, os.path.join(out, "el"), "--samples", "3", "--el-deg", "40")
+    assert result.returncode == 0, result.stderr
+    with open(data_files(os.path.join(out, "el"))[0]) as f:
+        assert "azDeg 180.000000 elDeg 40.000000\n" in f.read()
 
 
 CHECKS = {"determinism": check_determinism, "format": check_format,

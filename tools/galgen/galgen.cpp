@@ -8,6 +8,7 @@ namespace {
 
 constexpr double kDegToRad = 0.017453292519943295;
 constexpr double kStepInR0 = 0.002;  // integration step along the sight line
+constexpr double kLongestSightInR0 = 6.0;  // longest sight line summed
 constexpr int64_t kLonColumns = 361;
 constexpr int64_t kLatColumns = 181;
 constexpr int64_t kDecRows = 181;
@@ -75,11 +76,17 @@ DoubleArray modelSpectrum(const ModelOptions& options, double lonDeg, double lat
     const double step = velocities.size() > 1 ? velocities[1] - velocities[0] : 1.0;
     const double strength = options.peak * std::exp(-0.5 * (latDeg / kLatitudeSigmaDeg) * (latDeg / kLatitudeSigmaDeg));
     // Distances in units of R0 (kSunRadiusKm): the velocities depend on R / R0 only.
+    const bool ring = options.ringRadiusKpc > 0.0;
+    const double ringInR0 = options.ringRadiusKpc / (kSunRadiusKm * kKpcPerKm);
+    const double edge = ring ? ringInR0 + kRingHalfWidthInR0 : kDiskEdgeInR0;
     for (double s = 0.5 * kStepInR0;; s += kStepInR0) {
         const double d = s * cosB;
         const double radius = std::sqrt(1.0 + d * d - 2.0 * d * cosL);
-        if (radius > kDiskEdgeInR0) break;
-        if (radius < 1e-6) continue;
+        // The sight line leaves the gas for good, or (near the poles, where
+        // it stays over the Sun's circle) reaches the model's longest length.
+        if ((radius > edge && d > 1.0 + edge) || s > kLongestSightInR0) break;
+        if (radius > edge || radius < 1e-6) continue;
+        if (ring && std::fabs(radius - ringInR0) > kRingHalfWidthInR0) continue;
         const double velocity = kRotationKmS * (1.0 / radius - 1.0) * sinL * cosB;
         // Only the rows the profile reaches (a box's half width, 5 sigma of a Gaussian).
         const double reach = options.profile == LineProfile::Box ? 0.5 * options.widthKmS : 5.0 * options.widthKmS;

@@ -26,6 +26,8 @@ constexpr double kRotationKmS = 220.0;      // V0
 constexpr double kSunRadiusKm = 2.4596e17;  // R0
 constexpr double kDiskEdgeInR0 = 1.8;       // gas out to this many R0
 constexpr double kLightMetresPerSecond = 299792458.0;
+constexpr double kKpcPerKm = 3.24078e-17;
+constexpr double kRingHalfWidthInR0 = 0.01;  // half width of the thin ring
 
 enum class LineProfile { Box, Gauss };
 
@@ -43,6 +45,9 @@ struct ModelOptions {
     // spectraBase + (k * 7) % spectraSpread spectra (spread 1: all equal).
     int64_t spectraBase = 20;
     int64_t spectraSpread = 1;
+    // Above 0: the gas lies only in a thin ring at this galactocentric
+    // radius (kpc) instead of the whole disk.
+    double ringRadiusKpc = 0.0;
     String obsName = "ModelObs";
     String signalName = "AntXTVT";
 };

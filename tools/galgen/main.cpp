@@ -8,6 +8,7 @@
 //     -lons A B STEP     longitudes A, A + STEP, ... up to B (default -180 180 1)
 //     -spectra BASE SPREAD  spectra per longitude: BASE + (k * 7) % SPREAD (default 20 1)
 //     -obs NAME          observatory name (default ModelObs)
+//     -ring KPC          gas only in a thin ring at this galactocentric radius (kpc)
 //     -glon C            also write a *GLon.npz archive for centre longitude C (repeatable)
 //
 // Writes stem + "p00.0Gal.npz" and stem + "p%05.1fGLon.npz" (n... for negative
@@ -24,7 +25,7 @@ namespace {
 int usage() {
     std::fprintf(stderr,
                  "usage: qvGalGen [-bins N] [-freq MIN MAX] [-profile box|gauss] [-width KMS] [-lons A B STEP]\n"
-                 "                [-spectra BASE SPREAD] [-obs NAME] [-glon C]... stem\n");
+                 "                [-spectra BASE SPREAD] [-obs NAME] [-ring KPC] [-glon C]... stem\n");
     return 2;
 }
 
@@ -67,6 +68,8 @@ int main(int argc, char** argv) {
             options.spectraSpread = std::atoll(argv[++i]);
         } else if (word == "-obs" && need(1)) {
             options.obsName = argv[++i];
+        } else if (word == "-ring" && need(1)) {
+            options.ringRadiusKpc = std::atof(argv[++i]);
         } else if (word == "-glon" && need(1)) {
             glonCentres.push_back(std::atof(argv[++i]));
         } else if (!word.empty() && word[0] != '-' && stem.empty()) {

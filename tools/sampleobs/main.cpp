@@ -23,7 +23,10 @@ namespace {
 // Fixed observation: site, drift-scan pointing, band, receiver.
 constexpr Site kSite{40.0, -100.0, 300.0};
 constexpr char kSiteName[] = "qvSampleObs drift scan";
-constexpr Pointing kPointing{180.0, 60.0};   // due south; declination +10 deg at latitude 40
+constexpr double kPointingAzDeg = 180.0;     // due south
+constexpr double kDefaultElDeg = 60.0;       // declination +10 deg at latitude 40
+constexpr double kMinElDeg = 1.0;
+constexpr double kMaxElDeg = 90.0;
 constexpr double kFreqMinMHz = 1419.2;       // frequency of the first bin
 constexpr double kFreqMaxMHz = 1421.6;       // frequency of the last bin
 constexpr double kSystemTempK = 95.0;        // receiver and spill-over
@@ -50,8 +53,8 @@ constexpr int64_t kMsPerHour = 3600000;
 
 constexpr char kUsage[] =
     "usage: qvSampleObs OUTDIR [--seed N] [--samples N] [--bins N] [--interval-s S]\n"
-    "                          [--start \"YYYY-MM-DD HH:MM:SS\"] [--files N] [--line-kms V]\n"
-    "Writes a synthetic 21-cm drift scan (site lat 40, lon -100, 300 m; az 180, el 60;\n"
+    "                          [--start \"YYYY-MM-DD HH:MM:SS\"] [--files N] [--line-kms V] [--el-deg E]\n"
+    "Writes a synthetic 21-cm drift scan (site lat 40, lon -100, 300 m; az 180, el 60 or --el-deg;\n"
     "1419.2 to 1421.6 MHz) as qvFarn .txt radio data files into OUTDIR (created when missing).\n"
     "Every 10th sample, from the first on, is a cold-sky REF sample for reference mode 10.\n"
     "  --seed N         noise seed, 0 to 18446744073709551615 (default 1)\n"
@@ -64,6 +67,9 @@ constexpr char kUsage[] =
     "                   (default: one per started hour of observation)\n"
     "  --line-kms V     instead of the Milky Way's hydrogen and continuum, one line (40 K, 3 km/s\n"
     "                   dispersion) at LSR velocity V km/s, -200 to 200, in every direction\n"
+    "  --el-deg E       elevation of the due-south pointing, 1 to 90 (default 60, declination +10);\n"
+    "                   the scan stays at declination E - 50. A day-long scan crosses the galactic\n"
+    "                   plane at two longitudes (near 45 and 200 degrees at the default)\n"
     "Files are named sampleObs_YYYY-MM-DD_HHMMSS.txt by their first sample, so a directory\n"
     "listing reads in time order; files of earlier runs in OUTDIR are left in place.\n";
 
@@ -77,6 +83,7 @@ struct Options {
   int64_t files = 0;     // 0: one per started hour
   bool singleLine = false;      // --line-kms given
   double lineKmS = 0.0;         // LSR velocity of the single line
+  Pointing pointing{kPointingAzDeg, kDefaultElDeg};  // fixed for the whole scan
 };
 
 // The single line of --line-kms: a Gaussian of this peak and dispersion.
@@ -231,7 +238,7 @@ bool parseArguments(int argc, char** argv, Options& options) {
       continue;
     }
     const bool known = word == "--seed" || word == "--samples" || word == "--bins" || word == "--interval-s" ||
-                       word == "--start" || word == "--files" || word == "--line-kms";
+                       word == "--start" || word == "--files" || word == "--line-kms" || word == "--el-deg";
     if (!known) return fail("unknown option '" + word + "'");
     if (i + 1 >= argc) return fail(word + " needs a value");
     const std::string value = argv[++i];
@@ -256,6 +263,9 @@ bool parseArguments(int argc, char** argv, Options& options) {
       good = parseReal(value, -kMaxLineKmS, kMaxLineKmS, options.lineKmS);
       options.singleLine = true;
       range = "km/s from -200 to 200";
+    } else if (word == "--el-deg") {
+      good = parseReal(value, kMinElDeg, kMaxElDeg, options.pointing.elDeg);
+      range = "degrees from 1 to 90";
     } else {
       good = parseInteger(value, 1, kMaxSamples, options.files);
       range = "a whole number from 1 to the number of samples";
@@ -317,7 +327,7 @@ Band makeBand(const Options& options) {
 
 std::string fileHeader(const Options& options, int64_t fileIndex, int64_t first, int64_t end, bool withMs) {
   const int64_t firstMs = options.startMs + first * options.intervalMs;
-  const SkyView view = skyViewAt(kSite, kPointing, mjdOf(firstMs));
+  const SkyView view = skyViewAt(kSite, options.pointing, mjdOf(firstMs));
   char line[512];
   std::string text = "from qvFarn format - synthetic sample observation written by qvSampleObs\n";
   std::snprintf(line, sizeof line, "# file %lld of %lld: samples %lld to %lld of %lld, one every %.3f s, noise seed %llu\n",
@@ -343,7 +353,7 @@ std::string fileHeader(const Options& options, int64_t fileIndex, int64_t first,
   std::snprintf(line, sizeof line, "freqMinMHz %.6f freqMaxMHz %.6f freqBinQty %lld\n", kFreqMinMHz, kFreqMaxMHz,
                 (long long)options.bins);
   text += line;
-  std::snprintf(line, sizeof line, "azDeg %.6f elDeg %.6f\n", kPointing.azDeg, kPointing.elDeg);
+  std::snprintf(line, sizeof line, "azDeg %.6f elDeg %.6f\n", options.pointing.azDeg, options.pointing.elDeg);
   text += line;
   return text;
 }
@@ -354,7 +364,7 @@ void appendSample(const Options& options, const Band& band, int64_t i, bool with
   const int64_t ms = options.startMs + i * options.intervalMs;
   const bool isRef = i % kRefEvery == 0;
   const VelocityGrid grid = defaultVelocityGrid();
-  const SkyView view = skyViewAt(kSite, kPointing, mjdOf(ms));
+  const SkyView view = skyViewAt(kSite, options.pointing, mjdOf(ms));
   double skyK = kColdSkyK;
   if (!isRef && !options.singleLine) {
     hiBrightnessK(view.gLonDeg, view.gLatDeg, grid, profile);

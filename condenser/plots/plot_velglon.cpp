@@ -1,0 +1,517 @@
+#include "condenser/plots/plot_velglon.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <utility>
+
+#include "condenser/pipeline/fatal.h"
+#include "condenser/plots/plot_gate.h"
+#include "plot/fonts.h"
+#include "plot/png_writers.h"
+#include "plot/render.h"
+#include "runtime/files.h"
+#include "runtime/text.h"
+
+namespace qvmerk {
+
+namespace {
+
+constexpr double kLightMS = 299792458.0;
+constexpr double kRefLineWidth = 2.0833333333333335;  // 0.5 pt, black
+constexpr double kSeriesWidthPt = 1.5;
+constexpr int32_t kDotOnlyMarker = 2;  // a disc of half the marker size, no line
+constexpr double kDotMarkerSize = 25.0;
+constexpr double kHeatBarPad = 0.06;
+constexpr int32_t kVelGLonLevels = 100;
+constexpr int32_t kGalDecLevels = 20;
+// Longitudes with this many spectra or fewer go on the observing to-do list.
+constexpr int64_t kCountTrigger = 15;
+constexpr int64_t kCountBarMax = 80;
+// Plot 541's fixed velocity range, km/s.
+constexpr double kEdgeVelocityLimit = 270.0;
+// The tangent-point relation of plot 550: the Sun's distance from the
+// galactic centre (light years) and its orbital speed (km/s).
+constexpr double kSunRadiusLy = 26000.0;
+constexpr double kSunSpeedKmS = 218.0;
+constexpr int64_t kRotationLongitudes = 91;  // longitudes 0 .. 90
+// The written-out point of the count text; a file of this size never reaches it.
+constexpr size_t kCountTextFlushBytes = 1048577;
+
+constexpr const char kCountFileName[] = "qvMerk519velGLonCount.txt";
+
+const qv::ColorRgb kBlack{0.0f, 0.0f, 0.0f};
+
+bool velocityPlotRequested(const CondenserState& state, int64_t plotNumber) {
+    for (int64_t requested : state.qvMerkPlotRequestedL)
+        if (requested == plotNumber) return true;
+    return false;
+}
+
+const GalCrossingVelocities& crossingOf(const CondenserState& state) { return state.lastGalCrossing; }
+
+int64_t countAt(const GalCrossingVelocities& crossing, int64_t j) {
+    return size_t(j) < crossing.velGLonP180Count.size() ? crossing.velGLonP180Count[size_t(j)] : 0;
+}
+
+// Value of bin k of longitude row j; 0 outside the stored rows.
+double meanAt(const GalCrossingVelocities& crossing, int64_t j, int64_t k) {
+    const size_t index = size_t(j * crossing.velGLonP180.rowLength + k);
+    return index < crossing.velGLonP180.values.size() ? crossing.velGLonP180.values[index] : 0.0;
+}
+
+void addBlackLine(qv::Axes& axes, bool horizontal, double value) {
+    qv::addAxisLine(axes, horizontal, value, kBlack, kRefLineWidth);
+}
+
+// x of longitude index i on the longitude axis: the negated longitude.
+DoubleArray negatedLongitudes() {
+    DoubleArray x(static_cast<size_t>(kGLonRows));
+    for (int64_t i = 0; i < kGLonRows; ++i) x[size_t(i)] = double(180 - i);
+    return x;
+}
+
+qv::LineSeries dotSeries(const DoubleArray& x, const DoubleArray& y, const char* colorName) {
+    qv::LineSeries series = qv::newLineSeriesXY(x, y, colorName, kSeriesWidthPt);
+    series.markerKind = kDotOnlyMarker;
+    series.markerSize = kDotMarkerSize;
+    series.showLine = 0;
+    return series;
+}
+
+String countSumText(const GalCrossingVelocities& crossing) {
+    return qv::formatThousands(crossing.velGLonP180CountSum);
+}
+
+void printAndSave(const CondenserState& state, qv::PlotContext& plots, qv::Figure figure) {
+    printPlottingLine(state, figure.fileName);
+    qv::saveFigure(plots, std::move(figure));
+}
+
+// The marker file: one line feed; skipped silently when it can not be opened
+// (it only flags the strongest value by its name).
+void writeVelPowerMaxFile(const CondenserState& state, double powerMax) {
+    FILE* file = qv::openUtf8(velPowerMaxFileName(state.qvbFileName, powerMax), "wb");
+    if (file == nullptr) return;
+    std::fputc('\n', file);
+    std::fclose(file);
+}
+
+void writeVelGLonCountFile(const GalCrossingVelocities& crossing) {
+    qv::OutputFile out;
+    if (!qv::openOutputFile(out, kCountFileName)) fatalError(String("Can not open ") + kCountFileName);
+    const String text = velGLonCountText(crossing);
+    for (size_t at = 0; at < text.size(); at += kCountTextFlushBytes)
+        qv::writeOutput(out, text.data() + at, std::min(kCountTextFlushBytes, text.size() - at));
+    if (!qv::finishOutputFile(out)) fatalError(String("Can not write ") + kCountFileName);
+}
+
+}  // namespace
+
+VelGLonSummary summarizeVelGLon(const GalCrossingVelocities& crossing, double freqCenter, double dopplerSpanD2) {
+    VelGLonSummary summary;
+    summary.bins = crossing.velGLonP180.rowLength;
+    for (int64_t count : crossing.velGLonP180Count)
+        if (count != 0) ++summary.nonZero;
+    summary.powerMax = -std::numeric_limits<double>::infinity();
+    summary.powerMin = std::numeric_limits<double>::infinity();
+    for (double v : crossing.velGLonP180.values) {
+        if (v > summary.powerMax) summary.powerMax = v;
+        if (v < summary.powerMin) summary.powerMin = v;
+    }
+    summary.velocitySpan = kLightMS / freqCenter * dopplerSpanD2 / 1000.0;
+    return summary;
+}
+
+VelocityEdges velGLonEdges(const Settings& settings, const GalCrossingVelocities& crossing,
+                           const VelGLonSummary& summary, double freqCenter, double freqStep) {
+    VelocityEdges edges;
+    const double level = settings.qvMerkVelGLonEdgeLevel;
+    const double fraction = settings.qvMerkVelGLonEdgeFrac;
+    // A NaN level counts as given, like any level other than 0.
+    const bool levelGiven = level != 0.0;
+    edges.threshold = levelGiven ? level : summary.powerMin + (summary.powerMax - summary.powerMin) * fraction;
+    const double velPerBin = kLightMS / freqCenter * freqStep / 1000.0;
+    const double half = double(int64_t(double(summary.bins) * 0.5));  // the bin of velocity 0
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    edges.upper.assign(size_t(kGLonRows), nan);
+    edges.lower.assign(size_t(kGLonRows), nan);
+    for (int64_t j = 0; j < kGLonRows; ++j) {
+        if (countAt(crossing, j) == 0) continue;
+        int64_t first = -1, last = -1;
+        for (int64_t k = 0; k < summary.bins; ++k) {
+            if (!(meanAt(crossing, j, k) >= edges.threshold)) continue;
+            if (first < 0) first = k;
+            last = k;
+        }
+        // A row whose only qualifying bin is bin 0 has no edges.
+        if (first < 0 || last <= 0) continue;
+        edges.upper[size_t(j)] = (double(last) - half) * velPerBin;
+        edges.lower[size_t(j)] = (double(first) - half) * velPerBin;
+    }
+    edges.caption = levelGiven ? qv::formatString("\nqvMerkVelGLonEdgeLevel = %0.4f", level)
+                               : qv::formatString("\nqvMerkVelGLonEdge: Frac=%0.4f Level=%0.4f", fraction,
+                                                  edges.threshold);
+    return edges;
+}
+
+void setGLonAxis(qv::Axes& axes) {
+    axes.xMin = -180.0;
+    axes.xMax = 180.0;
+    axes.xLimitsSet = 1;
+    axes.xTicksSet = 1;
+    const double positions[] = {-180.0, -90.0, 0.0, 90.0, 180.0};
+    const char* const labels[] = {"180", "90", "0", "-90", "-180"};
+    for (double p : positions) axes.xTicks.push_back(p);
+    for (const char* label : labels) {
+        String text = label;
+        qv::pushStringMove(axes.xTickLabels, text);
+    }
+    axes.xLabel = "Galactic Longitude (degrees)";
+}
+
+String velPowerMaxFileName(const String& qvbFileName, double powerMax) {
+    const String stem = qvbFileName.substr(0, qvbFileName.size() >= 4 ? qvbFileName.size() - 4 : 0);
+    return stem + (powerMax < 0.0 ? "_n" : "_p") + qv::formatString("%06f", powerMax) + ".velPowerMax";
+}
+
+String velGLonCountText(const GalCrossingVelocities& crossing) {
+    String text = "\ngLonDeg   velGLonCount   gLonDegForHaystackSrt.cmd        (RtoL)\n\n";
+    for (int64_t i = 0; i < kGLonRows; ++i) {
+        const int64_t count = countAt(crossing, i);
+        if (i < 180)
+            text += qv::formatString("%4lld  %5lld  %4lld  ", (long long)(i - 180), (long long)count,
+                                     (long long)(i + 180));
+        else if (i == 180)
+            text += qv::formatString("0000  %5lld  0000  ", (long long)count);
+        else
+            text += qv::formatString("%4lld  %5lld  %4lld  ", (long long)(i - 180), (long long)count,
+                                     (long long)(i - 180));
+        text.append(size_t(std::clamp<int64_t>(count, 0, kCountBarMax)), '#');
+        text += "\n";
+    }
+    text += "\n\n\n\n\n* velGLonCount Things-To-Do for Haystack srt.cmd command file    (RtoL)";
+    text += "\n* velGLonCountTrigger = 15";
+    text += "\n\n:5              * short pause of 5 seconds";
+    text += "\n: record";
+    text += "\n* later, do not forget at the end,       : roff\n\n";
+    text += "\n* 600 + 240 + 060 = 900 seconds = 10 + 4 + 1 minutes = 15 min data collection\n\n";
+    // Negative longitudes first (as 180..359), then 0..180.
+    for (int64_t i = 0; i < kGLonRows; ++i) {
+        const int64_t count = countAt(crossing, i);
+        if (count > kCountTrigger) continue;
+        const int64_t srtLongitude = i < 180 ? i + 180 : i - 180;
+        text += qv::formatString(": G%03lld    * have %5lld\n:600\n:240\n:060\n*\n", (long long)srtLongitude,
+                                 (long long)count);
+    }
+    return text;
+}
+
+String velGLonSpectrumTag(int64_t j) {
+    return j < 180 ? qv::formatString("-%03lld", (long long)(180 - j)) : qv::formatString("+%03lld", (long long)(j - 180));
+}
+
+String velGLonSpectrumFileName(int64_t j) {
+    const String digits = velGLonSpectrumTag(j).substr(1);
+    return qv::formatString(j < 180 ? "qvMerk690_%03lldgLonDegM%sByFreqAvg.png" : "qvMerk690_%03lldgLonDegP%sByFreqAvg.png",
+                            (long long)j, digits.c_str());
+}
+
+qv::Figure newVelGLonFigure(const CondenserState& state, const qv::PlotContext& plots,
+                            const VelGLonSummary& summary) {
+    const GalCrossingVelocities& crossing = crossingOf(state);
+    qv::Figure figure = qv::newFigure(plots, plotFileName(state, 510));
+    qv::Axes& axes = figure.axes;
+    axes.grid = 0;
+    const int64_t bins = summary.bins;
+    DoubleArray values(size_t(kGLonRows * bins));
+    // Column c shows longitude 180 - c, row r velocity bin r.
+    for (int64_t r = 0; r < bins; ++r)
+        for (int64_t c = 0; c < kGLonRows; ++c) values[size_t(r * kGLonRows + c)] = meanAt(crossing, 360 - c, r);
+    qv::HeatImage image = qv::newHeatImage(int32_t(kGLonRows), int32_t(bins), std::move(values), -180.0, 180.0,
+                                           -summary.velocitySpan, summary.velocitySpan, summary.powerMin,
+                                           summary.powerMax);
+    image.interpolate = 1;
+    image.levels = kVelGLonLevels;
+    qv::addHeatImage(axes, std::move(image));
+    axes.colorBar = 1;
+    axes.colorBarMin = summary.powerMin;
+    axes.colorBarMax = summary.powerMax;
+    axes.colorBarLevels = kVelGLonLevels;
+    axes.colorBarPad = kHeatBarPad;
+    addBlackLine(axes, true, 0.0);
+    addBlackLine(axes, false, 90.0);
+    addBlackLine(axes, false, 0.0);
+    addBlackLine(axes, false, -90.0);
+    setGLonAxis(axes);
+    axes.yMin = -summary.velocitySpan;
+    axes.yMax = summary.velocitySpan;
+    axes.yLimitsSet = 1;
+    axes.yLabel = "Interpolated Velocity (km/s) by Galactic Longitude\nVelocity Count: Sum=" +
+                  countSumText(crossing) +
+                  qv::formatString(" Nonzero = %lld of %lld", (long long)summary.nonZero,
+                                   (long long)crossing.velGLonP180Count.size());
+    return figure;
+}
+
+qv::Figure newVelGLonCountFigure(const CondenserState& state, const qv::PlotContext& plots,
+                                 const VelGLonSummary& summary) {
+    const GalCrossingVelocities& crossing = crossingOf(state);
+    qv::Figure figure = qv::newFigure(plots, plotFileName(state, 519));
+    qv::Axes& axes = figure.axes;
+    axes.grid = 0;
+    DoubleArray y(static_cast<size_t>(kGLonRows));
+    for (int64_t i = 0; i < kGLonRows; ++i) y[size_t(i)] = double(countAt(crossing, i));
+    qv::addLineSeries(axes, qv::newLineSeriesXY(negatedLongitudes(), y, "C0", kSeriesWidthPt));
+    setGLonAxis(axes);
+    axes.yLabel = "Velocity Data Counts by Galactic Longitude\nVelocity Count: Sum=" + countSumText(crossing) +
+                  qv::formatString(" Nonzero=%lld of %lld", (long long)summary.nonZero,
+                                   (long long)crossing.velGLonP180Count.size());
+    return figure;
+}
+
+qv::Figure newGalDecGLonFigure(const CondenserState& state, const qv::PlotContext& plots) {
+    const GalCrossingVelocities& crossing = crossingOf(state);
+    qv::Figure figure = qv::newFigure(plots, plotFileName(state, 530));
+    qv::Axes& axes = figure.axes;
+    axes.grid = 0;
+    const Int64Array& counts = crossing.galDecP90GLonP180Count;
+    DoubleArray values(size_t(kGalDecRows * kGLonRows));
+    int64_t largest = 0;
+    for (int64_t r = 0; r < kGalDecRows; ++r)
+        for (int64_t c = 0; c < kGLonRows; ++c) {
+            const size_t from = size_t(r * kGLonRows + (360 - c));
+            const int64_t count = from < counts.size() ? counts[from] : 0;
+            largest = std::max(largest, count);
+            values[size_t(r * kGLonRows + c)] = double(count);
+        }
+    const double vMax = largest > 0 ? double(largest) : 1.0;
+    qv::HeatImage image = qv::newHeatImage(int32_t(kGLonRows), int32_t(kGalDecRows), std::move(values), -180.0,
+                                           180.0, 0.0, 180.0, 0.0, vMax);
+    image.interpolate = 1;
+    image.levels = kGalDecLevels;
+    qv::addHeatImage(axes, std::move(image));
+    axes.colorBar = 1;
+    axes.colorBarMin = 0.0;
+    axes.colorBarMax = vMax;
+    axes.colorBarLevels = kGalDecLevels;
+    axes.colorBarPad = kHeatBarPad;
+    addBlackLine(axes, true, 90.0);
+    addBlackLine(axes, false, 90.0);
+    addBlackLine(axes, false, 0.0);
+    addBlackLine(axes, false, -90.0);
+    setGLonAxis(axes);
+    axes.yMin = 0.0;
+    axes.yMax = 180.0;
+    axes.yLimitsSet = 1;
+    axes.yTicksSet = 1;
+    axes.yTicks = {0.0, 30.0, 60.0, 90.0, 120.0, 150.0, 180.0};
+    axes.yTickLabels = {"-90", "-60", "-30", "0", "30", "60", "90"};
+    axes.yLabel = "Velocity Counts on Declination by Galactic Longitude\nVelocity Count Sum = " +
+                  countSumText(crossing);
+    return figure;
+}
+
+qv::Figure newVelGLonEdgesFigure(const qv::PlotContext& plots, const VelocityEdges& edges) {
+    qv::Figure figure = qv::newFigure(plots, "qvMerk541velGLonEdges.png");
+    qv::Axes& axes = figure.axes;
+    axes.grid = 0;
+    const DoubleArray x = negatedLongitudes();
+    qv::addLineSeries(axes, dotSeries(x, edges.upper, "r"));
+    qv::addLineSeries(axes, dotSeries(x, edges.lower, "b"));
+    setGLonAxis(axes);
+    axes.yMin = -kEdgeVelocityLimit;
+    axes.yMax = kEdgeVelocityLimit;
+    axes.yLimitsSet = 1;
+    axes.yLabel = "Velocity Edge: Upper (Red) and Lower (Blue) (km/s)" + edges.caption;
+    return figure;
+}
+
+qv::Figure newGalRotFigure(const qv::PlotContext& plots, const VelocityEdges& edges) {
+    qv::Figure figure = qv::newFigure(plots, "qvMerk550galRot.png");
+    qv::Axes& axes = figure.axes;
+    DoubleArray x(static_cast<size_t>(kRotationLongitudes)), y(static_cast<size_t>(kRotationLongitudes));
+    // The gas at the tangent point of longitude l circles the centre at
+    // radius R0 sin l, with the upper edge plus the Sun's share of the speed.
+    for (int64_t l = 0; l < kRotationLongitudes; ++l) {
+        const double s = std::sin(double(l) * M_PI / 180.0);
+        x[size_t(l)] = kSunRadiusLy * s;
+        y[size_t(l)] = edges.upper[size_t(180 + l)] + kSunSpeedKmS * s;
+    }
+    qv::addLineSeries(axes, dotSeries(x, y, "g"));
+    axes.xLabel = "Gas Radius from Galactic Center (Light Years)";
+    axes.xMin = 0.0;
+    axes.xMax = kSunRadiusLy;
+    axes.xLimitsSet = 1;
+    axes.xTicksSet = 1;
+    axes.xTicks = {0.0, 5000.0, 10000.0, 15000.0, 20000.0, 25000.0};
+    axes.xTickLabels = {"0", "5,000", "10,000", "15,000", "20,000", "25,000"};
+    axes.yLabel = "Gas Max Velocity around Galactic Center (km/s)" + edges.caption;
+    return figure;
+}
+
+qv::Figure newVelGLonSpectrumFigure(const CondenserState& state, const qv::PlotContext& plots,
+                                    const VelGLonSummary& summary, int64_t j) {
+    const GalCrossingVelocities& crossing = crossingOf(state);
+    qv::Figure figure = qv::newFigure(plots, velGLonSpectrumFileName(j));
+    qv::Axes& axes = figure.axes;
+    DoubleArray x(size_t(summary.bins)), y(size_t(summary.bins));
+    // Bin 0, the highest frequency, sits at the right end.
+    for (int64_t k = 0; k < summary.bins; ++k) {
+        x[size_t(k)] = size_t(k) < state.dopplerAxis.size() ? -state.dopplerAxis[size_t(k)] : 0.0;
+        y[size_t(k)] = meanAt(crossing, j, k);
+    }
+    qv::addLineSeries(axes, qv::newLineSeriesXY(x, y, "C0", kSeriesWidthPt));
+    axes.xLabel = "Doppler MHz from " + qv::formatString("%.3f", state.freqCenter) + " MHz";
+    axes.xMin = -state.dopplerSpanD2;
+    axes.xMax = state.dopplerSpanD2;
+    axes.xLimitsSet = 1;
+    // One y range for every longitude (a negative powerMin is raised by it).
+    const double lowY = summary.powerMin * 0.95, highY = summary.powerMax * 1.05;
+    if (!std::isnan(lowY) && !std::isnan(highY)) {
+        axes.yMin = lowY;
+        axes.yMax = highY;
+        axes.yLimitsSet = 1;
+    }
+    const String signal = state.signalNames.size() > 1 ? state.signalNames[1] : String();
+    axes.yLabel = "Average " + signal + "TV Spectrum\n\nGalactic Longitude = " + velGLonSpectrumTag(j) + " degrees";
+    return figure;
+}
+
+qv::Figure newVelGLonPolarFigure(const CondenserState& state, const qv::PlotContext& plots,
+                                 const VelGLonSummary& summary, const String& fileName, bool counts) {
+    const GalCrossingVelocities& crossing = crossingOf(state);
+    qv::Figure figure = qv::newFigure(plots, fileName);
+    figure.polar = 1;
+    figure.polarRows = int32_t(summary.bins);
+    figure.polarAngles = int32_t(kGLonRows);
+    figure.polarValues.resize(size_t(kGLonRows * summary.bins));
+    double lo = std::numeric_limits<double>::infinity(), hi = -std::numeric_limits<double>::infinity();
+    for (int64_t k = 0; k < kGLonRows; ++k)
+        for (int64_t l = 0; l < summary.bins; ++l) {
+            const double v = counts ? double(countAt(crossing, k)) : meanAt(crossing, k, l);
+            figure.polarValues[size_t(k * summary.bins + l)] = v;
+            // A NaN replaces both ends, and the next value replaces the NaN.
+            if (!(lo < v)) lo = v;
+            if (!(hi > v)) hi = v;
+        }
+    figure.polarMin = lo;
+    figure.polarMax = hi;
+    figure.polarAngleLabels = {"-90", "0", "90", "180 and -180"};
+    figure.polarBottomLabel = "Galactic Longitude (degrees) of Spectra";
+    figure.polarSideLabel =
+        counts ? "Velocity Data Counts by Galactic Longitude\nVelocity Count: Sum=" + countSumText(crossing) +
+                     qv::formatString(" Nonzero=%lld of %lld\n\n", (long long)summary.nonZero,
+                                      (long long)crossing.velGLonP180Count.size())
+               : "Radius Is Increasing \"Velocity\",\n\nRadius Is Increasing Receding,\n\nRadius Is Decreasing "
+                 "Doppler\n\n";
+    return figure;
+}
+
+void drawVelGLonPolar(qv::Canvas& canvas, const qv::Figure& figure) {
+    constexpr double kRingWidth = 3.333333333333334;  // 0.8 pt
+    constexpr double kLabelGap = 36.66666666666667;
+    constexpr double kTitleGap = 50.00000000000001 + 40.0;
+    constexpr int kRingSegments = 720;
+    const qv::ColorRgb grey{176.0f / 255.0f, 176.0f / 255.0f, 176.0f / 255.0f};
+    const double W = figure.width, H = figure.height;
+    qv::resizeCanvas(canvas, figure.width + 2 * qv::kFigureOriginX, figure.height + 2 * qv::kFigureOriginY);
+    const double aL = figure.left * W + qv::kFigureOriginX, aR = figure.right * W + qv::kFigureOriginX;
+    const double aT = H * (1.0 - figure.top) + qv::kFigureOriginY;
+    const double aB = (1.0 - figure.bottom) * H + qv::kFigureOriginY;
+    const double aH = aB - aT;
+    const double bL = aL + 0.85 * (aR - aL);
+    const double dR = aL + 0.75 * (aR - aL);
+    const double cx = (aL + dR) / 2.0, cy = (aT + aB) / 2.0;
+    const double R = std::min(dR - aL, aH) / 2.0;
+
+    qv::drawColorBar(canvas, bL, aT, bL + aH / 20.0, aB, figure.polarMin, figure.polarMax, 0);
+
+    // The disc: angle 0 points down, pi/2 right; radial cell 0 at the centre.
+    const int64_t radii = figure.polarRows, angles = figure.polarAngles;
+    const double span = figure.polarMax - figure.polarMin > 0.0 ? figure.polarMax - figure.polarMin : 1.0;
+    for (int64_t y = qv::pixelTrunc(cy - R); y <= qv::pixelTrunc(cy + R); ++y)
+        for (int64_t x = qv::pixelTrunc(cx - R); x <= qv::pixelTrunc(cx + R); ++x) {
+            const double dx = double(x) + 0.5 - cx, dy = double(y) + 0.5 - cy;
+            const double d = std::sqrt(dx * dx + dy * dy);
+            if (d > R) continue;
+            double a = std::atan2(dx, dy);
+            if (a < 0.0) a += 2.0 * M_PI;
+            const int64_t ri = int64_t(std::floor(double(radii - 1) * d / R + 0.5));
+            const int64_t ai = int64_t(std::floor(a / (2.0 * M_PI) * 360.0 + 0.5));
+            if (ri < 0 || ri >= radii || ai < 0 || ai >= angles) continue;
+            const size_t index = size_t(ai * radii + ri);
+            if (index >= figure.polarValues.size()) continue;
+            const double v = figure.polarValues[index];
+            if (std::isnan(v)) continue;
+            qv::setPixel(canvas, x, y, qv::colorMap((v - figure.polarMin) / span));
+        }
+
+    auto ring = [&](double radius, qv::ColorRgb color) {
+        for (int i = 1; i <= kRingSegments; ++i) {
+            const double t0 = double(i - 1) * M_PI / 360.0, t1 = double(i) * M_PI / 360.0;
+            qv::drawThickLine(canvas, cx + std::cos(t0) * radius, cy + std::sin(t0) * radius,
+                              cx + std::cos(t1) * radius, cy + std::sin(t1) * radius, kRingWidth);
+        }
+        qv::blendCoverage(canvas, color);
+    };
+    ring(R, kBlack);
+    ring(R / 2.0, grey);
+
+    // Spokes at 90, 180, 270 and 360 degrees with their direction labels.
+    for (size_t n = 0; n < 4; ++n) {
+        const double A = double(n + 1) * M_PI / 2.0;
+        qv::drawThickLine(canvas, cx, cy, cx + std::sin(A) * R, cy + std::cos(A) * R, kRingWidth);
+        qv::blendCoverage(canvas, grey);
+        if (n < figure.polarAngleLabels.size())
+            qv::drawText(canvas, cx + std::sin(A) * (R + kLabelGap), cy + std::cos(A) * (R + kLabelGap),
+                         figure.polarAngleLabels[n], 0, kBlack, 0.0, qv::TextAlignH::Center, qv::TextAlignV::Middle,
+                         qv::LineAlign::Left);
+    }
+    if (!figure.polarBottomLabel.empty())
+        qv::drawText(canvas, cx, cy + R + kTitleGap, figure.polarBottomLabel, 0, kBlack, 0.0, qv::TextAlignH::Center,
+                     qv::TextAlignV::Top, qv::LineAlign::Centered);
+    if (!figure.polarSideLabel.empty())
+        qv::drawText(canvas, cx - R - 30.0, cy, figure.polarSideLabel, 0, kBlack, 90.0, qv::TextAlignH::Center,
+                     qv::TextAlignV::Bottom, qv::LineAlign::Centered);
+    if (!figure.axes.title.empty())
+        qv::drawText(canvas, cx, aT - qv::kTitleGap - 40.0, figure.axes.title, 1, kBlack, 0.0,
+                     qv::TextAlignH::Center, qv::TextAlignV::Bottom, qv::LineAlign::Centered);
+}
+
+void plotVelGLonPolar(const CondenserState& state, qv::PlotContext& plots, const VelGLonSummary& summary,
+                      const String& fileName, bool counts) {
+    printPlottingLine(state, fileName);
+    const qv::Figure figure = newVelGLonPolarFigure(state, plots, summary, fileName, counts);
+    drawVelGLonPolar(plots.canvas, figure);
+    qv::queuePngWrite(plots.writers, plots.canvas, figure.fileName);
+}
+
+void plotVelGLon(const Settings& settings, const CondenserState& state, qv::PlotContext& plots) {
+    const GalCrossingVelocities& crossing = state.lastGalCrossing;
+    if (crossing.velGLonP180CountSum == 0 || crossing.velGLonP180.rowLength == 0) return;
+    const VelGLonSummary summary = summarizeVelGLon(crossing, state.freqCenter, state.dopplerSpanD2);
+
+    if (velocityPlotRequested(state, 510)) {
+        writeVelPowerMaxFile(state, summary.powerMax);
+        printAndSave(state, plots, newVelGLonFigure(state, plots, summary));
+    }
+    if (velocityPlotRequested(state, 519)) {
+        printAndSave(state, plots, newVelGLonCountFigure(state, plots, summary));
+        writeVelGLonCountFile(crossing);
+    }
+    if (velocityPlotRequested(state, 520)) plotVelGLonPolar(state, plots, summary, plotFileName(state, 520), false);
+    if (velocityPlotRequested(state, 529)) plotVelGLonPolar(state, plots, summary, plotFileName(state, 529), true);
+    if (velocityPlotRequested(state, 530)) printAndSave(state, plots, newGalDecGLonFigure(state, plots));
+
+    const VelocityEdges edges = velGLonEdges(settings, crossing, summary, state.freqCenter, state.freqStep);
+    if (velocityPlotRequested(state, 541)) printAndSave(state, plots, newVelGLonEdgesFigure(plots, edges));
+    if (velocityPlotRequested(state, 550)) printAndSave(state, plots, newGalRotFigure(plots, edges));
+    if (velocityPlotRequested(state, 690))
+        for (int64_t j = 0; j < kGLonRows; ++j)
+            if (countAt(crossing, j) != 0)
+                printAndSave(state, plots, newVelGLonSpectrumFigure(state, plots, summary, j));
+}
+
+}  // namespace qvmerk

@@ -1,0 +1,207 @@
+#include "glon/driver.h"
+
+#include <cstdio>
+
+#include "explorer_common/defaults_file.h"
+#include "explorer_common/explorer_fatal.h"
+#include "glon/arms.h"
+#include "glon/plots.h"
+#include "glon/reader.h"
+#include "plot/png_writers.h"
+#include "runtime/ascii.h"
+#include "runtime/calendar.h"
+#include "runtime/platform.h"
+#include "runtime/text.h"
+
+namespace qvlumi {
+
+namespace {
+
+const char kLanguageName[] = "C++";
+const char kProgramIdentification[] = "qvLumi of the qvTK suite";
+
+void stage510(const Settings& s, const GLonDataSet& d, RunState& r, qv::PlotContext& p) { plotVelGLat(s, d, r, p); }
+void stage511(const Settings& s, const GLonDataSet& d, RunState& r, qv::PlotContext& p) {
+    plotVelGLatCount(s, d, r, p);
+}
+void stage570(const Settings& s, const GLonDataSet& d, RunState& r, qv::PlotContext& p) {
+    plotGalArmsSunPolar(s, d, r, p, 570);
+}
+void stage571(const Settings& s, const GLonDataSet& d, RunState& r, qv::PlotContext& p) {
+    plotGalArmsSunPolar(s, d, r, p, 571);
+}
+void stage580(const Settings& s, const GLonDataSet& d, RunState& r, qv::PlotContext& p) {
+    plotGalArmsSunImage(s, d, r, p, 580);
+}
+void stage581(const Settings& s, const GLonDataSet& d, RunState& r, qv::PlotContext& p) {
+    plotGalArmsSunImage(s, d, r, p, 581);
+}
+void stage582(const Settings& s, const GLonDataSet& d, RunState& r, qv::PlotContext& p) {
+    plotGalArmsSunImage(s, d, r, p, 582);
+}
+
+const Stage kPlotStages[] = {
+    {"plot 510 velGLat", stage510},         {"plot 511 velGLatCount", stage511},
+    {"plot 570 galArmsSun", stage570},      {"plot 571 galArmsSunMag5", stage571},
+    {"plot 580 galArmsSunI", stage580},     {"plot 581 galArmsSunIMag5", stage581},
+    {"plot 582 galArmsSunRIMag5", stage582},
+};
+
+void printStartLines() {
+    qv::printOut("\n         For help, run\n            qvLumi -help\n\n=================================================\n");
+    std::fflush(stdout);
+    qv::printOut(" Local time = %s\n", qv::localTimeText().c_str());
+    qv::printOut(" programRevision = %s\n\n", kQvLumiRevisionText);
+}
+
+String centreListText(const DoubleArray& centres) {
+    String text = "[";
+    for (size_t k = 0; k < centres.size(); ++k) {
+        if (k > 0) text += ", ";
+        text += qv::formatFloatRepr(centres[k]);
+    }
+    return text + "]";
+}
+
+void printSettingsEcho(const Settings& settings) {
+    qv::printOut("\n   qvTKObsName = %s\n\n   qvLumiGalCrossingGLonCenterL = %s\n   qvLumiGalCrossingGLonNear    = %s\n\n"
+                 "   qvLumi580Csv     = %s\n   qvLumi580CsvFrac = %s\n   qvLumi582Csv     = %s\n\n"
+                 "   qvLumiPlotRangeL = [%lld, %lld]\n   qvLumiDispGrid   = %lld\n",
+                 qv::echoWord(settings.qvTKObsName).c_str(),
+                 centreListText(settings.qvLumiGalCrossingGLonCenterL).c_str(),
+                 qv::formatFloatRepr(settings.qvLumiGalCrossingGLonNear).c_str(),
+                 qv::formatFloatRepr(settings.qvLumi580Csv).c_str(),
+                 qv::formatFloatRepr(settings.qvLumi580CsvFrac).c_str(),
+                 qv::formatFloatRepr(settings.qvLumi582Csv).c_str(), (long long)settings.qvLumiPlotRangeL[0],
+                 (long long)settings.qvLumiPlotRangeL[1], (long long)settings.qvLumiDispGrid);
+}
+
+void printClosingReport(const Settings& settings, const RunState& run) {
+    qv::printOut("\n qvLumiPlotRangeL = [%lld, %lld]\n", (long long)settings.qvLumiPlotRangeL[0],
+                 (long long)settings.qvLumiPlotRangeL[1]);
+    const double elapsed = qv::monotonicSeconds() - run.startSeconds;
+    String text = String("\n That ") + kLanguageName + " command\n   " + run.commandString + "\n";
+    text += elapsedTimeText(elapsed);
+    text += " Now = " + qv::localTimeText() + "\n";
+    text += String("\n programRevision = ") + kQvLumiRevisionText + "\n";
+    qv::printText(text + "\n");
+    qv::printText(String(qv::kExplorerClosingBanner) + "\n");
+}
+
+// The characters after the last "\" or "/" of a name.
+String baseName(const String& name) {
+    const size_t cut = name.find_last_of("\\/");
+    return cut == String::npos ? name : name.substr(cut + 1);
+}
+
+}  // namespace
+
+std::span<const Stage> plotStages() { return kPlotStages; }
+
+String elapsedTimeText(double elapsedSeconds) {
+    const int64_t seconds = qv::truncToInt64(elapsedSeconds);
+    return qv::formatString(" took %lld seconds = %1.1f minutes\n", (long long)seconds, double(seconds) / 60.0);
+}
+
+void plotPrep(GLonDataSet& data) {
+    qv::printOut("\n   plotPrep ===============\n");
+    data.plotTitle = "  " + baseName(data.fileNameLast) + String(11, ' ') + data.fileObsName + String(10, ' ') + "(" +
+                     kProgramIdentification + ")";
+    data.velocitySpanMax = ((data.fileFreqMax - data.fileFreqMin) * 0.5) *
+                           (299792458.0 / ((data.fileFreqMax + data.fileFreqMin) * 0.5)) / 1000.0;
+    qv::printOut("                         velocitySpanMax = %s\n", qv::formatFloatRepr(data.velocitySpanMax).c_str());
+    const int64_t bins = data.fileFreqBinQty > 0 ? data.fileFreqBinQty : 0;
+    data.velocityAxis.assign(size_t(bins), 0.0);
+    const double step = (data.velocitySpanMax + data.velocitySpanMax) / double(bins - 1);
+    for (int64_t i = 0; i < bins; ++i) data.velocityAxis[size_t(i)] = double(i) * step - data.velocitySpanMax;
+    if (bins > 1) data.velocityAxis[size_t(bins - 1)] = data.velocitySpanMax;
+}
+
+void qvLumiArgumentsCommandLine(const StringList& args, Settings& settings, RunState& run,
+                                qv::PngWriterPool& writers) {
+    const qv::ExplorerProgram program = qvLumiProgram();
+    const qv::OptionRoutine optionWord = [&settings, &writers](const String& word, const StringList& words,
+                                                               int64_t index) {
+        return qvLumiOptionWord(settings, word, words, index, &writers);
+    };
+    qv::printOut("\n   qvLumiArgumentsCommandLine ===============\n");
+    if (args.empty()) qv::printHelpTable(program);
+    const int64_t count = int64_t(args.size());
+    for (int64_t i = 0; i < count;) {
+        const String& word = args[size_t(i)];
+        if (word.empty()) {
+            ++i;
+            continue;
+        }
+        if (word[0] != '-') {
+            // A word starting with "#" ends the command line.
+            if (word[0] == '#') break;
+            run.InputNames.push_back(word);
+            ++i;
+            continue;
+        }
+        size_t skip = 1;
+        if (word.size() > 1 && word[1] == '-') skip = 2;
+        const String lower = qv::lowerAsciiCopy(std::string_view(word).substr(skip));
+        if (lower == "help" || lower == "h") qv::printHelpTable(program);
+        if (lower == "qvdefaultsfile") {
+            if (i + 1 < count) qv::readExplorerDefaultsFile(program, optionWord, args[size_t(i + 1)], writers);
+            i += 2;
+            continue;
+        }
+        const int64_t used = qvLumiOptionWord(settings, lower, args, i, &writers);
+        if (used > 0) {
+            i += used;
+            continue;
+        }
+        const bool ignored = (lower.size() >= 2 && lower.compare(0, 2, "qx") == 0) ||
+                             (lower.size() >= 4 && lower.compare(0, 4, "qvqv") == 0);
+        if (!ignored) qv::explorerFatalError(writers, qv::unrecognizedCommandWordMessage(program, word));
+        ++i;
+    }
+}
+
+void qvLumiMain(const StringList& args, const String& programName) {
+    // The run's records: settings (read-only after the command line), the
+    // archives' data, the driver's run fields and the plot context.
+    Settings settings;
+    GLonDataSet data;
+    RunState run;
+    qv::PlotContext plots;
+    plots.titlePlacement = qv::TitlePlacement::ClearOfYOffset;
+    qv::stopOnPngFailure(plots.writers);
+    run.startSeconds = qv::monotonicSeconds();
+
+    printStartLines();
+    run.commandString = programName;
+    for (const String& word : args) run.commandString += "  " + word;
+
+    const qv::ExplorerProgram program = qvLumiProgram();
+    const qv::OptionRoutine optionWord = [&settings, &plots](const String& word, const StringList& words,
+                                                             int64_t index) {
+        return qvLumiOptionWord(settings, word, words, index, &plots.writers);
+    };
+    qv::readExplorerDefaultsFiles(program, optionWord, qv::programDirectory(programName), plots.writers);
+    qvLumiArgumentsCommandLine(args, settings, run, plots.writers);
+    if (settings.qvLumiGalCrossingGLonCenterL.empty())
+        qv::explorerFatalError(plots.writers, "must supply -qvLumiGalCrossingGLonCenterL values");
+    if (run.InputNames.empty()) run.InputNames.push_back(".");
+    printSettingsEcho(settings);
+    qv::printOut(" This %s command = %s\n", kLanguageName, run.commandString.c_str());
+    if (settings.qvLumiThreads >= 1) qv::setPngThreadLimit(plots.writers, settings.qvLumiThreads);
+    run.csv580Threshold = settings.qvLumi580Csv;
+
+    const Settings& fixed = settings;
+    for (double centre : fixed.qvLumiGalCrossingGLonCenterL) {
+        data.gLonCenter = centre;
+        readDataDir(fixed, run, data, plots.writers);
+        plotPrep(data);
+        plots.titleText = data.plotTitle;
+        for (const Stage& stage : kPlotStages) stage.run(fixed, data, run, plots);
+    }
+
+    qv::joinAllPngWriters(plots.writers);
+    printClosingReport(settings, run);
+}
+
+}  // namespace qvlumi

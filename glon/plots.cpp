@@ -1,0 +1,165 @@
+#include "glon/plots.h"
+
+#include <cmath>
+
+#include "explorer_common/explorer_containers.h"
+#include "explorer_common/explorer_output.h"
+#include "plot/ticks.h"
+#include "runtime/ascii.h"
+#include "runtime/text.h"
+
+namespace qvlumi {
+
+namespace {
+
+// "P%05.1f" or "N%05.1f" of a value, with the bytes a file name may not hold
+// replaced by "_".
+String signedNamePart(double value) {
+    const bool positive = value >= 0.0;
+    return qv::fileNamePart(
+        qv::formatString(positive ? "P%05.1f" : "N%05.1f", qv::cleanNan(positive ? value : -value)));
+}
+
+// The ten nice steps of the 510 levels.
+constexpr double kLevelSteps[] = {1.0, 1.5, 2.0, 2.5, 3.0, 4.0, 5.0, 6.0, 8.0, 10.0};
+
+}  // namespace
+
+const char kPlottingRule[] = " ================================";
+
+String plotFileName(const String& name, double gLonCenter, double near) {
+    return name + signedNamePart(gLonCenter) + signedNamePart(near) + ".png";
+}
+
+bool plotGate(const Settings& settings, const GLonDataSet& data, RunState& run, int64_t number) {
+    run.plotCountdown -= 1;
+    return settings.qvLumiPlotRangeL[0] <= number && number <= settings.qvLumiPlotRangeL[1] &&
+           data.velGLatP90CountSum != 0;
+}
+
+void printPlottingLine(const RunState& run, const String& fileName) {
+    qv::printOut("\n  %lld plotting %s%s\n", (long long)run.plotCountdown, fileName.c_str(), kPlottingRule);
+}
+
+void setGLatAxis(qv::Axes& axes) {
+    // Only the ticks: the limits are set by each plot.
+    axes.xTicks = {-90.0, -45.0, 0.0, 45.0, 90.0};
+    axes.xTickLabels = {"-90", "-45", "0", "45", "90"};
+    axes.xTicksSet = 1;
+    axes.xLabel = "Galactic Latitude (degrees)";
+}
+
+void saveLumiFigure(qv::PlotContext& plots, qv::Figure figure, const RunState& run) {
+    qv::refuseInputAsOutput(figure.fileName, run.archivePaths, plots.writers);
+    qv::saveFigure(plots, std::move(figure));
+}
+
+void runningValueRange(const DoubleArray& values, double& smallest, double& largest) {
+    smallest = 1e300;
+    largest = -1e300;
+    for (double v : values) {
+        if (!(smallest < v)) smallest = v;
+        if (!(largest > v)) largest = v;
+    }
+}
+
+DoubleArray velGLatLevels(double smallest, double largest) {
+    const DoubleArray all = qv::maxNTicks(smallest, largest, 101, kLevelSteps, 1);
+    size_t i0 = 0;
+    for (size_t k = 0; k < all.size(); ++k)
+        if (all[k] < smallest) i0 = k;
+    size_t i1 = all.size();
+    for (size_t k = 0; k < all.size(); ++k)
+        if (all[k] > largest) {
+            i1 = k + 1;
+            break;
+        }
+    if (i1 < i0 + 3) return all;
+    return DoubleArray(all.begin() + std::ptrdiff_t(i0), all.begin() + std::ptrdiff_t(i1));
+}
+
+void plotVelGLat(const Settings& settings, const GLonDataSet& data, RunState& run, qv::PlotContext& plots) {
+    if (!plotGate(settings, data, run, 510)) return;
+    const String fileName = plotFileName("qvLumi510velGLat", data.gLonCenter, settings.qvLumiGalCrossingGLonNear);
+    printPlottingLine(run, fileName);
+    double smallest = 0.0, largest = 0.0;
+    runningValueRange(data.velGLatP90, smallest, largest);
+    const int64_t count = int64_t(data.velGLatP90.size());
+    const double mean = count > 0 ? qv::pairwiseSumContiguous(data.velGLatP90.data(), count) / double(count) : NAN;
+    qv::printOut("                         velGLatP90CountNonzero = %lld of 181\n\n"
+                 "                         np.nanmax(velGLatP90) = %s\n"
+                 "                         np.mean(velGLatP90) = %s\n"
+                 "                         np.nanmin(velGLatP90) = %s\n",
+                 (long long)data.velGLatP90CountNonzero, qv::formatFloatRepr(largest).c_str(),
+                 qv::formatFloatRepr(mean).c_str(), qv::formatFloatRepr(smallest).c_str());
+
+    qv::Figure figure = qv::newFigure(plots, fileName);
+    qv::Axes& axes = figure.axes;
+    const int64_t rows = data.fileFreqBinQty;
+    qv::ContourSet set;
+    set.nx = int32_t(kLatColumns);
+    set.ny = int32_t(rows);
+    set.x.resize(size_t(rows * kLatColumns));
+    set.y.resize(size_t(rows * kLatColumns));
+    for (int64_t r = 0; r < rows; ++r) {
+        for (int64_t c = 0; c < kLatColumns; ++c) {
+            set.x[size_t(r * kLatColumns + c)] = double(c - 90);
+            set.y[size_t(r * kLatColumns + c)] = data.velocityAxis[size_t(r)];
+        }
+    }
+    set.z = data.velGLatP90;
+    set.levels = velGLatLevels(smallest, largest);
+    set.asLines = 0;
+    const DoubleArray levels = set.levels;
+    qv::addContourSet(axes, std::move(set));
+
+    const qv::ColorRgb white{1.0f, 1.0f, 1.0f};
+    qv::addAxisLine(axes, true, 0.0, white, kReferenceLineWidthPx);
+    for (double x : {-45.0, 0.0, 45.0}) qv::addAxisLine(axes, false, x, white, kReferenceLineWidthPx);
+
+    axes.colorBar = 1;
+    axes.colorBarBounds = levels;
+    if (!levels.empty()) {
+        axes.colorBarMin = levels.front();
+        axes.colorBarMax = levels.back();
+    }
+    axes.colorBarPad = 0.06;
+    axes.xMin = -90.0;
+    axes.xMax = 90.0;
+    axes.xLimitsSet = 1;
+    setGLatAxis(axes);
+    axes.yMin = -data.velocitySpanMax;
+    axes.yMax = data.velocitySpanMax;
+    axes.yLimitsSet = 1;
+    axes.yLabel = "Interpolated Velocity (km/s) by Galactic Latitude\nVelocity Count: Sum=" +
+                  qv::formatThousands(data.velGLatP90CountSum) +
+                  qv::formatString(" Nonzero=%lld of 181", (long long)data.velGLatP90CountNonzero);
+    saveLumiFigure(plots, std::move(figure), run);
+}
+
+void plotVelGLatCount(const Settings& settings, const GLonDataSet& data, RunState& run, qv::PlotContext& plots) {
+    if (!plotGate(settings, data, run, 511)) return;
+    const String fileName =
+        plotFileName("qvLumi511velGLatCount", data.gLonCenter, settings.qvLumiGalCrossingGLonNear);
+    printPlottingLine(run, fileName);
+    qv::Figure figure = qv::newFigure(plots, fileName);
+    qv::Axes& axes = figure.axes;
+    DoubleArray x(static_cast<size_t>(kLatColumns)), y(static_cast<size_t>(kLatColumns));
+    for (int64_t c = 0; c < kLatColumns; ++c) {
+        x[size_t(c)] = double(c - 90);
+        y[size_t(c)] = double(data.velGLatP90Count[size_t(c)]);
+    }
+    qv::addLineSeries(axes, qv::newLineSeriesXY(x, y, "C0", 1.5));
+    axes.xMin = -92.0;
+    axes.xMax = 92.0;
+    axes.xLimitsSet = 1;
+    setGLatAxis(axes);
+    qv::printOut("                         velGLatP90CountNonzero = %lld of 181\n\n",
+                 (long long)data.velGLatP90CountNonzero);
+    axes.yLabel = "Velocity Data Counts by Galactic Latitude\nVelocity Count: Sum=" +
+                  qv::formatThousands(data.velGLatP90CountSum) +
+                  qv::formatString(" Nonzero = %lld of 181", (long long)data.velGLatP90CountNonzero);
+    saveLumiFigure(plots, std::move(figure), run);
+}
+
+}  // namespace qvlumi

@@ -1,0 +1,55 @@
+// The galactic longitude explorer's data and working state, owned by the
+// driver for the whole run and handed to the stages that read or fill them.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/containers.h"
+
+namespace qvlumi {
+
+using qv::DoubleArray;
+using qv::Int64Array;
+using qv::String;
+using qv::StringList;
+
+// Columns of every per-latitude array: latitude -90 .. 90 at index b + 90.
+constexpr int64_t kLatColumns = 181;
+
+// What readDataDir fills from the archives of one centre, and the velocity
+// quantities of plotPrep.
+struct GLonDataSet {
+    double gLonCenter = 0.0;  // the centre longitude being explored, degrees
+    String fileNameLast;      // the last archive used, as listed or typed
+    String fileObsName;       // the first used archive's observatory name, or the qvTKObsName setting
+    String antXTVTName;       // the first used archive's signal name, "AntXTVT" when it has none
+    double fileFreqMin = 0.0;  // MHz
+    double fileFreqMax = 0.0;
+    int64_t fileFreqBinQty = 0;  // velocity rows of velGLatP90
+    // fileFreqBinQty rows by 181 columns, row-major; row 0 the most negative
+    // velocity; the average of each latitude with data, floored at 1.0.
+    DoubleArray velGLatP90;
+    Int64Array velGLatP90Count;  // 181
+    int64_t velGLatP90CountSum = 0;
+    int64_t velGLatP90CountNonzero = 0;
+
+    // Set by plotPrep.
+    String plotTitle;
+    double velocitySpanMax = 0.0;
+    DoubleArray velocityAxis;  // fileFreqBinQty velocities in km/s
+};
+
+// The driver's own run fields.
+struct RunState {
+    double startSeconds = 0.0;
+    String commandString;    // program name, then two blanks and each command word
+    StringList InputNames;   // the input words as typed; ["."] when none was given
+    int64_t plotCountdown = 25;  // shown in every plotting line, runs on over all centres
+    // The 580 CSV threshold as it stands: the setting at first, replaced by
+    // each plot 580 when the fraction option is in use.
+    double csv580Threshold = -9999.0;
+    // Every archive read in the run, so that no output replaces one.
+    StringList archivePaths;
+};
+
+}  // namespace qvlumi
