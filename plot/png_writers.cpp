@@ -29,11 +29,15 @@ void finishJob(PngWriterPool& pool, std::unique_ptr<PngJob> job, bool report) {
     if (failed && report && pool.onFailure) pool.onFailure(fileName);
 }
 
+// Canvases kept for the next drawing writers: a few save their setting up,
+// more would hold memory through the stages that draw nothing.
+constexpr size_t kSpareCanvases = 2;
+
 // Keeps the canvas of a finished drawing writer for the next one.
 void recycleRender(PngWriterPool& pool, PngWriter& writer) {
     if (writer.render == nullptr) return;
     pool.figureBytesInFlight -= writer.figureBytes;
-    if (writer.render->canvas != nullptr && int64_t(pool.spareCanvases.size()) < std::max<int64_t>(pool.limit, 1))
+    if (writer.render->canvas != nullptr && pool.spareCanvases.size() < kSpareCanvases)
         pool.spareCanvases.push_back(std::move(writer.render->canvas));
     writer.render.reset();
 }
@@ -291,8 +295,7 @@ bool queueFigureRender(PngWriterPool& pool, Figure& figure, TitlePlacement place
     } else {
         // No thread: the picture is drawn and written here and checked at once.
         renderAndWritePngThread(render.get());
-        if (int64_t(pool.spareCanvases.size()) < std::max<int64_t>(pool.limit, 1))
-            pool.spareCanvases.push_back(std::move(render->canvas));
+        if (pool.spareCanvases.size() < kSpareCanvases) pool.spareCanvases.push_back(std::move(render->canvas));
         finishJob(pool, std::move(job), true);
     }
     return true;

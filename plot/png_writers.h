@@ -47,9 +47,10 @@ struct FigureRender {
 };
 
 // Most bytes of figure data and canvases the drawing writers hold at once
+// (640 MB: about five figures of a day's data)
 // (a canvas of a 1920 x 1440 figure takes 119 MB); a figure larger than this
 // alone is drawn when no other writer runs.
-constexpr int64_t kFigureBytesInFlight = int64_t(1) << 30;
+constexpr int64_t kFigureBytesInFlight = int64_t(640) << 20;
 
 // The writers of one program, owned by its driver (inside its PlotContext).
 //
@@ -67,7 +68,7 @@ struct PngWriterPool {
     std::vector<PngWriter> running;  // oldest first
     int32_t limit = 0;               // most writers at once; 0 = decided from the processors on the next picture
     std::function<void(const String& fileName)> onFailure;
-    // Canvases of finished drawing writers, handed to the next ones.
+    // Canvases of finished drawing writers (a few), handed to the next ones.
     std::vector<std::unique_ptr<Canvas>> spareCanvases;
     int64_t figureBytesInFlight = 0;  // figure data and canvases of the drawing writers running
 
