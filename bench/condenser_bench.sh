@@ -4,7 +4,8 @@
 # spectra, one file per day) of observations, and runs qvMerk with every
 # default plot on them. Prints wall time, user time and peak memory of each
 # run, the reader's speed, the Python peer pipeline's time on the same day
-# (15 worker processes), and compares every output file of the day run with
+# (15 worker processes), the time of each stage and the peak memory after it
+# (asked through QV_STAGE_TIMES), and compares every output file of the day run with
 # 1 writer thread against the default run byte for byte (the threads option
 # in the command echo and the run's own clock lines aside).
 #
@@ -28,15 +29,19 @@ merk=$build/condenser/qvMerk
 gen=$build/tools/sampleobs/qvSampleObs
 
 # Runs qvMerk in its own folder under /usr/bin/time; prints one result line.
+# With QV_STAGE_TIMES set, qvMerk writes each stage's time and the peak
+# memory so far to standard error: kept in stages_LABEL.txt and shown.
 timed_run() {
-    local label=$1 folder=$2
-    shift 2
+    local label=$1 folder=$2 stages=$3
+    shift 3
     mkdir -p "$folder"
-    (cd "$folder" && /usr/bin/time -f "%e %U %M" -o ../time_$label.txt "$merk" "$@" > console.txt) ||
+    (cd "$folder" && if [ "$stages" = stages ]; then export QV_STAGE_TIMES=1; fi &&
+        /usr/bin/time -f "%e %U %M" -o ../time_$label.txt "$merk" "$@" > console.txt 2> ../stages_$label.txt) ||
         { tail -n 20 "$folder/console.txt"; exit 1; }
     read -r wall user peak < "$out/time_$label.txt"
     printf "%-22s wall %7.2f s   user %7.2f s   peak memory %7.1f MB\n" "$label" "$wall" "$user" \
         "$(echo "$peak / 1024" | bc -l)"
+    if [ "$stages" = stages ]; then sed 's/^/    /' "$out/stages_$label.txt"; fi
 }
 
 # Every file of two output folders byte for byte, after taking the threads
@@ -47,7 +52,7 @@ compare_outputs() {
 import os, re, sys
 a, b = sys.argv[1], sys.argv[2]
 names = sorted(os.listdir(a))
-clock = re.compile(rb"^.*(now = |local time).*$", re.I | re.M)
+clock = re.compile(rb"^.*(now = |local time|took [0-9]+ seconds).*$", re.I | re.M)
 differ = 0
 for name in names:
     x = open(os.path.join(a, name), "rb").read()
@@ -76,10 +81,10 @@ echo "== reader alone"
 [ $month = 1 ] && "$build/bench/reader_bench" "$out/month" 1
 
 echo "== qvMerk, every default plot"
-timed_run day_default "$out/day_default" ../day
-timed_run day_1_thread "$out/day_1_thread" ../day -qvMerkThreads 1
+timed_run day_default "$out/day_default" stages ../day
+timed_run day_1_thread "$out/day_1_thread" quiet ../day -qvMerkThreads 1
 compare_outputs "$out/day_default" "$out/day_1_thread"
-[ $month = 1 ] && timed_run month_default "$out/month_default" ../month
+[ $month = 1 ] && timed_run month_default "$out/month_default" stages ../month
 
 echo "== Python peer pipeline on the day, 15 processes"
 if [ -f "$shared/bench/peer_pipeline.py" ]; then

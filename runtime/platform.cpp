@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -105,6 +106,12 @@ void joinThread(ThreadHandle& handle) {
     if (!handle.valid) return;
     pthread_join(pthread_t(handle.id), nullptr);
     handle.valid = false;
+}
+
+int64_t peakResidentBytes() {
+    struct rusage usage;
+    if (getrusage(RUSAGE_SELF, &usage) != 0) return 0;
+    return int64_t(usage.ru_maxrss) * 1024;  // kilobytes on Linux
 }
 
 }  // namespace qv

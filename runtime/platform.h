@@ -27,6 +27,8 @@ bool sameFile(const String& a, const String& b);
 
 // Seconds from an arbitrary start, monotonic, high resolution.
 double monotonicSeconds();
+// The most memory the process has held in RAM so far, in bytes (0 when unknown).
+int64_t peakResidentBytes();
 
 // Processors this process may run on (its affinity mask).
 int activeProcessorCount();

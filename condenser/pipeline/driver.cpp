@@ -1,6 +1,7 @@
 #include "condenser/pipeline/driver.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -209,7 +210,17 @@ void qvMerkMain(const StringList& args, const String& programName) {
     if (settings.qvMerkThreads >= 1) qv::setPngThreadLimit(plots.writers, settings.qvMerkThreads);
     // Every figure draws a grid when -qvMerkDispGrid asks for one.
     plots.grid = settings.qvMerkDispGrid != 0;
-    for (const Stage& stage : kStages) stage.run(settings, state, plots);
+    // With QV_STAGE_TIMES in the environment (the benchmark sets it) each
+    // stage's wall time and the peak memory so far go to standard error;
+    // normal runs print nothing more and the console is the same either way.
+    const bool stageTimes = std::getenv("QV_STAGE_TIMES") != nullptr;
+    for (const Stage& stage : kStages) {
+        const double start = stageTimes ? qv::monotonicSeconds() : 0.0;
+        stage.run(settings, state, plots);
+        if (stageTimes)
+            std::fprintf(stderr, "stage %8.3f s  peak %7.0f MB  %s\n", qv::monotonicSeconds() - start,
+                         double(qv::peakResidentBytes()) / 1e6, stage.name);
+    }
     // Every picture is written before the run ends; a failed one stops it.
     qv::joinAllPngWriters(plots.writers);
     registerFatalWriterPool(nullptr);
