@@ -29,16 +29,10 @@ void finishJob(PngWriterPool& pool, std::unique_ptr<PngJob> job, bool report) {
     if (failed && report && pool.onFailure) pool.onFailure(fileName);
 }
 
-// Canvases kept for the next drawing writers: a few save their setting up,
-// more would hold memory through the stages that draw nothing.
-constexpr size_t kSpareCanvases = 2;
-
-// Keeps the canvas of a finished drawing writer for the next one.
-void recycleRender(PngWriterPool& pool, PngWriter& writer) {
+// Releases the budget share of a joined drawing writer.
+void releaseRender(PngWriterPool& pool, PngWriter& writer) {
     if (writer.render == nullptr) return;
     pool.figureBytesInFlight -= writer.figureBytes;
-    if (writer.render->canvas != nullptr && pool.spareCanvases.size() < kSpareCanvases)
-        pool.spareCanvases.push_back(std::move(writer.render->canvas));
     writer.render.reset();
 }
 
@@ -47,16 +41,18 @@ void joinOldest(PngWriterPool& pool, bool report) {
     PngWriter writer = std::move(pool.running.front());
     pool.running.erase(pool.running.begin());
     joinThread(writer.thread);
-    recycleRender(pool, writer);
+    releaseRender(pool, writer);
     finishJob(pool, std::move(writer.job), report);
 }
 
 // What a drawing writer thread runs: the figure on its canvas, the trim, the
-// figure's data freed, then the encoder.
+// canvas and the figure's data freed (so a finished drawing holds no memory
+// through the stages that draw nothing), then the encoder.
 void* renderAndWritePngThread(void* arg) {
     FigureRender& render = *static_cast<FigureRender*>(arg);
     drawFigure(*render.canvas, render.figure, render.placement);
     trimCanvasToJob(*render.canvas, *render.job);
+    render.canvas.reset();
     render.figure = Figure{};
     writePng(*render.job);
     return nullptr;
@@ -173,8 +169,6 @@ PngWriterPool& PngWriterPool::operator=(PngWriterPool&& other) noexcept {
         other.running.clear();
         limit = other.limit;
         onFailure = std::move(other.onFailure);
-        spareCanvases = std::move(other.spareCanvases);
-        other.spareCanvases.clear();
         figureBytesInFlight = other.figureBytesInFlight;
         other.figureBytesInFlight = 0;
     }
@@ -279,12 +273,7 @@ bool queueFigureRender(PngWriterPool& pool, Figure& figure, TitlePlacement place
     render->figure = std::move(figure);
     render->placement = placement;
     render->job = job.get();
-    if (pool.spareCanvases.empty()) {
-        render->canvas = std::make_unique<Canvas>();
-    } else {
-        render->canvas = std::move(pool.spareCanvases.back());
-        pool.spareCanvases.pop_back();
-    }
+    render->canvas = std::make_unique<Canvas>();
     PngWriter writer;
     if (startThread(writer.thread, renderAndWritePngThread, render.get())) {
         writer.job = std::move(job);
@@ -295,7 +284,6 @@ bool queueFigureRender(PngWriterPool& pool, Figure& figure, TitlePlacement place
     } else {
         // No thread: the picture is drawn and written here and checked at once.
         renderAndWritePngThread(render.get());
-        if (pool.spareCanvases.size() < kSpareCanvases) pool.spareCanvases.push_back(std::move(render->canvas));
         finishJob(pool, std::move(job), true);
     }
     return true;

@@ -68,8 +68,6 @@ struct PngWriterPool {
     std::vector<PngWriter> running;  // oldest first
     int32_t limit = 0;               // most writers at once; 0 = decided from the processors on the next picture
     std::function<void(const String& fileName)> onFailure;
-    // Canvases of finished drawing writers (a few), handed to the next ones.
-    std::vector<std::unique_ptr<Canvas>> spareCanvases;
     int64_t figureBytesInFlight = 0;  // figure data and canvases of the drawing writers running
 
     PngWriterPool() = default;
