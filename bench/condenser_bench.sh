@@ -39,8 +39,9 @@ timed_run() {
         /usr/bin/time -f "%e %U %M" -o ../time_$label.txt "$merk" "$@" > console.txt 2> ../stages_$label.txt) ||
         { tail -n 20 "$folder/console.txt"; exit 1; }
     read -r wall user peak < "$out/time_$label.txt"
+    # /usr/bin/time gives KiB; MB here are 10^6 bytes, as the stage lines'.
     printf "%-22s wall %7.2f s   user %7.2f s   peak memory %7.1f MB\n" "$label" "$wall" "$user" \
-        "$(echo "$peak / 1024" | bc -l)"
+        "$(echo "$peak * 1024 / 1000000" | bc -l)"
     if [ "$stages" = stages ]; then sed 's/^/    /' "$out/stages_$label.txt"; fi
 }
 
@@ -84,7 +85,11 @@ echo "== qvMerk, every default plot"
 timed_run day_default "$out/day_default" stages ../day
 timed_run day_1_thread "$out/day_1_thread" quiet ../day -qvMerkThreads 1
 compare_outputs "$out/day_default" "$out/day_1_thread"
-[ $month = 1 ] && timed_run month_default "$out/month_default" stages ../month
+if [ $month = 1 ]; then
+    timed_run month_default "$out/month_default" stages ../month
+    read -r _ _ peak < "$out/time_month_default.txt"
+    echo "month peak memory = $(echo "scale=2; $peak * 1024 / 530841600" | bc)x the raw spectra (goal: under 6x)"
+fi
 
 echo "== Python peer pipeline on the day, 15 processes"
 if [ -f "$shared/bench/peer_pipeline.py" ]; then

@@ -55,6 +55,9 @@ void* renderAndWritePngThread(void* arg) {
     render.canvas.reset();
     render.figure = Figure{};
     writePng(*render.job);
+    // The trim's and the encoder's buffers were freed into this thread's own
+    // heap; left there they would add to the peak of the stages that follow.
+    releaseFreedMemory();
     return nullptr;
 }
 

@@ -29,6 +29,9 @@ bool sameFile(const String& a, const String& b);
 double monotonicSeconds();
 // The most memory the process has held in RAM so far, in bytes (0 when unknown).
 int64_t peakResidentBytes();
+// Hands memory freed by this thread back to the system where the allocator
+// keeps it otherwise (each thread's own heap); nothing where it does not.
+void releaseFreedMemory();
 
 // Processors this process may run on (its affinity mask).
 int activeProcessorCount();
