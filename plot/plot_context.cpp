@@ -20,4 +20,10 @@ void saveFigure(PlotContext& context, Figure figure) {
     queuePngWrite(context.writers, context.canvas, figure.fileName);
 }
 
+void saveFigureDrawnBy(PlotContext& context, Figure figure, FigureDrawer drawer) {
+    if (context.drawOnWriters && queueFigureRender(context.writers, figure, context.titlePlacement, drawer)) return;
+    drawer(context.canvas, figure);
+    queuePngWrite(context.writers, context.canvas, figure.fileName);
+}
+
 }  // namespace qv

@@ -36,4 +36,8 @@ Figure newFigure(const PlotContext& context, const String& fileName);
 // pass it with std::move (a large heat map is never copied).
 void saveFigure(PlotContext& context, Figure figure);
 
+// saveFigure for a figure drawn by a routine of its own instead of
+// drawFigure (which must read nothing but the canvas and the figure).
+void saveFigureDrawnBy(PlotContext& context, Figure figure, FigureDrawer drawer);
+
 }  // namespace qv

@@ -50,7 +50,10 @@ void joinOldest(PngWriterPool& pool, bool report) {
 // through the stages that draw nothing), then the encoder.
 void* renderAndWritePngThread(void* arg) {
     FigureRender& render = *static_cast<FigureRender*>(arg);
-    drawFigure(*render.canvas, render.figure, render.placement);
+    if (render.drawer != nullptr)
+        render.drawer(*render.canvas, render.figure);
+    else
+        drawFigure(*render.canvas, render.figure, render.placement);
     trimCanvasToJob(*render.canvas, *render.job);
     render.canvas.reset();
     render.figure = Figure{};
@@ -261,7 +264,7 @@ void queuePngWrite(PngWriterPool& pool, const Canvas& canvas, const String& file
     }
 }
 
-bool queueFigureRender(PngWriterPool& pool, Figure& figure, TitlePlacement placement) {
+bool queueFigureRender(PngWriterPool& pool, Figure& figure, TitlePlacement placement, FigureDrawer drawer) {
     if (figure.axes.background != nullptr || figure.axes.drawHook != nullptr) return false;
     prepareWriter(pool, figure.fileName);
     // The figure's data and the canvas it is drawn on (float RGB and coverage).
@@ -275,6 +278,7 @@ bool queueFigureRender(PngWriterPool& pool, Figure& figure, TitlePlacement place
     auto render = std::make_unique<FigureRender>();
     render->figure = std::move(figure);
     render->placement = placement;
+    render->drawer = drawer;
     render->job = job.get();
     render->canvas = std::make_unique<Canvas>();
     PngWriter writer;

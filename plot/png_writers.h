@@ -39,9 +39,13 @@ struct PngWriter {
 
 // What a drawing writer owns while it runs: the figure, where its title goes,
 // the canvas it draws on and the job it trims the canvas into.
+// A figure drawn by a routine of its own (not drawFigure).
+using FigureDrawer = void (*)(Canvas& canvas, const Figure& figure);
+
 struct FigureRender {
     Figure figure;
     TitlePlacement placement = TitlePlacement::AboveBox;
+    FigureDrawer drawer = nullptr;  // null: drawFigure with placement
     std::unique_ptr<Canvas> canvas;
     PngJob* job = nullptr;
 };
@@ -91,7 +95,8 @@ void queuePngWrite(PngWriterPool& pool, const Canvas& canvas, const String& file
 // figure: the file and its bytes, the joins and the failure reports are those
 // of the main thread drawing it. Figures that borrow data (a background
 // picture or a drawing hook) are not taken: false, and the caller draws them.
-bool queueFigureRender(PngWriterPool& pool, Figure& figure, TitlePlacement placement);
+bool queueFigureRender(PngWriterPool& pool, Figure& figure, TitlePlacement placement,
+                       FigureDrawer drawer = nullptr);
 
 // The picture queuePngWrite hands to a writer: the ink box of the canvas as
 // 8-bit pixels, cut to the rows and columns that are not white, with a white

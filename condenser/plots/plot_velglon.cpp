@@ -483,9 +483,7 @@ void drawVelGLonPolar(qv::Canvas& canvas, const qv::Figure& figure) {
 void plotVelGLonPolar(const CondenserState& state, qv::PlotContext& plots, const VelGLonSummary& summary,
                       const String& fileName, bool counts) {
     printPlottingLine(state, fileName);
-    const qv::Figure figure = newVelGLonPolarFigure(state, plots, summary, fileName, counts);
-    drawVelGLonPolar(plots.canvas, figure);
-    qv::queuePngWrite(plots.writers, plots.canvas, figure.fileName);
+    qv::saveFigureDrawnBy(plots, newVelGLonPolarFigure(state, plots, summary, fileName, counts), drawVelGLonPolar);
 }
 
 void plotVelGLon(const Settings& settings, const CondenserState& state, qv::PlotContext& plots) {

@@ -134,6 +134,15 @@ TEST(PlotSave, WriterThreadsDrawTheSameBytesAsTheMainThread) {
                 const String file = name + (context == &onMain ? "_main.png" : "_writer.png");
                 Figure f = k % 2 == 0 ? sampleHeatMap(file) : sampleLinePlot(file);
                 if (k == 4) f.width = 900;
+                if (k == 5) {
+                    // A figure with a drawing routine of its own.
+                    saveFigureDrawnBy(*context, std::move(f), [](Canvas& canvas, const Figure& figure) {
+                        resizeCanvas(canvas, figure.width, figure.height);
+                        drawThickLine(canvas, 10.0, 20.0, figure.width - 30.0, figure.height - 5.0, 7.5);
+                        blendCoverage(canvas, colorByName("C0"));
+                    });
+                    continue;
+                }
                 saveFigure(*context, std::move(f));
             }
         }
