@@ -1,7 +1,6 @@
 #include "galaxy/driver.h"
 
-#include <cstdio>
-
+#include "explorer_common/command_line.h"
 #include "explorer_common/defaults_file.h"
 #include "explorer_common/explorer_fatal.h"
 #include "galaxy/arm_maps.h"
@@ -15,7 +14,6 @@
 #include "galaxy/velocity_edges.h"
 #include "galaxy/velocity_map.h"
 #include "plot/png_writers.h"
-#include "runtime/ascii.h"
 #include "runtime/calendar.h"
 #include "runtime/platform.h"
 #include "runtime/text.h"
@@ -72,13 +70,6 @@ const Stage kPlotStages[] = {
     {"gLonSpectra plots 601 to 614 and 710", stageSpectra},
 };
 
-void printStartLines() {
-    qv::printOut("\n         For help, run\n            qvBrin -help\n\n=================================================\n");
-    std::fflush(stdout);
-    qv::printOut(" Local time = %s\n", qv::localTimeText().c_str());
-    qv::printOut(" programRevision = %s\n\n", kQvBrinRevisionText);
-}
-
 void printSettingsEcho(const Settings& settings) {
     qv::printOut("\n   qvTKObsName = %s\n\n   qvBrin510Csv = %lld\n   qvBrin540edgesUFile = %s\n"
                  "   qvBrin540edgesLFile = %s\n   qvBrinVelGLonEdgeLevelL = %s\n\n   qvBrin61XGain           = %s\n\n"
@@ -113,46 +104,11 @@ String elapsedTimeText(double elapsedSeconds) {
 
 void qvBrinArgumentsCommandLine(const StringList& args, Settings& settings, RunState& run,
                                 qv::PngWriterPool& writers) {
-    const qv::ExplorerProgram program = qvBrinProgram();
     const qv::OptionRoutine optionWord = [&settings, &writers](const String& word, const StringList& words,
                                                                int64_t index) {
         return qvBrinOptionWord(settings, word, words, index, &writers);
     };
-    qv::printOut("\n   qvBrinArgumentsCommandLine ===============\n");
-    if (args.empty()) qv::printHelpTable(program);
-    const int64_t count = int64_t(args.size());
-    for (int64_t i = 0; i < count;) {
-        const String& word = args[size_t(i)];
-        if (word.empty()) {
-            ++i;
-            continue;
-        }
-        if (word[0] != '-') {
-            // A word starting with "#" ends the command line.
-            if (word[0] == '#') break;
-            run.InputNames.push_back(word);
-            ++i;
-            continue;
-        }
-        size_t skip = 1;
-        if (word.size() > 1 && word[1] == '-') skip = 2;
-        const String lower = qv::lowerAsciiCopy(std::string_view(word).substr(skip));
-        if (lower == "help" || lower == "h") qv::printHelpTable(program);
-        if (lower == "qvdefaultsfile") {
-            if (i + 1 < count) qv::readExplorerDefaultsFile(program, optionWord, args[size_t(i + 1)], writers);
-            i += 2;
-            continue;
-        }
-        const int64_t used = qvBrinOptionWord(settings, lower, args, i, &writers);
-        if (used > 0) {
-            i += used;
-            continue;
-        }
-        const bool ignored = (lower.size() >= 2 && lower.compare(0, 2, "qx") == 0) ||
-                             (lower.size() >= 4 && lower.compare(0, 4, "qvqv") == 0);
-        if (!ignored) qv::explorerFatalError(writers, qv::unrecognizedCommandWordMessage(program, word));
-        ++i;
-    }
+    qv::readExplorerCommandLine(qvBrinProgram(), args, optionWord, optionWord, run.InputNames, writers);
 }
 
 void qvBrinMain(const StringList& args, const String& programName) {
@@ -166,11 +122,10 @@ void qvBrinMain(const StringList& args, const String& programName) {
     qv::stopOnPngFailure(plots.writers);
     run.startSeconds = qv::monotonicSeconds();
 
-    printStartLines();
-    run.commandText = programName;
-    for (const String& word : args) run.commandText += "  " + word;
-
     const qv::ExplorerProgram program = qvBrinProgram();
+    qv::printExplorerStartLines(program);
+    run.commandText = qv::commandTextOf(programName, args);
+
     const qv::OptionRoutine optionWord = [&settings, &plots](const String& word, const StringList& words,
                                                              int64_t index) {
         return qvBrinOptionWord(settings, word, words, index, &plots.writers);

@@ -1,14 +1,12 @@
 #include "glon/driver.h"
 
-#include <cstdio>
-
+#include "explorer_common/command_line.h"
 #include "explorer_common/defaults_file.h"
 #include "explorer_common/explorer_fatal.h"
 #include "glon/arms.h"
 #include "glon/plots.h"
 #include "glon/reader.h"
 #include "plot/png_writers.h"
-#include "runtime/ascii.h"
 #include "runtime/calendar.h"
 #include "runtime/platform.h"
 #include "runtime/text.h"
@@ -46,13 +44,6 @@ const Stage kPlotStages[] = {
     {"plot 580 galArmsSunI", stage580},     {"plot 581 galArmsSunIMag5", stage581},
     {"plot 582 galArmsSunRIMag5", stage582},
 };
-
-void printStartLines() {
-    qv::printOut("\n         For help, run\n            qvLumi -help\n\n=================================================\n");
-    std::fflush(stdout);
-    qv::printOut(" Local time = %s\n", qv::localTimeText().c_str());
-    qv::printOut(" programRevision = %s\n\n", kQvLumiRevisionText);
-}
 
 String centreListText(const DoubleArray& centres) {
     String text = "[";
@@ -119,46 +110,11 @@ void plotPrep(GLonDataSet& data) {
 
 void qvLumiArgumentsCommandLine(const StringList& args, Settings& settings, RunState& run,
                                 qv::PngWriterPool& writers) {
-    const qv::ExplorerProgram program = qvLumiProgram();
     const qv::OptionRoutine optionWord = [&settings, &writers](const String& word, const StringList& words,
                                                                int64_t index) {
         return qvLumiOptionWord(settings, word, words, index, &writers);
     };
-    qv::printOut("\n   qvLumiArgumentsCommandLine ===============\n");
-    if (args.empty()) qv::printHelpTable(program);
-    const int64_t count = int64_t(args.size());
-    for (int64_t i = 0; i < count;) {
-        const String& word = args[size_t(i)];
-        if (word.empty()) {
-            ++i;
-            continue;
-        }
-        if (word[0] != '-') {
-            // A word starting with "#" ends the command line.
-            if (word[0] == '#') break;
-            run.InputNames.push_back(word);
-            ++i;
-            continue;
-        }
-        size_t skip = 1;
-        if (word.size() > 1 && word[1] == '-') skip = 2;
-        const String lower = qv::lowerAsciiCopy(std::string_view(word).substr(skip));
-        if (lower == "help" || lower == "h") qv::printHelpTable(program);
-        if (lower == "qvdefaultsfile") {
-            if (i + 1 < count) qv::readExplorerDefaultsFile(program, optionWord, args[size_t(i + 1)], writers);
-            i += 2;
-            continue;
-        }
-        const int64_t used = qvLumiOptionWord(settings, lower, args, i, &writers);
-        if (used > 0) {
-            i += used;
-            continue;
-        }
-        const bool ignored = (lower.size() >= 2 && lower.compare(0, 2, "qx") == 0) ||
-                             (lower.size() >= 4 && lower.compare(0, 4, "qvqv") == 0);
-        if (!ignored) qv::explorerFatalError(writers, qv::unrecognizedCommandWordMessage(program, word));
-        ++i;
-    }
+    qv::readExplorerCommandLine(qvLumiProgram(), args, optionWord, optionWord, run.InputNames, writers);
 }
 
 void qvLumiMain(const StringList& args, const String& programName) {
@@ -172,11 +128,10 @@ void qvLumiMain(const StringList& args, const String& programName) {
     qv::stopOnPngFailure(plots.writers);
     run.startSeconds = qv::monotonicSeconds();
 
-    printStartLines();
-    run.commandString = programName;
-    for (const String& word : args) run.commandString += "  " + word;
-
     const qv::ExplorerProgram program = qvLumiProgram();
+    qv::printExplorerStartLines(program);
+    run.commandString = qv::commandTextOf(programName, args);
+
     const qv::OptionRoutine optionWord = [&settings, &plots](const String& word, const StringList& words,
                                                              int64_t index) {
         return qvLumiOptionWord(settings, word, words, index, &plots.writers);

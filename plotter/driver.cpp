@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "explorer_common/command_line.h"
 #include "explorer_common/explorer_fatal.h"
 #include "explorer_common/explorer_options.h"
 #include "plot/png_writers.h"
@@ -70,12 +71,6 @@ const Stage kStages[] = {
 };
 constexpr int kStageCount = int(sizeof kStages / sizeof kStages[0]);
 
-void printStartLines() {
-    qv::printOut("\n         For help, run\n            qvVesk -help\n\n%s\n", String(49, '=').c_str());
-    qv::printOut(" Local time = %s\n", qv::localTimeText().c_str());
-    qv::printOut(" programRevision = %s\n\n", kProgramRevision);
-}
-
 }  // namespace
 
 const Stage* driverStages(int* count) {
@@ -112,9 +107,8 @@ void qvVeskMain(const StringList& args, const String& programName) {
     qv::stopOnPngFailure(plots.writers);
 
     state.startSeconds = qv::monotonicSeconds();
-    printStartLines();
-    state.commandString = programName;
-    for (const String& word : args) state.commandString += "  " + word;
+    qv::printExplorerStartLines(qv::dataPlotterProgram({}, kProgramRevision));
+    state.commandString = qv::commandTextOf(programName, args);
 
     // Settings stage: both qvDefaults.txt files, then the command line.
     qvVeskArgumentsFiles(qv::programDirectory(programName), settings, plots.writers);

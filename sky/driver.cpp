@@ -1,7 +1,6 @@
 #include "sky/driver.h"
 
-#include <cstdio>
-
+#include "explorer_common/command_line.h"
 #include "explorer_common/explorer_fatal.h"
 #include "explorer_common/explorer_options.h"
 #include "plot/plot_context.h"
@@ -33,12 +32,6 @@ const PlotStage kPlotStages[] = {
     plotMollweideMaps,  // 520, 522, 523
 };
 
-String commandTextOf(const String& programName, const StringList& args) {
-    String text = programName;
-    for (const String& word : args) text += "  " + word;
-    return text;
-}
-
 void printClosingReport(const SkyMapperSettings& settings, const SkyState& state) {
     qv::printOut("\n qvTalvInput = %lld\n qvTalvPlotRangeL = [%lld, %lld]\n", (long long)settings.qvTalvInput,
                  (long long)settings.qvTalvPlotRangeL[0], (long long)settings.qvTalvPlotRangeL[1]);
@@ -66,16 +59,13 @@ void qvTalvMain(const StringList& args, const String& programName) {
     qv::PlotContext plots;
     qv::stopOnPngFailure(plots.writers);
 
-    qv::printOut("\n         For help, run\n            qvTalv -help\n\n"
-                 "=================================================\n");
-    qv::printOut(" Local time = %s\n", qv::localTimeText().c_str());
-    qv::printOut(" programRevision = %s\n\n", kProgramRevision);
+    qv::printExplorerStartLines(skyMapperProgramRecord());
 
     // The driver's one settings record: defaults, then the settings stage;
     // read-only afterwards.
     SkyMapperSettings settings;
     qvTalvInitDefaults(settings);
-    settings.commandText = commandTextOf(programName, args);
+    settings.commandText = qv::commandTextOf(programName, args);
     qvTalvArgumentsFile(settings, programName, plots.writers);
     qvTalvArgumentsCommandLine(settings, args, plots.writers);
     qvTalvChecksAndEcho(settings, plots.writers);
