@@ -1,0 +1,62 @@
+#include "explorer_common/archive_members.h"
+
+#include <cmath>
+
+#include "runtime/platform.h"
+#include "runtime/text.h"
+
+namespace qv {
+
+bool endsWithArchiveEnding(std::string_view name, std::string_view ending) {
+    return name.size() >= ending.size() && name.substr(name.size() - ending.size()) == ending;
+}
+
+bool listArchiveWord(const String& word, std::string_view ending, ArchiveWord& listing) {
+    listing = ArchiveWord{};
+    listing.word = word;
+    listing.fileWord = endsWithArchiveEnding(word, ending);
+    listing.dirText = listing.fileWord ? String(".") : word;
+    if (listing.fileWord) {
+        listing.entries.push_back(word);
+        return true;
+    }
+    return listDirectory(word, listing.entries);
+}
+
+bool isTextArray(const NpyArray& array) { return array.descr.size() >= 2 && array.descr[1] == 'U'; }
+
+bool readTextMember(const std::vector<NpzMember>& members, std::string_view name, String& text) {
+    NpyArray array;
+    if (!readNpyArray(members, name, array) || !isTextArray(array)) return false;
+    text = array.text;
+    return true;
+}
+
+bool readScalarMember(const std::vector<NpzMember>& members, std::string_view name, double& value) {
+    NpyArray array;
+    if (!readNpyArray(members, name, array) || isTextArray(array) || array.values.empty()) return false;
+    value = array.values[0];
+    return true;
+}
+
+bool wholeCounts(const DoubleArray& values, Int64Array& counts) {
+    counts.resize(values.size());
+    for (size_t k = 0; k < values.size(); ++k) {
+        const double v = values[k];
+        if (!std::isfinite(v) || std::fabs(v) > kLargestExactCount) return false;
+        counts[k] = truncToInt64(v);
+    }
+    return true;
+}
+
+bool addCounts(Int64Array& sums, const Int64Array& counts, uint64_t& magnitudeTotal) {
+    for (size_t k = 0; k < counts.size(); ++k) {
+        const uint64_t magnitude = counts[k] < 0 ? uint64_t(0) - uint64_t(counts[k]) : uint64_t(counts[k]);
+        if (__builtin_add_overflow(magnitudeTotal, magnitude, &magnitudeTotal) || magnitudeTotal > uint64_t(INT64_MAX))
+            return false;
+        sums[k] += counts[k];
+    }
+    return true;
+}
+
+}  // namespace qv
