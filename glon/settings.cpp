@@ -3,23 +3,12 @@
 #include <cstdlib>
 
 #include "explorer_common/explorer_fatal.h"
+#include "explorer_common/option_values.h"
 #include "runtime/text.h"
 
 namespace qvlumi {
 
 namespace {
-
-// A word as the C library's base-10 integer conversion reads it: leading
-// blanks, a sign, digits; anything after them is ignored and a word without
-// digits gives 0. Values beyond the 64-bit range saturate.
-int64_t leadingInteger(const String& word) { return int64_t(std::strtoll(word.c_str(), nullptr, 10)); }
-
-// A word read as a double by the suite's number reader; no number gives 0.0.
-double leadingDouble(const String& word) {
-    double value = 0.0;
-    if (qv::parseNumber(word.c_str(), &value) == 0) return 0.0;
-    return value;
-}
 
 const char* const kHelpLines[] = {
     "",
@@ -125,24 +114,24 @@ int64_t qvLumiOptionWord(Settings& settings, const String& optionWord, const Str
         const auto value = [&](uint32_t k) -> const String& { return words[size_t(index + k)]; };
         switch (row.kind) {
             case Kind::Text: *row.text = value(1); break;
-            case Kind::Integer: *row.integer = leadingInteger(value(1)); break;
-            case Kind::Double: *row.number = leadingDouble(value(1)); break;
+            case Kind::Integer: *row.integer = qv::optionInteger(value(1)); break;
+            case Kind::Double: *row.number = qv::optionNumber(value(1)); break;
             case Kind::Ignored: break;
-            case Kind::Centre: settings.qvLumiGalCrossingGLonCenterL.push_back(leadingDouble(value(1))); break;
+            case Kind::Centre: settings.qvLumiGalCrossingGLonCenterL.push_back(qv::optionNumber(value(1))); break;
             case Kind::CentreList: {
-                const int64_t count = leadingInteger(value(3));
+                const int64_t count = qv::optionInteger(value(3));
                 if (count > kMaxCentreListCount) {
                     qv::PngWriterPool none;
                     qv::explorerFatalError(writers ? *writers : none,
                                            qv::formatString("qvLumiGalCrossingGLonCenterL count = %lld is above %lld",
                                                             (long long)count, (long long)kMaxCentreListCount));
                 }
-                appendCentreList(settings.qvLumiGalCrossingGLonCenterL, leadingDouble(value(1)),
-                                 leadingDouble(value(2)), count);
+                appendCentreList(settings.qvLumiGalCrossingGLonCenterL, qv::optionNumber(value(1)),
+                                 qv::optionNumber(value(2)), count);
                 break;
             }
             case Kind::Range:
-                for (uint32_t k = 0; k < 2; ++k) row.integer[k] = leadingInteger(value(k + 1));
+                for (uint32_t k = 0; k < 2; ++k) row.integer[k] = qv::optionInteger(value(k + 1));
                 break;
         }
         return int64_t(values) + 1;

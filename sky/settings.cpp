@@ -4,24 +4,12 @@
 #include <string_view>
 
 #include "explorer_common/explorer_options.h"
+#include "explorer_common/option_values.h"
 #include "runtime/text.h"
 
 namespace qvtalv {
 
 namespace {
-
-// Option values: a number reads as much of the word as is a number, and a
-// word that does not start with one reads as 0, without a message.
-double numberValue(const String& word) {
-    double value = 0.0;
-    if (qv::parseNumber(word.c_str(), &value) == 0) return 0.0;
-    return value;
-}
-
-// A base-10 integer from the start of the word; 0 when there is none.
-int64_t integerValue(const String& word) {
-    return int64_t(std::strtoll(word.c_str(), nullptr, 10));
-}
 
 enum class Kind { Word, Number, Integer };
 
@@ -71,28 +59,28 @@ int64_t qvTalvOptionWord(SkyMapperSettings& settings, const String& optionWord, 
         const String& word = value(1);
         switch (option.kind) {
             case Kind::Word: settings.*option.text = word; break;
-            case Kind::Number: settings.*option.number = numberValue(word); break;
-            case Kind::Integer: settings.*option.integer = integerValue(word); break;
+            case Kind::Number: settings.*option.number = qv::optionNumber(word); break;
+            case Kind::Integer: settings.*option.integer = qv::optionInteger(word); break;
         }
         return 2;
     }
     if (optionWord == "qvtalvradecnearnearl") {
         DoubleArray values;
-        for (uint32_t n = 1; n <= 4; ++n) values.push_back(numberValue(value(n)));
+        for (uint32_t n = 1; n <= 4; ++n) values.push_back(qv::optionNumber(value(n)));
         settings.qvTalvRaDecNearNearL = values;
         return 5;
     }
     if (optionWord == "qvtalvplotrangel") {
-        const int64_t low = integerValue(value(1));
-        const int64_t high = integerValue(value(2));
+        const int64_t low = qv::optionInteger(value(1));
+        const int64_t high = qv::optionInteger(value(2));
         settings.qvTalvPlotRangeL[0] = low;
         settings.qvTalvPlotRangeL[1] = high;
         return 3;
     }
     if (optionWord == "qvtalvmaskoutl") {
         const String name = value(1);
-        const double from = numberValue(value(2));
-        const double to = numberValue(value(3));
+        const double from = qv::optionNumber(value(2));
+        const double to = qv::optionNumber(value(3));
         settings.qvTalvMaskOutLName = {name};
         settings.qvTalvMaskOutLDec = {from, to};
         return 4;
@@ -103,7 +91,7 @@ int64_t qvTalvOptionWord(SkyMapperSettings& settings, const String& optionWord, 
     }
     if (optionWord == "qvtalvxyliml") {
         double values[7];
-        for (uint32_t n = 1; n <= 7; ++n) values[n - 1] = numberValue(value(n));
+        for (uint32_t n = 1; n <= 7; ++n) values[n - 1] = qv::optionNumber(value(n));
         for (int i = 0; i < 7; ++i) settings.qvTalvXYLimL[i] = values[i];
         return 8;
     }
