@@ -1,12 +1,10 @@
 #include "explorer_common/command_line.h"
 
-#include <cstdio>
 #include <string_view>
 
 #include "explorer_common/defaults_file.h"
 #include "explorer_common/explorer_fatal.h"
 #include "runtime/ascii.h"
-#include "runtime/calendar.h"
 #include "runtime/text.h"
 
 namespace qv {
@@ -63,19 +61,6 @@ void readExplorerCommandLine(const ExplorerProgram& program, const StringList& a
         }
         explorerFatalError(writers, unrecognizedCommandWordMessage(program, word));
     }
-}
-
-String commandTextOf(const String& programName, const StringList& args) {
-    String text = programName;
-    for (const String& word : args) text += "  " + word;
-    return text;
-}
-
-void printExplorerStartLines(const ExplorerProgram& program) {
-    printOut("\n         For help, run\n            %s -help\n\n%s\n", program.programWord, String(49, '=').c_str());
-    std::fflush(stdout);
-    printOut(" Local time = %s\n", localTimeText().c_str());
-    printOut(" programRevision = %s\n\n", program.revisionText);
 }
 
 }  // namespace qv

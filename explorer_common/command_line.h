@@ -22,12 +22,4 @@ void readExplorerCommandLine(const ExplorerProgram& program, const StringList& a
                              const OptionRoutine& commandOptionWord, const OptionRoutine& defaultsOptionWord,
                              StringList& inputNames, PngWriterPool& writers);
 
-// The program name and each word after two blanks: the command as the start
-// and closing lines show it.
-String commandTextOf(const String& programName, const StringList& args);
-
-// The lines every explorer prints first: how to ask for help, a rule, the
-// local time and the program revision.
-void printExplorerStartLines(const ExplorerProgram& program);
-
 }  // namespace qv

@@ -3,6 +3,7 @@
 #include "explorer_common/command_line.h"
 #include "explorer_common/defaults_file.h"
 #include "explorer_common/explorer_fatal.h"
+#include "explorer_common/run_texts.h"
 #include "galaxy/arm_maps.h"
 #include "galaxy/edge_plots.h"
 #include "galaxy/longitude_plots.h"
@@ -21,8 +22,6 @@
 namespace qvbrin {
 
 namespace {
-
-const char kLanguageName[] = "C++";
 
 void stage510(const Settings& s, const GalDataSet& d, RunState& r, qv::PlotContext& p) { plotVelGLon(s, d, r, p); }
 void stage519(const Settings& s, const GalDataSet& d, RunState& r, qv::PlotContext& p) {
@@ -85,22 +84,13 @@ void printClosingReport(const Settings& settings, const RunState& run) {
     qv::printOut("\n qvBrinVelGLonEdgeLevelL = %s\n qvBrinPlotRangeL = [%lld, %lld]\n", levelListText(settings).c_str(),
                  (long long)settings.qvBrinPlotRangeL[0], (long long)settings.qvBrinPlotRangeL[1]);
     const double elapsed = qv::monotonicSeconds() - run.startSeconds;
-    String text = String("\n That ") + kLanguageName + " command\n   " + run.commandText + "\n";
-    text += elapsedTimeText(elapsed);
-    text += " Now = " + qv::localTimeText() + "\n";
-    text += String("\n programRevision = ") + kQvBrinRevisionText + "\n";
-    qv::printText(text + "\n");
+    qv::printText(qv::commandClosingText(run.commandText, elapsed, kQvBrinRevisionText) + "\n");
     qv::printText(String(qv::kExplorerClosingBanner) + "\n");
 }
 
 }  // namespace
 
 std::span<const Stage> plotStages() { return kPlotStages; }
-
-String elapsedTimeText(double elapsedSeconds) {
-    const int64_t seconds = qv::truncToInt64(elapsedSeconds);
-    return qv::formatString(" took %lld seconds = %1.1f minutes\n", (long long)seconds, double(seconds) / 60.0);
-}
 
 void qvBrinArgumentsCommandLine(const StringList& args, Settings& settings, RunState& run,
                                 qv::PngWriterPool& writers) {
@@ -134,7 +124,7 @@ void qvBrinMain(const StringList& args, const String& programName) {
     qvBrinArgumentsCommandLine(args, settings, run, plots.writers);
     truncateEdgeLevels(settings);
     printSettingsEcho(settings);
-    qv::printOut(" This %s command = %s\n", kLanguageName, run.commandText.c_str());
+    qv::printOut(" This %s command = %s\n", qv::kExplorerLanguageName, run.commandText.c_str());
     if (settings.qvBrinThreads >= 1) qv::setPngThreadLimit(plots.writers, settings.qvBrinThreads);
 
     readDataDir(settings, run.InputNames, data, plots.writers);

@@ -3,6 +3,7 @@
 #include "explorer_common/command_line.h"
 #include "explorer_common/defaults_file.h"
 #include "explorer_common/explorer_fatal.h"
+#include "explorer_common/run_texts.h"
 #include "glon/arms.h"
 #include "glon/plots.h"
 #include "glon/reader.h"
@@ -15,7 +16,6 @@ namespace qvlumi {
 
 namespace {
 
-const char kLanguageName[] = "C++";
 const char kProgramIdentification[] = "qvLumi of the qvTK suite";
 
 void stage510(const Settings& s, const GLonDataSet& d, RunState& r, qv::PlotContext& p) { plotVelGLat(s, d, r, p); }
@@ -71,11 +71,7 @@ void printClosingReport(const Settings& settings, const RunState& run) {
     qv::printOut("\n qvLumiPlotRangeL = [%lld, %lld]\n", (long long)settings.qvLumiPlotRangeL[0],
                  (long long)settings.qvLumiPlotRangeL[1]);
     const double elapsed = qv::monotonicSeconds() - run.startSeconds;
-    String text = String("\n That ") + kLanguageName + " command\n   " + run.commandString + "\n";
-    text += elapsedTimeText(elapsed);
-    text += " Now = " + qv::localTimeText() + "\n";
-    text += String("\n programRevision = ") + kQvLumiRevisionText + "\n";
-    qv::printText(text + "\n");
+    qv::printText(qv::commandClosingText(run.commandString, elapsed, kQvLumiRevisionText) + "\n");
     qv::printText(String(qv::kExplorerClosingBanner) + "\n");
 }
 
@@ -88,11 +84,6 @@ String baseName(const String& name) {
 }  // namespace
 
 std::span<const Stage> plotStages() { return kPlotStages; }
-
-String elapsedTimeText(double elapsedSeconds) {
-    const int64_t seconds = qv::truncToInt64(elapsedSeconds);
-    return qv::formatString(" took %lld seconds = %1.1f minutes\n", (long long)seconds, double(seconds) / 60.0);
-}
 
 void plotPrep(GLonDataSet& data) {
     qv::printOut("\n   plotPrep ===============\n");
@@ -142,7 +133,7 @@ void qvLumiMain(const StringList& args, const String& programName) {
         qv::explorerFatalError(plots.writers, "must supply -qvLumiGalCrossingGLonCenterL values");
     if (run.InputNames.empty()) run.InputNames.push_back(".");
     printSettingsEcho(settings);
-    qv::printOut(" This %s command = %s\n", kLanguageName, run.commandString.c_str());
+    qv::printOut(" This %s command = %s\n", qv::kExplorerLanguageName, run.commandString.c_str());
     if (settings.qvLumiThreads >= 1) qv::setPngThreadLimit(plots.writers, settings.qvLumiThreads);
     run.csv580Threshold = settings.qvLumi580Csv;
 

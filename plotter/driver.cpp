@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "explorer_common/command_line.h"
 #include "explorer_common/explorer_fatal.h"
 #include "explorer_common/explorer_options.h"
+#include "explorer_common/run_texts.h"
 #include "plot/png_writers.h"
 #include "plotter/families.h"
 #include "plotter/plots_by_sample.h"
@@ -91,8 +91,7 @@ void rawPlotPrep(const PlotterSettings& settings, PlotterState& state, qv::PlotC
 String closingText(const PlotterState& state, double elapsedSeconds) {
     String text = "\n antLen = " + qv::formatThousands(state.table.antLen);
     text += "\n\n" + String(kClosingCommandLabel) + "\n  " + state.commandString + "\n";
-    text += qv::formatString(" took %lld seconds = %1.1f minutes\n", (long long)qv::truncToInt64(elapsedSeconds),
-                             qv::cleanNan(elapsedSeconds / 60.0));
+    text += qv::tookText(elapsedSeconds, qv::MinutesOf::ElapsedSeconds);
     text += " Now = " + qv::localTimeText() + "\n";
     text += "\n programRevision = " + String(kProgramRevision) + "\n\n";
     return text;

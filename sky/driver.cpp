@@ -1,8 +1,8 @@
 #include "sky/driver.h"
 
-#include "explorer_common/command_line.h"
 #include "explorer_common/explorer_fatal.h"
 #include "explorer_common/explorer_options.h"
+#include "explorer_common/run_texts.h"
 #include "plot/plot_context.h"
 #include "runtime/calendar.h"
 #include "runtime/platform.h"
@@ -37,9 +37,8 @@ void printClosingReport(const SkyMapperSettings& settings, const SkyState& state
                  (long long)settings.qvTalvPlotRangeL[0], (long long)settings.qvTalvPlotRangeL[1]);
     const double elapsed = qv::monotonicSeconds() - state.startSeconds;
     String text = "\n       Last sample = " + qv::formatThousands(state.samples.count - 1) + "\n\n";
-    text += String("That ") + kLanguageName + " command\n  " + settings.commandText + "\n";
-    text += qv::formatString(" took %lld seconds = %1.1f minutes\n", (long long)qv::truncToInt64(elapsed),
-                             qv::cleanNan(elapsed / 60.0));
+    text += String("That ") + qv::kExplorerLanguageName + " command\n  " + settings.commandText + "\n";
+    text += qv::tookText(elapsed, qv::MinutesOf::ElapsedSeconds);
     text += " Now = " + qv::localTimeText() + "\n";
     text += String("\n programRevision = ") + kProgramRevision + "\n";
     qv::printText(text + "\n");

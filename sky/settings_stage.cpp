@@ -6,6 +6,7 @@
 #include "explorer_common/command_line.h"
 #include "explorer_common/defaults_file.h"
 #include "explorer_common/explorer_fatal.h"
+#include "explorer_common/run_texts.h"
 #include "runtime/platform.h"
 #include "runtime/text.h"
 #include "sky/texts.h"
@@ -124,7 +125,7 @@ void qvTalvChecksAndEcho(const SkyMapperSettings& s, qv::PngWriterPool& writers)
     if (!(std::isfinite(dotSize) && dotSize >= -kXYLimDotSizeLimit && dotSize <= kXYLimDotSizeLimit))
         qv::explorerFatalError(writers, "qvTalvXYLimL[6] = " + qv::formatFloatRepr(dotSize) +
                                             " must be a number from -100 through 100");
-    qv::printOut(" This %s command = %s\n", kLanguageName, s.commandText.c_str());
+    qv::printOut(" This %s command = %s\n", qv::kExplorerLanguageName, s.commandText.c_str());
 }
 
 }  // namespace qvtalv
