@@ -75,20 +75,13 @@ void printClosingReport(const Settings& settings, const RunState& run) {
     qv::printText(String(qv::kExplorerClosingBanner) + "\n");
 }
 
-// The characters after the last "\" or "/" of a name.
-String baseName(const String& name) {
-    const size_t cut = name.find_last_of("\\/");
-    return cut == String::npos ? name : name.substr(cut + 1);
-}
-
 }  // namespace
 
 std::span<const Stage> plotStages() { return kPlotStages; }
 
 void plotPrep(GLonDataSet& data) {
     qv::printOut("\n   plotPrep ===============\n");
-    data.plotTitle = "  " + baseName(data.fileNameLast) + String(11, ' ') + data.fileObsName + String(10, ' ') + "(" +
-                     kProgramIdentification + ")";
+    data.plotTitle = qv::plotTitleText(data.fileNameLast, data.fileObsName, kProgramIdentification);
     data.velocitySpanMax = ((data.fileFreqMax - data.fileFreqMin) * 0.5) *
                            (299792458.0 / ((data.fileFreqMax + data.fileFreqMin) * 0.5)) / 1000.0;
     qv::printOut("                         velocitySpanMax = %s\n", qv::formatFloatRepr(data.velocitySpanMax).c_str());

@@ -21,11 +21,6 @@ namespace qvvesk {
 
 namespace {
 
-String baseName(const String& path) {
-    const size_t cut = path.find_last_of("/\\");
-    return cut == String::npos ? path : path.substr(cut + 1);
-}
-
 void readDataDirStage(PlotterRun& run) { readDataDir(run.state, run.plots.writers); }
 
 void openFileStudyStage(PlotterRun& run) { openFileStudy(run.state, run.studyFile, run.plots.writers); }
@@ -81,8 +76,7 @@ const Stage* driverStages(int* count) {
 void rawPlotPrep(const PlotterSettings& settings, PlotterState& state, qv::PlotContext& plots) {
     qv::printOut("\n   rawPlotPrep ===============\n");
     state.table.lastSample = state.table.antLen - 1;
-    state.plotTitle = "  " + baseName(state.fileNameLast) + String(11, ' ') + state.observatory.name +
-                      String(10, ' ') + "(" + kTitleIdentification + ")";
+    state.plotTitle = qv::plotTitleText(state.fileNameLast, state.observatory.name, kTitleIdentification);
     plots.titleText = state.plotTitle;
     plots.grid = settings.qvVeskDispGrid != 0;
     plots.titlePlacement = qv::TitlePlacement::ClearOfYOffset;
