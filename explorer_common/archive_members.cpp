@@ -59,4 +59,20 @@ bool addCounts(Int64Array& sums, const Int64Array& counts, uint64_t& magnitudeTo
     return true;
 }
 
+int64_t averageColumnsAndFloor(DoubleArray& matrix, const Int64Array& counts, int64_t rows) {
+    const int64_t columns = int64_t(counts.size());
+    for (int64_t c = 0; c < columns; ++c) {
+        const int64_t count = counts[size_t(c)];
+        if (count == 0) continue;
+        for (int64_t r = 0; r < rows; ++r) matrix[size_t(r * columns + c)] /= double(count);
+    }
+    printOut("      maskOffBelowThis =  1.0\n");
+    for (double& value : matrix)
+        if (value < 1.0) value = 1.0;
+    int64_t nonzero = 0;
+    for (int64_t count : counts)
+        if (count != 0) nonzero += 1;
+    return nonzero;
+}
+
 }  // namespace qv

@@ -55,4 +55,10 @@ bool wholeCounts(const DoubleArray& values, Int64Array& counts);
 // of magnitudes would pass the 64-bit range (then no sum could be trusted).
 bool addCounts(Int64Array& sums, const Int64Array& counts, uint64_t& magnitudeTotal);
 
+// Divides every column of matrix (rows x counts.size(), row by row) that has
+// a count by that count, prints "      maskOffBelowThis =  1.0\n", raises
+// every value below 1.0 to 1.0 (NaN stays NaN) and returns the number of
+// columns with a count.
+int64_t averageColumnsAndFloor(DoubleArray& matrix, const Int64Array& counts, int64_t rows);
+
 }  // namespace qv

@@ -75,18 +75,8 @@ void loadArchive(const Settings& settings, const String& path, const String& ent
 }  // namespace
 
 void averageAndFloor(GalDataSet& data) {
-    const int64_t rows = data.fileFreqBinQty;
-    for (int64_t c = 0; c < kLonColumns; ++c) {
-        const int64_t count = data.velGLonP180Count[size_t(c)];
-        if (count == 0) continue;
-        for (int64_t r = 0; r < rows; ++r) data.velGLonP180[size_t(r * kLonColumns + c)] /= double(count);
-    }
-    qv::printOut("      maskOffBelowThis =  1.0\n");
-    for (double& value : data.velGLonP180)
-        if (value < 1.0) value = 1.0;
-    data.velGLonP180CountNonzero = 0;
-    for (int64_t count : data.velGLonP180Count)
-        if (count != 0) data.velGLonP180CountNonzero += 1;
+    data.velGLonP180CountNonzero =
+        qv::averageColumnsAndFloor(data.velGLonP180, data.velGLonP180Count, data.fileFreqBinQty);
 }
 
 void readDataDir(const Settings& settings, const StringList& inputNames, GalDataSet& data,

@@ -82,18 +82,8 @@ void rememberArchive(RunState& run, const String& path) {
 // Every column with a count divided by it, then every value below 1.0 raised
 // to 1.0 (NaN stays NaN); the count of columns with data.
 void averageAndFloor(GLonDataSet& data) {
-    const int64_t rows = data.fileFreqBinQty;
-    for (int64_t c = 0; c < kLatColumns; ++c) {
-        const int64_t count = data.velGLatP90Count[size_t(c)];
-        if (count == 0) continue;
-        for (int64_t r = 0; r < rows; ++r) data.velGLatP90[size_t(r * kLatColumns + c)] /= double(count);
-    }
-    qv::printOut("      maskOffBelowThis =  1.0\n");
-    for (double& value : data.velGLatP90)
-        if (value < 1.0) value = 1.0;
-    data.velGLatP90CountNonzero = 0;
-    for (int64_t count : data.velGLatP90Count)
-        if (count != 0) data.velGLatP90CountNonzero += 1;
+    data.velGLatP90CountNonzero =
+        qv::averageColumnsAndFloor(data.velGLatP90, data.velGLatP90Count, data.fileFreqBinQty);
 }
 
 }  // namespace
