@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "explorer_common/explorer_fatal.h"
 #include "runtime/platform.h"
 #include "runtime/text.h"
 
@@ -11,16 +12,29 @@ bool endsWithArchiveEnding(std::string_view name, std::string_view ending) {
     return name.size() >= ending.size() && name.substr(name.size() - ending.size()) == ending;
 }
 
-bool listArchiveWord(const String& word, std::string_view ending, ArchiveWord& listing) {
-    listing = ArchiveWord{};
-    listing.word = word;
-    listing.fileWord = endsWithArchiveEnding(word, ending);
-    listing.dirText = listing.fileWord ? String(".") : word;
-    if (listing.fileWord) {
-        listing.entries.push_back(word);
-        return true;
+void walkArchiveWords(const StringList& inputNames, std::string_view ending, PngWriterPool& writers,
+                      const std::function<void(const ArchivePlace&)>& visit) {
+    ArchivePlace place;
+    place.wordCount = int64_t(inputNames.size());
+    for (place.wordIndex = 0; place.wordIndex < place.wordCount; ++place.wordIndex) {
+        const String& word = inputNames[size_t(place.wordIndex)];
+        const bool fileWord = endsWithArchiveEnding(word, ending);
+        StringList entries;
+        if (fileWord) {
+            entries.push_back(word);
+        } else if (!listDirectory(word, entries)) {
+            explorerFatalError(writers, "Can not read directory " + echoWord(word));
+        }
+        const String dirText = fileWord ? String(".") : word;
+        place.entryCount = int64_t(entries.size());
+        for (place.entryIndex = 0; place.entryIndex < place.entryCount; ++place.entryIndex) {
+            place.name = entries[size_t(place.entryIndex)];
+            place.shownName = dirText + "/" + place.name;
+            place.path = fileWord ? place.name : word + "/" + place.name;
+            place.isArchive = endsWithArchiveEnding(place.name, ending);
+            visit(place);
+        }
     }
-    return listDirectory(word, listing.entries);
 }
 
 bool isTextArray(const NpyArray& array) { return array.descr.size() >= 2 && array.descr[1] == 'U'; }

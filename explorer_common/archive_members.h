@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
 #include "explorer_common/npy_reader.h"
+#include "plot/png_writers.h"
 #include "runtime/containers.h"
 
 namespace qv {
@@ -16,26 +18,29 @@ namespace qv {
 // are no longer exact, so such a value marks a damaged archive.
 constexpr double kLargestExactCount = 9007199254740992.0;
 
-// The archives one input word names: the word itself when it ends with the
-// archive ending (opened as typed, shown in directory "."), otherwise every
-// entry of the directory it names (opened inside it; the caller passes over
-// the entries without the ending).
-struct ArchiveWord {
-    StringList entries;
-    bool fileWord = false;
-    String dirText;  // "." or the word, for the progress line
-    String word;
-
-    // Where the entry is opened.
-    String pathOf(const String& entry) const { return fileWord ? entry : word + "/" + entry; }
-};
-
 // True when name ends with ending, byte for byte.
 bool endsWithArchiveEnding(std::string_view name, std::string_view ending);
 
-// Fills listing for word; false when the word is not an archive name and its
-// directory can not be listed.
-bool listArchiveWord(const String& word, std::string_view ending, ArchiveWord& listing);
+// One entry met while walking the input words.
+struct ArchivePlace {
+    int64_t wordIndex = 0;   // from 0, among wordCount input words
+    int64_t wordCount = 0;
+    int64_t entryIndex = 0;  // from 0, among entryCount entries of the word
+    int64_t entryCount = 0;
+    String name;             // the entry as listed (or the word as typed)
+    String shownName;        // the directory text ("." for a typed archive), "/" and the name
+    String path;             // where it is opened: the typed word, or the directory, "/" and the name
+    bool isArchive = false;  // the name ends with the archive ending
+};
+
+// Walks the input words in order: a word ending with the archive ending is
+// one entry opened as typed and shown in directory "."; any other word names
+// a directory whose entries (in the order listDirectory gives) are visited,
+// each opened inside it. visit sees every entry, archive or not. A directory
+// that can not be listed stops the program with "Can not read directory " +
+// the word.
+void walkArchiveWords(const StringList& inputNames, std::string_view ending, PngWriterPool& writers,
+                      const std::function<void(const ArchivePlace&)>& visit);
 
 // A unicode ('U') array holds text and no values.
 bool isTextArray(const NpyArray& array);

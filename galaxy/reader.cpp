@@ -85,25 +85,12 @@ void readDataDir(const Settings& settings, const StringList& inputNames, GalData
     // Magnitudes of every count added so far: while it fits in 64 bits no
     // sum can overflow.
     uint64_t magnitudeTotal = 0;
-    const int64_t wordCount = int64_t(inputNames.size());
-    for (int64_t w = 0; w < wordCount; ++w) {
-        const String& word = inputNames[size_t(w)];
-        qv::ArchiveWord listing;
-        if (!qv::listArchiveWord(word, kArchiveEnding, listing))
-            stop(writers, "Can not read directory " + qv::echoWord(word));
-        const StringList& entries = listing.entries;
-        const String& dirText = listing.dirText;
-        const int64_t entryCount = int64_t(entries.size());
-        for (int64_t e = 0; e < entryCount; ++e) {
-            const String& name = entries[size_t(e)];
-            qv::printOut("\r %lld  file = %lld of %lld  in dir %lld of %lld = %s%38s", (long long)data.archivesLoaded + 1,
-                         (long long)e + 1, (long long)entryCount, (long long)w + 1, (long long)wordCount,
-                         qv::echoWord(dirText + "/" + name).c_str(), "");
-            if (!qv::endsWithArchiveEnding(name, kArchiveEnding)) continue;
-            const String path = listing.pathOf(name);
-            loadArchive(settings, path, name, data, magnitudeTotal, writers);
-        }
-    }
+    qv::walkArchiveWords(inputNames, kArchiveEnding, writers, [&](const qv::ArchivePlace& place) {
+        qv::printOut("\r %lld  file = %lld of %lld  in dir %lld of %lld = %s%38s", (long long)data.archivesLoaded + 1,
+                     (long long)place.entryIndex + 1, (long long)place.entryCount, (long long)place.wordIndex + 1,
+                     (long long)place.wordCount, qv::echoWord(place.shownName).c_str(), "");
+        if (place.isArchive) loadArchive(settings, place.path, place.name, data, magnitudeTotal, writers);
+    });
     qv::printOut("\n");
     if (data.archivesLoaded == 0) stop(writers, "no data file loaded");
 

@@ -99,28 +99,16 @@ void readDataDir(const Settings& settings, RunState& run, GLonDataSet& data, qv:
     data.velGLatP90Count.clear();
     data.velGLatP90Count.shrink_to_fit();
     ReadTally tally;
-    const StringList& inputNames = run.InputNames;
-    const int64_t wordCount = int64_t(inputNames.size());
     const String centreText = qv::formatFloatRepr(data.gLonCenter);
-    for (int64_t w = 0; w < wordCount; ++w) {
-        const String& word = inputNames[size_t(w)];
-        qv::ArchiveWord listing;
-        if (!qv::listArchiveWord(word, kArchiveEnding, listing))
-            stop(writers, "Can not read directory " + qv::echoWord(word));
-        const StringList& entries = listing.entries;
-        const String& dirText = listing.dirText;
-        const int64_t entryCount = int64_t(entries.size());
-        for (int64_t e = 0; e < entryCount; ++e) {
-            const String& name = entries[size_t(e)];
-            qv::printOut("\r %lld for GLon %s,  in dir %lld of %lld  file = %lld of %lld = %s%38s",
-                         (long long)tally.used + 1, centreText.c_str(), (long long)w + 1, (long long)wordCount,
-                         (long long)e + 1, (long long)entryCount, qv::echoWord(dirText + "/" + name).c_str(), "");
-            if (!qv::endsWithArchiveEnding(name, kArchiveEnding)) continue;
-            const String path = listing.pathOf(name);
-            rememberArchive(run, path);
-            useArchive(settings, path, name, data, tally, writers);
-        }
-    }
+    qv::walkArchiveWords(run.InputNames, kArchiveEnding, writers, [&](const qv::ArchivePlace& place) {
+        qv::printOut("\r %lld for GLon %s,  in dir %lld of %lld  file = %lld of %lld = %s%38s", (long long)tally.used + 1,
+                     centreText.c_str(), (long long)place.wordIndex + 1, (long long)place.wordCount,
+                     (long long)place.entryIndex + 1, (long long)place.entryCount,
+                     qv::echoWord(place.shownName).c_str(), "");
+        if (!place.isArchive) return;
+        rememberArchive(run, place.path);
+        useArchive(settings, place.path, place.name, data, tally, writers);
+    });
     qv::printOut("\n");
     if (tally.used == 0) stop(writers, "no data file loaded");
 
