@@ -59,6 +59,13 @@ void stageSpectra(const Settings& s, const GalDataSet& d, RunState& r, qv::PlotC
     plotGLonSpectrumEach(s, d, r, p);
 }
 
+// The option table over this run's settings; a fatal exit finishes writers.
+qv::OptionRoutine optionRoutine(Settings& settings, qv::PngWriterPool& writers) {
+    return [&settings, &writers](const String& word, const StringList& words, int64_t index) {
+        return qvBrinOptionWord(settings, word, words, index, &writers);
+    };
+}
+
 const Stage kPlotStages[] = {
     {"plot 510 velGLon", stage510},
     {"plot 519 velGLonCount", stage519},
@@ -94,10 +101,7 @@ std::span<const Stage> plotStages() { return kPlotStages; }
 
 void qvBrinArgumentsCommandLine(const StringList& args, Settings& settings, RunState& run,
                                 qv::PngWriterPool& writers) {
-    const qv::OptionRoutine optionWord = [&settings, &writers](const String& word, const StringList& words,
-                                                               int64_t index) {
-        return qvBrinOptionWord(settings, word, words, index, &writers);
-    };
+    const qv::OptionRoutine optionWord = optionRoutine(settings, writers);
     qv::readExplorerCommandLine(qvBrinProgram(), args, optionWord, optionWord, run.InputNames, writers);
 }
 
@@ -116,11 +120,8 @@ void qvBrinMain(const StringList& args, const String& programName) {
     qv::printExplorerStartLines(program);
     run.commandText = qv::commandTextOf(programName, args);
 
-    const qv::OptionRoutine optionWord = [&settings, &plots](const String& word, const StringList& words,
-                                                             int64_t index) {
-        return qvBrinOptionWord(settings, word, words, index, &plots.writers);
-    };
-    qv::readExplorerDefaultsFiles(program, optionWord, qv::programDirectory(programName), plots.writers);
+    qv::readExplorerDefaultsFiles(program, optionRoutine(settings, plots.writers), qv::programDirectory(programName),
+                                  plots.writers);
     qvBrinArgumentsCommandLine(args, settings, run, plots.writers);
     truncateEdgeLevels(settings);
     printSettingsEcho(settings);

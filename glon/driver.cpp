@@ -38,6 +38,13 @@ void stage582(const Settings& s, const GLonDataSet& d, RunState& r, qv::PlotCont
     plotGalArmsSunImage(s, d, r, p, 582);
 }
 
+// The option table over this run's settings; a fatal exit finishes writers.
+qv::OptionRoutine optionRoutine(Settings& settings, qv::PngWriterPool& writers) {
+    return [&settings, &writers](const String& word, const StringList& words, int64_t index) {
+        return qvLumiOptionWord(settings, word, words, index, &writers);
+    };
+}
+
 const Stage kPlotStages[] = {
     {"plot 510 velGLat", stage510},         {"plot 511 velGLatCount", stage511},
     {"plot 570 galArmsSun", stage570},      {"plot 571 galArmsSunMag5", stage571},
@@ -94,10 +101,7 @@ void plotPrep(GLonDataSet& data) {
 
 void qvLumiArgumentsCommandLine(const StringList& args, Settings& settings, RunState& run,
                                 qv::PngWriterPool& writers) {
-    const qv::OptionRoutine optionWord = [&settings, &writers](const String& word, const StringList& words,
-                                                               int64_t index) {
-        return qvLumiOptionWord(settings, word, words, index, &writers);
-    };
+    const qv::OptionRoutine optionWord = optionRoutine(settings, writers);
     qv::readExplorerCommandLine(qvLumiProgram(), args, optionWord, optionWord, run.InputNames, writers);
 }
 
@@ -116,11 +120,8 @@ void qvLumiMain(const StringList& args, const String& programName) {
     qv::printExplorerStartLines(program);
     run.commandString = qv::commandTextOf(programName, args);
 
-    const qv::OptionRoutine optionWord = [&settings, &plots](const String& word, const StringList& words,
-                                                             int64_t index) {
-        return qvLumiOptionWord(settings, word, words, index, &plots.writers);
-    };
-    qv::readExplorerDefaultsFiles(program, optionWord, qv::programDirectory(programName), plots.writers);
+    qv::readExplorerDefaultsFiles(program, optionRoutine(settings, plots.writers), qv::programDirectory(programName),
+                                  plots.writers);
     qvLumiArgumentsCommandLine(args, settings, run, plots.writers);
     if (settings.qvLumiGalCrossingGLonCenterL.empty())
         qv::explorerFatalError(plots.writers, "must supply -qvLumiGalCrossingGLonCenterL values");

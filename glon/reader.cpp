@@ -101,8 +101,8 @@ void readDataDir(const Settings& settings, RunState& run, GLonDataSet& data, qv:
     ReadTally tally;
     const String centreText = qv::formatFloatRepr(data.gLonCenter);
     qv::walkArchiveWords(run.InputNames, kArchiveEnding, writers, [&](const qv::ArchivePlace& place) {
-        qv::printOut("\r %lld for GLon %s,  in dir %lld of %lld  file = %lld of %lld = %s%38s", (long long)tally.used + 1,
-                     centreText.c_str(), (long long)place.wordIndex + 1, (long long)place.wordCount,
+        qv::printOut("\r %lld for GLon %s,  in dir %lld of %lld  file = %lld of %lld = %s%38s",
+                     (long long)tally.used + 1, centreText.c_str(), (long long)place.wordIndex + 1, (long long)place.wordCount,
                      (long long)place.entryIndex + 1, (long long)place.entryCount,
                      qv::echoWord(place.shownName).c_str(), "");
         if (!place.isArchive) return;
