@@ -8,17 +8,13 @@
 
 namespace qv {
 
-bool endsWithArchiveEnding(std::string_view name, std::string_view ending) {
-    return name.size() >= ending.size() && name.substr(name.size() - ending.size()) == ending;
-}
-
 void walkArchiveWords(const StringList& inputNames, std::string_view ending, PngWriterPool& writers,
                       const std::function<void(const ArchivePlace&)>& visit) {
     ArchivePlace place;
     place.wordCount = int64_t(inputNames.size());
     for (place.wordIndex = 0; place.wordIndex < place.wordCount; ++place.wordIndex) {
         const String& word = inputNames[size_t(place.wordIndex)];
-        const bool fileWord = endsWithArchiveEnding(word, ending);
+        const bool fileWord = word.ends_with(ending);
         StringList entries;
         if (fileWord) {
             entries.push_back(word);
@@ -31,7 +27,7 @@ void walkArchiveWords(const StringList& inputNames, std::string_view ending, Png
             place.name = entries[size_t(place.entryIndex)];
             place.shownName = dirText + "/" + place.name;
             place.path = fileWord ? place.name : word + "/" + place.name;
-            place.isArchive = endsWithArchiveEnding(place.name, ending);
+            place.isArchive = place.name.ends_with(ending);
             visit(place);
         }
     }

@@ -18,9 +18,6 @@ namespace qv {
 // are no longer exact, so such a value marks a damaged archive.
 constexpr double kLargestExactCount = 9007199254740992.0;
 
-// True when name ends with ending, byte for byte.
-bool endsWithArchiveEnding(std::string_view name, std::string_view ending);
-
 // One entry met while walking the input words.
 struct ArchivePlace {
     int64_t wordIndex = 0;   // from 0, among wordCount input words

@@ -11,10 +11,6 @@ namespace qv {
 
 namespace {
 
-bool startsWith(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && text.substr(0, prefix.size()) == prefix;
-}
-
 // The option word without its one or two leading dashes, A..Z lower-cased.
 String optionKey(const String& word) {
     const size_t skip = (word.size() > 1 && word[1] == '-') ? 2 : 1;
@@ -55,7 +51,7 @@ void readExplorerCommandLine(const ExplorerProgram& program, const StringList& a
             continue;
         }
         // Words made harmless for editing long command lines.
-        if (startsWith(key, "qx") || startsWith(key, "qvqv")) {
+        if (key.starts_with("qx") || key.starts_with("qvqv")) {
             ++i;
             continue;
         }

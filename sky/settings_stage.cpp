@@ -27,10 +27,6 @@ qv::OptionRoutine optionRoutine(SkyMapperSettings& settings) {
     };
 }
 
-bool startsWith(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && text.substr(0, prefix.size()) == prefix;
-}
-
 // The command line's option table: "qvtkobsname" takes the next word when
 // there is one (no missing-value stop), and only "qvtalv..." words go on to
 // the option table.
@@ -40,7 +36,7 @@ qv::OptionRoutine commandLineRoutine(SkyMapperSettings& settings) {
             if (index + 1 < int64_t(words.size())) settings.qvTKObsName = words[size_t(index + 1)];
             return 2;
         }
-        if (startsWith(key, "qvtalv")) return qvTalvOptionWord(settings, key, words, index);
+        if (key.starts_with("qvtalv")) return qvTalvOptionWord(settings, key, words, index);
         return 0;
     };
 }
