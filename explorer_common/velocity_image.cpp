@@ -20,4 +20,14 @@ ContourSet velocityImageGrid(const DoubleArray& values, const DoubleArray& veloc
     return set;
 }
 
+void setLevelColorBar(Axes& axes, const DoubleArray& levels) {
+    axes.colorBar = 1;
+    axes.colorBarBounds = levels;
+    if (!levels.empty()) {
+        axes.colorBarMin = levels.front();
+        axes.colorBarMax = levels.back();
+    }
+    axes.colorBarPad = 0.06;
+}
+
 }  // namespace qv

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "plot/contour.h"
+#include "plot/figure.h"
 #include "runtime/containers.h"
 
 namespace qv {
@@ -14,5 +15,9 @@ namespace qv {
 // as filled bands; the levels are the caller's.
 ContourSet velocityImageGrid(const DoubleArray& values, const DoubleArray& velocityAxis, int64_t rows,
                              int64_t columns, double firstAngle);
+
+// The colour bar of a filled map: on, banded by the levels (from the first
+// to the last), pad 0.06.
+void setLevelColorBar(Axes& axes, const DoubleArray& levels);
 
 }  // namespace qv

@@ -88,7 +88,7 @@ void saveGalaxyFigure(qv::PlotContext& plots, qv::Figure figure, const GalDataSe
 
 void addVelGLonBackground(qv::Axes& axes, const GalDataSet& data) {
     qv::ContourSet image = newVelGLonImage(data);
-    setLevelColorBar(axes, image.levels);
+    qv::setLevelColorBar(axes, image.levels);
     qv::addContourSet(axes, std::move(image));
     addVerticalPath(axes, 0.0);
     axes.xMin = 180.0;
@@ -126,16 +126,6 @@ void addPointScatter(qv::Axes& axes, double y, qv::ColorRgb color, double areaPt
     point.markerSize = (std::sqrt(areaPt2) + 1.5) * 300.0 / 72.0;
     point.barWidth = 6.25;
     qv::addScatterSeries(axes, std::move(point));
-}
-
-void setLevelColorBar(qv::Axes& axes, const DoubleArray& levels) {
-    axes.colorBar = 1;
-    axes.colorBarBounds = levels;
-    if (!levels.empty()) {
-        axes.colorBarMin = levels.front();
-        axes.colorBarMax = levels.back();
-    }
-    axes.colorBarPad = 0.06;
 }
 
 }  // namespace qvbrin

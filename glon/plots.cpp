@@ -106,13 +106,7 @@ void plotVelGLat(const Settings& settings, const GLonDataSet& data, RunState& ru
     qv::addAxisLine(axes, true, 0.0, white, kReferenceLineWidthPx);
     for (double x : {-45.0, 0.0, 45.0}) qv::addAxisLine(axes, false, x, white, kReferenceLineWidthPx);
 
-    axes.colorBar = 1;
-    axes.colorBarBounds = levels;
-    if (!levels.empty()) {
-        axes.colorBarMin = levels.front();
-        axes.colorBarMax = levels.back();
-    }
-    axes.colorBarPad = 0.06;
+    qv::setLevelColorBar(axes, levels);
     axes.xMin = -90.0;
     axes.xMax = 90.0;
     axes.xLimitsSet = 1;
