@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "plot/render.h"
+#include "runtime/files.h"
 
 namespace qv {
 
@@ -17,6 +18,11 @@ Figure newFigure(const PlotContext& context, const String& fileName) {
 void saveFigure(PlotContext& context, Figure figure) {
     drawFigure(context.canvas, figure, context.titlePlacement);
     queuePngWrite(context.writers, context.canvas, figure.fileName);
+}
+
+String plotTitleText(std::string_view dataFileName, const String& observatoryName, std::string_view identification) {
+    return "  " + baseName(dataFileName) + String(11, ' ') + observatoryName + String(10, ' ') + "(" +
+           String(identification) + ")";
 }
 
 }  // namespace qv
