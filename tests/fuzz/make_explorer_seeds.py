@@ -1,6 +1,7 @@
-"""Writes the small seed corpora of the explorer fuzz targets (run once; the
-files are kept in the repository). Usage: make_explorer_seeds.py FOLDER
-(tests/fuzz/corpus). Each settings seed is a command line, a zero byte and a
+"""Writes the small seed corpora of the explorer fuzz targets and the option
+word dictionaries of the settings targets (run once; the files are kept in
+the repository). Usage: make_explorer_seeds.py FOLDER (tests/fuzz/corpus);
+the dictionaries go to its sibling folder dict/. Each settings seed is a command line, a zero byte and a
 defaults file's text; each .qvb seed a file's text."""
 
 import os
@@ -21,8 +22,22 @@ def option_words(source, prefix):
     return seen
 
 
+def settings_dict(path, words):
+    """A libFuzzer dictionary: every option word with its dash, the shared
+    words, and the value shapes that reach the number readers' edges."""
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    shared = ["-qvDefaultsFile", "-help", "--help", "-h", "qvTKObsName", "-qvTKObsName",
+              "nan", "inf", "-inf", "1e308", "-1e308", "9223372036854775807", "-9223372036854775808",
+              "0x1p-1074", "1e-320", "#"]
+    with open(path, "w", encoding="ascii") as f:
+        for word in ["-" + w for w in words] + shared:
+            f.write('"%s"\n' % word)
+
+
 def settings_seeds(folder, words):
     os.makedirs(folder, exist_ok=True)
+    settings_dict(os.path.join(os.path.dirname(os.path.dirname(folder)), "dict",
+                               os.path.basename(folder) + ".dict"), words)
     seeds = [b"-help\0", b"data.qvb\0", b"\0-qvTKObsName Hill\n"]
     for i in range(0, len(words), 4):
         chunk = words[i:i + 4]
@@ -54,8 +69,19 @@ def qvb_seeds(folder):
             f.write(seed)
 
 
+def qvb_dict(path):
+    """The header words of a .qvb file and number shapes at the readers' edges."""
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    words = ["lat", "long", "amsl", "name", "freqMin", "freqMax", "freqBinQty", "qvbMenu:", "# from qvMerk",
+             "nan", "inf", "-inf", "1e308", "1e-320", "0x1p3", "\\x0d\\x0a", "\\x09"]
+    with open(path, "w", encoding="ascii") as f:
+        for word in words:
+            f.write('"%s"\n' % word)
+
+
 def main():
     out = sys.argv[1]
+    qvb_dict(os.path.join(os.path.dirname(out.rstrip("/")), "dict", "qvb.dict"))
     qvb_seeds(os.path.join(out, "talv_qvb"))
     qvb_seeds(os.path.join(out, "vesk_qvb"))
     settings_seeds(os.path.join(out, "talv_options"), option_words("sky/help.cpp", "qvTalv") + ["qvTKObsName"])
