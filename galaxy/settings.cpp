@@ -44,8 +44,7 @@ const char* const kHelpLines[] = {
     "",
     "    -qvTKObsName         hillArray    (observatory name for plot titles)",
     "",
-    "    -qvBrin510Csv         1           (create CSV file of qvBrin510 for 3d plots with an outside 3-D graphing "
-    "tool)",
+    "    -qvBrin510Csv         1           (create CSV file of qvBrin510 for 3d plots with an outside 3-D graphing tool)",
     "",
     "    -qvBrinVelGLonEdgeLevelL  1.06   40   140    (velGLon level for qvBrin540velGLonEdgesB)",
     "        (velGLon level for qvBrin540velGLonEdgesB: velGLonLevel, highGLonMin, velGLonUEdge[gLon=0])",
@@ -60,8 +59,7 @@ const char* const kHelpLines[] = {
     "    -qvBrinPlotRangeL     0  500     (save only this range of qvBrin plots to file, to save time)",
     "    -qvBrinDispGrid          1       (turn on graphical display plot grids)",
     "",
-    "    -qvBrinThreads           4       (threads writing .png files, default = CPU "
-    "cores - 1)",
+    "    -qvBrinThreads           4       (threads writing .png files, default = CPU cores - 1)",
     "",
     "    -qvDefaultsFile ../hillArray8.txt (additional file of qvTK arguments)",
     "",

@@ -53,8 +53,7 @@ const char* const kHelpLines[] = {
     "    -qvLumiPlotRangeL     0  500     (save only this range of qvLumi plots to file, to save time)",
     "    -qvLumiDispGrid          1       (turn on graphical display plot grids)",
     "",
-    "    -qvLumiThreads           4       (threads writing .png files, default = CPU cores "
-    "- 1)",
+    "    -qvLumiThreads           4       (threads writing .png files, default = CPU cores - 1)",
     "",
     "    -qvDefaultsFile ../hillArray8.txt (additional file of qvTK arguments)",
     "",
