@@ -1,7 +1,6 @@
 #include "explorer_common/explorer_fatal.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "runtime/text.h"
@@ -24,7 +23,7 @@ void explorerFatalError(PngWriterPool& writers, const String& message) {
     std::fflush(stdout);
     writeBytes("\n\n\n\n\n", 5);
     std::fflush(stdout);
-    std::exit(1);
+    explorerExit(1);
 }
 
 void stopOnPngFailure(PngWriterPool& writers) {

@@ -17,6 +17,13 @@ namespace qv {
 // may stand in for it.
 [[noreturn]] void explorerFatalError(PngWriterPool& writers, const String& message);
 
+// Ends the program with this exit code once its output is flushed: the one
+// place the explorers leave (fatal error, help). It lives alone in
+// explorer_exit.cpp so that the fuzz targets can link their own definition,
+// which returns to the fuzzer instead of ending it; the programs and tests
+// link the library's, which calls std::exit.
+[[noreturn]] void explorerExit(int code);
+
 // A picture that could not be written stops the run with "Can not write " +
 // its file name. The pool must stay where it is for the rest of the run.
 void stopOnPngFailure(PngWriterPool& writers);

@@ -1,7 +1,6 @@
 #include "explorer_common/explorer_options.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "explorer_common/explorer_fatal.h"
@@ -108,7 +107,7 @@ String helpText(const ExplorerProgram& program) {
 void printHelpTable(const ExplorerProgram& program) {
     printText(helpText(program));
     std::fflush(stdout);
-    std::exit(0);
+    explorerExit(0);
 }
 
 bool readLineWords(const char*& cursor, StringList& words) {

@@ -1,9 +1,9 @@
 #include "galaxy/driver.h"
 
-#include <cstdio>
-
+#include "explorer_common/command_line.h"
 #include "explorer_common/defaults_file.h"
 #include "explorer_common/explorer_fatal.h"
+#include "explorer_common/run_texts.h"
 #include "galaxy/arm_maps.h"
 #include "galaxy/edge_plots.h"
 #include "galaxy/longitude_plots.h"
@@ -15,7 +15,6 @@
 #include "galaxy/velocity_edges.h"
 #include "galaxy/velocity_map.h"
 #include "plot/png_writers.h"
-#include "runtime/ascii.h"
 #include "runtime/calendar.h"
 #include "runtime/platform.h"
 #include "runtime/text.h"
@@ -23,8 +22,6 @@
 namespace qvbrin {
 
 namespace {
-
-const char kLanguageName[] = "C++";
 
 void stage510(const Settings& s, const GalDataSet& d, RunState& r, qv::PlotContext& p) { plotVelGLon(s, d, r, p); }
 void stage519(const Settings& s, const GalDataSet& d, RunState& r, qv::PlotContext& p) {
@@ -62,6 +59,13 @@ void stageSpectra(const Settings& s, const GalDataSet& d, RunState& r, qv::PlotC
     plotGLonSpectrumEach(s, d, r, p);
 }
 
+// The option table over this run's settings; a fatal exit finishes writers.
+qv::OptionRoutine optionRoutine(Settings& settings, qv::PngWriterPool& writers) {
+    return [&settings, &writers](const String& word, const StringList& words, int64_t index) {
+        return qvBrinOptionWord(settings, word, words, index, &writers);
+    };
+}
+
 const Stage kPlotStages[] = {
     {"plot 510 velGLon", stage510},
     {"plot 519 velGLonCount", stage519},
@@ -71,13 +75,6 @@ const Stage kPlotStages[] = {
     {"arm maps 570 580", stageArms},
     {"gLonSpectra plots 601 to 614 and 710", stageSpectra},
 };
-
-void printStartLines() {
-    qv::printOut("\n         For help, run\n            qvBrin -help\n\n=================================================\n");
-    std::fflush(stdout);
-    qv::printOut(" Local time = %s\n", qv::localTimeText().c_str());
-    qv::printOut(" programRevision = %s\n\n", kQvBrinRevisionText);
-}
 
 void printSettingsEcho(const Settings& settings) {
     qv::printOut("\n   qvTKObsName = %s\n\n   qvBrin510Csv = %lld\n   qvBrin540edgesUFile = %s\n"
@@ -94,11 +91,7 @@ void printClosingReport(const Settings& settings, const RunState& run) {
     qv::printOut("\n qvBrinVelGLonEdgeLevelL = %s\n qvBrinPlotRangeL = [%lld, %lld]\n", levelListText(settings).c_str(),
                  (long long)settings.qvBrinPlotRangeL[0], (long long)settings.qvBrinPlotRangeL[1]);
     const double elapsed = qv::monotonicSeconds() - run.startSeconds;
-    String text = String("\n That ") + kLanguageName + " command\n   " + run.commandText + "\n";
-    text += elapsedTimeText(elapsed);
-    text += " Now = " + qv::localTimeText() + "\n";
-    text += String("\n programRevision = ") + kQvBrinRevisionText + "\n";
-    qv::printText(text + "\n");
+    qv::printText(qv::commandClosingText(run.commandText, elapsed, kQvBrinRevisionText) + "\n");
     qv::printText(String(qv::kExplorerClosingBanner) + "\n");
 }
 
@@ -106,53 +99,10 @@ void printClosingReport(const Settings& settings, const RunState& run) {
 
 std::span<const Stage> plotStages() { return kPlotStages; }
 
-String elapsedTimeText(double elapsedSeconds) {
-    const int64_t seconds = qv::truncToInt64(elapsedSeconds);
-    return qv::formatString(" took %lld seconds = %1.1f minutes\n", (long long)seconds, double(seconds) / 60.0);
-}
-
 void qvBrinArgumentsCommandLine(const StringList& args, Settings& settings, RunState& run,
                                 qv::PngWriterPool& writers) {
-    const qv::ExplorerProgram program = qvBrinProgram();
-    const qv::OptionRoutine optionWord = [&settings, &writers](const String& word, const StringList& words,
-                                                               int64_t index) {
-        return qvBrinOptionWord(settings, word, words, index, &writers);
-    };
-    qv::printOut("\n   qvBrinArgumentsCommandLine ===============\n");
-    if (args.empty()) qv::printHelpTable(program);
-    const int64_t count = int64_t(args.size());
-    for (int64_t i = 0; i < count;) {
-        const String& word = args[size_t(i)];
-        if (word.empty()) {
-            ++i;
-            continue;
-        }
-        if (word[0] != '-') {
-            // A word starting with "#" ends the command line.
-            if (word[0] == '#') break;
-            run.InputNames.push_back(word);
-            ++i;
-            continue;
-        }
-        size_t skip = 1;
-        if (word.size() > 1 && word[1] == '-') skip = 2;
-        const String lower = qv::lowerAsciiCopy(std::string_view(word).substr(skip));
-        if (lower == "help" || lower == "h") qv::printHelpTable(program);
-        if (lower == "qvdefaultsfile") {
-            if (i + 1 < count) qv::readExplorerDefaultsFile(program, optionWord, args[size_t(i + 1)], writers);
-            i += 2;
-            continue;
-        }
-        const int64_t used = qvBrinOptionWord(settings, lower, args, i, &writers);
-        if (used > 0) {
-            i += used;
-            continue;
-        }
-        const bool ignored = (lower.size() >= 2 && lower.compare(0, 2, "qx") == 0) ||
-                             (lower.size() >= 4 && lower.compare(0, 4, "qvqv") == 0);
-        if (!ignored) qv::explorerFatalError(writers, qv::unrecognizedCommandWordMessage(program, word));
-        ++i;
-    }
+    const qv::OptionRoutine optionWord = optionRoutine(settings, writers);
+    qv::readExplorerCommandLine(qvBrinProgram(), args, optionWord, optionWord, run.InputNames, writers);
 }
 
 void qvBrinMain(const StringList& args, const String& programName) {
@@ -167,20 +117,16 @@ void qvBrinMain(const StringList& args, const String& programName) {
     qv::stopOnPngFailure(plots.writers);
     run.startSeconds = qv::monotonicSeconds();
 
-    printStartLines();
-    run.commandText = programName;
-    for (const String& word : args) run.commandText += "  " + word;
-
     const qv::ExplorerProgram program = qvBrinProgram();
-    const qv::OptionRoutine optionWord = [&settings, &plots](const String& word, const StringList& words,
-                                                             int64_t index) {
-        return qvBrinOptionWord(settings, word, words, index, &plots.writers);
-    };
-    qv::readExplorerDefaultsFiles(program, optionWord, qv::programDirectory(programName), plots.writers);
+    qv::printExplorerStartLines(program);
+    run.commandText = qv::commandTextOf(programName, args);
+
+    qv::readExplorerDefaultsFiles(program, optionRoutine(settings, plots.writers), qv::programDirectory(programName),
+                                  plots.writers);
     qvBrinArgumentsCommandLine(args, settings, run, plots.writers);
     truncateEdgeLevels(settings);
     printSettingsEcho(settings);
-    qv::printOut(" This %s command = %s\n", kLanguageName, run.commandText.c_str());
+    qv::printOut(" This %s command = %s\n", qv::kExplorerLanguageName, run.commandText.c_str());
     if (settings.qvBrinThreads >= 1) qv::setPngThreadLimit(plots.writers, settings.qvBrinThreads);
 
     readDataDir(settings, run.InputNames, data, plots.writers);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "explorer_common/explorer_output.h"
+#include "explorer_common/velocity_image.h"
 #include "plot/ticks.h"
 #include "runtime/text.h"
 
@@ -72,23 +73,11 @@ DoubleArray ticksInRange(double lo, double hi, int32_t n) {
 }
 
 qv::ContourSet newVelGLonImage(const GalDataSet& data) {
-    qv::ContourSet set;
-    const int64_t rows = data.fileFreqBinQty;
-    set.nx = int32_t(kLonColumns);
-    set.ny = int32_t(rows);
-    set.x.resize(size_t(rows * kLonColumns));
-    set.y.resize(size_t(rows * kLonColumns));
-    for (int64_t r = 0; r < rows; ++r) {
-        for (int64_t c = 0; c < kLonColumns; ++c) {
-            set.x[size_t(r * kLonColumns + c)] = double(c - 180);
-            set.y[size_t(r * kLonColumns + c)] = data.velocityAxis[size_t(r)];
-        }
-    }
-    set.z = data.velGLonP180;
+    qv::ContourSet set =
+        qv::velocityImageGrid(data.velGLonP180, data.velocityAxis, data.fileFreqBinQty, kLonColumns, -180.0);
     double lo = 0.0, hi = 0.0;
     valueRange(data.velGLonP180, lo, hi);
     set.levels = ticksInRange(lo, hi, 100);
-    set.asLines = 0;
     return set;
 }
 
@@ -99,7 +88,7 @@ void saveGalaxyFigure(qv::PlotContext& plots, qv::Figure figure, const GalDataSe
 
 void addVelGLonBackground(qv::Axes& axes, const GalDataSet& data) {
     qv::ContourSet image = newVelGLonImage(data);
-    setLevelColorBar(axes, image.levels);
+    qv::setLevelColorBar(axes, image.levels);
     qv::addContourSet(axes, std::move(image));
     addVerticalPath(axes, 0.0);
     axes.xMin = 180.0;
@@ -137,16 +126,6 @@ void addPointScatter(qv::Axes& axes, double y, qv::ColorRgb color, double areaPt
     point.markerSize = (std::sqrt(areaPt2) + 1.5) * 300.0 / 72.0;
     point.barWidth = 6.25;
     qv::addScatterSeries(axes, std::move(point));
-}
-
-void setLevelColorBar(qv::Axes& axes, const DoubleArray& levels) {
-    axes.colorBar = 1;
-    axes.colorBarBounds = levels;
-    if (!levels.empty()) {
-        axes.colorBarMin = levels.front();
-        axes.colorBarMax = levels.back();
-    }
-    axes.colorBarPad = 0.06;
 }
 
 }  // namespace qvbrin

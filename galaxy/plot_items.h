@@ -51,9 +51,6 @@ qv::ContourSet newVelGLonImage(const GalDataSet& data);
 // " over an input file").
 void saveGalaxyFigure(qv::PlotContext& plots, qv::Figure figure, const GalDataSet& data);
 
-// The colour bar of a filled map: on, banded by the levels, pad 0.06.
-void setLevelColorBar(qv::Axes& axes, const DoubleArray& levels);
-
 // The velocity-longitude picture behind plots 510 and 540: the filled map
 // with its level colour bar, the white path lines, longitude 180 at the left
 // to -180 at the right, velocities -velocitySpanMax .. +velocitySpanMax.

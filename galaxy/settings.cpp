@@ -3,25 +3,12 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "explorer_common/option_values.h"
 #include "runtime/text.h"
 
 namespace qvbrin {
 
 namespace {
-
-// A word as the C library's base-10 integer conversion reads it: leading
-// blanks, a sign, digits; anything after them is ignored and a word without
-// digits gives 0. Values beyond the 64-bit range saturate.
-int64_t leadingInteger(const String& word) {
-    return int64_t(std::strtoll(word.c_str(), nullptr, 10));
-}
-
-// A word read as a double by the suite's number reader; no number gives 0.0.
-double leadingDouble(const String& word) {
-    double value = 0.0;
-    if (qv::parseNumber(word.c_str(), &value) == 0) return 0.0;
-    return value;
-}
 
 const char* const kHelpLines[] = {
     "",
@@ -57,8 +44,7 @@ const char* const kHelpLines[] = {
     "",
     "    -qvTKObsName         hillArray    (observatory name for plot titles)",
     "",
-    "    -qvBrin510Csv         1           (create CSV file of qvBrin510 for 3d plots with an outside 3-D graphing "
-    "tool)",
+    "    -qvBrin510Csv         1           (create CSV file of qvBrin510 for 3d plots with an outside 3-D graphing tool)",
     "",
     "    -qvBrinVelGLonEdgeLevelL  1.06   40   140    (velGLon level for qvBrin540velGLonEdgesB)",
     "        (velGLon level for qvBrin540velGLonEdgesB: velGLonLevel, highGLonMin, velGLonUEdge[gLon=0])",
@@ -73,8 +59,7 @@ const char* const kHelpLines[] = {
     "    -qvBrinPlotRangeL     0  500     (save only this range of qvBrin plots to file, to save time)",
     "    -qvBrinDispGrid          1       (turn on graphical display plot grids)",
     "",
-    "    -qvBrinThreads           4       (threads writing .png files, default = CPU "
-    "cores - 1)",
+    "    -qvBrinThreads           4       (threads writing .png files, default = CPU cores - 1)",
     "",
     "    -qvDefaultsFile ../hillArray8.txt (additional file of qvTK arguments)",
     "",
@@ -95,46 +80,20 @@ qv::ExplorerProgram qvBrinProgram() { return qv::galaxyExplorerProgram(qvBrinHel
 
 int64_t qvBrinOptionWord(Settings& settings, const String& optionWord, const StringList& words, int64_t index,
                          qv::PngWriterPool* writers) {
-    enum class Kind { Text, Integer, Double, Levels, Range };
-    struct Row {
-        const char* word;
-        Kind kind;
-        String* text;
-        int64_t* integer;
-        double* number;
+    using qv::OptionStore;
+    const qv::OptionRow rows[] = {
+        {"qvtkobsname", 1, OptionStore::Text, &settings.qvTKObsName},
+        {"qvbrin510csv", 1, OptionStore::Integers, nullptr, &settings.qvBrin510Csv},
+        {"qvbrindispgrid", 1, OptionStore::Integers, nullptr, &settings.qvBrinDispGrid},
+        {"qvbrin61xgain", 1, OptionStore::Numbers, nullptr, nullptr, &settings.qvBrin61XGain},
+        {"qvbrin540edgesufile", 1, OptionStore::Text, &settings.qvBrin540edgesUFile},
+        {"qvbrin540edgeslfile", 1, OptionStore::Text, &settings.qvBrin540edgesLFile},
+        {"qvbrinvelglonedgelevell", 3, OptionStore::Numbers, nullptr, nullptr, settings.qvBrinVelGLonEdgeLevelL},
+        {"qvbrinplotrangel", 2, OptionStore::Integers, nullptr, settings.qvBrinPlotRangeL},
+        {"qvbrinthreads", 1, OptionStore::Integers, nullptr, &settings.qvBrinThreads},
     };
-    const Row rows[] = {
-        {"qvtkobsname", Kind::Text, &settings.qvTKObsName, nullptr, nullptr},
-        {"qvbrin510csv", Kind::Integer, nullptr, &settings.qvBrin510Csv, nullptr},
-        {"qvbrindispgrid", Kind::Integer, nullptr, &settings.qvBrinDispGrid, nullptr},
-        {"qvbrin61xgain", Kind::Double, nullptr, nullptr, &settings.qvBrin61XGain},
-        {"qvbrin540edgesufile", Kind::Text, &settings.qvBrin540edgesUFile, nullptr, nullptr},
-        {"qvbrin540edgeslfile", Kind::Text, &settings.qvBrin540edgesLFile, nullptr, nullptr},
-        {"qvbrinvelglonedgelevell", Kind::Levels, nullptr, nullptr, settings.qvBrinVelGLonEdgeLevelL},
-        {"qvbrinplotrangel", Kind::Range, nullptr, settings.qvBrinPlotRangeL, nullptr},
-        {"qvbrinthreads", Kind::Integer, nullptr, &settings.qvBrinThreads, nullptr},
-    };
-    if (optionWord.empty()) return 0;
-    for (const Row& row : rows) {
-        if (optionWord != row.word) continue;
-        const uint32_t values = row.kind == Kind::Levels ? 3 : row.kind == Kind::Range ? 2 : 1;
-        const qv::OptionCursor cursor{index, &words, &optionWord, writers};
-        qv::nextOptionValue(cursor, values);
-        const auto value = [&](uint32_t k) -> const String& { return words[size_t(index + k)]; };
-        switch (row.kind) {
-            case Kind::Text: *row.text = value(1); break;
-            case Kind::Integer: *row.integer = leadingInteger(value(1)); break;
-            case Kind::Double: *row.number = leadingDouble(value(1)); break;
-            case Kind::Levels:
-                for (uint32_t k = 0; k < 3; ++k) row.number[k] = leadingDouble(value(k + 1));
-                break;
-            case Kind::Range:
-                for (uint32_t k = 0; k < 2; ++k) row.integer[k] = leadingInteger(value(k + 1));
-                break;
-        }
-        return int64_t(values) + 1;
-    }
-    return 0;
+    const qv::OptionRow* row = qv::storeOptionRow(rows, optionWord, words, index, writers);
+    return row == nullptr ? 0 : int64_t(row->values) + 1;
 }
 
 void truncateEdgeLevels(Settings& settings) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "explorer_common/explorer_output.h"
+#include "explorer_common/velocity_image.h"
 #include "galaxy/plot_items.h"
 #include "runtime/files.h"
 #include "runtime/text.h"
@@ -113,7 +114,7 @@ void plotGalDecGLon(const Settings& settings, const GalDataSet& data, RunState& 
     set.levels = ticksInRange(smallest, largest, 20);
     set.asLines = 0;
     set.lineWidth = 0.83;
-    setLevelColorBar(axes, set.levels);
+    qv::setLevelColorBar(axes, set.levels);
     qv::addContourSet(axes, std::move(set));
     addVerticalPath(axes, 90.0);
     axes.xMin = 180.0;

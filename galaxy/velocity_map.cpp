@@ -36,9 +36,7 @@ void writeMeshFile(const GalDataSet& data, qv::PngWriterPool& writers) {
 }  // namespace
 
 String plotTitleText(const GalDataSet& data) {
-    const size_t cut = data.fileNameLast.find_last_of("/\\");
-    const String base = cut == String::npos ? data.fileNameLast : data.fileNameLast.substr(cut + 1);
-    return "  " + base + String(11, ' ') + data.fileObsName + String(10, ' ') + "(qvBrin)";
+    return qv::plotTitleText(data.fileNameLast, data.fileObsName, "qvBrin");
 }
 
 DoubleArray velocityAxisValues(double spanMax, int64_t n) {

@@ -1,14 +1,13 @@
 #include "glon/driver.h"
 
-#include <cstdio>
-
+#include "explorer_common/command_line.h"
 #include "explorer_common/defaults_file.h"
 #include "explorer_common/explorer_fatal.h"
+#include "explorer_common/run_texts.h"
 #include "glon/arms.h"
 #include "glon/plots.h"
 #include "glon/reader.h"
 #include "plot/png_writers.h"
-#include "runtime/ascii.h"
 #include "runtime/calendar.h"
 #include "runtime/platform.h"
 #include "runtime/text.h"
@@ -17,7 +16,6 @@ namespace qvlumi {
 
 namespace {
 
-const char kLanguageName[] = "C++";
 const char kProgramIdentification[] = "qvLumi of the qvTK suite";
 
 void stage510(const Settings& s, const GLonDataSet& d, RunState& r, qv::PlotContext& p) { plotVelGLat(s, d, r, p); }
@@ -40,19 +38,19 @@ void stage582(const Settings& s, const GLonDataSet& d, RunState& r, qv::PlotCont
     plotGalArmsSunImage(s, d, r, p, 582);
 }
 
+// The option table over this run's settings; a fatal exit finishes writers.
+qv::OptionRoutine optionRoutine(Settings& settings, qv::PngWriterPool& writers) {
+    return [&settings, &writers](const String& word, const StringList& words, int64_t index) {
+        return qvLumiOptionWord(settings, word, words, index, &writers);
+    };
+}
+
 const Stage kPlotStages[] = {
     {"plot 510 velGLat", stage510},         {"plot 511 velGLatCount", stage511},
     {"plot 570 galArmsSun", stage570},      {"plot 571 galArmsSunMag5", stage571},
     {"plot 580 galArmsSunI", stage580},     {"plot 581 galArmsSunIMag5", stage581},
     {"plot 582 galArmsSunRIMag5", stage582},
 };
-
-void printStartLines() {
-    qv::printOut("\n         For help, run\n            qvLumi -help\n\n=================================================\n");
-    std::fflush(stdout);
-    qv::printOut(" Local time = %s\n", qv::localTimeText().c_str());
-    qv::printOut(" programRevision = %s\n\n", kQvLumiRevisionText);
-}
 
 String centreListText(const DoubleArray& centres) {
     String text = "[";
@@ -80,33 +78,17 @@ void printClosingReport(const Settings& settings, const RunState& run) {
     qv::printOut("\n qvLumiPlotRangeL = [%lld, %lld]\n", (long long)settings.qvLumiPlotRangeL[0],
                  (long long)settings.qvLumiPlotRangeL[1]);
     const double elapsed = qv::monotonicSeconds() - run.startSeconds;
-    String text = String("\n That ") + kLanguageName + " command\n   " + run.commandString + "\n";
-    text += elapsedTimeText(elapsed);
-    text += " Now = " + qv::localTimeText() + "\n";
-    text += String("\n programRevision = ") + kQvLumiRevisionText + "\n";
-    qv::printText(text + "\n");
+    qv::printText(qv::commandClosingText(run.commandString, elapsed, kQvLumiRevisionText) + "\n");
     qv::printText(String(qv::kExplorerClosingBanner) + "\n");
-}
-
-// The characters after the last "\" or "/" of a name.
-String baseName(const String& name) {
-    const size_t cut = name.find_last_of("\\/");
-    return cut == String::npos ? name : name.substr(cut + 1);
 }
 
 }  // namespace
 
 std::span<const Stage> plotStages() { return kPlotStages; }
 
-String elapsedTimeText(double elapsedSeconds) {
-    const int64_t seconds = qv::truncToInt64(elapsedSeconds);
-    return qv::formatString(" took %lld seconds = %1.1f minutes\n", (long long)seconds, double(seconds) / 60.0);
-}
-
 void plotPrep(GLonDataSet& data) {
     qv::printOut("\n   plotPrep ===============\n");
-    data.plotTitle = "  " + baseName(data.fileNameLast) + String(11, ' ') + data.fileObsName + String(10, ' ') + "(" +
-                     kProgramIdentification + ")";
+    data.plotTitle = qv::plotTitleText(data.fileNameLast, data.fileObsName, kProgramIdentification);
     data.velocitySpanMax = ((data.fileFreqMax - data.fileFreqMin) * 0.5) *
                            (299792458.0 / ((data.fileFreqMax + data.fileFreqMin) * 0.5)) / 1000.0;
     qv::printOut("                         velocitySpanMax = %s\n", qv::formatFloatRepr(data.velocitySpanMax).c_str());
@@ -119,46 +101,8 @@ void plotPrep(GLonDataSet& data) {
 
 void qvLumiArgumentsCommandLine(const StringList& args, Settings& settings, RunState& run,
                                 qv::PngWriterPool& writers) {
-    const qv::ExplorerProgram program = qvLumiProgram();
-    const qv::OptionRoutine optionWord = [&settings, &writers](const String& word, const StringList& words,
-                                                               int64_t index) {
-        return qvLumiOptionWord(settings, word, words, index, &writers);
-    };
-    qv::printOut("\n   qvLumiArgumentsCommandLine ===============\n");
-    if (args.empty()) qv::printHelpTable(program);
-    const int64_t count = int64_t(args.size());
-    for (int64_t i = 0; i < count;) {
-        const String& word = args[size_t(i)];
-        if (word.empty()) {
-            ++i;
-            continue;
-        }
-        if (word[0] != '-') {
-            // A word starting with "#" ends the command line.
-            if (word[0] == '#') break;
-            run.InputNames.push_back(word);
-            ++i;
-            continue;
-        }
-        size_t skip = 1;
-        if (word.size() > 1 && word[1] == '-') skip = 2;
-        const String lower = qv::lowerAsciiCopy(std::string_view(word).substr(skip));
-        if (lower == "help" || lower == "h") qv::printHelpTable(program);
-        if (lower == "qvdefaultsfile") {
-            if (i + 1 < count) qv::readExplorerDefaultsFile(program, optionWord, args[size_t(i + 1)], writers);
-            i += 2;
-            continue;
-        }
-        const int64_t used = qvLumiOptionWord(settings, lower, args, i, &writers);
-        if (used > 0) {
-            i += used;
-            continue;
-        }
-        const bool ignored = (lower.size() >= 2 && lower.compare(0, 2, "qx") == 0) ||
-                             (lower.size() >= 4 && lower.compare(0, 4, "qvqv") == 0);
-        if (!ignored) qv::explorerFatalError(writers, qv::unrecognizedCommandWordMessage(program, word));
-        ++i;
-    }
+    const qv::OptionRoutine optionWord = optionRoutine(settings, writers);
+    qv::readExplorerCommandLine(qvLumiProgram(), args, optionWord, optionWord, run.InputNames, writers);
 }
 
 void qvLumiMain(const StringList& args, const String& programName) {
@@ -168,26 +112,23 @@ void qvLumiMain(const StringList& args, const String& programName) {
     GLonDataSet data;
     RunState run;
     qv::PlotContext plots;
+    plots.drawOnWriters = true;  // figures are drawn on the writer threads
     plots.titlePlacement = qv::TitlePlacement::ClearOfYOffset;
     qv::stopOnPngFailure(plots.writers);
     run.startSeconds = qv::monotonicSeconds();
 
-    printStartLines();
-    run.commandString = programName;
-    for (const String& word : args) run.commandString += "  " + word;
-
     const qv::ExplorerProgram program = qvLumiProgram();
-    const qv::OptionRoutine optionWord = [&settings, &plots](const String& word, const StringList& words,
-                                                             int64_t index) {
-        return qvLumiOptionWord(settings, word, words, index, &plots.writers);
-    };
-    qv::readExplorerDefaultsFiles(program, optionWord, qv::programDirectory(programName), plots.writers);
+    qv::printExplorerStartLines(program);
+    run.commandString = qv::commandTextOf(programName, args);
+
+    qv::readExplorerDefaultsFiles(program, optionRoutine(settings, plots.writers), qv::programDirectory(programName),
+                                  plots.writers);
     qvLumiArgumentsCommandLine(args, settings, run, plots.writers);
     if (settings.qvLumiGalCrossingGLonCenterL.empty())
         qv::explorerFatalError(plots.writers, "must supply -qvLumiGalCrossingGLonCenterL values");
     if (run.InputNames.empty()) run.InputNames.push_back(".");
     printSettingsEcho(settings);
-    qv::printOut(" This %s command = %s\n", kLanguageName, run.commandString.c_str());
+    qv::printOut(" This %s command = %s\n", qv::kExplorerLanguageName, run.commandString.c_str());
     if (settings.qvLumiThreads >= 1) qv::setPngThreadLimit(plots.writers, settings.qvLumiThreads);
     run.csv580Threshold = settings.qvLumi580Csv;
 

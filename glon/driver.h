@@ -35,8 +35,4 @@ struct Stage {
 };
 std::span<const Stage> plotStages();
 
-// " took %lld seconds = %1.1f minutes\n": whole seconds, and those whole
-// seconds divided by 60.
-String elapsedTimeText(double elapsedSeconds);
-
 }  // namespace qvlumi

@@ -4,6 +4,7 @@
 
 #include "explorer_common/explorer_containers.h"
 #include "explorer_common/explorer_output.h"
+#include "explorer_common/velocity_image.h"
 #include "plot/ticks.h"
 #include "runtime/ascii.h"
 #include "runtime/text.h"
@@ -95,21 +96,9 @@ void plotVelGLat(const Settings& settings, const GLonDataSet& data, RunState& ru
 
     qv::Figure figure = qv::newFigure(plots, fileName);
     qv::Axes& axes = figure.axes;
-    const int64_t rows = data.fileFreqBinQty;
-    qv::ContourSet set;
-    set.nx = int32_t(kLatColumns);
-    set.ny = int32_t(rows);
-    set.x.resize(size_t(rows * kLatColumns));
-    set.y.resize(size_t(rows * kLatColumns));
-    for (int64_t r = 0; r < rows; ++r) {
-        for (int64_t c = 0; c < kLatColumns; ++c) {
-            set.x[size_t(r * kLatColumns + c)] = double(c - 90);
-            set.y[size_t(r * kLatColumns + c)] = data.velocityAxis[size_t(r)];
-        }
-    }
-    set.z = data.velGLatP90;
+    qv::ContourSet set =
+        qv::velocityImageGrid(data.velGLatP90, data.velocityAxis, data.fileFreqBinQty, kLatColumns, -90.0);
     set.levels = velGLatLevels(smallest, largest);
-    set.asLines = 0;
     const DoubleArray levels = set.levels;
     qv::addContourSet(axes, std::move(set));
 
@@ -117,13 +106,7 @@ void plotVelGLat(const Settings& settings, const GLonDataSet& data, RunState& ru
     qv::addAxisLine(axes, true, 0.0, white, kReferenceLineWidthPx);
     for (double x : {-45.0, 0.0, 45.0}) qv::addAxisLine(axes, false, x, white, kReferenceLineWidthPx);
 
-    axes.colorBar = 1;
-    axes.colorBarBounds = levels;
-    if (!levels.empty()) {
-        axes.colorBarMin = levels.front();
-        axes.colorBarMax = levels.back();
-    }
-    axes.colorBarPad = 0.06;
+    qv::setLevelColorBar(axes, levels);
     axes.xMin = -90.0;
     axes.xMax = 90.0;
     axes.xLimitsSet = 1;

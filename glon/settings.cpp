@@ -3,23 +3,12 @@
 #include <cstdlib>
 
 #include "explorer_common/explorer_fatal.h"
+#include "explorer_common/option_values.h"
 #include "runtime/text.h"
 
 namespace qvlumi {
 
 namespace {
-
-// A word as the C library's base-10 integer conversion reads it: leading
-// blanks, a sign, digits; anything after them is ignored and a word without
-// digits gives 0. Values beyond the 64-bit range saturate.
-int64_t leadingInteger(const String& word) { return int64_t(std::strtoll(word.c_str(), nullptr, 10)); }
-
-// A word read as a double by the suite's number reader; no number gives 0.0.
-double leadingDouble(const String& word) {
-    double value = 0.0;
-    if (qv::parseNumber(word.c_str(), &value) == 0) return 0.0;
-    return value;
-}
 
 const char* const kHelpLines[] = {
     "",
@@ -64,8 +53,7 @@ const char* const kHelpLines[] = {
     "    -qvLumiPlotRangeL     0  500     (save only this range of qvLumi plots to file, to save time)",
     "    -qvLumiDispGrid          1       (turn on graphical display plot grids)",
     "",
-    "    -qvLumiThreads           4       (threads writing .png files, default = CPU cores "
-    "- 1)",
+    "    -qvLumiThreads           4       (threads writing .png files, default = CPU cores - 1)",
     "",
     "    -qvDefaultsFile ../hillArray8.txt (additional file of qvTK arguments)",
     "",
@@ -95,59 +83,38 @@ void appendCentreList(DoubleArray& list, double start, double stop, int64_t coun
 
 int64_t qvLumiOptionWord(Settings& settings, const String& optionWord, const StringList& words, int64_t index,
                          qv::PngWriterPool* writers) {
-    enum class Kind { Text, Integer, Double, Ignored, Centre, CentreList, Range };
-    struct Row {
-        const char* word;
-        Kind kind;
-        String* text;
-        int64_t* integer;
-        double* number;
+    using qv::OptionStore;
+    const qv::OptionRow rows[] = {
+        {"qvtkobsname", 1, OptionStore::Text, &settings.qvTKObsName},
+        {"qvlumidispgrid", 1, OptionStore::Integers, nullptr, &settings.qvLumiDispGrid},
+        {"qvlumi61xgain", 1, OptionStore::Caller},  // taken and ignored
+        {"qvlumi580csv", 1, OptionStore::Numbers, nullptr, nullptr, &settings.qvLumi580Csv},
+        {"qvlumi580csvfrac", 1, OptionStore::Numbers, nullptr, nullptr, &settings.qvLumi580CsvFrac},
+        {"qvlumi582csv", 1, OptionStore::Numbers, nullptr, nullptr, &settings.qvLumi582Csv},
+        {"qvlumigalcrossinggloncenter", 1, OptionStore::Caller},
+        {"qvlumigalcrossinggloncenterl", 3, OptionStore::Caller},
+        {"qvlumigalcrossingglonnear", 1, OptionStore::Numbers, nullptr, nullptr, &settings.qvLumiGalCrossingGLonNear},
+        {"qvlumiplotrangel", 2, OptionStore::Integers, nullptr, settings.qvLumiPlotRangeL},
+        {"qvlumithreads", 1, OptionStore::Integers, nullptr, &settings.qvLumiThreads},
     };
-    const Row rows[] = {
-        {"qvtkobsname", Kind::Text, &settings.qvTKObsName, nullptr, nullptr},
-        {"qvlumidispgrid", Kind::Integer, nullptr, &settings.qvLumiDispGrid, nullptr},
-        {"qvlumi61xgain", Kind::Ignored, nullptr, nullptr, nullptr},
-        {"qvlumi580csv", Kind::Double, nullptr, nullptr, &settings.qvLumi580Csv},
-        {"qvlumi580csvfrac", Kind::Double, nullptr, nullptr, &settings.qvLumi580CsvFrac},
-        {"qvlumi582csv", Kind::Double, nullptr, nullptr, &settings.qvLumi582Csv},
-        {"qvlumigalcrossinggloncenter", Kind::Centre, nullptr, nullptr, nullptr},
-        {"qvlumigalcrossinggloncenterl", Kind::CentreList, nullptr, nullptr, nullptr},
-        {"qvlumigalcrossingglonnear", Kind::Double, nullptr, nullptr, &settings.qvLumiGalCrossingGLonNear},
-        {"qvlumiplotrangel", Kind::Range, nullptr, settings.qvLumiPlotRangeL, nullptr},
-        {"qvlumithreads", Kind::Integer, nullptr, &settings.qvLumiThreads, nullptr},
-    };
-    if (optionWord.empty()) return 0;
-    for (const Row& row : rows) {
-        if (optionWord != row.word) continue;
-        const uint32_t values = row.kind == Kind::CentreList ? 3 : row.kind == Kind::Range ? 2 : 1;
-        const qv::OptionCursor cursor{index, &words, &optionWord, writers};
-        qv::nextOptionValue(cursor, values);
-        const auto value = [&](uint32_t k) -> const String& { return words[size_t(index + k)]; };
-        switch (row.kind) {
-            case Kind::Text: *row.text = value(1); break;
-            case Kind::Integer: *row.integer = leadingInteger(value(1)); break;
-            case Kind::Double: *row.number = leadingDouble(value(1)); break;
-            case Kind::Ignored: break;
-            case Kind::Centre: settings.qvLumiGalCrossingGLonCenterL.push_back(leadingDouble(value(1))); break;
-            case Kind::CentreList: {
-                const int64_t count = leadingInteger(value(3));
-                if (count > kMaxCentreListCount) {
-                    qv::PngWriterPool none;
-                    qv::explorerFatalError(writers ? *writers : none,
-                                           qv::formatString("qvLumiGalCrossingGLonCenterL count = %lld is above %lld",
-                                                            (long long)count, (long long)kMaxCentreListCount));
-                }
-                appendCentreList(settings.qvLumiGalCrossingGLonCenterL, leadingDouble(value(1)),
-                                 leadingDouble(value(2)), count);
-                break;
-            }
-            case Kind::Range:
-                for (uint32_t k = 0; k < 2; ++k) row.integer[k] = leadingInteger(value(k + 1));
-                break;
+    const qv::OptionRow* row = qv::storeOptionRow(rows, optionWord, words, index, writers);
+    if (row == nullptr) return 0;
+    const std::string_view word = row->word;
+    const auto value = [&](uint32_t k) -> const String& { return words[size_t(index + k)]; };
+    if (word == "qvlumigalcrossinggloncenter") {
+        settings.qvLumiGalCrossingGLonCenterL.push_back(qv::optionNumber(value(1)));
+    } else if (word == "qvlumigalcrossinggloncenterl") {
+        const int64_t count = qv::optionInteger(value(3));
+        if (count > kMaxCentreListCount) {
+            qv::PngWriterPool none;
+            qv::explorerFatalError(writers ? *writers : none,
+                                   qv::formatString("qvLumiGalCrossingGLonCenterL count = %lld is above %lld",
+                                                    (long long)count, (long long)kMaxCentreListCount));
         }
-        return int64_t(values) + 1;
+        appendCentreList(settings.qvLumiGalCrossingGLonCenterL, qv::optionNumber(value(1)), qv::optionNumber(value(2)),
+                         count);
     }
-    return 0;
+    return int64_t(row->values) + 1;
 }
 
 }  // namespace qvlumi

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "plot/render.h"
+#include "runtime/files.h"
 
 namespace qv {
 
@@ -24,6 +25,11 @@ void saveFigureDrawnBy(PlotContext& context, Figure figure, FigureDrawer drawer)
     if (context.drawOnWriters && queueFigureRender(context.writers, figure, context.titlePlacement, drawer)) return;
     drawer(context.canvas, figure);
     queuePngWrite(context.writers, context.canvas, figure.fileName);
+}
+
+String plotTitleText(std::string_view dataFileName, const String& observatoryName, std::string_view identification) {
+    return "  " + baseName(dataFileName) + String(11, ' ') + observatoryName + String(10, ' ') + "(" +
+           String(identification) + ")";
 }
 
 }  // namespace qv

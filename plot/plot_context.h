@@ -3,6 +3,8 @@
 // contexts never share a canvas or a writer.
 #pragma once
 
+#include <string_view>
+
 #include "plot/canvas.h"
 #include "plot/figure.h"
 #include "plot/png_writers.h"
@@ -25,6 +27,11 @@ struct PlotContext {
     // untouched by saveFigure.
     bool drawOnWriters = false;
 };
+
+// The title text of every program's figures: two blanks, the base name of
+// the last data file read, 11 blanks, the observatory name, 10 blanks and the
+// program's identification in parentheses.
+String plotTitleText(std::string_view dataFileName, const String& observatoryName, std::string_view identification);
 
 // A new figure with the record defaults, the file name and the context's title
 // text and grid flag.

@@ -4,6 +4,7 @@
 
 #include "explorer_common/explorer_fatal.h"
 #include "explorer_common/explorer_options.h"
+#include "explorer_common/run_texts.h"
 #include "plot/png_writers.h"
 #include "plotter/families.h"
 #include "plotter/plots_by_sample.h"
@@ -19,11 +20,6 @@
 namespace qvvesk {
 
 namespace {
-
-String baseName(const String& path) {
-    const size_t cut = path.find_last_of("/\\");
-    return cut == String::npos ? path : path.substr(cut + 1);
-}
 
 void readDataDirStage(PlotterRun& run) { readDataDir(run.state, run.plots.writers); }
 
@@ -70,12 +66,6 @@ const Stage kStages[] = {
 };
 constexpr int kStageCount = int(sizeof kStages / sizeof kStages[0]);
 
-void printStartLines() {
-    qv::printOut("\n         For help, run\n            qvVesk -help\n\n%s\n", String(49, '=').c_str());
-    qv::printOut(" Local time = %s\n", qv::localTimeText().c_str());
-    qv::printOut(" programRevision = %s\n\n", kProgramRevision);
-}
-
 }  // namespace
 
 const Stage* driverStages(int* count) {
@@ -86,8 +76,7 @@ const Stage* driverStages(int* count) {
 void rawPlotPrep(const PlotterSettings& settings, PlotterState& state, qv::PlotContext& plots) {
     qv::printOut("\n   rawPlotPrep ===============\n");
     state.table.lastSample = state.table.antLen - 1;
-    state.plotTitle = "  " + baseName(state.fileNameLast) + String(11, ' ') + state.observatory.name +
-                      String(10, ' ') + "(" + kTitleIdentification + ")";
+    state.plotTitle = qv::plotTitleText(state.fileNameLast, state.observatory.name, kTitleIdentification);
     plots.titleText = state.plotTitle;
     plots.grid = settings.qvVeskDispGrid != 0;
     plots.titlePlacement = qv::TitlePlacement::ClearOfYOffset;
@@ -96,8 +85,7 @@ void rawPlotPrep(const PlotterSettings& settings, PlotterState& state, qv::PlotC
 String closingText(const PlotterState& state, double elapsedSeconds) {
     String text = "\n antLen = " + qv::formatThousands(state.table.antLen);
     text += "\n\n" + String(kClosingCommandLabel) + "\n  " + state.commandString + "\n";
-    text += qv::formatString(" took %lld seconds = %1.1f minutes\n", (long long)qv::truncToInt64(elapsedSeconds),
-                             qv::cleanNan(elapsedSeconds / 60.0));
+    text += qv::tookText(elapsedSeconds, qv::MinutesOf::ElapsedSeconds);
     text += " Now = " + qv::localTimeText() + "\n";
     text += "\n programRevision = " + String(kProgramRevision) + "\n\n";
     return text;
@@ -113,9 +101,8 @@ void qvVeskMain(const StringList& args, const String& programName) {
     qv::stopOnPngFailure(plots.writers);
 
     state.startSeconds = qv::monotonicSeconds();
-    printStartLines();
-    state.commandString = programName;
-    for (const String& word : args) state.commandString += "  " + word;
+    qv::printExplorerStartLines(qv::dataPlotterProgram({}, kProgramRevision));
+    state.commandString = qv::commandTextOf(programName, args);
 
     // Settings stage: both qvDefaults.txt files, then the command line.
     qvVeskArgumentsFiles(qv::programDirectory(programName), settings, plots.writers);

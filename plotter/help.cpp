@@ -1,7 +1,7 @@
 // The help text of qvVesk.
 #include <cstdio>
-#include <cstdlib>
 
+#include "explorer_common/explorer_fatal.h"
 #include "explorer_common/explorer_options.h"
 #include "plotter/settings.h"
 #include "plotter/texts.h"
@@ -106,7 +106,7 @@ String helpText() {
 void printHelp() {
     qv::printText(helpText());
     std::fflush(stdout);
-    std::exit(0);
+    qv::explorerExit(0);
 }
 
 }  // namespace qvvesk

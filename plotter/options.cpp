@@ -1,12 +1,12 @@
 // The option table, the defaults files, the command-line walk and the
 // settings echo of qvVesk.
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 
 #include "explorer_common/defaults_file.h"
 #include "explorer_common/explorer_fatal.h"
 #include "explorer_common/explorer_options.h"
+#include "explorer_common/option_values.h"
 #include "plotter/settings.h"
 #include "plotter/texts.h"
 #include "runtime/ascii.h"
@@ -21,20 +21,6 @@ namespace {
 const qv::ExplorerProgram& plotterProgram() {
     static const qv::ExplorerProgram program = qv::dataPlotterProgram({}, kProgramRevision);
     return program;
-}
-
-// A double value word: the number it starts with, 0 when it starts with none.
-double doubleValue(const String& word) {
-    double value = 0.0;
-    if (qv::parseNumber(word.c_str(), &value) == 0) return 0.0;
-    return value;
-}
-
-// An integer value word as base-10 strtoll reads it: leading blanks skipped,
-// the longest valid prefix, 0 when there is none, saturated beyond int64.
-int64_t integerValue(const String& word) {
-    errno = 0;
-    return int64_t(std::strtoll(word.c_str(), nullptr, 10));
 }
 
 enum class ValueKind { Double, Integer, Word };
@@ -93,17 +79,17 @@ void storeValues(PlotterSettings& settings, const OptionEntry& entry, const Stri
     for (int k = 0; k < entry.values; ++k) {
         const String& word = values[k];
         if (entry.store == Store::ReplacePair) {
-            (k == 0 ? settings.qvVeskPlotRangeL.low : settings.qvVeskPlotRangeL.high) = integerValue(word);
+            (k == 0 ? settings.qvVeskPlotRangeL.low : settings.qvVeskPlotRangeL.high) = qv::optionInteger(word);
         } else if (entry.doubleField != nullptr) {
-            settings.*entry.doubleField = doubleValue(word);
+            settings.*entry.doubleField = qv::optionNumber(word);
         } else if (entry.integerField != nullptr) {
-            settings.*entry.integerField = integerValue(word);
+            settings.*entry.integerField = qv::optionInteger(word);
         } else if (entry.wordField != nullptr) {
             settings.*entry.wordField = word;
         } else if (entry.doubleList != nullptr) {
-            (settings.*entry.doubleList).push_back(doubleValue(word));
+            (settings.*entry.doubleList).push_back(qv::optionNumber(word));
         } else if (entry.integerList != nullptr) {
-            (settings.*entry.integerList).push_back(integerValue(word));
+            (settings.*entry.integerList).push_back(qv::optionInteger(word));
         } else if (entry.wordList != nullptr) {
             (settings.*entry.wordList).push_back(word);
         }

@@ -148,12 +148,12 @@ void plotTimeColumn(PlotterRun& run) {
 }
 
 void plotColumnsBySample(PlotterRun& run) {
-    for (const ColumnPlotSpec& spec : kColumnPlots) {
-        if (!gate(run, spec.plotNumber, spec.fileName)) continue;
-        const DoubleArray y = tableColumn(run.state.table, spec.column);
-        printValueStatistics(spec.shortName, y);
-        qvVeskPlotColumnBySample(run, spec.fileName, y, String(), spec.yMin, spec.yMax, spec.fixedY != 0,
-                                 spec.colour, spec.yLabel);
+    for (const ColumnPlotSpec& plot : kColumnPlots) {
+        if (!gate(run, plot.plotNumber, plot.fileName)) continue;
+        const DoubleArray y = tableColumn(run.state.table, plot.column);
+        printValueStatistics(plot.shortName, y);
+        qvVeskPlotColumnBySample(run, plot.fileName, y, String(), plot.yMin, plot.yMax, plot.fixedY != 0,
+                                 plot.colour, plot.yLabel);
     }
 }
 

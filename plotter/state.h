@@ -7,35 +7,15 @@
 
 #include "plotter/settings.h"
 #include "runtime/containers.h"
+#include "runtime/qvb_columns.h"
 
 namespace qvvesk {
 
 using qv::ByteArray;
 
 // Columns of a .qvb data line, in file order.
-constexpr int64_t kQvbColumns = 20;
-enum QvbColumn : int64_t {
-    kColTimeUtcMjd = 0,
-    kColRaH = 1,
-    kColDecDeg = 2,
-    kColGLatDeg = 3,
-    kColGLonDeg = 4,
-    kColVlsr = 5,
-    kColCount = 6,
-    kColAzimuthDeg = 7,
-    kColElevationDeg = 8,
-    kColAntXTVTCmDop = 9,
-    kColAntAvg = 10,
-    kColAntMax = 11,
-    kColRefAvg = 12,
-    kColRefMax = 13,
-    kColAntBAvg = 14,
-    kColAntBMax = 15,
-    kColAntRBAvg = 16,
-    kColAntRBMax = 17,
-    kColAntXTVTAvg = 18,
-    kColAntXTVTMax = 19,
-};
+using namespace qv::qvb;
+constexpr int64_t kQvbColumns = kQvbColumnCount;
 
 // The observatory in force: the settings' values, then those of every .qvb
 // file whose observatory line passes (the name only while it is empty).

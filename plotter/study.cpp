@@ -6,6 +6,7 @@
 #include "explorer_common/explorer_containers.h"
 #include "explorer_common/explorer_output.h"
 #include "plotter/plot_common.h"
+#include "runtime/files.h"
 #include "runtime/text.h"
 
 namespace qvvesk {
@@ -56,8 +57,7 @@ String hintLine(int64_t sample, const char* tail) {
 }  // namespace
 
 String studyFileNameFor(const String& fileNameLast) {
-    const size_t cut = fileNameLast.find_last_of("/\\");
-    const String base = cut == String::npos ? fileNameLast : fileNameLast.substr(cut + 1);
+    const String base = qv::baseName(fileNameLast);
     const String stem = base.substr(0, base.size() > kEndingLength ? base.size() - kEndingLength : 0);
     return "qvVeskStudy" + stem + ".txt";
 }

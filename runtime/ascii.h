@@ -41,12 +41,6 @@ constexpr bool equalsIgnoreAsciiCase(std::string_view a, std::string_view b) {
 constexpr bool endsWithIgnoreAsciiCase(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() && equalsIgnoreAsciiCase(text.substr(text.size() - suffix.size()), suffix);
 }
-// The text with ASCII capitals made small; other bytes unchanged.
-inline std::string asciiLowerText(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) c = asciiLower(c);
-    return lower;
-}
 // True when text starts with prefix, ignoring the case of ASCII letters.
 constexpr bool startsWithIgnoreAsciiCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && equalsIgnoreAsciiCase(text.substr(0, prefix.size()), prefix);

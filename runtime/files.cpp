@@ -330,4 +330,9 @@ bool outputIsAnInput(const String& path, std::span<const String> inputs) {
     return std::any_of(inputs.begin(), inputs.end(), [&](const String& input) { return sameFile(path, input); });
 }
 
+String baseName(std::string_view path) {
+    const size_t cut = path.find_last_of("/\\");
+    return String(cut == std::string_view::npos ? path : path.substr(cut + 1));
+}
+
 }  // namespace qv

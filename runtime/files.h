@@ -92,6 +92,9 @@ bool finishOutputFile(OutputFile& out);
 // Closes and removes the temporary file; the target is untouched.
 void abandonOutputFile(OutputFile& out);
 
+// The text after the last "/" or "\" of a path (all of it when there is none).
+String baseName(std::string_view path);
+
 // True when path names the same file (same device and inode) as one of the
 // inputs, however either is spelt: such an output would overwrite the data
 // it is made from, and a program stops with "Can not write " + name + " over

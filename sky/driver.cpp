@@ -1,9 +1,8 @@
 #include "sky/driver.h"
 
-#include <cstdio>
-
 #include "explorer_common/explorer_fatal.h"
 #include "explorer_common/explorer_options.h"
+#include "explorer_common/run_texts.h"
 #include "plot/plot_context.h"
 #include "runtime/calendar.h"
 #include "runtime/platform.h"
@@ -33,20 +32,13 @@ const PlotStage kPlotStages[] = {
     plotMollweideMaps,  // 520, 522, 523
 };
 
-String commandTextOf(const String& programName, const StringList& args) {
-    String text = programName;
-    for (const String& word : args) text += "  " + word;
-    return text;
-}
-
 void printClosingReport(const SkyMapperSettings& settings, const SkyState& state) {
     qv::printOut("\n qvTalvInput = %lld\n qvTalvPlotRangeL = [%lld, %lld]\n", (long long)settings.qvTalvInput,
                  (long long)settings.qvTalvPlotRangeL[0], (long long)settings.qvTalvPlotRangeL[1]);
     const double elapsed = qv::monotonicSeconds() - state.startSeconds;
     String text = "\n       Last sample = " + qv::formatThousands(state.samples.count - 1) + "\n\n";
-    text += String("That ") + kLanguageName + " command\n  " + settings.commandText + "\n";
-    text += qv::formatString(" took %lld seconds = %1.1f minutes\n", (long long)qv::truncToInt64(elapsed),
-                             qv::cleanNan(elapsed / 60.0));
+    text += String("That ") + qv::kExplorerLanguageName + " command\n  " + settings.commandText + "\n";
+    text += qv::tookText(elapsed, qv::MinutesOf::ElapsedSeconds);
     text += " Now = " + qv::localTimeText() + "\n";
     text += String("\n programRevision = ") + kProgramRevision + "\n";
     qv::printText(text + "\n");
@@ -67,16 +59,13 @@ void qvTalvMain(const StringList& args, const String& programName) {
     plots.drawOnWriters = true;  // figures are drawn on the writer threads
     qv::stopOnPngFailure(plots.writers);
 
-    qv::printOut("\n         For help, run\n            qvTalv -help\n\n"
-                 "=================================================\n");
-    qv::printOut(" Local time = %s\n", qv::localTimeText().c_str());
-    qv::printOut(" programRevision = %s\n\n", kProgramRevision);
+    qv::printExplorerStartLines(skyMapperProgramRecord());
 
     // The driver's one settings record: defaults, then the settings stage;
     // read-only afterwards.
     SkyMapperSettings settings;
     qvTalvInitDefaults(settings);
-    settings.commandText = commandTextOf(programName, args);
+    settings.commandText = qv::commandTextOf(programName, args);
     qvTalvArgumentsFile(settings, programName, plots.writers);
     qvTalvArgumentsCommandLine(settings, args, plots.writers);
     qvTalvChecksAndEcho(settings, plots.writers);

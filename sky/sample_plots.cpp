@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "plot/plot_context.h"
 #include "plot/ticks.h"
 #include "runtime/files.h"
 #include "runtime/text.h"
@@ -18,11 +19,6 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kSortedDotSize = 2.5 * qv::kPxPerPt;
 constexpr double kLineWidth = 6.25;
 constexpr double kLineMarkerSize = 25.0;
-
-String baseNameOf(const String& path) {
-    const size_t cut = path.find_last_of("/\\");
-    return cut == String::npos ? path : path.substr(cut + 1);
-}
 
 DoubleArray sortedCopy(const DoubleArray& column) {
     DoubleArray copy = column;
@@ -136,8 +132,7 @@ void plotSampleColumns(const SkyMapperSettings& settings, SkyState& state, qv::P
 }  // namespace
 
 String plotFooterText(const String& fileNameLast, const String& observatoryName) {
-    return "  " + baseNameOf(fileNameLast) + String(11, ' ') + observatoryName + String(10, ' ') + "(" +
-           kFooterRevisionTag + ")";
+    return qv::plotTitleText(fileNameLast, observatoryName, kFooterRevisionTag);
 }
 
 void plotPrep(const SkyMapperSettings& settings, SkyState& state, qv::PlotContext& plots) {

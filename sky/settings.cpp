@@ -1,113 +1,60 @@
 #include "sky/settings.h"
 
-#include <cstdlib>
 #include <string_view>
 
 #include "explorer_common/explorer_options.h"
+#include "explorer_common/option_values.h"
 #include "runtime/text.h"
 
 namespace qvtalv {
-
-namespace {
-
-// Option values: a number reads as much of the word as is a number, and a
-// word that does not start with one reads as 0, without a message.
-double numberValue(const String& word) {
-    double value = 0.0;
-    if (qv::parseNumber(word.c_str(), &value) == 0) return 0.0;
-    return value;
-}
-
-// A base-10 integer from the start of the word; 0 when there is none.
-int64_t integerValue(const String& word) {
-    return int64_t(std::strtoll(word.c_str(), nullptr, 10));
-}
-
-enum class Kind { Word, Number, Integer };
-
-// The one-value options: the word, its kind and where its value goes.
-struct ScalarOption {
-    const char* word;
-    Kind kind;
-    String SkyMapperSettings::*text;
-    double SkyMapperSettings::*number;
-    int64_t SkyMapperSettings::*integer;
-};
-
-using S = SkyMapperSettings;
-const ScalarOption kScalarOptions[] = {
-    {"qvtkobsname", Kind::Word, &S::qvTKObsName, nullptr, nullptr},
-    {"qvtalvrah", Kind::Number, nullptr, &S::qvTalvRAH, nullptr},
-    {"qvtalvdecdeg", Kind::Number, nullptr, &S::qvTalvDecDeg, nullptr},
-    {"qvtalvaddrah", Kind::Number, nullptr, &S::qvTalvAddRAH, nullptr},
-    {"qvtalvadddecdeg", Kind::Number, nullptr, &S::qvTalvAddDecDeg, nullptr},
-    {"qvtalvdispgrid", Kind::Integer, nullptr, nullptr, &S::qvTalvDispGrid},
-    {"qvtalvinput", Kind::Integer, nullptr, nullptr, &S::qvTalvInput},
-    {"qvtalvvogain", Kind::Number, nullptr, &S::qvTalvVOGain, nullptr},
-    {"qvtalv400csv", Kind::Integer, nullptr, nullptr, &S::qvTalv400Csv},
-    {"qvtalv500csv", Kind::Integer, nullptr, nullptr, &S::qvTalv500Csv},
-    {"qvtalv520csv", Kind::Integer, nullptr, nullptr, &S::qvTalv520Csv},
-    {"qvtalvballcsv", Kind::Number, nullptr, &S::qvTalvBallCsv, nullptr},
-    {"qvtalvgalcrossingglatcenter", Kind::Number, nullptr, &S::qvTalvGalCrossingGLatCenter, nullptr},
-    {"qvtalvgalcrossingglatnear", Kind::Number, nullptr, &S::qvTalvGalCrossingGLatNear, nullptr},
-    {"qvtalvgalcrossinggloncenter", Kind::Number, nullptr, &S::qvTalvGalCrossingGLonCenter, nullptr},
-    {"qvtalvgalcrossingglonnear", Kind::Number, nullptr, &S::qvTalvGalCrossingGLonNear, nullptr},
-    {"qvtalvhalftalldec", Kind::Integer, nullptr, nullptr, &S::qvTalvHalfTallDec},
-    {"qvtalvmaskvalue", Kind::Number, nullptr, &S::qvTalvMaskValue, nullptr},
-    {"qvtalvthreads", Kind::Integer, nullptr, nullptr, &S::qvTalvThreads},
-};
-
-}  // namespace
 
 void qvTalvInitDefaults(SkyMapperSettings& settings) { settings = SkyMapperSettings{}; }
 
 int64_t qvTalvOptionWord(SkyMapperSettings& settings, const String& optionWord, const StringList& words,
                          int64_t index) {
-    const qv::OptionCursor cursor{.position = index, .words = &words, .name = &optionWord, .writers = nullptr};
-    auto value = [&](uint32_t n) -> const String& { return words[size_t(qv::nextOptionValue(cursor, n))]; };
-
-    for (const ScalarOption& option : kScalarOptions) {
-        if (optionWord != option.word) continue;
-        const String& word = value(1);
-        switch (option.kind) {
-            case Kind::Word: settings.*option.text = word; break;
-            case Kind::Number: settings.*option.number = numberValue(word); break;
-            case Kind::Integer: settings.*option.integer = integerValue(word); break;
-        }
-        return 2;
-    }
-    if (optionWord == "qvtalvradecnearnearl") {
-        DoubleArray values;
-        for (uint32_t n = 1; n <= 4; ++n) values.push_back(numberValue(value(n)));
-        settings.qvTalvRaDecNearNearL = values;
-        return 5;
-    }
-    if (optionWord == "qvtalvplotrangel") {
-        const int64_t low = integerValue(value(1));
-        const int64_t high = integerValue(value(2));
-        settings.qvTalvPlotRangeL[0] = low;
-        settings.qvTalvPlotRangeL[1] = high;
-        return 3;
-    }
-    if (optionWord == "qvtalvmaskoutl") {
-        const String name = value(1);
-        const double from = numberValue(value(2));
-        const double to = numberValue(value(3));
-        settings.qvTalvMaskOutLName = {name};
-        settings.qvTalvMaskOutLDec = {from, to};
-        return 4;
-    }
-    if (optionWord == "qvtalvmaskin") {
+    using qv::OptionStore;
+    SkyMapperSettings& s = settings;
+    const qv::OptionRow rows[] = {
+        {"qvtkobsname", 1, OptionStore::Text, &s.qvTKObsName},
+        {"qvtalvrah", 1, OptionStore::Numbers, nullptr, nullptr, &s.qvTalvRAH},
+        {"qvtalvdecdeg", 1, OptionStore::Numbers, nullptr, nullptr, &s.qvTalvDecDeg},
+        {"qvtalvaddrah", 1, OptionStore::Numbers, nullptr, nullptr, &s.qvTalvAddRAH},
+        {"qvtalvadddecdeg", 1, OptionStore::Numbers, nullptr, nullptr, &s.qvTalvAddDecDeg},
+        {"qvtalvdispgrid", 1, OptionStore::Integers, nullptr, &s.qvTalvDispGrid},
+        {"qvtalvinput", 1, OptionStore::Integers, nullptr, &s.qvTalvInput},
+        {"qvtalvvogain", 1, OptionStore::Numbers, nullptr, nullptr, &s.qvTalvVOGain},
+        {"qvtalv400csv", 1, OptionStore::Integers, nullptr, &s.qvTalv400Csv},
+        {"qvtalv500csv", 1, OptionStore::Integers, nullptr, &s.qvTalv500Csv},
+        {"qvtalv520csv", 1, OptionStore::Integers, nullptr, &s.qvTalv520Csv},
+        {"qvtalvballcsv", 1, OptionStore::Numbers, nullptr, nullptr, &s.qvTalvBallCsv},
+        {"qvtalvgalcrossingglatcenter", 1, OptionStore::Numbers, nullptr, nullptr, &s.qvTalvGalCrossingGLatCenter},
+        {"qvtalvgalcrossingglatnear", 1, OptionStore::Numbers, nullptr, nullptr, &s.qvTalvGalCrossingGLatNear},
+        {"qvtalvgalcrossinggloncenter", 1, OptionStore::Numbers, nullptr, nullptr, &s.qvTalvGalCrossingGLonCenter},
+        {"qvtalvgalcrossingglonnear", 1, OptionStore::Numbers, nullptr, nullptr, &s.qvTalvGalCrossingGLonNear},
+        {"qvtalvhalftalldec", 1, OptionStore::Integers, nullptr, &s.qvTalvHalfTallDec},
+        {"qvtalvmaskvalue", 1, OptionStore::Numbers, nullptr, nullptr, &s.qvTalvMaskValue},
+        {"qvtalvthreads", 1, OptionStore::Integers, nullptr, &s.qvTalvThreads},
+        {"qvtalvplotrangel", 2, OptionStore::Integers, nullptr, s.qvTalvPlotRangeL},
+        {"qvtalvxyliml", 7, OptionStore::Numbers, nullptr, nullptr, s.qvTalvXYLimL},
+        {"qvtalvradecnearnearl", 4, OptionStore::Caller},
+        {"qvtalvmaskoutl", 3, OptionStore::Caller},
+        {"qvtalvmaskin", 1, OptionStore::Caller},
+    };
+    // The settings stage runs before any picture: no writers to finish.
+    const qv::OptionRow* row = qv::storeOptionRow(rows, optionWord, words, index, nullptr);
+    if (row == nullptr) return 0;
+    const std::string_view word = row->word;
+    const auto value = [&](uint32_t k) -> const String& { return words[size_t(index + k)]; };
+    if (word == "qvtalvradecnearnearl") {
+        settings.qvTalvRaDecNearNearL.clear();
+        for (uint32_t k = 1; k <= 4; ++k) settings.qvTalvRaDecNearNearL.push_back(qv::optionNumber(value(k)));
+    } else if (word == "qvtalvmaskoutl") {
+        settings.qvTalvMaskOutLName = {value(1)};
+        settings.qvTalvMaskOutLDec = {qv::optionNumber(value(2)), qv::optionNumber(value(3))};
+    } else if (word == "qvtalvmaskin") {
         settings.qvTalvMaskIn.push_back(value(1));
-        return 2;
     }
-    if (optionWord == "qvtalvxyliml") {
-        double values[7];
-        for (uint32_t n = 1; n <= 7; ++n) values[n - 1] = numberValue(value(n));
-        for (int i = 0; i < 7; ++i) settings.qvTalvXYLimL[i] = values[i];
-        return 8;
-    }
-    return 0;
+    return int64_t(row->values) + 1;
 }
 
 }  // namespace qvtalv

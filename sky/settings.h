@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "runtime/containers.h"
+#include "runtime/qvb_columns.h"
 
 namespace qvtalv {
 
@@ -19,7 +20,7 @@ constexpr double kNotForced = -999.0;
 constexpr double kMaskValueNan = -999.0;
 constexpr double kMaskValueMinimum = -998.0;
 // Highest .qvb data column.
-constexpr int64_t kLastQvbColumn = 19;
+constexpr int64_t kLastQvbColumn = qv::qvb::kQvbColumnCount - 1;
 
 struct SkyMapperSettings {
     String qvTKObsName;                   // observatory name for plot titles

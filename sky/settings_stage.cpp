@@ -3,9 +3,10 @@
 #include <cmath>
 #include <string_view>
 
+#include "explorer_common/command_line.h"
 #include "explorer_common/defaults_file.h"
 #include "explorer_common/explorer_fatal.h"
-#include "runtime/ascii.h"
+#include "explorer_common/run_texts.h"
 #include "runtime/platform.h"
 #include "runtime/text.h"
 #include "sky/texts.h"
@@ -26,17 +27,18 @@ qv::OptionRoutine optionRoutine(SkyMapperSettings& settings) {
     };
 }
 
-// The word without one leading "-", and a second one when it follows, with
-// A..Z lower-cased.
-String commandWordKey(const String& word) {
-    std::string_view rest(word);
-    rest.remove_prefix(1);
-    if (!rest.empty() && rest.front() == '-') rest.remove_prefix(1);
-    return qv::asciiLowerText(rest);
-}
-
-bool startsWith(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && text.substr(0, prefix.size()) == prefix;
+// The command line's option table: "qvtkobsname" takes the next word when
+// there is one (no missing-value stop), and only "qvtalv..." words go on to
+// the option table.
+qv::OptionRoutine commandLineRoutine(SkyMapperSettings& settings) {
+    return [&settings](const String& key, const StringList& words, int64_t index) -> int64_t {
+        if (key == "qvtkobsname") {
+            if (index + 1 < int64_t(words.size())) settings.qvTKObsName = words[size_t(index + 1)];
+            return 2;
+        }
+        if (key.starts_with("qvtalv")) return qvTalvOptionWord(settings, key, words, index);
+        return 0;
+    };
 }
 
 String quotedNameList(const StringList& names) {
@@ -58,49 +60,8 @@ void qvTalvArgumentsFile(SkyMapperSettings& settings, const String& programName,
 }
 
 void qvTalvArgumentsCommandLine(SkyMapperSettings& settings, const StringList& args, qv::PngWriterPool& writers) {
-    const qv::ExplorerProgram program = skyMapperProgramRecord();
-    qv::printOut("\n   qvTalvArgumentsCommandLine ===============\n");
-    if (args.empty()) qv::printHelpTable(program);
-    const int64_t count = int64_t(args.size());
-    int64_t i = 0;
-    while (i < count) {
-        const String& word = args[size_t(i)];
-        if (word.empty()) {
-            ++i;
-            continue;
-        }
-        if (word[0] == '#') break;  // the rest of the command line is a comment
-        if (word[0] != '-') {
-            settings.InputNames.push_back(word);
-            ++i;
-            continue;
-        }
-        const String key = commandWordKey(word);
-        if (key == "help" || key == "h") qv::printHelpTable(program);
-        if (key == "qvdefaultsfile") {
-            if (i + 1 < count) qv::readExplorerDefaultsFile(program, optionRoutine(settings), args[size_t(i + 1)], writers);
-            i += 2;
-            continue;
-        }
-        if (key == "qvtkobsname") {
-            if (i + 1 < count) settings.qvTKObsName = args[size_t(i + 1)];
-            i += 2;
-            continue;
-        }
-        if (startsWith(key, "qvtalv")) {
-            const int64_t used = qvTalvOptionWord(settings, key, args, i);
-            if (used > 0) {
-                i += used;
-                continue;
-            }
-        }
-        // Words made harmless for editing long command lines.
-        if ((key.size() >= 2 && startsWith(key, "qx")) || (key.size() >= 4 && startsWith(key, "qvqv"))) {
-            ++i;
-            continue;
-        }
-        qv::explorerFatalError(writers, qv::unrecognizedCommandWordMessage(program, word));
-    }
+    qv::readExplorerCommandLine(skyMapperProgramRecord(), args, commandLineRoutine(settings), optionRoutine(settings),
+                                settings.InputNames, writers);
 }
 
 String settingsEchoText(const SkyMapperSettings& s) {
@@ -160,7 +121,7 @@ void qvTalvChecksAndEcho(const SkyMapperSettings& s, qv::PngWriterPool& writers)
     if (!(std::isfinite(dotSize) && dotSize >= -kXYLimDotSizeLimit && dotSize <= kXYLimDotSizeLimit))
         qv::explorerFatalError(writers, "qvTalvXYLimL[6] = " + qv::formatFloatRepr(dotSize) +
                                             " must be a number from -100 through 100");
-    qv::printOut(" This %s command = %s\n", kLanguageName, s.commandText.c_str());
+    qv::printOut(" This %s command = %s\n", qv::kExplorerLanguageName, s.commandText.c_str());
 }
 
 }  // namespace qvtalv

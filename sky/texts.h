@@ -11,8 +11,6 @@ namespace qvtalv {
 inline constexpr const char kProgramRevision[] = "qvTalv (qvTK suite sky mapper, revision 1.0)";
 // Inside the parentheses that end the footer (title) of every plot.
 inline constexpr const char kFooterRevisionTag[] = "qvTalv of the qvTK suite, revision 1.0";
-// The language named by the settings echo and the closing report.
-inline constexpr const char kLanguageName[] = "C++";
 
 // The 111 lines of the help table.
 std::span<const char* const> skyMapperHelpLines();

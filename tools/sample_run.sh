@@ -1,14 +1,12 @@
 #!/usr/bin/env bash
-# The main job: a generated sample observation through every program of the
-# suite built so far, each program in its own output folder.
+# The main job: a generated sample observation through the whole suite, each
+# program in its own output folder.
 #   tools/sample_run.sh BUILD_DIR OUT_DIR
 # BUILD_DIR holds the built programs (cmake -S . -B BUILD_DIR); OUT_DIR is made
-# anew: OUT_DIR/obs the receiver files, OUT_DIR/qvMerk the condenser's outputs,
-# OUT_DIR/qvVesk the data analysis plotter's, OUT_DIR/qvTalv the sky mapper's,
-# OUT_DIR/gal model galactic-crossing
-# archives, OUT_DIR/qvBrin the galaxy explorer's and OUT_DIR/qvLumi the
-# galactic longitude explorer's outputs on them, each with its console text in
-# console.txt.
+# anew: OUT_DIR/obs the receiver files, OUT_DIR/qvMerk the condenser's outputs
+# (the .qvb file, plots and galactic-crossing archives), and OUT_DIR/qvVesk,
+# OUT_DIR/qvTalv, OUT_DIR/qvBrin and OUT_DIR/qvLumi the explorers' outputs on
+# them, each folder with its console text in console.txt.
 set -euo pipefail
 build=$(cd "${1:?usage: tools/sample_run.sh BUILD_DIR OUT_DIR}" && pwd)
 out=${2:?usage: tools/sample_run.sh BUILD_DIR OUT_DIR}
@@ -25,21 +23,32 @@ run() {
     (cd "$out/$folder" && "$@" > console.txt) || { tail -n 20 "$out/$folder/console.txt"; exit 1; }
 }
 
-"$build/tools/sampleobs/qvSampleObs" "$out/obs"
-# Every output of the condenser: the 087 exports, the drift scan integrated by
-# galactic longitude (plots 089 and 099), and besides the default latitude
-# crossing an RA/Dec box and two longitude crossings around the place where the
-# scan crosses the galactic plane (RA 19.2 h, longitude 45 degrees).
-run qvMerk "$build/condenser/qvMerk" ../obs -qvMerk087Csv 2 -qvMerkAntXTVTIntegrate 4 \
-    -qvMerkGalRaDecNearNearL 19.2 10 0.5 2 -qvMerkGalCrossingGLonCenterL 40 50 2 -qvMerkGalCrossingGLonNear 3
-run qvVesk "$build/plotter/qvVesk" ../qvMerk
-run qvTalv "$build/sky/qvTalv" ../qvMerk
-# A six-hour scan crosses the galactic plane once; the galaxy explorer reads
-# archives of a model galaxy (flat 220 km/s rotation) that cover every longitude.
-run gal "$build/tools/galgen/qvGalGen" -profile box -glon 30 model
-run qvBrin "$build/galaxy/qvBrin" -qvBrin510Csv 1 ../gal
-run qvLumi "$build/glon/qvLumi" -qvLumiGalCrossingGLonCenter 30 -qvLumi580CsvFrac 0.5 -qvLumi582Csv 2 ../gal
+# Three day-long drift scans, one a day at elevations 55, 67 and 80 degrees
+# (declinations +5, +17 and +30): each crosses the galactic plane twice, in
+# the first quadrant near longitudes 38, 51 and 66, and toward the
+# anticentre.
+gen="$build/tools/sampleobs/qvSampleObs"
+"$gen" "$out/obs" --samples 1440 --el-deg 55 --start "2024-03-01 00:00:00" --seed 1 > /dev/null
+"$gen" "$out/obs" --samples 1440 --el-deg 67 --start "2024-03-02 00:00:00" --seed 2 > /dev/null
+"$gen" "$out/obs" --samples 1440 --el-deg 80 --start "2024-03-03 00:00:00" --seed 3 > /dev/null
+echo "== obs: $(ls "$out/obs" | wc -l) receiver files"
 
-for folder in qvMerk qvVesk qvTalv gal qvBrin qvLumi; do
-    echo "$folder wrote: $(cd "$out/$folder" && ls | grep -v '^console.txt$' | tr '\n' ' ')"
+# The condenser: the drift scans integrated by galactic longitude (plots 089
+# and 099), the latitude crossing of the samples within 1 degree of the plane
+# (velocity edges at a fifth of the power range), and three longitude
+# crossings for the galactic longitude explorer.
+run qvMerk "$build/condenser/qvMerk" ../obs -qvMerkAntXTVTIntegrate 4 \
+    -qvMerkGalCrossingGLatNear 1 -qvMerkVelGLonEdgeFrac 0.2 \
+    -qvMerkGalCrossingGLonCenterL 40 60 3 -qvMerkGalCrossingGLonNear 1
+run qvVesk "$build/plotter/qvVesk" ../qvMerk
+run qvTalv "$build/sky/qvTalv" ../qvMerk -qvTalv400Csv 1 -qvTalv500Csv 1
+# Velocity edges where the mean spectra fall below 8 (the line peaks stand
+# near 20 over a continuum of 1), read at every longitude with data.
+run qvBrin "$build/galaxy/qvBrin" ../qvMerk -qvBrin510Csv 1 -qvBrinVelGLonEdgeLevelL 8 0 0
+run qvLumi "$build/glon/qvLumi" ../qvMerk -qvLumiGalCrossingGLonCenterL 40 60 3 -qvLumiGalCrossingGLonNear 1 \
+    -qvLumi580CsvFrac 0.5 -qvLumi582Csv 2
+
+for folder in qvMerk qvVesk qvTalv qvBrin qvLumi; do
+    echo "$folder wrote $(cd "$out/$folder" && ls | grep -c '\.png$') plots and" \
+        "$(cd "$out/$folder" && ls | grep -v '\.png$' | grep -v '^console.txt$' | tr '\n' ' ')"
 done

@@ -100,10 +100,8 @@ bool galNormalize(int64_t mode, SpectraMatrix& grid, const Int64Array& counts, i
 }
 
 String dataFileStem(std::string_view dataFileName) {
-    const size_t cut = dataFileName.find_last_of("/\\");
-    const std::string_view base = cut == std::string_view::npos ? dataFileName : dataFileName.substr(cut + 1);
-    return String(base.size() > kDataFileEndingLength ? base.substr(0, base.size() - kDataFileEndingLength)
-                                                      : std::string_view());
+    const String base = qv::baseName(dataFileName);
+    return base.size() > kDataFileEndingLength ? base.substr(0, base.size() - kDataFileEndingLength) : String();
 }
 
 String rGalNameTail(double ra, double dec, double raNear, double decNear) {

@@ -461,7 +461,7 @@ void fillSkyColumns(double* row, int64_t astroMath, bool withVlsr, double latitu
 // ---------------------------------------------------------------- pointing of each sample
 
 PointingKind pointingKindOf(const qv::String& keyword) {
-    const qv::String lower = qv::asciiLowerText(keyword);
+    const qv::String lower = qv::lowerAsciiCopy(keyword);
     if (lower == "azdeg" || lower == "az") return PointingKind::Horizon;
     if (lower == "rah") return PointingKind::Equatorial;
     if (lower == "glatdeg") return PointingKind::Galactic;

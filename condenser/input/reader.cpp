@@ -365,9 +365,12 @@ void readOneFile(ReaderRun& run, const qv::String& path, const qv::String& prefi
         printOut(" ========== Can not open %s\n", qv::echoWord(path).c_str());
         return;
     }
-    state.dataFilesRead.push_back(path);
     file.cursor = lineCursorOver(file.buffer);
     if (!nextLine(file) || !startsWithMarker(file)) return;
+    // Only files that hold radio data count as inputs for the never-over-an-
+    // input check: an earlier run's study text in the same folder is passed
+    // over here and is replaced by this run's.
+    state.dataFilesRead.push_back(path);
     acceptFile(run, prefix, name);
     if (!nextLine(file)) return;
     readLocationLine(state, file);

@@ -158,11 +158,6 @@ bool driverHasStage(const char* name) {
     return false;
 }
 
-String baseName(std::string_view path) {
-    const size_t cut = path.find_last_of("/\\");
-    return String(cut == std::string_view::npos ? path : path.substr(cut + 1));
-}
-
 void setOutputNames(CondenserState& state) {
     const String stem = dataFileStem(state.dataFileName);
     state.qvbFileName = stem + ".qvb";

@@ -32,9 +32,6 @@ const Stage* driverStages(int* count);
 // True when a stage of that name is in the table.
 bool driverHasStage(const char* name);
 
-// The text after the last "/" or "\" of a path (all of it when there is none).
-String baseName(std::string_view path);
-
 // Output names from the last data file read: stem + ".qvb" and stem +
 // "_qvMerkStudy.txt", the stem being the base name without its last four bytes.
 void setOutputNames(CondenserState& state);

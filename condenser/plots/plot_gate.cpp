@@ -261,8 +261,7 @@ void rawPlotPrep(const Settings& settings, CondenserState& s) {
                  (long long)s.freqBinQty, (long long)s.fileFreqBinQty);
 
     // The caption holds the data file's base name.
-    s.plotText = "  " + baseName(s.dataFileName) + "           " + s.observatory.name +
-                 "          (" + kCaptionIdentification + ")";
+    s.plotText = qv::plotTitleText(s.dataFileName, s.observatory.name, kCaptionIdentification);
 
     s.rawDopplerLabels = dopplerTickLabels(s.rawDopplerSpanD2, "%0.1f");
     if (qv::formatString("%0.1f", qv::cleanNan(s.dopplerSpanD2)) == "1.2")

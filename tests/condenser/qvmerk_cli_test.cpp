@@ -539,9 +539,9 @@ TEST(QvMerkOpening, AFailedDataFileWriteKeepsTheEarlierFileAndLeavesNoPartialFil
     EXPECT_EQ(names, (std::vector<std::string>{"obs.qvb", "obs.txt", "obs_qvMerkStudy.txt"}));
 }
 
-// `qvMerk a_qvMerkStudy.txt a.txt` names its study file after a.txt: that is
-// the first input file, which must not be emptied, whether it holds radio data
-// or an earlier study text. The check sees through another spelling too.
+// `qvMerk a_qvMerkStudy.txt a.txt` names its study file after a.txt: when
+// that first input file holds radio data it must not be emptied. The check
+// sees through another spelling too.
 TEST(QvMerkOpening, AnOutputThatIsAnInputStopsTheRunAndLeavesTheInputWhole) {
     struct Case {
         std::string first;
@@ -550,7 +550,6 @@ TEST(QvMerkOpening, AnOutputThatIsAnInputStopsTheRunAndLeavesTheInputWhole) {
     const Case cases[] = {
         {"a_qvMerkStudy.txt", kDataFile},
         {"./a_qvMerkStudy.txt", kDataFile},
-        {"a_qvMerkStudy.txt", "\nnow = UTC time 2024-03-01T12:00:00\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.first + " " + c.text.substr(0, 12));
@@ -566,6 +565,21 @@ TEST(QvMerkOpening, AnOutputThatIsAnInputStopsTheRunAndLeavesTheInputWhole) {
         EXPECT_EQ(readFile(dir / "a_qvMerkStudy.txt"), c.text);
         EXPECT_FALSE(std::filesystem::exists(dir / "a.qvb"));  // checked before any output is opened
     }
+}
+
+// A second run in the data folder reads the folder again, earlier outputs
+// included: the earlier study text is no radio data, so it is passed over and
+// replaced, and the data file stays as it was.
+TEST(QvMerkOpening, ASecondRunInTheDataFolderReplacesItsOwnOutputs) {
+    ScratchDir dir;
+    writeFile(dir / "a.txt", kDataFile);
+    const RunResult first = runProgram(kExe, {"."}, dir.path);
+    ASSERT_EQ(first.exitCode, 0) << first.out.substr(first.out.size() > 400 ? first.out.size() - 400 : 0);
+    ASSERT_TRUE(std::filesystem::exists(dir / "a_qvMerkStudy.txt"));
+    const RunResult second = runProgram(kExe, {"."}, dir.path);
+    EXPECT_EQ(second.exitCode, 0) << second.out.substr(second.out.size() > 400 ? second.out.size() - 400 : 0);
+    EXPECT_EQ(readFile(dir / "a.txt"), kDataFile);
+    EXPECT_TRUE(std::filesystem::exists(dir / "a.qvb"));
 }
 
 // A word from a data file echoed in a message is cut to 200 bytes with "..."

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <string>
 #include <vector>
 
 #include "plotter/families.h"
@@ -46,10 +45,8 @@ std::vector<DoubleArray> runYs(const std::vector<RunSeries>& runs) {
     return ys;
 }
 
-// The colour names as strings, so they compare by text, not by where the
-// compiler placed each literal.
-std::vector<std::string> runColours(const std::vector<RunSeries>& runs) {
-    std::vector<std::string> colours;
+StringList runColours(const std::vector<RunSeries>& runs) {
+    StringList colours;
     for (const RunSeries& r : runs) colours.push_back(kRunColours[r.colorIndex]);
     return colours;
 }
@@ -132,7 +129,7 @@ TEST(PlotterRunSplitting, RightAscensionWrapUtcDaysAndSiderealGaps) {
         const SampleTable table = makeTable({60512.9, 60511.1, 60511.6, 60513.2, 60512.1});
         const std::vector<RunSeries> runs = runsOf(RunFamily::Utc, table);
         EXPECT_EQ(runYs(runs), (std::vector<DoubleArray>{{1, 2}, {4, 0}, {3}}));
-        EXPECT_EQ(runColours(runs), (std::vector<std::string>{"brown", "red", "orange"}));
+        EXPECT_EQ(runColours(runs), (StringList{"brown", "red", "orange"}));
         EXPECT_NEAR(runs[1].x[1], 0.9 * 24.0, 1e-6);
     }
     // A sample without a time joins no UTC run.

@@ -77,7 +77,7 @@ TEST(Ascii, ClassesLookAtAsciiOnly) {
     EXPECT_FALSE(qv::endsWithIgnoreAsciiCase("txt", ".txt"));
     EXPECT_TRUE(qv::startsWithIgnoreAsciiCase("INFinity", "inf"));
     EXPECT_FALSE(qv::equalsIgnoreAsciiCase("Gal.npz", "gal.npzz"));
-    EXPECT_EQ(qv::asciiLowerText("AzDeg \xC4\xD6 RAH"), "azdeg \xC4\xD6 rah");  // bytes above 0x7F kept
+    EXPECT_EQ(qv::lowerAsciiCopy("AzDeg \xC4\xD6 RAH"), "azdeg \xC4\xD6 rah");  // bytes above 0x7F kept
     const std::string hex = "09afAFg/:@G`";
     const int values[] = {0, 9, 10, 15, 10, 15, -1, -1, -1, -1, -1, -1};
     for (size_t i = 0; i < hex.size(); ++i) EXPECT_EQ(qv::asciiHexValue(hex[i]), values[i]) << hex[i];

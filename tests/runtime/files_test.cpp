@@ -300,3 +300,14 @@ TEST(PairwiseSum, ColumnsEqualStridedSumsBitForBit) {
         }
     }
 }
+
+TEST(BaseName, TextAfterTheLastSlashOfEitherKind) {
+    const struct {
+        const char* path;
+        const char* base;
+    } cases[] = {
+        {"data.qvb", "data.qvb"},       {"dir/data.qvb", "data.qvb"}, {"a\\b/c\\data.qvb", "data.qvb"},
+        {"a/b\\data.qvb", "data.qvb"}, {"dir/", ""},                 {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(baseName(c.path), c.base) << c.path;
+}
