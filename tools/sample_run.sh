@@ -10,9 +10,24 @@
 set -euo pipefail
 build=$(cd "${1:?usage: tools/sample_run.sh BUILD_DIR OUT_DIR}" && pwd)
 out=${2:?usage: tools/sample_run.sh BUILD_DIR OUT_DIR}
+# OUT_DIR is emptied before the run, so only a folder that an earlier sample
+# run made (it holds the marker file) or an empty one is taken: a user's
+# folder given by mistake stays untouched.
+marker=.qvSampleRun
+if [ -e "$out" ] || [ -L "$out" ]; then
+    if [ -L "$out" ] || [ ! -d "$out" ]; then
+        echo "tools/sample_run.sh: $out is not a folder; give a new or empty folder, or one an earlier sample run made" >&2
+        exit 1
+    fi
+    if [ -n "$(ls -A "$out")" ] && [ ! -f "$out/$marker" ]; then
+        echo "tools/sample_run.sh: $out holds files that no sample run made; give a new or empty folder, or one an earlier sample run made" >&2
+        exit 1
+    fi
+fi
 rm -rf "$out"
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
+: > "$out/$marker"
 
 # Runs one program inside its own folder, keeping its console text.
 run() {
