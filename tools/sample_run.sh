@@ -55,7 +55,8 @@ echo "== obs: $(ls "$out/obs" | wc -l) receiver files"
 run qvMerk "$build/condenser/qvMerk" ../obs -qvMerkAntXTVTIntegrate 4 \
     -qvMerkGalCrossingGLatNear 1 -qvMerkVelGLonEdgeFrac 0.2 \
     -qvMerkGalCrossingGLonCenterL 40 60 3 -qvMerkGalCrossingGLonNear 1
-run qvVesk "$build/plotter/qvVesk" ../qvMerk
+# One-minute data: plot 481 gets one bin a minute (its default is 30 s).
+run qvVesk "$build/plotter/qvVesk" ../qvMerk -qvVesk481res 1440
 run qvTalv "$build/sky/qvTalv" ../qvMerk -qvTalv400Csv 1 -qvTalv500Csv 1
 # Velocity edges where the mean spectra fall below 8 (the line peaks stand
 # near 20 over a continuum of 1), read at every longitude with data.
