@@ -2,6 +2,7 @@
 // stored sample.
 #include "condenser/input/reader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -36,6 +37,8 @@ constexpr char kTxtEnding[] = ".txt";
 constexpr int64_t kWholeWindowLast = 99999999999;
 // Values reserved in raw before the first file.
 constexpr size_t kRawReserveValues = 1048576;
+// Values the reader reserves ahead of reading at most (2 GiB of doubles).
+constexpr size_t kReserveAheadMaxValues = size_t(1) << 28;
 // Header lines need more than this many words.
 constexpr size_t kHeaderMinWordsExclusive = 5;
 // A location line with this many words or more carries a name from word 7 on.
@@ -341,6 +344,37 @@ void readDataLine(ReaderRun& run, DataFile& file) {
     run.samplesRead += 1;
 }
 
+// Values the rest of a file can add: one spectrum a line at most, and never
+// more than one value per two bytes of text (a digit and a blank), so that a
+// hostile file can not make the reader ask for more than its size allows.
+size_t remainingValueBound(const DataFile& file, int64_t bins) {
+    if (bins <= 0) return 0;
+    const char* p = file.cursor.data + file.cursor.next;
+    const char* end = file.cursor.data + file.cursor.end;
+    size_t lines = 1;
+    while (p < end) {
+        const void* feed = std::memchr(p, '\n', size_t(end - p));
+        if (feed == nullptr) break;
+        lines += 1;
+        p = static_cast<const char*>(feed) + 1;
+    }
+    const size_t byBytes = (file.cursor.end - file.cursor.next) / 2 + 1;
+    if (lines > byBytes / size_t(bins)) return byBytes;
+    return lines * size_t(bins);
+}
+
+// Room for a file's spectra taken at once: a day in one file is stored
+// without the copies and fresh pages of a doubling vector; files after the
+// first grow the store at least twofold, so a month stays linear. The room
+// is only taken ahead up to kReserveAheadMaxValues: beyond, the store grows
+// with the values actually read, so a file of blank lines asks for nothing.
+void reserveFileValues(CondenserState& state, const DataFile& file) {
+    std::vector<double>& values = state.raw.values;
+    const size_t need = values.size() + remainingValueBound(file, state.freqBinQty);
+    if (need <= values.capacity() || need > kReserveAheadMaxValues) return;
+    values.reserve(std::max(need, values.capacity() * 2));
+}
+
 void readSampleLines(ReaderRun& run, DataFile& file) {
     if (run.samplesRead > run.window.lastElement) return;
     while (nextLine(file)) {
@@ -378,6 +412,7 @@ void readOneFile(ReaderRun& run, const qv::String& path, const qv::String& prefi
     readFrequencyLine(settings, state, file);
     run.filePointing = startingPointing(settings.qvMerkAzDeg, settings.qvMerkAddAzDeg, settings.qvMerkElDeg,
                                         settings.qvMerkAddElDeg);
+    if (run.samplesRead <= run.window.lastElement) reserveFileValues(state, file);
     readSampleLines(run, file);
     printOut("\r samplesRead= %s   fileRawLen= %s   rawLen= %s   antLen ?= %s             \n",
              formatThousands(run.samplesRead).c_str(), formatThousands(file.fileRawLen).c_str(),
