@@ -81,6 +81,23 @@ double runX(RunFamily family, const SampleTable& table, const DoubleArray& calen
     return NAN;
 }
 
+// A sample that belongs to no day or year of its family: in the utc family a
+// time without a whole day number, in the cal family a time that is not
+// finite (its calendar day would otherwise put it at 1 March). Such a sample
+// draws no point; in the cal family it also neither starts nor ends a run.
+bool outsideRuns(RunFamily family, double t) {
+    switch (family) {
+        case RunFamily::Utc:
+            return qv::truncToInt64(t) == INT64_MIN;
+        case RunFamily::Cal:
+            return !std::isfinite(t);
+        case RunFamily::Ra:
+        case RunFamily::Sid:
+            break;
+    }
+    return false;
+}
+
 // The RunSeries of positions first .. end-1 of the time order.
 RunSeries runSeries(RunFamily family, const SampleTable& table, const Int64Array& timeOrder,
                     const DoubleArray& calendar, int64_t column, int64_t first, int64_t end, double t0,
@@ -91,8 +108,7 @@ RunSeries runSeries(RunFamily family, const SampleTable& table, const Int64Array
     series.y.reserve(size_t(end - first));
     for (int64_t k = first; k < end; ++k) {
         const int64_t row = timeOrder[size_t(k)];
-        // A time without a whole day number belongs to no UTC day.
-        if (family == RunFamily::Utc && qv::truncToInt64(table.at(row, kColTimeUtcMjd)) == INT64_MIN) continue;
+        if (outsideRuns(family, table.at(row, kColTimeUtcMjd))) continue;
         series.x.push_back(runX(family, table, calendar, row, t0));
         series.y.push_back(table.at(row, column));
     }
@@ -289,7 +305,9 @@ std::vector<RunSeries> splitRuns(RunFamily family, const SampleTable& table, con
                 if (newRun) dayStart += kSiderealDayDays;
                 break;
             case RunFamily::Cal:
-                newRun = calendar[size_t(before)] > calendar[size_t(row)];
+                newRun = !outsideRuns(family, table.at(before, kColTimeUtcMjd)) &&
+                         !outsideRuns(family, table.at(row, kColTimeUtcMjd)) &&
+                         calendar[size_t(before)] > calendar[size_t(row)];
                 break;
         }
         if (!newRun) continue;

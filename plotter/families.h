@@ -32,7 +32,8 @@ enum class RunFamily { Ra, Utc, Sid, Cal };
 // returns one RunSeries per run (y from the column). Prints the first and
 // last position of each run. calendar is the per-row calendar day (Cal only).
 // Samples whose x is not a number are kept in their run but draw nothing;
-// for Utc those without a whole day number join no run's points.
+// for Utc those without a whole day number, for Cal those without a finite
+// time, join no run's points (and a Cal one starts no run).
 std::vector<RunSeries> splitRuns(RunFamily family, const SampleTable& table, const Int64Array& timeOrder,
                                  const DoubleArray& calendar, int64_t column);
 

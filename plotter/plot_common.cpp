@@ -70,6 +70,17 @@ ValueRange nanPropagatingRange(const double* values, int64_t n) {
     return range;
 }
 
+ValueRange finiteRange(const double* values, int64_t n) {
+    ValueRange range;
+    for (int64_t i = 0; i < n; ++i) {
+        const double x = values[i];
+        if (!std::isfinite(x)) continue;
+        range.max = std::max(range.max, x);
+        range.min = std::min(range.min, x);
+    }
+    return range;
+}
+
 DoubleArray tableColumn(const SampleTable& table, int64_t column) {
     DoubleArray v(size_t(std::max<int64_t>(table.antLen, 0)));
     for (int64_t row = 0; row < int64_t(v.size()); ++row) v[size_t(row)] = table.at(row, column);

@@ -33,6 +33,9 @@ struct ValueRange {
     double min = HUGE_VAL;
 };
 ValueRange nanPropagatingRange(const double* values, int64_t n);
+// Largest and smallest of the finite values among n; with none max is -inf
+// and min +inf.
+ValueRange finiteRange(const double* values, int64_t n);
 
 // One column of the table in table order.
 DoubleArray tableColumn(const SampleTable& table, int64_t column);

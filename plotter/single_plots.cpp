@@ -47,6 +47,13 @@ Int64Array planeCrossings(const DoubleArray& y) {
     return found;
 }
 
+DoubleArray latitudeTrace(DoubleArray glat) {
+    const ValueRange g = finiteRange(glat.data(), int64_t(glat.size()));
+    const double k0 = !(g.max > g.min) ? 0.0 : g.max > -g.min ? kTraceReach / g.max : kTraceReach / -g.min;
+    for (double& v : glat) v *= k0;
+    return glat;
+}
+
 PhaseBins phaseBinsOf(const SampleTable& table, const Int64Array& timeOrder, double dayHours, int64_t res) {
     PhaseBins bins;
     bins.sums.assign(size_t(res + 1), 0.0);
@@ -88,10 +95,7 @@ void plotSignalProgression(PlotterRun& run) {
     qv::Axes& axes = figure.axes;
     const qv::ColorRgb black = qv::colorByName("black");
 
-    DoubleArray y = tableColumn(table, kColGLatDeg);
-    const ValueRange g = nanPropagatingRange(y.data(), n);
-    const double k0 = g.max == g.min ? 0.0 : g.max > -g.min ? kTraceReach / g.max : kTraceReach / -g.min;
-    for (double& v : y) v *= k0;
+    const DoubleArray y = latitudeTrace(tableColumn(table, kColGLatDeg));
     qv::addAxisLine(axes, true, 0.0, black, kReferenceLinePx);
     const Int64Array crossings = planeCrossings(y);
     if (int64_t(crossings.size()) < kMaxPlaneCrossings)

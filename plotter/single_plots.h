@@ -16,6 +16,12 @@ constexpr int64_t kMaxPlaneCrossings = 20;
 // is not above), in order, at most kMaxPlaneCrossings of them.
 Int64Array planeCrossings(const DoubleArray& y);
 
+// The galactic-latitude trace of plot 191: every latitude times one scale
+// that brings the larger excursion of the finite latitudes from 0 to 93 (0
+// when they are all equal or none is finite). A NaN latitude stays NaN, a gap
+// in the trace, and does not blank the others.
+DoubleArray latitudeTrace(DoubleArray glat);
+
 // The 481 average: sums and counts of AntXTVTAvg per phase bin of the
 // defined day, res + 1 bins; bin = phase hours x res / dayHours + 0.5,
 // truncated. Samples without a bin (no finite time) are left out.

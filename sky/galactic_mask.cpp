@@ -110,10 +110,10 @@ ByteArray loadOrBuildMaskGalactic(const SkyMapperSettings& settings, const Strin
             qv::explorerFatalError(writers, "maskGalactic in " + qv::echoWord(name) + " is not 361 x 721");
     }
     if (band) {
-        const String& optionName = settings.qvTalvMaskOutLName[0];
-        qv::printOut(" Modifying Galactic plot mask into %s.npz file ...\n", qv::echoWord(optionName).c_str());
+        // Both lines name the file actually written: the option's name cleaned, ".npz" added once.
+        const String fileName = maskOutFileName(settings.qvTalvMaskOutLName[0]);
+        qv::printOut(" Modifying Galactic plot mask into %s file ...\n", fileName.c_str());
         addMaskDeclinationBand(settings.qvTalvMaskOutLDec[0], settings.qvTalvMaskOutLDec[1], counts);
-        const String fileName = maskOutFileName(optionName);
         qv::printOut(" Saving maskGalactic to %s file ...\n", fileName.c_str());
         const ByteArray archive = maskArchiveBytes(maskBytesOf(counts));
         // Neither a data file nor a mask file read in this run is replaced.

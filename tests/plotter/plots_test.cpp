@@ -1,10 +1,11 @@
 // The plotter's plot arithmetic called directly: time texts, the sample
 // axis, run splitting of the ra, utc and sid families, the 366-day calendar,
 // histogram bins, slopes, the defined-day bins of plot 481 and the
-// galactic-plane crossings of plot 191.
+// galactic-latitude trace and plane crossings of plot 191.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "plotter/families.h"
@@ -179,6 +180,29 @@ TEST(PlotterCalendar, DaysOfA366DayYear) {
     const SampleTable table = makeTable({mjd(2023, 12, 30), mjd(2023, 12, 31), mjd(2024, 1, 1), mjd(2024, 6, 1)});
     const std::vector<RunSeries> runs = runsOf(RunFamily::Cal, table, calendar366Days(table));
     EXPECT_EQ(runYs(runs), (std::vector<DoubleArray>{{0, 1}, {2, 3}}));
+
+    // A time that is not finite joins no calendar run: it draws no point at
+    // 1 March (or anywhere) and neither starts nor ends a run. y is the row.
+    struct RunCase {
+        std::vector<double> times;
+        std::vector<DoubleArray> ys;
+        std::vector<DoubleArray> xs;
+    };
+    const RunCase runCases[] = {
+        {{mjd(2024, 6, 1), NAN, mjd(2024, 6, 2)}, {{0, 2}}, {{152, 153}}},
+        {{mjd(2023, 12, 31), NAN, mjd(2024, 1, 1), -INFINITY, INFINITY, mjd(2024, 6, 1)},
+         {{0}, {2, 5}},
+         {{365}, {0, 152}}},
+        {{NAN, -INFINITY}, {{}}, {{}}},
+    };
+    for (const RunCase& c : runCases) {
+        const SampleTable t = makeTable(c.times);
+        const std::vector<RunSeries> r = runsOf(RunFamily::Cal, t, calendar366Days(t));
+        EXPECT_EQ(runYs(r), c.ys) << c.times.size() << " samples";
+        std::vector<DoubleArray> xs;
+        for (const RunSeries& one : r) xs.push_back(one.x);
+        EXPECT_EQ(xs, c.xs) << c.times.size() << " samples";
+    }
 }
 
 TEST(PlotterHistogram, BinsOfConstantSpreadAndMissingValues) {
@@ -252,4 +276,31 @@ TEST(PlotterPlaneCrossings, SignChangesUpToTwenty) {
     DoubleArray zigzag;
     for (int i = 0; i < 50; ++i) zigzag.push_back(i % 2 == 0 ? 1.0 : -1.0);
     EXPECT_EQ(int64_t(planeCrossings(zigzag).size()), kMaxPlaneCrossings);
+}
+
+TEST(PlotterLatitudeTrace, ScaleFromTheFiniteLatitudesAndGapsAtTheOthers) {
+    struct Case {
+        DoubleArray glat;
+        DoubleArray trace;
+    };
+    const Case cases[] = {
+        {{30, -60, 10}, {46.5, -93, 15.5}},
+        {{30, NAN, -60, 10}, {46.5, NAN, -93, 15.5}},
+        {{NAN, 20, 40}, {NAN, 46.5, 93}},
+        {{INFINITY, 20, -10}, {INFINITY, 93, -46.5}},
+        {{5, 5, NAN}, {0, 0, NAN}},
+        {{NAN, NAN}, {NAN, NAN}},
+        {{}, {}},
+    };
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const Case& c = cases[k];
+        const DoubleArray trace = latitudeTrace(c.glat);
+        ASSERT_EQ(trace.size(), c.trace.size()) << "case " << k;
+        for (size_t i = 0; i < trace.size(); ++i) {
+            if (std::isnan(c.trace[i]))
+                EXPECT_TRUE(std::isnan(trace[i])) << "case " << k << ", sample " << i;
+            else
+                EXPECT_DOUBLE_EQ(trace[i], c.trace[i]) << "case " << k << ", sample " << i;
+        }
+    }
 }

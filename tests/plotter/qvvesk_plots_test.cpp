@@ -35,14 +35,15 @@ const std::string kHeader =
 // 600 samples over three UTC days from 07:12 (so four UTC days are touched),
 // right ascension wrapping at 24, galactic latitude crossing the plane three
 // times, signals varying with the hour of the day. nanEvery > 0 puts a NaN
-// time into every nanEvery-th sample.
-std::string fixtureQvb(int nanEvery = 0) {
+// time into every nanEvery-th sample; nanLatitudeAt >= 0 a NaN galactic
+// latitude into that sample.
+std::string fixtureQvb(int nanEvery = 0, int nanLatitudeAt = -1) {
     std::string text = kHeader;
     const int n = 600;
     for (int s = 0; s < n; ++s) {
         const double t = 60511.3 + 3.0 * s / n;
         const double ra = std::fmod(s * 0.09, 24.0);
-        const double glat = 60.0 * std::sin(2.0 * M_PI * (s + 50) / 400.0);
+        const double glat = s == nanLatitudeAt ? NAN : 60.0 * std::sin(2.0 * M_PI * (s + 50) / 400.0);
         char line[512];
         std::snprintf(line, sizeof line, "%.6f %.4f 40 %.4f %.3f -1.5 1 180 45 0.5",
                       nanEvery > 0 && s % nanEvery == 3 ? NAN : t, ra, glat, 80.0 + s * 0.1);
@@ -197,4 +198,24 @@ TEST(QvVeskPlots, MissingTimesRunCleanAndDrawEveryPlot) {
     // The time column's range and texts are NaN; its statistics say so.
     EXPECT_TRUE(contains(r.out, "                         timeUtcMjdMax = nan\n"));
     EXPECT_TRUE(contains(r.out, "         calendar366Days.max() = "));
+    // The samples without a time join no calendar run: the cal plots draw
+    // one run of all the samples, none at 1 March.
+    EXPECT_TRUE(contains(r.out, "qvVesk710calAntMax.png ================================\n"
+                                "\r         plotting 0          ,       599\n\n"))
+        << r.out;
+}
+
+TEST(QvVeskPlots, NaNLatitudeIsAGapInTheLatitudeTrace) {
+    // The latitude trace is drawn across the plot, with and without one NaN
+    // latitude in the middle of the samples.
+    for (const int nanAt : {-1, 300}) {
+        ScratchDir dir;
+        writeFile(dir / "fix.qvb", fixtureQvb(0, nanAt));
+        const RunResult r = runProgram(kExe, {"fix.qvb", "-qvVeskPlotRangeL", "191", "191"}, dir.path);
+        ASSERT_EQ(r.exitCode, 0) << r.out;
+        EXPECT_EQ(qvtest::runPythonOracle(kTestDir + "/latitude_trace_oracle.py",
+                                          {dir / "qvVesk191sigProg.png", "0.9"}),
+                  0)
+            << "NaN latitude at " << nanAt;
+    }
 }

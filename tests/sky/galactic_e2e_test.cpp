@@ -84,6 +84,14 @@ TEST(SkyGalacticEndToEnd, SampleObservationMapsAndMasks) {
     EXPECT_TRUE(has(run.out, qvtest::fatalText("Can not write m.npz over an input file"))) << run.out;
     EXPECT_EQ(qvtest::runPythonOracle("tests/sky/mask_oracle.py", {folder + "/m.npz", "band", "-49.7", "-90"}), 0);
 
+    // A name with a folder part is cleaned into one file name, and both lines name that file.
+    run = runQvTalv(folder, {file, "-qvTalvPlotRangeL", "504", "504", "-qvTalvMaskOutL", "masks/m2", "0", "-10"});
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_TRUE(has(run.out, " Modifying Galactic plot mask into masks_m2.npz file ...\n")) << run.out;
+    EXPECT_TRUE(has(run.out, " Saving maskGalactic to masks_m2.npz file ...\n")) << run.out;
+    EXPECT_FALSE(has(run.out, "into masks/m2")) << run.out;
+    EXPECT_TRUE(fs::is_regular_file(folder + "/masks_m2.npz"));
+
     // Unreadable and wrongly shaped masks.
     std::ofstream(folder + "/bad.npz") << "PK\x05\x06 not an archive";
     run = runQvTalv(folder, {file, "-qvTalvPlotRangeL", "504", "504", "-qvTalvMaskIn", "bad.npz"});
