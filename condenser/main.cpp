@@ -1,6 +1,7 @@
 // qvMerk: the data condenser of the qvTK suite.
 #include "condenser/pipeline/driver.h"
 #include "runtime/entry.h"
+#include "runtime/platform.h"
 
 int main(int argc, char** argv) {
     // The driver owns and initialises the run's records and joins the PNG
@@ -11,5 +12,7 @@ int main(int argc, char** argv) {
         qvmerk::qvMerkMain,
         nullptr,
     };
+    // One run at a time writes in a folder.
+    qv::holdOutputFolder();
     return qv::programEntry(argc, argv, hooks);
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "runtime/files.h"
 #include "runtime/text.h"
 
 namespace qv {
@@ -23,6 +24,8 @@ void explorerFatalError(PngWriterPool& writers, const String& message) {
     std::fflush(stdout);
     writeBytes("\n\n\n\n\n", 5);
     std::fflush(stdout);
+    // An output still open is abandoned: its earlier file stays as it was.
+    abandonOpenOutputs();
     explorerExit(1);
 }
 

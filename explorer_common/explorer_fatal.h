@@ -10,7 +10,9 @@ namespace qv {
 // handed to a writer is complete on disk; failures print nothing more), then
 // prints five newlines, the frame
 // " ========== FATAL ERROR:  ", the message (up to a zero byte) and six
-// newlines, and ends the program with exit code 1. Words from input files or
+// newlines, abandons every output still open (abandonOpenOutputs: temporary
+// files removed, earlier files as they were) and ends the program with exit
+// code 1. Words from input files or
 // the command line inside the message are the caller's to pass through
 // echoWord; the message's own newlines print as they are.
 // Before the first picture the program's pool is empty, and an empty pool

@@ -488,13 +488,12 @@ bool writePng(PngJob& job) {
         ByteArray file;
         encodePng(job.rgb.data(), job.width, job.height, file);
         ByteArray().swap(job.rgb);
-        if (FILE* f = openUtf8(job.fileName, "wb")) {
-            bool written = std::fwrite(file.data(), 1, file.size(), f) == file.size();
-            bool closed = std::fclose(f) == 0;
-            ok = written && closed;
-            // No partial picture stays; a device or other non-regular
-            // file of that name is never removed.
-            if (!ok && isRegularFile(job.fileName)) deleteFile(job.fileName);
+        // Through a temporary name and a rename, so that no truncated
+        // picture ever stands under its final name.
+        OutputFile out;
+        if (openOutputFile(out, job.fileName)) {
+            writeOutput(out, reinterpret_cast<const char*>(file.data()), file.size());
+            ok = finishOutputFile(out);
         }
     }
     ByteArray().swap(job.rgb);

@@ -22,9 +22,11 @@ struct PngJob {
 // Pixels per metre in the pHYs chunk: 300 dpi.
 constexpr uint32_t kPngPixelsPerMetre = 11811;
 
-// Encodes and writes job.fileName ("wb", one write of the whole file, then
-// close). On a failed open, write or close it removes a partial file, sets
-// job.failed and returns false. The pixel bytes are freed in every case.
+// Encodes and writes job.fileName as a checked output (OutputFile: a
+// temporary name in the same folder, renamed over the name after a
+// successful close). On a failed open, write, close or rename nothing new
+// stands under the name, job.failed is set and it returns false. The pixel
+// bytes are freed in every case.
 bool writePng(PngJob& job);
 
 // The whole PNG file of a picture (signature, IHDR, pHYs, one IDAT, IEND),

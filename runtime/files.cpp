@@ -1,6 +1,8 @@
 #include "runtime/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +11,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "runtime/ascii.h"
@@ -39,6 +42,81 @@ constexpr size_t kFirstBufferSize = 1048576;    // a typical data file fits at o
 constexpr size_t kOutputFlushSize = 1048577;    // pending bytes that trigger a write
 constexpr size_t kOutputFirstSize = 65536;
 constexpr int kTempNameAttempts = 100;          // temporary names tried beside a target
+
+// The temporary files of the OutputFiles open in this process. A fatal exit
+// leaves through std::exit, which destroys no local OutputFile, so only a
+// list kept by the process can find them then (abandonOpenOutputs); it is
+// the one program-wide list of this kind. PNG writer threads open and finish
+// outputs too, hence the lock. Never destroyed: a thread may still finish a
+// file while the program exits.
+std::mutex openTemporariesLock;
+StringList& openTemporaries() {
+    static StringList* list = new StringList;
+    return *list;
+}
+
+void registerTemporary(const String& tempPath) {
+    std::lock_guard<std::mutex> hold(openTemporariesLock);
+    openTemporaries().push_back(tempPath);
+}
+
+void unregisterTemporary(const String& tempPath) {
+    std::lock_guard<std::mutex> hold(openTemporariesLock);
+    StringList& list = openTemporaries();
+    auto at = std::find(list.begin(), list.end(), tempPath);
+    if (at != list.end()) list.erase(at);
+}
+
+// The process number of a temporary file name of the target: base + ".tmp"
+// + digits, optionally + "." + digits (see openOutputFile); 0 for any other
+// name.
+long temporaryNameProcess(std::string_view name, std::string_view base) {
+    constexpr std::string_view kTmp = ".tmp";
+    if (name.size() <= base.size() + kTmp.size() || name.substr(0, base.size()) != base ||
+        name.substr(base.size(), kTmp.size()) != kTmp)
+        return 0;
+    std::string_view rest = name.substr(base.size() + kTmp.size());
+    constexpr long kMostProcess = 0x7fffffff;
+    long process = 0;
+    size_t i = 0;
+    for (; i < rest.size() && isAsciiDigit(rest[i]); ++i) {
+        process = process * 10 + (rest[i] - '0');
+        if (process > kMostProcess) return 0;
+    }
+    if (i == 0) return 0;
+    if (i < rest.size()) {
+        // The number added when the first name was taken.
+        if (rest[i] != '.' || i + 1 == rest.size()) return 0;
+        for (size_t k = i + 1; k < rest.size(); ++k)
+            if (!isAsciiDigit(rest[k])) return 0;
+    }
+    return process;
+}
+
+bool processRuns(long process) { return kill(pid_t(process), 0) == 0 || errno == EPERM; }
+
+// Removes the temporary files of the target left by a process that no longer
+// runs (killed between its write and its rename). Files of a running process,
+// this one included, are left alone.
+void removeStaleTemporaries(const String& path) {
+    const size_t slash = path.rfind('/');
+    const String folder = slash == String::npos ? String(".") : slash == 0 ? String("/") : path.substr(0, slash);
+    const String prefix = slash == String::npos ? String() : path.substr(0, slash + 1);
+    const std::string_view base = std::string_view(path).substr(slash == String::npos ? 0 : slash + 1);
+    DIR* listing = opendir(folder.c_str());
+    if (listing == nullptr) return;
+    const long self = long(getpid());
+    StringList stale;
+    while (const dirent* entry = readdir(listing)) {
+        const long process = temporaryNameProcess(entry->d_name, base);
+        if (process > 0 && process != self && !processRuns(process)) stale.push_back(prefix + entry->d_name);
+    }
+    closedir(listing);
+    for (const String& name : stale) {
+        struct stat st;
+        if (lstat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(name.c_str());
+    }
+}
 
 }  // namespace
 
@@ -262,6 +340,7 @@ bool openOutputFile(OutputFile& out, const String& path) {
     // be replaced by the finished file: refuse it now, as an open would.
     struct stat existing;
     if (stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) return false;
+    removeStaleTemporaries(path);
     // A name of our own beside the target: made with O_EXCL, so never a file
     // that someone else (or another run) is writing.
     const String stem = path + ".tmp" + std::to_string(long(getpid()));
@@ -279,6 +358,7 @@ bool openOutputFile(OutputFile& out, const String& path) {
             return false;
         }
         out.tempPath = name;
+        registerTemporary(name);
         out.pending.reserve(kOutputFirstSize);
         return true;
     }
@@ -294,8 +374,13 @@ static void flushPending(OutputFile& out) {
 
 void writeOutput(OutputFile& out, const char* bytes, size_t count) {
     if (out.file == nullptr) return;
-    out.pending.append(bytes, count);
-    if (out.pending.size() >= kOutputFlushSize) flushPending(out);
+    if (out.pending.size() + count < kOutputFlushSize) {
+        out.pending.append(bytes, count);
+        return;
+    }
+    // A large piece (a whole picture) goes to the file without a copy.
+    flushPending(out);
+    if (!out.failed && fwrite(bytes, 1, count, out.file) != count) out.failed = true;
 }
 
 void writeOutputFormat(OutputFile& out, const char* format, ...) {
@@ -314,6 +399,7 @@ bool finishOutputFile(OutputFile& out) {
     out.file = nullptr;
     if (!out.failed && rename(out.tempPath.c_str(), out.path.c_str()) != 0) out.failed = true;
     if (out.failed) unlink(out.tempPath.c_str());  // no partial file stays behind
+    unregisterTemporary(out.tempPath);
     out.tempPath.clear();
     return !out.failed;
 }
@@ -322,8 +408,17 @@ void abandonOutputFile(OutputFile& out) {
     if (out.file != nullptr) fclose(out.file);
     out.file = nullptr;
     out.pending.clear();
-    if (!out.tempPath.empty()) unlink(out.tempPath.c_str());
+    if (!out.tempPath.empty()) {
+        unlink(out.tempPath.c_str());
+        unregisterTemporary(out.tempPath);
+    }
     out.tempPath.clear();
+}
+
+void abandonOpenOutputs() {
+    std::lock_guard<std::mutex> hold(openTemporariesLock);
+    for (const String& name : openTemporaries()) unlink(name.c_str());
+    openTemporaries().clear();
 }
 
 bool outputIsAnInput(const String& path, std::span<const String> inputs) {

@@ -62,9 +62,13 @@ void pairwiseSumColumns(const double* data, int64_t rows, int64_t rowLength, dou
 //   old bytes (or stays missing), and finishOutputFile returns false, so the
 //   caller can stop with "Can not write " + name;
 // - an OutputFile that goes away unfinished (destroyed, moved over, or
-//   abandoned) closes and removes its temporary file.
-// A program that exits from inside a write (std::exit runs no destructors of
-// local objects) must abandon the file first.
+//   abandoned) closes and removes its temporary file;
+// - a program that stops from inside a write (std::exit runs no destructors
+//   of local objects) calls abandonOpenOutputs, which removes the temporary
+//   files of every OutputFile still open in the process;
+// - temporary files of the same target left by a run that was killed before
+//   its rename (the process of the number in their name no longer runs) are
+//   removed when the target is opened again; those of a running process stay.
 struct OutputFile {
     FILE* file = nullptr;  // the temporary file while open
     String path;           // the target
@@ -91,6 +95,10 @@ void writeOutputFormat(OutputFile& out, const char* format, ...) __attribute__((
 bool finishOutputFile(OutputFile& out);
 // Closes and removes the temporary file; the target is untouched.
 void abandonOutputFile(OutputFile& out);
+// Removes the temporary file of every OutputFile open in the process (any
+// thread), leaving each target as it was: for an exit that destroys no
+// OutputFile. The OutputFiles themselves are left to the exit.
+void abandonOpenOutputs();
 
 // The text after the last "/" or "\" of a path (all of it when there is none).
 String baseName(std::string_view path);

@@ -1,8 +1,10 @@
 #include "runtime/platform.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -12,6 +14,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 
 #include "runtime/files.h"
 
@@ -72,6 +76,18 @@ bool sameFile(const String& a, const String& b) {
     struct stat sa, sb;
     if (stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0) return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+void holdOutputFolder() {
+    const int folder = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return;
+    if (flock(folder, LOCK_EX | LOCK_NB) == 0) return;  // held until the process ends
+    if (errno == EWOULDBLOCK) {
+        std::fwrite(kFolderBusyText, 1, sizeof kFolderBusyText - 1, stdout);
+        std::fflush(stdout);
+        std::exit(1);
+    }
+    close(folder);
 }
 
 double monotonicSeconds() {

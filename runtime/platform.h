@@ -25,6 +25,18 @@ bool makeDirectory(const String& path);
 // True when both paths name the same file (same device and inode).
 bool sameFile(const String& a, const String& b);
 
+// The text a run prints when another run of the suite holds its folder.
+inline constexpr char kFolderBusyText[] = "Another run is writing in this folder\n";
+
+// Takes the current folder (where every program writes its outputs) for this
+// run, so that two runs never write in one folder at once: an exclusive lock
+// on the folder itself, which the system drops when the process ends, so no
+// lock file is made or left behind. When another run holds the folder it
+// prints kFolderBusyText and ends the program with exit code 1 at once. A
+// folder that can not be opened or locked (a file system without locks) is
+// run in unguarded.
+void holdOutputFolder();
+
 // Seconds from an arbitrary start, monotonic, high resolution.
 double monotonicSeconds();
 // The most memory the process has held in RAM so far, in bytes (0 when unknown).

@@ -1,5 +1,6 @@
 // qvTalv: the sky mapper of the qvTK suite.
 #include "runtime/entry.h"
+#include "runtime/platform.h"
 #include "sky/driver.h"
 
 int main(int argc, char** argv) {
@@ -9,5 +10,7 @@ int main(int argc, char** argv) {
         qvtalv::qvTalvMain,
         qvtalv::qvTalvFinish,
     };
+    // One run at a time writes in a folder.
+    qv::holdOutputFolder();
     return qv::programEntry(argc, argv, hooks);
 }

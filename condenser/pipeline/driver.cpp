@@ -173,11 +173,14 @@ void openingTest(const CondenserState& state) {
         if (qv::outputIsAnInput(*name, state.dataFilesRead))
             fatalError("Can not write " + qv::echoWord(*name) + " over an input file");
     for (const String* name : outputs) {
-        // Appending proves the name writable and leaves the bytes of an
-        // earlier run in place until the file's own stage replaces them.
-        FILE* file = qv::openUtf8(*name, "ab");
-        if (file == nullptr) fatalError("Can not open \n " + qv::echoWord(*name) + "\n file to write data out");
-        std::fclose(file);
+        // A temporary file made and removed beside the name proves that the
+        // finished file can be put there; the name itself is not touched, so
+        // an earlier run's file keeps its bytes until the file's own stage
+        // replaces it, a missing one stays missing and a link is not followed.
+        qv::OutputFile probe;
+        if (!qv::openOutputFile(probe, *name))
+            fatalError("Can not open \n " + qv::echoWord(*name) + "\n file to write data out");
+        qv::abandonOutputFile(probe);
     }
 }
 

@@ -38,9 +38,10 @@ void setOutputNames(CondenserState& state);
 // Prints the two "opening" lines, then proves that both output files can be
 // written without harming what they hold: an output that is one of the data
 // files read stops the run with "Can not write <name> over an input file";
-// each file is opened for appending (created empty when missing, never
-// emptied), and one that cannot be opened stops the run with "Can not open
-// ...". The data files themselves are written whole at their own stages.
+// a temporary file is made and removed beside each name (the name itself is
+// neither created, emptied nor followed when it is a link), and one that
+// cannot be made stops the run with "Can not open ...". The data files
+// themselves are written whole at their own stages.
 void openingTest(const CondenserState& state);
 
 // " took %lld seconds = %1.1f minutes\n" for an elapsed time in seconds.

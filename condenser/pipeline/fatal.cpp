@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "runtime/files.h"
+
 namespace qvmerk {
 
 namespace {
@@ -31,6 +33,8 @@ void fatalError(const qv::String& message) {
     // Plots already handed to writers are completed; their failures print
     // nothing more now.
     if (fatalWriterPool != nullptr) qv::joinAllPngWritersQuietly(*fatalWriterPool);
+    // An output still open is abandoned: its earlier file stays as it was.
+    qv::abandonOpenOutputs();
     std::exit(1);
 }
 

@@ -7,8 +7,8 @@
 namespace qvmerk {
 
 // Prints the message in the fatal frame on standard output, waits quietly for
-// every PNG writer of the registered pool still running, and ends the program
-// with exit code 1.
+// every PNG writer of the registered pool still running, abandons every
+// output still open (abandonOpenOutputs) and ends the program with exit code 1.
 [[noreturn]] void fatalError(const qv::String& message);
 
 // The writer pool that fatalError joins. The driver registers its pool once,

@@ -89,13 +89,17 @@ void printAndSave(const CondenserState& state, qv::PlotContext& plots, qv::Figur
     qv::saveFigure(plots, std::move(figure));
 }
 
-// The marker file: one line feed; skipped silently when it can not be opened
+// The marker file: one line feed, written like every output (never over an
+// input, never through a link); skipped silently when it can not be written
 // (it only flags the strongest value by its name).
 void writeVelPowerMaxFile(const CondenserState& state, double powerMax) {
-    FILE* file = qv::openUtf8(velPowerMaxFileName(state.qvbFileName, powerMax), "wb");
-    if (file == nullptr) return;
-    std::fputc('\n', file);
-    std::fclose(file);
+    const String name = velPowerMaxFileName(state.qvbFileName, powerMax);
+    if (qv::outputIsAnInput(name, state.dataFilesRead))
+        fatalError("Can not write " + qv::echoWord(name) + " over an input file");
+    qv::OutputFile out;
+    if (!qv::openOutputFile(out, name)) return;
+    qv::writeOutput(out, "\n");
+    qv::finishOutputFile(out);
 }
 
 void writeVelGLonCountFile(const GalCrossingVelocities& crossing) {

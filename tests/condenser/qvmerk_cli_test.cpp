@@ -2,6 +2,8 @@
 // command line with their echo, the fatal exits of the settings stage, and
 // the opening test of the output files.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -458,6 +460,7 @@ TEST(QvMerkSettings, BadWordsValuesAndChecksStopWithTheFatalFrame) {
         RunResult r = runProgram(kExe, c.words, dir.path);
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_TRUE(endsWith(r.out, fatalTail(c.message))) << r.out.substr(r.out.size() > 400 ? r.out.size() - 400 : 0);
+        EXPECT_EQ(qvtest::temporaryFilesIn(dir.path), std::vector<std::string>{});
     }
 }
 
@@ -484,25 +487,85 @@ const char kDataFile[] =
 // after the opening test, so the files show what that test left.
 const std::vector<std::string> kStopAfterOpening = {"-qvMerkRefMode30L", "1420", "1420.5", "0"};
 
-// The opening test creates missing outputs empty and leaves an earlier run's
-// outputs whole: a run that stops later keeps them.
-TEST(QvMerkOpening, CreatesMissingOutputsAndKeepsEarlierOnesWhenTheRunStops) {
-    ScratchDir dir;
-    writeFile(dir / "data/obs_2024_03_01.txt", kDataFile);
-    writeFile(dir / "obs_2024_03_01.qvb", "old contents");
-    std::vector<std::string> words = kStopAfterOpening;
-    words.push_back("data/obs_2024_03_01.txt");
-    RunResult r = runProgram(kExe, words, dir.path);
-    EXPECT_NE(r.out.find("   opening obs_2024_03_01.qvb\n   opening obs_2024_03_01_qvMerkStudy.txt\n"),
-              std::string::npos)
-        << r.out;
-    EXPECT_TRUE(endsWith(r.out, fatalTail("qvMerkRefMode30L band has fewer than 2 frequency bins")));
-    EXPECT_EQ(r.exitCode, 1);
-    ASSERT_TRUE(std::filesystem::is_regular_file(dir / "obs_2024_03_01.qvb"));
-    ASSERT_TRUE(std::filesystem::is_regular_file(dir / "obs_2024_03_01_qvMerkStudy.txt"));
-    EXPECT_EQ(readFile(dir / "obs_2024_03_01.qvb"), "old contents");
-    EXPECT_EQ(std::filesystem::file_size(dir / "obs_2024_03_01_qvMerkStudy.txt"), 0u);
-    EXPECT_FALSE(std::filesystem::exists(dir / "data/obs_2024_03_01.qvb"));
+// The opening test leaves no new file and an earlier run's outputs whole: a
+// run that stops later keeps them, and a first run leaves no empty .qvb or
+// study file. The temporary file a killed run left beside an output is
+// removed; one of a process still running stays.
+TEST(QvMerkOpening, LeavesNoNewFileAndKeepsEarlierOnesWhenTheRunStops) {
+    std::fflush(nullptr);
+    const pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    const std::string stale = "obs_2024_03_01.qvb.tmp" + std::to_string(gone);
+    const std::string running = "obs_2024_03_01.qvb.tmp" + std::to_string(getpid());
+    for (const bool earlier : {true, false}) {
+        SCOPED_TRACE(earlier ? "earlier outputs" : "first run");
+        ScratchDir dir;
+        writeFile(dir / "data/obs_2024_03_01.txt", kDataFile);
+        if (earlier) writeFile(dir / "obs_2024_03_01.qvb", "old contents");
+        writeFile(dir / stale, "killed");
+        writeFile(dir / running, "running");
+        std::vector<std::string> words = kStopAfterOpening;
+        words.push_back("data/obs_2024_03_01.txt");
+        RunResult r = runProgram(kExe, words, dir.path);
+        EXPECT_NE(r.out.find("   opening obs_2024_03_01.qvb\n   opening obs_2024_03_01_qvMerkStudy.txt\n"),
+                  std::string::npos)
+            << r.out;
+        EXPECT_TRUE(endsWith(r.out, fatalTail("qvMerkRefMode30L band has fewer than 2 frequency bins")));
+        EXPECT_EQ(r.exitCode, 1);
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        std::vector<std::string> expected = {"data", running};
+        if (earlier) expected.insert(expected.begin() + 1, "obs_2024_03_01.qvb");
+        EXPECT_EQ(names, expected);
+        if (earlier) {
+            EXPECT_EQ(readFile(dir / "obs_2024_03_01.qvb"), "old contents");
+        }
+        EXPECT_EQ(readFile(dir / running), "running");
+        EXPECT_FALSE(std::filesystem::exists(dir / "data/obs_2024_03_01.qvb"));
+    }
+}
+
+// A link under an output name is never followed: the opening test leaves it
+// as it is, the finished file replaces the link itself, nothing is made where
+// it points, and a link to a data file read stops the run before any output.
+TEST(QvMerkOpening, LinksUnderTheOutputNamesAreNeverFollowed) {
+    struct Case {
+        std::string link;
+        std::string target;
+        bool stopAfterOpening;
+        std::string fatal;  // "" when the run succeeds
+    };
+    const std::string stopped = "qvMerkRefMode30L band has fewer than 2 frequency bins";
+    const Case cases[] = {
+        {"obs.qvb", "outside/made.qvb", true, stopped},
+        {"obs_qvMerkStudy.txt", "outside/made.txt", true, stopped},
+        {"obs.qvb", "outside/made.qvb", false, ""},
+        {"obs_qvMerkStudy.txt", "data/obs.txt", true, "Can not write obs_qvMerkStudy.txt over an input file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link + " -> " + c.target);
+        ScratchDir dir;
+        writeFile(dir / "data/obs.txt", kDataFile);
+        std::filesystem::create_directories(dir / "outside");
+        std::filesystem::create_symlink(c.target, dir / c.link);
+        std::vector<std::string> words = {"data/obs.txt", "-qvMerkPlotRangeL", "5", "5"};
+        if (c.stopAfterOpening) words.insert(words.end(), kStopAfterOpening.begin(), kStopAfterOpening.end());
+        RunResult r = runProgram(kExe, words, dir.path);
+        if (c.fatal.empty()) {
+            EXPECT_EQ(r.exitCode, 0) << r.out.substr(r.out.size() > 400 ? r.out.size() - 400 : 0);
+            EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(dir / c.link)));
+        } else {
+            EXPECT_EQ(r.exitCode, 1);
+            EXPECT_TRUE(endsWith(r.out, fatalTail(c.fatal))) << r.out.substr(r.out.size() > 400 ? r.out.size() - 400 : 0);
+            EXPECT_TRUE(std::filesystem::is_symlink(dir / c.link));
+        }
+        EXPECT_TRUE(std::filesystem::is_empty(dir / "outside"));
+        EXPECT_EQ(readFile(dir / "data/obs.txt"), kDataFile);
+        EXPECT_EQ(qvtest::temporaryFilesIn(dir.path), std::vector<std::string>{});
+    }
 }
 
 TEST(QvMerkOpening, AnOutputNameThatCanNotBeOpenedStopsTheRun) {
@@ -516,6 +579,7 @@ TEST(QvMerkOpening, AnOutputNameThatCanNotBeOpenedStopsTheRun) {
         EXPECT_TRUE(endsWith(r.out, "   opening obs.qvb\n   opening obs_qvMerkStudy.txt\n" +
                                         fatalTail("Can not open \n " + blocked + "\n file to write data out")))
             << r.out.substr(r.out.size() > 400 ? r.out.size() - 400 : 0);
+        EXPECT_EQ(qvtest::temporaryFilesIn(dir.path), std::vector<std::string>{});
     }
 }
 
@@ -536,7 +600,7 @@ TEST(QvMerkOpening, AFailedDataFileWriteKeepsTheEarlierFileAndLeavesNoPartialFil
     for (const auto& entry : std::filesystem::directory_iterator(dir.path))
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"obs.qvb", "obs.txt", "obs_qvMerkStudy.txt"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"obs.qvb", "obs.txt"}));
 }
 
 // `qvMerk a_qvMerkStudy.txt a.txt` names its study file after a.txt: when
@@ -630,6 +694,7 @@ TEST(QvMerkOpening, APictureThatCanNotBeWrittenStopsTheRun) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(endsWith(r.out, fatalTail("Can not write qvMerk000rawRaw.png")))
         << r.out.substr(r.out.size() > 400 ? r.out.size() - 400 : 0);
+    EXPECT_EQ(qvtest::temporaryFilesIn(dir.path), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -2,11 +2,13 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -88,6 +90,39 @@ inline std::string readFile(const std::string& path) {
     s << in.rdbuf();
     return s.str();
 }
+
+// Names (relative to dir, at any depth) of the files that look like the
+// temporary file of an output ("<name>.tmp" + digits): a run, however it
+// ends, leaves none behind.
+inline std::vector<std::string> temporaryFilesIn(const std::string& dir) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (std::filesystem::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const size_t at = name.rfind(".tmp");
+        if (at != std::string::npos && at + 4 < name.size() && std::isdigit(static_cast<unsigned char>(name[at + 4])))
+            names.push_back(std::filesystem::relative(it->path(), dir).string());
+    }
+    return names;
+}
+
+// Holds the lock a run of the suite takes on its folder, as a run that is
+// still writing there would, until it goes away.
+struct FolderHold {
+    int fd = -1;
+    explicit FolderHold(const std::string& dir) {
+        fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            close(fd);
+            fd = -1;
+        }
+    }
+    ~FolderHold() {
+        if (fd >= 0) close(fd);
+    }
+    FolderHold(const FolderHold&) = delete;
+    FolderHold& operator=(const FolderHold&) = delete;
+};
 
 // A copy of the program in dir, so that dir is its program directory.
 inline std::string copyProgram(const std::string& exe, const std::string& dir) {

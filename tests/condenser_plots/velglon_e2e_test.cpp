@@ -183,5 +183,46 @@ TEST_F(VelGLonEndToEnd, DrawsTheVelocityPlotsAndRecoversTheRotationCurve) {
         EXPECT_NEAR(rotation.axes.lines[0].y[size_t(l)], kModelRotationKmS, kLineWidthKmS) << "longitude " << l;
 }
 
+// The marker's name follows from the data, so a link may wait under it: the
+// marker replaces a dangling link without making a file where it points, and
+// a link to a receiver file read stops the run with that file whole.
+TEST_F(VelGLonEndToEnd, TheMarkerNeverFollowsALink) {
+    std::string marker, input;
+    for (const fs::directory_entry& e : fs::directory_iterator(scratch))
+        if (e.path().filename().string().ends_with(".velPowerMax")) marker = e.path().filename().string();
+    for (const fs::directory_entry& e : fs::directory_iterator(scratch + "/obs"))
+        if (input.empty() || e.path().filename().string() < input) input = e.path().filename().string();
+    ASSERT_FALSE(marker.empty());
+    const std::string inputText = readText(scratch + "/obs/" + input);
+    fs::create_directories(scratch + "/outside");
+    struct Case {
+        std::string target;
+        int exitCode;
+        std::string tail;
+    };
+    const Case cases[] = {
+        {"outside/made.velPowerMax", 0, ""},
+        {"obs/" + input, 1, " ========== FATAL ERROR:  Can not write " + marker + " over an input file\n\n\n\n\n\a\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        fs::remove(scratch + "/" + marker);
+        fs::create_symlink(c.target, scratch + "/" + marker);
+        const int code = qvtest::runShell("cd '" + scratch + "' && " + QV_MERK_PROGRAM +
+                                          " obs -qvMerkPlotRangeL 510 510 -qvMerkGalCrossingGLatNear 1"
+                                          " -qvMerkVelGLonEdgeFrac 0.2 > again.txt 2>&1");
+        EXPECT_EQ(code, c.exitCode);
+        const std::string again = readText(scratch + "/again.txt");
+        EXPECT_TRUE(again.ends_with(c.tail)) << again.substr(again.size() > 300 ? again.size() - 300 : 0);
+        if (c.exitCode == 0) {
+            EXPECT_EQ(readText(scratch + "/" + marker), "\n");
+        }
+        EXPECT_TRUE(fs::is_empty(scratch + "/outside"));
+        EXPECT_EQ(readText(scratch + "/obs/" + input), inputText);
+        for (const fs::directory_entry& e : fs::recursive_directory_iterator(scratch))
+            EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+    }
+}
+
 }  // namespace
 }  // namespace qvmerk

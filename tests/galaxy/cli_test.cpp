@@ -90,6 +90,7 @@ TEST(QvBrinCommandLine, WordsAndTheirOutcomes) {
             EXPECT_TRUE(endsWith(run.out, fatalTail(c.expected))) << words << "\n" << run.out;
         else
             EXPECT_NE(run.out.find(c.expected), std::string::npos) << words << "\n" << run.out;
+        EXPECT_EQ(qvtest::temporaryFilesIn(dir.path), std::vector<std::string>{}) << words;
     }
 }
 
@@ -367,12 +368,14 @@ TEST(QvBrinEdges, EdgeStageFailures) {
         const qvtest::RunResult run = runBrin(c.words, dir.path);
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_TRUE(endsWith(run.out, fatalTail(c.message))) << run.out;
+        EXPECT_EQ(qvtest::temporaryFilesIn(dir.path), std::vector<std::string>{});
     }
     // An output that can not be opened.
     std::filesystem::create_directories(dir / "qvBrin540edgesLFileOut.txt/x");
     const qvtest::RunResult blocked = runBrin({"aGal.npz", "-qvBrinPlotRangeL", "540", "540"}, dir.path);
     EXPECT_EQ(blocked.exitCode, 1);
     EXPECT_TRUE(endsWith(blocked.out, fatalTail("Can not open \n qvBrin540edgesLFileOut.txt"))) << blocked.out;
+    EXPECT_EQ(qvtest::temporaryFilesIn(dir.path), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -192,6 +192,7 @@ TEST(LumiRun, PlotRangeAndRunFailures) {
     EXPECT_TRUE(lumitest::endsWith(run.out, qvtest::fatalFrame("no data file loaded"))) << run.out;
     EXPECT_TRUE(fs::is_regular_file(dir / "run" / "qvLumi510velGLatP030.0P005.0.png"));
     EXPECT_NE(run.out.find("file = 1 of 1 = ./modelp030.0GLon.npz"), std::string::npos);
+    EXPECT_EQ(qvtest::temporaryFilesIn(dir.string()), std::vector<std::string>{});
 }
 
 }  // namespace
@@ -263,6 +264,7 @@ TEST(LumiRun, OutputsNeverReplaceInputsAndUnopenableCsvStops) {
         run.out, qvtest::fatalFrame("Can not write qvLumi511velGLatCountP030.0P005.0.png over an input file")))
         << run.out;
     EXPECT_EQ(lumitest::readText(archive), archiveBytes);
+    EXPECT_EQ(qvtest::temporaryFilesIn(dir.string()), std::vector<std::string>{});
 
     // A CSV name taken by a folder can not be opened.
     fs::remove(dir / "run" / "qvLumi511velGLatCountP030.0P005.0.png");
@@ -272,6 +274,7 @@ TEST(LumiRun, OutputsNeverReplaceInputsAndUnopenableCsvStops) {
     EXPECT_TRUE(lumitest::endsWith(
         run.out, qvtest::fatalFrame("Can not open qvLumi582galArmsSunRIMag5P030.0P005.0.csv")))
         << run.out;
+    EXPECT_EQ(qvtest::temporaryFilesIn(dir.string()), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -60,6 +60,8 @@ TEST(QvVeskCommandLine, WordsTable) {
     // These cases are about the words, not the plots: a plot range that
     // names no plot keeps each run short (a later range replaces it).
     writeFile(dir / "qvDefaults.txt", "-qvVeskPlotRangeL 999 999\n");
+    // A folder under a picture's name: that picture can not be written.
+    std::filesystem::create_directory(dir / "qvVesk010raH.png");
     const std::string help = qvvesk::helpText();
     struct Case {
         std::vector<std::string> words;
@@ -109,12 +111,15 @@ TEST(QvVeskCommandLine, WordsTable) {
         {{"a.qvb", "-qvVeskUseSamplesL", "0", "0"}, 1, "FATAL:Fewer than 2 samples left to plot."},
         {{"a.qvb", "-qvVeskUseSamplesL", "1", "2"}, 0, "\n antLen = 2\n"},
         {{"bad.qvb"}, 1, "FATAL:Wrong number of columns in ./bad.qvb"},
+        {{"a.qvb", "-qvVeskPlotRangeL", "10", "10"}, 1, "FATAL:Can not write qvVesk010raH.png"},
     };
     for (const Case& c : cases) {
         std::string shown;
         for (const std::string& w : c.words) shown += " [" + w + "]";
         const RunResult r = runProgram(kExe, c.words, dir.path);
         EXPECT_EQ(r.exitCode, c.exitCode) << shown << "\n" << r.out;
+        // However the run ends, no unfinished output stays behind.
+        EXPECT_EQ(qvtest::temporaryFilesIn(dir.path), std::vector<std::string>{}) << shown;
         if (c.expect == "HELP") {
             EXPECT_TRUE(endsWith(r.out, help)) << shown;
             // The help follows both defaults files and the command-line line.

@@ -2,8 +2,11 @@
 // zlib, PIL and pngcheck.
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "plot/png.h"
@@ -305,6 +308,74 @@ TEST(WritePng, FailuresLeaveNoFile) {
     d.rgb.pop_back();
     EXPECT_FALSE(qv::writePng(d));
     EXPECT_FALSE(qv::fileExists(d.fileName));
+}
+
+std::vector<std::string> namesIn(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+qv::PngJob randomJob(const std::string& name) {
+    qv::PngJob j;
+    j.rgb = randomBytes(300 * 200 * 3, 12);
+    j.width = 300;
+    j.height = 200;
+    j.fileName = name;
+    return j;
+}
+
+// A process killed while it writes a picture (here by the file size limit's
+// signal) leaves no truncated picture under the final name, only its
+// temporary file; the next picture of that name removes that stale file.
+TEST(WritePng, AKillInsideTheWriteLeavesNoPictureAndTheNextWriteClearsIt) {
+    const std::string dir = testDir();
+    const std::string name = dir + "/cut.png";
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        const rlimit small = {1000, 1000};
+        signal(SIGXFSZ, SIG_DFL);
+        if (setrlimit(RLIMIT_FSIZE, &small) != 0) _exit(2);
+        qv::PngJob job = randomJob(name);
+        qv::writePng(job);
+        _exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(namesIn(dir), std::vector<std::string>{"cut.png.tmp" + std::to_string(child)});
+    qv::PngJob again = randomJob(name);
+    EXPECT_TRUE(qv::writePng(again));
+    EXPECT_EQ(namesIn(dir), std::vector<std::string>{"cut.png"});
+}
+
+// A link under a picture's name is replaced by the picture, never written
+// through: the file it points to keeps its bytes, and a dangling link makes
+// no file where it points.
+TEST(WritePng, ALinkUnderTheNameIsReplacedNotFollowed) {
+    const std::string dir = testDir();
+    ASSERT_TRUE(qv::makeDirectory(dir + "/elsewhere"));
+    writeBytes(dir + "/elsewhere/data.txt", bytesOf("data that must stay"));
+    const struct {
+        const char* name;
+        const char* target;
+    } links[] = {{"toData.png", "elsewhere/data.txt"}, {"dangling.png", "elsewhere/made.png"}};
+    for (const auto& l : links) {
+        SCOPED_TRACE(l.name);
+        const std::string path = dir + "/" + l.name;
+        ASSERT_EQ(symlink(l.target, path.c_str()), 0);
+        qv::PngJob job = randomJob(path);
+        EXPECT_TRUE(qv::writePng(job));
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(path)));
+        const qv::ByteArray written = readBytes(path);
+        ASSERT_GT(written.size(), 8u);
+        EXPECT_EQ(written[1], 'P');
+    }
+    EXPECT_EQ(readBytes(dir + "/elsewhere/data.txt"), bytesOf("data that must stay"));
+    EXPECT_EQ(namesIn(dir + "/elsewhere"), std::vector<std::string>{"data.txt"});
+    EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"dangling.png", "elsewhere", "toData.png"}));
 }
 
 }  // namespace

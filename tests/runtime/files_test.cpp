@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -229,6 +230,67 @@ TEST(OutputFile, OpenFailsInAMissingFolderAndOverAFolder) {
     writeOutput(out, "nowhere");
     EXPECT_FALSE(finishOutputFile(out));
     EXPECT_TRUE(namesIn(dir).empty());
+}
+
+// What a fatal exit does before std::exit: every output still open loses its
+// temporary file, each target keeps what it held, and a finished output is
+// not touched.
+TEST(OutputFile, AbandoningTheOpenOutputsLeavesEveryTargetAsItWas) {
+    const String dir = ownFolder();
+    writeFile(dir + "/old.txt", "old bytes");
+    OutputFile finished, replacing, fresh;
+    ASSERT_TRUE(openOutputFile(finished, dir + "/done.txt"));
+    writeOutput(finished, "done");
+    ASSERT_TRUE(finishOutputFile(finished));
+    ASSERT_TRUE(openOutputFile(replacing, dir + "/old.txt"));
+    ASSERT_TRUE(openOutputFile(fresh, dir + "/new.txt"));
+    writeOutput(replacing, String(3000000, 'r'));
+    writeOutput(fresh, "new");
+    EXPECT_EQ(namesIn(dir).size(), 4u);
+    abandonOpenOutputs();
+    EXPECT_EQ(namesIn(dir), (StringList{"done.txt", "old.txt"}));
+    EXPECT_EQ(contentOf(dir + "/old.txt"), "old bytes");
+    EXPECT_EQ(contentOf(dir + "/done.txt"), "done");
+    EXPECT_FALSE(finishOutputFile(fresh));  // its file is gone: nothing is made
+    EXPECT_EQ(namesIn(dir), (StringList{"done.txt", "old.txt"}));
+}
+
+// Temporary files of the target whose process no longer runs were left by a
+// killed run: opening the target removes them. Those of a running process
+// (this one, process 1) and those of other names stay.
+TEST(OutputFile, OpeningRemovesTheStaleTemporariesOfItsOwnName) {
+    const String dir = ownFolder();
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    const String dead = std::to_string(child), self = std::to_string(getpid());
+    const struct {
+        String name;
+        bool stays;
+    } planted[] = {
+        {"out.png.tmp" + dead, false},
+        {"out.png.tmp" + dead + ".4", false},
+        {"out.png.tmp" + self, true},
+        {"out.png.tmp1", true},
+        {"out.png.tmp" + dead + "x", true},
+        {"out.png.tmp" + dead + ".", true},
+        {"out.png.tmp", true},
+        {"other.png.tmp" + dead, true},
+        {"xout.png.tmp" + dead, true},
+    };
+    StringList expected{"out.png"};
+    for (const auto& p : planted) {
+        writeFile(dir + "/" + p.name, "left");
+        if (p.stays) expected.push_back(p.name);
+    }
+    sortStrings(expected);
+    OutputFile out;
+    ASSERT_TRUE(openOutputFile(out, dir + "/out.png"));
+    writeOutput(out, "picture");
+    ASSERT_TRUE(finishOutputFile(out));
+    EXPECT_EQ(namesIn(dir), expected);
+    EXPECT_EQ(contentOf(dir + "/out.png"), "picture");
 }
 
 TEST(OutputIsAnInput, SameFileUnderAnyNameIsFound) {

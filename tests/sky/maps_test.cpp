@@ -18,6 +18,7 @@
 #include "sky/interpolated_grid.h"
 #include "sky/radec_grid.h"
 #include "sky/radec_maps.h"
+#include "tests/condenser/run_qvmerk.h"
 #include "tests/e2e_shell.h"
 #include "tests/oracle.h"
 #include "tests/sky/run_qvtalv.h"
@@ -439,6 +440,7 @@ TEST(SkyMapsEndToEnd, ExportsThatCannotBeWrittenStopTheRun) {
         << out;
     EXPECT_EQ(out.find("wrote"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(folder + "/qvTalv400RI_14AntBAvg.csv"));
+    EXPECT_EQ(qvtest::temporaryFilesIn(folder), std::vector<std::string>{});
 
     // An export never replaces an input file.
     std::filesystem::create_hard_link(folder + "/data/patch.qvb", folder + "/qvTalv400RI_14AntBAvg.csv");
@@ -447,6 +449,7 @@ TEST(SkyMapsEndToEnd, ExportsThatCannotBeWrittenStopTheRun) {
     EXPECT_NE(out.find("FATAL ERROR:  Can not write qvTalv400RI_14AntBAvg.csv over an input file\n"), std::string::npos)
         << out;
     EXPECT_EQ(fileText(folder + "/data/patch.qvb"), patchFixture());
+    EXPECT_EQ(qvtest::temporaryFilesIn(folder), std::vector<std::string>{});
 
     // One declination only: the warning and no picture, the run goes on.
     std::filesystem::remove(folder + "/qvTalv400RI_14AntBAvg.csv");

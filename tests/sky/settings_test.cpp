@@ -11,6 +11,7 @@
 #include "sky/settings.h"
 #include "sky/settings_stage.h"
 #include "sky/texts.h"
+#include "tests/condenser/run_qvmerk.h"
 #include "tests/e2e_shell.h"
 #include "tests/sky/run_qvtalv.h"
 
@@ -114,6 +115,7 @@ TEST(SkySettings, CommandLineWordsAndOptionsTable) {
         EXPECT_EQ(run.exitCode, c.exitCode);
         for (const std::string& text : c.expected) EXPECT_NE(run.out.find(text), std::string::npos) << text << "\n" << run.out;
         for (const std::string& text : c.unexpected) EXPECT_EQ(run.out.find(text), std::string::npos) << text;
+        EXPECT_EQ(qvtest::temporaryFilesIn(folder), std::vector<std::string>{});
     }
 }
 
