@@ -10,7 +10,9 @@
 #include "explorer_common/predicates.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace qv {
 
@@ -97,17 +99,25 @@ inline int signOf(const double* h, int n) {
     return n == 0 ? 0 : (h[n - 1] > 0.0 ? 1 : -1);
 }
 
-// Power of two that brings the largest of the magnitudes near 1, or false
-// when a value is not finite or all are zero.
+// Scales the values by the power of two that brings the largest magnitude
+// into [1, 2); false when a value is not finite or all are zero. Scaling by
+// a power of two is exact (bar underflow) and keeps every sign.
 template <int N>
-bool unitScale(const double (&v)[N], int& exponent) {
+bool scaleToUnit(double (&v)[N]) {
     double largest = 0.0;
     for (double x : v) {
         if (!std::isfinite(x)) return false;
         largest = std::max(largest, std::fabs(x));
     }
     if (largest == 0.0) return false;
-    exponent = -std::ilogb(largest);
+    const int exponent = -std::ilogb(largest);
+    if (exponent >= -1022 && exponent <= 1023) {
+        // The factor as a normal double: one multiplication per value.
+        const double factor = std::bit_cast<double>(uint64_t(exponent + 1023) << 52);
+        for (double& x : v) x *= factor;
+    } else {
+        for (double& x : v) x = std::ldexp(x, exponent);
+    }
     return true;
 }
 
@@ -141,13 +151,66 @@ int cofactorTerm(const double* u, int nu, const double* p, int np, const double*
     return multiplyExpansions(left, k, u, nu, h, scratch2);
 }
 
+// s = a + b, true when the sum is exact.
+inline bool sumWithoutRounding(double a, double b, double& s) {
+    double e = 0.0;
+    twoSum(a, b, s, e);
+    return e == 0.0;
+}
+
+// p = a * b, true when the product is exact.
+inline bool productWithoutRounding(double a, double b, double& p) {
+    p = a * b;
+    return std::fma(a, b, -p) == 0.0;
+}
+
+inline int signOf(double x) {
+    return (x > 0.0) - (x < 0.0);
+}
+
+// The plain formulas again with each operation checked, on scaled points:
+// true when no operation rounded, so that the value is exact. Points on a
+// grid (cocircular in fours, collinear in rows) are decided this way at a
+// small part of the cost of the expansions.
+bool orientWithoutRounding(const double (&v)[6], double& det) {
+    double u1, u2, u3, u4, left, right;
+    return sumWithoutRounding(v[3], -v[1], u1) && sumWithoutRounding(v[4], -v[2], u2) &&
+           sumWithoutRounding(v[2], -v[0], u3) && sumWithoutRounding(v[5], -v[3], u4) &&
+           productWithoutRounding(u1, u2, left) && productWithoutRounding(u3, u4, right) &&
+           sumWithoutRounding(left, -right, det);
+}
+
+bool inCircleWithoutRounding(const double (&v)[8], double& det) {
+    double adx, ady, bdx, bdy, cdx, cdy;
+    if (!(sumWithoutRounding(v[2], -v[0], adx) && sumWithoutRounding(v[3], -v[1], ady) &&
+          sumWithoutRounding(v[4], -v[0], bdx) && sumWithoutRounding(v[5], -v[1], bdy) &&
+          sumWithoutRounding(v[6], -v[0], cdx) && sumWithoutRounding(v[7], -v[1], cdy)))
+        return false;
+    auto lift = [](double x, double y, double& l) {
+        double xx, yy;
+        return productWithoutRounding(x, x, xx) && productWithoutRounding(y, y, yy) &&
+               sumWithoutRounding(xx, yy, l);
+    };
+    // u (p q - r s), exactly or not at all.
+    auto term = [](double u, double p, double q, double r, double s, double& t) {
+        double pq, rs, d;
+        return productWithoutRounding(p, q, pq) && productWithoutRounding(r, s, rs) &&
+               sumWithoutRounding(pq, -rs, d) && productWithoutRounding(u, d, t);
+    };
+    double ap, bp, cp, t1, t2, t3, t12;
+    return lift(adx, ady, ap) && lift(bdx, bdy, bp) && lift(cdx, cdy, cp) &&
+           term(adx, bdy, cp, bp, cdy, t1) && term(ady, bdx, cp, bp, cdx, t2) &&
+           term(ap, bdx, cdy, bdy, cdx, t3) && sumWithoutRounding(t1, -t2, t12) &&
+           sumWithoutRounding(t12, t3, det);
+}
+
 }  // namespace
 
 int orientSignExact(double px, double py, double ax, double ay, double bx, double by) {
     double v[6] = {px, py, ax, ay, bx, by};
-    int exponent = 0;
-    if (!unitScale(v, exponent)) return 0;
-    for (double& x : v) x = std::ldexp(x, exponent);
+    if (!scaleToUnit(v)) return 0;
+    double plain = 0.0;
+    if (orientWithoutRounding(v, plain)) return signOf(plain);
     double u1[2], u2[2], u3[2], u4[2];
     const int n1 = differenceExpansion(v[3], v[1], u1);  // ay - py
     const int n2 = differenceExpansion(v[4], v[2], u2);  // bx - ax
@@ -164,9 +227,9 @@ int orientSignExact(double px, double py, double ax, double ay, double bx, doubl
 int inCircleSignExact(double px, double py, double ax, double ay, double bx, double by, double cx,
                       double cy) {
     double v[8] = {px, py, ax, ay, bx, by, cx, cy};
-    int exponent = 0;
-    if (!unitScale(v, exponent)) return 0;
-    for (double& x : v) x = std::ldexp(x, exponent);
+    if (!scaleToUnit(v)) return 0;
+    double plain = 0.0;
+    if (inCircleWithoutRounding(v, plain)) return signOf(plain);
     double adx[2], ady[2], bdx[2], bdy[2], cdx[2], cdy[2];
     const int nadx = differenceExpansion(v[2], v[0], adx);
     const int nady = differenceExpansion(v[3], v[1], ady);
@@ -195,37 +258,6 @@ int inCircleSignExact(double px, double py, double ax, double ay, double bx, dou
     t = multiplyExpansions(cross, c, alift, na, term, scratch2);
     k = addExpansion(sum, k, term, t);
     return signOf(sum, k);
-}
-
-int orientSign(double px, double py, double ax, double ay, double bx, double by) {
-    // The plain formula, in the triangulation's historical order.
-    const double left = (ay - py) * (bx - ax);
-    const double right = (ax - px) * (by - ay);
-    const double det = left - right;
-    const double bound = kOrientErrorBound * (std::fabs(left) + std::fabs(right)) + kOrientUnderflowSlack;
-    if (det > bound) return 1;
-    if (-det > bound) return -1;
-    return orientSignExact(px, py, ax, ay, bx, by);
-}
-
-int inCircleSign(double px, double py, double ax, double ay, double bx, double by, double cx,
-                 double cy) {
-    const double adx = ax - px, ady = ay - py;
-    const double bdx = bx - px, bdy = by - py;
-    const double cdx = cx - px, cdy = cy - py;
-    const double ap = adx * adx + ady * ady, bp = bdx * bdx + bdy * bdy, cp = cdx * cdx + cdy * cdy;
-    const double det = adx * (bdy * cp - bp * cdy) - ady * (bdx * cp - bp * cdx) + ap * (bdx * cdy - bdy * cdx);
-    const double largest = std::max({std::fabs(adx), std::fabs(ady), std::fabs(bdx), std::fabs(bdy),
-                                     std::fabs(cdx), std::fabs(cdy)});
-    if (largest <= kInCircleMaxDifference) {
-        const double magnitude = std::fabs(adx) * (std::fabs(bdy) * cp + bp * std::fabs(cdy)) +
-                                 std::fabs(ady) * (std::fabs(bdx) * cp + bp * std::fabs(cdx)) +
-                                 ap * (std::fabs(bdx * cdy) + std::fabs(bdy * cdx));
-        const double bound = kInCircleErrorBound * magnitude + kInCircleUnderflowSlack;
-        if (det > bound) return 1;
-        if (-det > bound) return -1;
-    }
-    return inCircleSignExact(px, py, ax, ay, bx, by, cx, cy);
 }
 
 }  // namespace qv
