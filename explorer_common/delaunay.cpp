@@ -1,13 +1,17 @@
 // Sweep-hull Delaunay triangulation: points are added in order of their
 // distance from a seed triangle's circumcentre, each new point is joined to
 // the part of the convex hull it sees, and every new edge is legalised by
-// edge flips. Predicates compare with 0 exactly, without tolerance.
+// edge flips. The orientation and in-circle decisions take the exact signs
+// of their determinants (explorer_common/predicates.h), so near-collinear and
+// near-cocircular points cannot fold a triangle over another.
 #include "explorer_common/delaunay.h"
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 
+#include "explorer_common/predicates.h"
 #include "runtime/text.h"
 
 namespace qv {
@@ -17,17 +21,15 @@ namespace {
 // Two points this close in both coordinates count as one.
 constexpr double kEpsilon = 2.220446049250313e-16;  // 2^-52
 
-inline double orientXY(double px, double py, double ax, double ay, double bx, double by) {
-    return (ay - py) * (bx - ax) - (ax - px) * (by - ay);
-}
-
 // Squared circumradius of (a, b, c) relative to a; the largest finite double
-// when the three points are on one line or two of them coincide.
+// when the three points are on one line (exactly, or as far as the rounded
+// determinant can tell) or two of them coincide.
 inline double circumradius2(double ax, double ay, double bx, double by, double cx, double cy) {
     const double dx = bx - ax, dy = by - ay, gx = cx - ax, gy = cy - ay;
     const double bl = dx * dx + dy * dy, cl = gx * gx + gy * gy;
     const double d = dx * gy - dy * gx;
-    if (!(bl > 0.0) || !(cl > 0.0) || d == 0.0) return std::numeric_limits<double>::max();
+    if (!(bl > 0.0) || !(cl > 0.0) || d == 0.0 || orientSign(ax, ay, bx, by, cx, cy) == 0)
+        return std::numeric_limits<double>::max();
     const double rx = (gy * bl - dy * cl) * 0.5 / d;
     const double ry = (dx * cl - gx * bl) * 0.5 / d;
     return rx * rx + ry * ry;
@@ -75,9 +77,9 @@ struct SweepKey {
 
 }  // namespace
 
-double delaunayOrient(std::span<const double> coords, int64_t p, int64_t a, int64_t b) {
+int delaunayOrient(std::span<const double> coords, int64_t p, int64_t a, int64_t b) {
     const double* c = coords.data();
-    return orientXY(c[2 * p], c[2 * p + 1], c[2 * a], c[2 * a + 1], c[2 * b], c[2 * b + 1]);
+    return orientSign(c[2 * p], c[2 * p + 1], c[2 * a], c[2 * a + 1], c[2 * b], c[2 * b + 1]);
 }
 
 void linkHalfEdge(DelaunayTriangulation& tri, int64_t a, int64_t b) {
@@ -117,13 +119,9 @@ int64_t legalizeEdge(DelaunayTriangulation& tri, int64_t a) {
             const int64_t bl = prevHalfEdge(b);
             const int64_t p0 = triangles[ar], pr = triangles[a], pl = triangles[al],
                           p1 = triangles[bl];
-            const double px = coords[2 * p1], py = coords[2 * p1 + 1];
-            const double ax = coords[2 * p0] - px, ay = coords[2 * p0 + 1] - py;
-            const double bx = coords[2 * pr] - px, by = coords[2 * pr + 1] - py;
-            const double cx = coords[2 * pl] - px, cy = coords[2 * pl + 1] - py;
-            const double ap = ax * ax + ay * ay, bp = bx * bx + by * by, cp = cx * cx + cy * cy;
-            const double det = ax * (by * cp - bp * cy) - ay * (bx * cp - bp * cx) + ap * (bx * cy - by * cx);
-            if (det < 0.0) {
+            // p1 strictly inside the circumcircle of (p0, pr, pl): flip.
+            if (inCircleSign(coords[2 * p1], coords[2 * p1 + 1], coords[2 * p0], coords[2 * p0 + 1],
+                             coords[2 * pr], coords[2 * pr + 1], coords[2 * pl], coords[2 * pl + 1]) < 0) {
                 flip = true;
                 --tri.flipsLeft;
                 triangles[a] = p1;
@@ -159,6 +157,114 @@ int64_t legalizeEdge(DelaunayTriangulation& tri, int64_t a) {
 }
 
 namespace {
+
+// After a split, the hull record follows the hull half-edges among the
+// given ones: each that has no twin is the hull edge leaving its start.
+void refileHullEdges(DelaunayTriangulation& tri, std::initializer_list<int64_t> edges) {
+    for (int64_t e : edges)
+        if (tri.halfedges[size_t(e)] == -1) tri.hullTri[size_t(tri.triangles[size_t(e)])] = e;
+}
+
+// The triangle that holds point i, walking from triangle t across each edge
+// that has the point strictly on its far side; -1 when the walk leaves the
+// hull. Walks that run too long (possible only in a triangulation that is
+// not Delaunay, after the flip bound cut legalisation short) end in a scan.
+int64_t locateTriangle(const DelaunayTriangulation& tri, int64_t i, int64_t t) {
+    const double* c = tri.coords.data();
+    const int64_t* triangles = tri.triangles.data();
+    const double x = c[2 * i], y = c[2 * i + 1];
+    const int64_t count = int64_t(tri.triangles.size() / 3);
+    auto outside = [&](int64_t e) {
+        const int64_t a = triangles[e], b = triangles[nextHalfEdge(e)];
+        return orientSign(x, y, c[2 * a], c[2 * a + 1], c[2 * b], c[2 * b + 1]) < 0;
+    };
+    for (int64_t steps = 0; steps <= count; ++steps) {
+        int64_t across = -1;
+        for (int64_t e = 3 * t; e < 3 * t + 3 && across < 0; ++e)
+            if (outside(e)) across = e;
+        if (across < 0) return t;
+        const int64_t twin = tri.halfedges[size_t(across)];
+        if (twin < 0) return -1;
+        t = twin / 3;
+    }
+    for (t = 0; t < count; ++t)
+        if (!outside(3 * t) && !outside(3 * t + 1) && !outside(3 * t + 2)) return t;
+    return -1;
+}
+
+// Adds point i, which sees no hull edge, so lies inside the hull or on its
+// boundary (the sweep order comes from rounded distances, so a point can
+// arrive after others that already enclose it): the triangle holding it is
+// split in three, or the edge it lies on split with the triangles on both
+// sides, and the new outer edges are legalised. A point on a corner (an
+// exact copy) is left out.
+void insertInside(DelaunayTriangulation& tri, int64_t i) {
+    const int64_t found = locateTriangle(tri, i, int64_t(tri.triangles.size() / 3) - 1);
+    if (found < 0) return;
+    const double* c = tri.coords.data();
+    const double x = c[2 * i], y = c[2 * i + 1];
+    const int64_t t0 = 3 * found, t1 = t0 + 1, t2 = t0 + 2;
+    const int64_t a = tri.triangles[size_t(t0)], b = tri.triangles[size_t(t1)],
+                  d = tri.triangles[size_t(t2)];
+    int64_t onEdge = -1, zeros = 0;
+    for (int64_t e : {t0, t1, t2}) {
+        const int64_t p = tri.triangles[size_t(e)], q = tri.triangles[size_t(nextHalfEdge(e))];
+        if (orientSign(x, y, c[2 * p], c[2 * p + 1], c[2 * q], c[2 * q + 1]) == 0) {
+            onEdge = e;
+            ++zeros;
+        }
+    }
+    if (zeros > 1) return;
+    tri.flipsLeft = kDelaunayMaxFlipsPerPoint;
+    if (zeros == 0) {
+        // (a, b, d) becomes (a, b, i), (b, d, i) and (d, a, i).
+        const int64_t nb = tri.halfedges[size_t(t1)], nd = tri.halfedges[size_t(t2)];
+        tri.triangles[size_t(t2)] = i;
+        const int64_t u = addTriangle(tri, b, d, i, nb, -1, t1);
+        const int64_t v = addTriangle(tri, d, a, i, nd, t2, u + 1);
+        refileHullEdges(tri, {u, v});
+        legalizeEdge(tri, t0);
+        legalizeEdge(tri, u);
+        legalizeEdge(tri, v);
+        return;
+    }
+    // On the edge e from p to q, with r the third corner: (p, q, r) becomes
+    // (i, q, r) and (p, i, r); a triangle (q, p, s) beyond becomes (i, p, s)
+    // and (q, i, s).
+    const int64_t e = onEdge, e1 = nextHalfEdge(e), e2 = prevHalfEdge(e);
+    const int64_t p = tri.triangles[size_t(e)], q = tri.triangles[size_t(e1)],
+                  r = tri.triangles[size_t(e2)];
+    const int64_t o = tri.halfedges[size_t(e)];
+    const int64_t ne2 = tri.halfedges[size_t(e2)];
+    tri.triangles[size_t(e)] = i;
+    if (o == -1) {
+        const int64_t w = addTriangle(tri, p, i, r, -1, e2, ne2);
+        // i joins the hull between p and q.
+        tri.hullNext[size_t(p)] = i;
+        tri.hullPrev[size_t(i)] = p;
+        tri.hullNext[size_t(i)] = q;
+        tri.hullPrev[size_t(q)] = i;
+        tri.hullTri[size_t(p)] = w;
+        tri.hullHash[size_t(hashKey(tri, x, y))] = i;
+        refileHullEdges(tri, {w + 2});
+        legalizeEdge(tri, w + 2);
+        // A flip of e1 moves the hull edge from i to another half-edge; the
+        // walk ends on it (as for the sweep's own new triangles).
+        tri.hullTri[size_t(i)] = legalizeEdge(tri, e1);
+        return;
+    }
+    const int64_t o2 = prevHalfEdge(o), o1 = nextHalfEdge(o);
+    const int64_t s = tri.triangles[size_t(o2)];
+    const int64_t no2 = tri.halfedges[size_t(o2)];
+    tri.triangles[size_t(o)] = i;
+    const int64_t w = addTriangle(tri, p, i, r, o, e2, ne2);
+    const int64_t z = addTriangle(tri, q, i, s, e, o2, no2);
+    refileHullEdges(tri, {w + 2, z + 2});
+    legalizeEdge(tri, e1);
+    legalizeEdge(tri, w + 2);
+    legalizeEdge(tri, o1);
+    legalizeEdge(tri, z + 2);
+}
 
 // The sweep itself, on points already numbered in sweep order (point k is
 // the k-th in order), from the seed triangle (i0, i1, i2) whose circumcentre
@@ -216,14 +322,17 @@ void sweep(DelaunayTriangulation& tri, int64_t i0, int64_t i1, int64_t i2, int64
         // The first hull edge that P sees.
         int64_t e = start;
         bool visible = true;
-        while (orientXY(x, y, c[2 * e], c[2 * e + 1], c[2 * hullNext[e]], c[2 * hullNext[e] + 1]) >= 0.0) {
+        while (orientSign(x, y, c[2 * e], c[2 * e + 1], c[2 * hullNext[e]], c[2 * hullNext[e] + 1]) >= 0) {
             e = hullNext[e];
             if (e == start) {
                 visible = false;
                 break;
             }
         }
-        if (!visible) continue;
+        if (!visible) {
+            insertInside(tri, i);
+            continue;
+        }
 
         tri.flipsLeft = kDelaunayMaxFlipsPerPoint;
         int64_t t = addTriangle(tri, e, i, hullNext[e], -1, -1, hullTri[e]);
@@ -234,7 +343,7 @@ void sweep(DelaunayTriangulation& tri, int64_t i0, int64_t i1, int64_t i2, int64
         // a convex hull never sees every edge, so the walk stops before e.
         int64_t m = hullNext[e];
         for (int64_t q = hullNext[m];
-             q != e && orientXY(x, y, c[2 * m], c[2 * m + 1], c[2 * q], c[2 * q + 1]) < 0.0;
+             q != e && orientSign(x, y, c[2 * m], c[2 * m + 1], c[2 * q], c[2 * q + 1]) < 0;
              q = hullNext[m]) {
             t = addTriangle(tri, m, i, q, hullTri[i], -1, hullTri[m]);
             hullTri[i] = legalizeEdge(tri, t + 2);
@@ -244,7 +353,7 @@ void sweep(DelaunayTriangulation& tri, int64_t i0, int64_t i1, int64_t i2, int64
         // Backward, when the first visible edge was the walk's start.
         if (e == start) {
             for (int64_t q = hullPrev[e];
-                 q != m && orientXY(x, y, c[2 * q], c[2 * q + 1], c[2 * e], c[2 * e + 1]) < 0.0;
+                 q != m && orientSign(x, y, c[2 * q], c[2 * q + 1], c[2 * e], c[2 * e + 1]) < 0;
                  q = hullPrev[e]) {
                 t = addTriangle(tri, q, i, e, -1, hullTri[e], hullTri[q]);
                 legalizeEdge(tri, t + 2);
@@ -317,7 +426,7 @@ bool delaunayTriangulate(DelaunayTriangulation& tri, std::span<const double> coo
     }
     if (i2 < 0) return false;
     double x2 = c[2 * i2], y2 = c[2 * i2 + 1];
-    if (orientXY(x0, y0, x1, y1, x2, y2) < 0.0) {
+    if (orientSign(x0, y0, x1, y1, x2, y2) < 0) {
         std::swap(i1, i2);
         std::swap(x1, x2);
         std::swap(y1, y2);

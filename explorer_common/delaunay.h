@@ -7,8 +7,9 @@
 // other way along the same edge, or -1 on the convex hull.
 //
 // Orientation: with orient(P, A, B) = (A.y - P.y)(B.x - A.x) - (A.x - P.x)(B.y - A.y)
-// every triangle (a, b, c) of a result has orient(a, b, c) >= 0: its corners
-// run clockwise when the y axis points up (counter-clockwise on a y-down image).
+// every triangle (a, b, c) of a result has orient(a, b, c) > 0 exactly: its
+// corners run clockwise when the y axis points up (counter-clockwise on a
+// y-down image), and it has a positive area.
 #pragma once
 
 #include <cstdint>
@@ -52,9 +53,10 @@ inline int64_t prevHalfEdge(int64_t e) { return e - e % 3 + (e + 2) % 3; }
 // with triangles and halfedges empty, for fewer than 3 usable points, all
 // points at one place, all points on one line, or coordinates so large that
 // the seed triangle's circumcentre is not finite.
-// Points with a NaN or infinite coordinate, points within 2^-52 in both
-// coordinates of the point sorted just before them or of a seed point, and
-// points that see no hull edge (only through rounding) are in no triangle.
+// Points with a NaN or infinite coordinate, and points within 2^-52 in both
+// coordinates of the point sorted just before them or of a seed point, are
+// in no triangle; every other point is a corner of some triangle (unless the
+// flip bound cut the build short).
 bool delaunayTriangulate(DelaunayTriangulation& tri, std::span<const double> coords);
 
 // Appends the triangle (i0, i1, i2) and links its half-edges with a, b and c
@@ -70,7 +72,8 @@ int64_t legalizeEdge(DelaunayTriangulation& tri, int64_t a);
 // Records a and b as opposite half-edges (b may be -1).
 void linkHalfEdge(DelaunayTriangulation& tri, int64_t a, int64_t b);
 
-// orient(P, A, B) as above, on the triangulation's point indices.
-double delaunayOrient(std::span<const double> coords, int64_t p, int64_t a, int64_t b);
+// Exact sign (-1, 0, +1) of orient(P, A, B) as above, on the triangulation's
+// point indices.
+int delaunayOrient(std::span<const double> coords, int64_t p, int64_t a, int64_t b);
 
 }  // namespace qv

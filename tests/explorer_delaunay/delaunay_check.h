@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "explorer_common/delaunay.h"
+#include "explorer_common/predicates.h"
 
 namespace qv::testing_delaunay {
 
@@ -24,7 +25,7 @@ inline double inCircle(const double* c, int64_t a, int64_t b, int64_t t, int64_t
     return ax * (by * cp - bp * cy) - ay * (bx * cp - bp * cx) + ap * (bx * cy - by * cx);
 }
 
-// Twins point back, every triangle has orient >= 0, and the hull that the
+// Twins point back, every triangle has orient > 0 exactly, and the hull that the
 // record keeps is closed, convex and made of exactly the unpaired
 // half-edges. When emptyCircle is set, no finite point lies strictly inside
 // a triangle's circumcircle, up to the absolute tolerance given (0 for exact
@@ -51,7 +52,7 @@ inline void expectValidTriangulation(const DelaunayTriangulation& tri, bool empt
         EXPECT_EQ(t[size_t(h[e])], t[size_t(nextHalfEdge(int64_t(e)))]);
     }
     for (size_t k = 0; k < t.size(); k += 3)
-        EXPECT_GE(delaunayOrient(tri.coords, t[k], t[k + 1], t[k + 2]), 0.0) << "triangle " << k / 3;
+        EXPECT_GT(delaunayOrient(tri.coords, t[k], t[k + 1], t[k + 2]), 0) << "triangle " << k / 3;
 
     // The hull: a closed walk whose every turn is convex, with one hull
     // half-edge per hull edge.
@@ -60,7 +61,7 @@ inline void expectValidTriangulation(const DelaunayTriangulation& tri, bool empt
     do {
         const int64_t q = tri.hullNext[size_t(p)], r = tri.hullNext[size_t(q)];
         EXPECT_EQ(tri.hullPrev[size_t(q)], p);
-        EXPECT_GE(delaunayOrient(tri.coords, p, q, r), 0.0) << "hull turn at " << q;
+        EXPECT_GE(delaunayOrient(tri.coords, p, q, r), 0) << "hull turn at " << q;
         const int64_t e = tri.hullTri[size_t(p)];
         EXPECT_EQ(h[size_t(e)], -1);
         EXPECT_EQ(t[size_t(e)], p);
@@ -77,6 +78,31 @@ inline void expectValidTriangulation(const DelaunayTriangulation& tri, bool empt
             if (!std::isfinite(c[2 * q]) || !std::isfinite(c[2 * q + 1])) continue;
             const double v = inCircle(c, t[k], t[k + 1], t[k + 2], q);
             EXPECT_GE(v, -tolerance) << "point " << q << " inside triangle " << k / 3;
+        }
+    }
+}
+
+// Exact checks for input near degeneracy: each directed edge belongs to one
+// triangle only (so an edge is shared by at most two, running opposite ways),
+// and no finite point lies strictly inside a triangle's circumcircle by the
+// exact in-circle sign. With expectValidTriangulation's positive exact
+// orientations this is a Delaunay triangulation of the points it uses.
+inline void expectExactlyDelaunay(const DelaunayTriangulation& tri) {
+    const Int64Array& t = tri.triangles;
+    std::vector<std::array<int64_t, 2>> edges;
+    for (size_t e = 0; e < t.size(); ++e)
+        edges.push_back({t[e], t[size_t(nextHalfEdge(int64_t(e)))]});
+    std::sort(edges.begin(), edges.end());
+    EXPECT_EQ(std::adjacent_find(edges.begin(), edges.end()), edges.end()) << "an edge runs twice the same way";
+    const double* c = tri.coords.data();
+    for (size_t k = 0; k < t.size(); k += 3) {
+        for (int64_t q = 0; q < tri.pointCount; ++q) {
+            if (!std::isfinite(c[2 * q]) || !std::isfinite(c[2 * q + 1])) continue;
+            const int sign = inCircleSignExact(c[2 * q], c[2 * q + 1], c[2 * t[k]], c[2 * t[k] + 1],
+                                               c[2 * t[k + 1]], c[2 * t[k + 1] + 1], c[2 * t[k + 2]],
+                                               c[2 * t[k + 2] + 1]);
+            EXPECT_GE(sign, 0) << "point " << q << " inside triangle " << k / 3;
+            if (sign < 0) return;
         }
     }
 }

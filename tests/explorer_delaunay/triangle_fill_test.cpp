@@ -6,6 +6,7 @@
 #include <limits>
 #include <random>
 
+#include "delaunay_check.h"
 #include "explorer_common/delaunay.h"
 #include "explorer_common/triangle_fill.h"
 
@@ -112,10 +113,10 @@ TEST(TriangleFill, BadTrianglesAndShortGridsAreSkipped) {
 
 TEST(TriangleFill, NearCoincidentAndNearCollinearPointsStaySafe) {
     // Points a few units in the last place apart, and points along rays
-    // (collinear up to rounding), as the arm maps make them. The predicates
-    // round here, so folds of tiny triangles can appear; the build must still
-    // end with links that point back, and every filled node must stay within
-    // the range of the data values.
+    // (collinear up to rounding), as the arm maps make them. Plain rounded
+    // predicates fold tiny triangles here; the exact ones must give links
+    // that point back, triangles of positive area and a convex hull, and
+    // every filled node must stay within the range of the data values.
     for (uint64_t seed = 0; seed < 60; ++seed) {
         std::mt19937_64 rng(seed);
         std::uniform_real_distribution<double> u(0.0, 400.0);
@@ -157,6 +158,10 @@ TEST(TriangleFill, NearCoincidentAndNearCollinearPointsStaySafe) {
             EXPECT_EQ(tri.halfedges[size_t(h)], int64_t(e));
         }
         for (int64_t p : tri.triangles) ASSERT_TRUE(p >= 0 && p < 300);
+        {
+            SCOPED_TRACE(::testing::Message() << "seed " << seed);
+            qv::testing_delaunay::expectValidTriangulation(tri, false);
+        }
         const DoubleArray grid = interpolateLinearOnGrid(xs, ys, vs, GridShape{401, 401, 0.0});
         for (double v : grid) {
             if (std::isnan(v)) continue;
