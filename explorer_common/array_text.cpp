@@ -1,6 +1,7 @@
 #include "explorer_common/array_text.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "runtime/text.h"
@@ -17,6 +18,13 @@ constexpr double kMagnitudeRatio = 1000.0;
 // without the read-back test.
 constexpr int kMaxTriedPrecision = 7;
 constexpr int kFallbackPrecision = 8;
+// Magnitudes whose shortest text has an exponent of two digits, with room for
+// a rounding to the next power of ten.
+constexpr double kBoundSafeSmallest = 1e-90;
+constexpr double kBoundSafeLargest = 1e90;
+// Characters of the widest text printed: a sign, 309 integer digits, a point
+// and the decimals.
+constexpr size_t kPrintedRoom = 400;
 // Arrays longer than this are summarised by their ends.
 constexpr size_t kSummaryThreshold = 1000;
 constexpr size_t kSummaryEnds = 3;
@@ -35,14 +43,38 @@ struct NumberParts {
     String exponent;  // sign and digits, exponent form only
 };
 
+// The text of printf's "%.*e" (scientific) or "%.*f" at the precision:
+// to_chars with a precision gives the same correctly rounded digits.
 String printed(bool scientific, int precision, double v) {
-    return scientific ? formatString("%.*e", precision, v) : formatString("%.*f", precision, v);
+    char text[kPrintedRoom];
+    const std::to_chars_result r = std::to_chars(
+        text, text + sizeof text, v, scientific ? std::chars_format::scientific : std::chars_format::fixed, precision);
+    return String(text, r.ptr);
+}
+
+// The first precision that can give a text reading back as v. The shortest
+// text that reads back has D significant digits, the last one in decimal
+// place 10^-q; a text with fewer digits (scientific: fewer than D, fixed:
+// fewer than q decimals) would be a shorter one, so no smaller precision can
+// read back. Near the ends of the exponent range, where the exponent's own
+// width could break that argument, every precision is tried from 0.
+int firstPossiblePrecision(bool scientific, double v) {
+    const double m = std::fabs(v);
+    if (m == 0.0 || m < kBoundSafeSmallest || m > kBoundSafeLargest) return 0;
+    char text[kPrintedRoom];
+    const std::to_chars_result r = std::to_chars(text, text + sizeof text, m, std::chars_format::scientific);
+    const char* e = std::find(text, r.ptr, 'e');
+    int digits = 0;
+    for (const char* c = text; c != e; ++c) digits += *c != '.';
+    int exponent = 0;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), r.ptr, exponent);
+    return std::max(0, scientific ? digits - 1 : digits - 1 - exponent);
 }
 
 NumberParts shortestParts(bool scientific, double v) {
     String text;
     bool exact = false;
-    for (int p = 0; p <= kMaxTriedPrecision && !exact; ++p) {
+    for (int p = firstPossiblePrecision(scientific, v); p <= kMaxTriedPrecision && !exact; ++p) {
         text = printed(scientific, p, v);
         double back = 0.0;
         exact = parseNumber(text.c_str(), &back) == text.size() && back == v;
@@ -125,10 +157,17 @@ StringList alignedNumberTexts(const double* values, int64_t count) {
         }
         // Every mantissa gets maxFraction decimals; the exponent digits are
         // padded to the common count, never shorter than two.
-        const String text = formatString("%.*e", int(maxFraction), values[k]);
-        const size_t e = text.find('e');
-        const String mantissa = text.substr(0, e);
-        const String exponent = e == String::npos ? String() : text.substr(e + 1);
+        // A value whose own text has maxFraction decimals already is that text.
+        String mantissa, exponent;
+        if (int64_t(p.fraction.size()) == maxFraction) {
+            mantissa = maxFraction > 0 ? p.integer + "." + p.fraction : p.integer;
+            exponent = p.exponent;
+        } else {
+            const String text = printed(true, int(maxFraction), values[k]);
+            const size_t e = text.find('e');
+            mantissa = text.substr(0, e);
+            exponent = e == String::npos ? String() : text.substr(e + 1);
+        }
         const String sign = exponent.substr(0, 1);
         String digits = exponent.size() > 1 ? exponent.substr(1) : String();
         if (int64_t(digits.size()) < exponentDigits) digits.insert(0, size_t(exponentDigits) - digits.size(), '0');

@@ -1,12 +1,17 @@
 #include "sky/csv_export.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <vector>
 
 #include "explorer_common/array_text.h"
 #include "explorer_common/explorer_containers.h"
 #include "explorer_common/explorer_output.h"
 #include "runtime/text.h"
+#include "sky/work_pieces.h"
 
 namespace qvtalv {
 
@@ -15,13 +20,34 @@ namespace {
 constexpr int64_t kColumns = 721;
 constexpr int64_t kRows = 361;
 constexpr double kPi = 3.141592653589793;
-// Collected text is handed to the file in pieces of about this size.
-constexpr size_t kChunkBytes = 1048576;
+// Lines formatted as one piece of work (a piece is about half a megabyte of
+// text; a round of pieces, one per helper thread, is what the export holds).
+constexpr int64_t kGridColumnsPerPiece = 16;
+constexpr int64_t kBallRowsPerPiece = 8;
+constexpr int64_t kMollweideLinesPerPiece = 8192;
+// Decimals of a CSV number in exponent form, and room for its text
+// ("-d." + 18 decimals + "e-308").
+constexpr int kCsvDecimals = 18;
+constexpr size_t kCsvNumberRoom = 32;
 
-void flushChunk(qv::OutputFile& out, String& text, bool force) {
-    if (!force && text.size() < kChunkBytes) return;
-    qv::writeOutput(out, text);
-    text.clear();
+// Writes rows 0 .. rows-1, each appended to a text by formatRow: pieces of
+// rowsPerPiece rows are formatted on helper threads, a round of one piece per
+// thread at a time, and written in row order.
+void writeRows(qv::OutputFile& out, int64_t rows, int64_t rowsPerPiece,
+               const std::function<void(int64_t row, String& text)>& formatRow) {
+    const int32_t threads = helperThreadCount();
+    const int64_t pieces = (rows + rowsPerPiece - 1) / rowsPerPiece;
+    std::vector<String> texts(size_t(std::min<int64_t>(pieces, int64_t(threads))));
+    for (int64_t first = 0; first < pieces; first += int64_t(texts.size())) {
+        const int64_t round = std::min<int64_t>(int64_t(texts.size()), pieces - first);
+        runPieces(round, threads, [&](int64_t k) {
+            String& text = texts[size_t(k)];
+            text.clear();
+            const int64_t end = std::min(rows, (first + k + 1) * rowsPerPiece);
+            for (int64_t row = (first + k) * rowsPerPiece; row < end; ++row) formatRow(row, text);
+        });
+        for (int64_t k = 0; k < round; ++k) qv::writeOutput(out, texts[size_t(k)]);
+    }
 }
 
 void appendCsvLine(String& text, double x, double y, double value) {
@@ -42,7 +68,11 @@ String withoutLast(const String& text, size_t count) {
 String formatCsvNumber(double value) {
     if (std::isnan(value)) return "nan";
     if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
-    return qv::formatString("%.18e", value);
+    // The text of printf's "%.18e": to_chars with a precision gives the same digits.
+    char text[kCsvNumberRoom];
+    const std::to_chars_result r =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, kCsvDecimals);
+    return String(text, r.ptr);
 }
 
 String formatBallLine(double x, double y, double z, double value) {
@@ -54,13 +84,10 @@ void writeCsvGrid(const ExportTarget& target, const DoubleArray& zi) {
     qv::OutputFile out;
     qv::openExplorerOutput(out, target.name, target.inputFiles,
                            "Can not open " + qv::echoWord(target.name) + " file to write CSV out", target.writers);
-    String text;
-    for (int64_t i = 0; i < kColumns; ++i) {
+    writeRows(out, kColumns, kGridColumnsPerPiece, [&zi](int64_t i, String& text) {
         for (int64_t j = 0; j < kRows; ++j)
             appendCsvLine(text, double(i) * 0.5 - 180.0, double(j) * 0.5 - 90.0, zi[size_t(j * kColumns + i)]);
-        flushChunk(out, text, false);
-    }
-    flushChunk(out, text, true);
+    });
     qv::finishExplorerOutput(out, target.writers);
     qv::printText("   wrote " + target.name + "\n");
 }
@@ -71,12 +98,10 @@ void writeMollweideCsv(const ExportTarget& target, const DoubleArray& xMesh, con
     qv::openExplorerOutput(out, target.name, target.inputFiles, "Can not open " + qv::echoWord(target.name),
                            target.writers);
     const size_t n = xMesh.size();
-    String text;
-    for (size_t k = 0; k < n; ++k) {
+    writeRows(out, int64_t(n), kMollweideLinesPerPiece, [&](int64_t row, String& text) {
+        const size_t k = size_t(row);
         appendCsvLine(text, -(xMesh[n - 1 - k] * 0.5 - 180.0), yMesh[k] * 0.5 - 90.0, zi[k]);
-        flushChunk(out, text, false);
-    }
-    flushChunk(out, text, true);
+    });
     qv::finishExplorerOutput(out, target.writers);
 }
 
@@ -94,8 +119,7 @@ void writeBallCsv(const ExportTarget& target, const DoubleArray& zi, double gain
     qv::openExplorerOutput(out, target.name, target.inputFiles,
                            "Can not open \n " + qv::echoWord(target.name) + "\n file to write CSV out",
                            target.writers);
-    String text;
-    for (int64_t j = 0; j < kRows; ++j) {
+    writeRows(out, kRows, kBallRowsPerPiece, [&zi, mean, gain](int64_t j, String& text) {
         const double lat = (double(j) * 0.5 + (-90.0)) * kPi / 180.0;
         for (int64_t i = 0; i < kColumns; ++i) {
             // Longitude runs the other way from the column index: column 0 at +180 degrees.
@@ -107,9 +131,7 @@ void writeBallCsv(const ExportTarget& target, const DoubleArray& zi, double gain
             text += '\n';
         }
         text += '\n';
-        flushChunk(out, text, false);
-    }
-    flushChunk(out, text, true);
+    });
     qv::finishExplorerOutput(out, target.writers);
 }
 

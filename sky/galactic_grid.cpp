@@ -1,5 +1,6 @@
 #include "sky/galactic_grid.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -7,6 +8,7 @@
 #include "runtime/text.h"
 #include "sky/interpolated_grid.h"
 #include "sky/plot_gate.h"
+#include "sky/work_pieces.h"
 
 namespace qvtalv {
 
@@ -19,6 +21,9 @@ constexpr double kFarStart = 1e300;
 constexpr uint8_t kSplitX = 0;
 constexpr uint8_t kSplitY = 1;
 constexpr uint8_t kLeaf = 2;
+// Nearest-cell queries, and filtered lines, handed to a helper thread at once.
+constexpr int64_t kQueriesPerPiece = 8192;
+constexpr int64_t kLinesPerPiece = 16;
 
 void printOneValueWarning(const String& fileName, const char* what) {
     qv::printOut("\n============= WARNING: Can not create the %s plot.\n              All this data has only one %s value.\n\n",
@@ -205,22 +210,35 @@ DoubleArray interpolateGalactic(const GalacticCells& cells, const ByteArray& mas
     if (n > 0) {
         KdTree tree;
         kdTreeBuild(tree, cells.galacticGLonHalfDeg, cells.galacticGLatHalfDeg);
-        for (size_t i = 0; i < count; ++i) {
-            int64_t best = -1;
-            double bestDist = kFarStart;
-            kdTreeNearest(tree, 0, n, x[i], y[i], best, bestDist);
-            if (best >= 0) zi[i] = cells.galacticPower[size_t(best)];
-        }
+        // Every query is answered alone, so pieces of them run on helper threads.
+        const int64_t pieces = (int64_t(count) + kQueriesPerPiece - 1) / kQueriesPerPiece;
+        runPieces(pieces, helperThreadCount(), [&](int64_t piece) {
+            const size_t end = std::min(count, size_t((piece + 1) * kQueriesPerPiece));
+            for (size_t i = size_t(piece * kQueriesPerPiece); i < end; ++i) {
+                int64_t best = -1;
+                double bestDist = kFarStart;
+                kdTreeNearest(tree, 0, n, x[i], y[i], best, bestDist);
+                if (best >= 0) zi[i] = cells.galacticPower[size_t(best)];
+            }
+        });
     }
     stats.beforeMax = nanMaxOf(zi);
     stats.beforeMin = nanMinOf(zi);
     if (n > 0 && int64_t(zi.size()) == kGalacticCells) {
         const DoubleArray kernel = galacticGaussianKernel();
-        DoubleArray scratch;
-        for (int64_t c = 0; c < kGalacticColumns; ++c)
-            convolveLine(zi.data() + c, kGalacticRows, kGalacticColumns, kernel, scratch);
-        for (int64_t r = 0; r < kGalacticRows; ++r)
-            convolveLine(zi.data() + r * kGalacticColumns, kGalacticColumns, 1, kernel, scratch);
+        // Every column, then every row, is filtered alone: pieces of lines
+        // run on helper threads, each piece with its own scratch line.
+        const int32_t threads = helperThreadCount();
+        auto filterLines = [&](int64_t lines, int64_t lineStart, int64_t length, int64_t stride) {
+            runPieces((lines + kLinesPerPiece - 1) / kLinesPerPiece, threads, [&](int64_t piece) {
+                DoubleArray scratch;
+                const int64_t end = std::min(lines, (piece + 1) * kLinesPerPiece);
+                for (int64_t k = piece * kLinesPerPiece; k < end; ++k)
+                    convolveLine(zi.data() + k * lineStart, length, stride, kernel, scratch);
+            });
+        };
+        filterLines(kGalacticColumns, 1, kGalacticRows, kGalacticColumns);
+        filterLines(kGalacticRows, kGalacticColumns, kGalacticColumns, 1);
     }
     stats.afterMax = nanMaxOf(zi);
     stats.afterMin = nanMinOf(zi);

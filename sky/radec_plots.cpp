@@ -87,7 +87,7 @@ void plotVerticalOffset(const SkyMapperSettings& settings, SkyState& state, qv::
     DoubleArray offset(ys.size());
     for (size_t i = 0; i < ys.size(); ++i) offset[i] = (average - power[i]) * gain + ys[i];
     qv::addScatterSeries(axes, qv::newScatterSeriesColor(xs, offset, 1.0, 1.5, colourName));
-    qv::saveFigure(plots, std::move(fig));
+    saveChartFigure(plots, std::move(fig));
 }
 
 void plotMarkerAtCell(qv::Axes& axes, const DoubleArray& xs, const DoubleArray& ys, int64_t cell) {
@@ -131,7 +131,7 @@ void plotLocalMaxima(const SkyMapperSettings& settings, SkyState& state, qv::Plo
         reportBandMaximum(state, m);
         plotMarkerAtCell(axes, xs, ys, m.cell);
     }
-    qv::saveFigure(plots, std::move(fig));
+    saveChartFigure(plots, std::move(fig));
 }
 
 struct ColorDotPlot {
@@ -178,7 +178,7 @@ void plotRaDecColor(const SkyMapperSettings& settings, SkyState& state, qv::Plot
     fig.axes.colorBar = 1;
     fig.axes.colorBarMin = barMin;
     fig.axes.colorBarMax = barMax;
-    qv::saveFigure(plots, std::move(fig));
+    saveChartFigure(plots, std::move(fig));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "sky/sky_picture.h"
 
 #include <cstring>
+#include <utility>
 
 #include "explorer_common/explorer_fatal.h"
 #include "explorer_common/inflate.h"
@@ -15,8 +16,20 @@ constexpr size_t kZlibHeaderBytes = 2;
 constexpr size_t kZlibFrameBytes = 6;
 // Font of the chart figures' tick labels (6 pt).
 constexpr int32_t kTickFont6pt = 2;
+// Where the sky mapper's titles go (its plot context keeps the default).
+constexpr qv::TitlePlacement kChartTitlePlacement = qv::TitlePlacement::AboveBox;
 
 uint8_t hexValue(char c) { return uint8_t(c < 58 ? c - '0' : c - 'a' + 10); }
+
+// Draws a figure whose chart rides in its drawing-hook argument (a figure
+// borrowing a background is not handed to the writers, one with a hook
+// argument but no hook is): the chart goes back in its place on a copy.
+void drawOverChart(qv::Canvas& canvas, const qv::Figure& figure) {
+    qv::Figure drawn = figure;
+    drawn.axes.background = static_cast<const qv::BackgroundPicture*>(drawn.axes.drawHookArg);
+    drawn.axes.drawHookArg = nullptr;
+    qv::drawFigure(canvas, drawn, kChartTitlePlacement);
+}
 
 }  // namespace
 
@@ -69,6 +82,18 @@ qv::Figure figureWithBackground(qv::PlotContext& plots, SkyState& state, const S
     axes.tickFont = kTickFont6pt;
     axes.yLabel = yLabel;
     return fig;
+}
+
+void saveChartFigure(qv::PlotContext& plots, qv::Figure fig) {
+    if (fig.axes.background == nullptr || fig.axes.drawHook != nullptr || fig.axes.drawHookArg != nullptr ||
+        plots.titlePlacement != kChartTitlePlacement) {
+        qv::saveFigure(plots, std::move(fig));
+        return;
+    }
+    // Only read through, by drawOverChart.
+    fig.axes.drawHookArg = const_cast<qv::BackgroundPicture*>(fig.axes.background);
+    fig.axes.background = nullptr;
+    qv::saveFigureDrawnBy(plots, std::move(fig), drawOverChart);
 }
 
 }  // namespace qvtalv

@@ -31,4 +31,10 @@ bool decodeSkyPicture(const char* hex, qv::BackgroundPicture& picture);
 qv::Figure figureWithBackground(qv::PlotContext& plots, SkyState& state, const String& fileName,
                                 const String& yLabel, bool showPicture);
 
+// saveFigure for a figure of figureWithBackground: with the chart behind it
+// the figure too is drawn by a writer thread. The chart it borrows lives in
+// the state, which the driver owns for longer than its writers and which never
+// changes once decoded.
+void saveChartFigure(qv::PlotContext& plots, qv::Figure fig);
+
 }  // namespace qvtalv

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -68,6 +71,59 @@ TEST(ArrayText, BallLinesJoinTheSameFieldsByBlanks) {
              Case{{-kInf, kInf, 1, kNaN}, "  -inf    inf 1e+00    nan"},
          }) {
         EXPECT_EQ(qv::alignedNumberRow(c.values, 4, " "), c.line);
+    }
+}
+
+// A value's text by rounds of printf and strtod: the fewest decimals (0 to 7)
+// whose text reads back as the value, else 8; the fixed form drops trailing
+// zeros and always shows the point.
+std::string printfShortest(bool scientific, double v) {
+    char text[400];
+    for (int p = 0; p <= 8; ++p) {
+        std::snprintf(text, sizeof text, scientific ? "%.*e" : "%.*f", p, v);
+        if (p == 8 || std::strtod(text, nullptr) == v) break;
+    }
+    std::string s = text;
+    if (scientific) return s;
+    if (s.find('.') == std::string::npos) return s + ".";
+    while (s.back() == '0') s.pop_back();
+    return s;
+}
+
+TEST(ArrayText, ShortestTextsAreThoseOfPrintfRounds) {
+    uint64_t seed = 2027;
+    auto next = [&seed] {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return seed >> 11;
+    };
+    // Any bit pattern, powers of two (whose neighbours are unevenly far),
+    // short decimals, exact halves, and neighbours of powers of ten.
+    auto value = [&next](int kind) {
+        uint64_t bits = next() << 11 | next() % 2048;
+        double v = 0.0;
+        std::memcpy(&v, &bits, sizeof v);
+        switch (kind) {
+            case 1: v = std::ldexp(1.0, int(next() % 2098) - 1074); break;
+            case 2: v = double(int64_t(next() % 2000001) - 1000000) / std::pow(10.0, int(next() % 12)); break;
+            case 3: v = std::ldexp(double(2 * (next() % 1000) + 1), -int(next() % 30)); break;
+            case 4: v = std::nextafter(std::pow(10.0, int(next() % 200) - 100), next() % 2 ? 1e300 : 0.0); break;
+            default: break;
+        }
+        return std::isfinite(v) ? v : 1.5;
+    };
+    for (int k = 0; k < 40000; ++k) {
+        const double v = value(k % 5);
+        const double m = std::fabs(v);
+        // A lone value takes the fixed form between 1e-4 and 1e8; beside
+        // 1e-30 every value takes the exponent form with its own decimals.
+        if (m >= 1e-4 && m < 1e8) {
+            const std::string lone = qv::alignedNumberTexts(&v, 1)[0];
+            ASSERT_EQ(lone, printfShortest(false, v)) << k;
+        }
+        const double pair[2] = {v, 1e-30};
+        std::string first = qv::alignedNumberTexts(pair, 2)[0];
+        first.erase(0, first.find_first_not_of(' '));
+        ASSERT_EQ(first, printfShortest(true, v)) << k;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <numbers>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "plot/npy.h"
@@ -21,6 +23,7 @@
 #include "sky/galactic_plots.h"
 #include "sky/interpolated_grid.h"
 #include "sky/mollweide.h"
+#include "sky/work_pieces.h"
 #include "tests/explorer_archives/zip_cases.h"
 #include "tests/oracle.h"
 
@@ -453,3 +456,15 @@ TEST(Mollweide, CrossingBands) {
 }
 
 }  // namespace
+
+// Pieces of work shared over helper threads: each index runs exactly once,
+// whatever the thread count, also with no pieces or more threads than pieces.
+TEST(WorkPieces, EveryPieceRunsOnce) {
+    for (const auto& [count, threads] : {std::pair<int64_t, int32_t>{0, 4}, {1, 1}, {1, 8}, {5, 16}, {1000, 1},
+                                         {1000, 3}, {1000, qvtalv::helperThreadCount()}}) {
+        std::vector<std::atomic<int>> runs(static_cast<size_t>(count));
+        qvtalv::runPieces(count, threads, [&runs](int64_t k) { runs[size_t(k)] += 1; });
+        for (int64_t k = 0; k < count; ++k) ASSERT_EQ(runs[size_t(k)].load(), 1) << count << " " << threads << " " << k;
+    }
+    EXPECT_GE(qvtalv::helperThreadCount(), 1);
+}

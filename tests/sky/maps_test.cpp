@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -303,6 +304,19 @@ TEST(SkyExports, NumberTexts) {
     } csv[] = {{-180.0, "-1.800000000000000000e+02"}, {0.5, "5.000000000000000000e-01"},
                {kNaN, "nan"}, {-kNaN, "nan"}, {kInf, "inf"}, {-kInf, "-inf"}};
     for (const auto& c : csv) EXPECT_EQ(qvtalv::formatCsvNumber(c.v), c.text);
+    // Any finite value, subnormals and the extremes included, prints as printf's "%.18e".
+    uint64_t seed = 33;
+    for (int k = 0; k < 20000; ++k) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        double v = 0.0;
+        std::memcpy(&v, &seed, sizeof v);
+        if (k % 4 == 1) v = std::ldexp(1.0, int(seed % 2098) - 1074);
+        if (k % 4 == 2) v = double(int64_t(seed % 2000001) - 1000000) / 8.0;
+        if (!std::isfinite(v)) continue;
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%.18e", v);
+        ASSERT_EQ(qvtalv::formatCsvNumber(v), expected) << k;
+    }
 
     const struct {
         double a[4];
