@@ -56,7 +56,8 @@ int main(int argc, char** argv) {
         const char* name;
         std::vector<double> values;
     };
-    Shape shapes[3] = {{"noise (slope plots)", {}}, {"random walk", {}}, {"smooth with spikes", {}}};
+    Shape shapes[4] = {{"noise (slope plots)", {}}, {"random walk", {}}, {"smooth with spikes", {}},
+                       {"one day of 30, noisy", {}}};
     double walk = 0.0;
     for (size_t j = 0; j < n; ++j) {
         shapes[0].values.push_back(gauss(random) + (j % 7000 == 0 ? 6.0 : 0.0));
@@ -64,6 +65,8 @@ int main(int argc, char** argv) {
         shapes[1].values.push_back(walk);
         const double phase = std::fmod(double(j) / 7000.0, 1.0) - 0.5;
         shapes[2].values.push_back(std::sin(double(j) / 900.0) + 30.0 / (1.0 + 4000.0 * phase * phase));
+        // 1/30 of the points across the whole box, noise of about 4 px
+        if (j < n / 30) shapes[3].values.push_back(std::sin(double(j) * 30.0 / 20000.0) * 200.0 + gauss(random) * 2.0);
     }
     std::printf("%zu points, %d runs (best), %d threads for the threaded column stroke\n", n, runs, threads);
     qv::Canvas reference, stroked;

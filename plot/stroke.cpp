@@ -2,11 +2,11 @@
 //
 // The coverage drawThickLine leaves on a pixel is the largest of what each
 // segment gives it: 1 where the computed squared distance d2 lies within the
-// full threshold, else reach - sqrt(d2) when positive. For each pixel column
-// and segment, two row ranges follow from the geometry of the segment's
-// capsule (the points within a radius of it) cut by the column's centre line:
-//  - the rows within reach plus a margin: no other row can get coverage;
-//  - the rows within the full radius less a margin: each of them gets 1.
+// full threshold, else reach - sqrt(d2) when positive. Columns are swept in
+// blocks; in each column every segment near it gives two row ranges from the
+// geometry of its capsule (the points within a radius of the segment):
+//  - rows within reach plus a margin: no other row can get coverage;
+//  - rows within the full radius less a margin: each of them gets 1.
 // The margin (at least 1e-6 px, growing with the coordinates) is far above
 // the rounding of either computation, so the union of the full ranges is set
 // to 1 directly and only the rows of the first ranges outside that union are
@@ -54,62 +54,22 @@ inline double marginOf(const SegmentGeometry& g, double reach) {
     return 1e-6 + 1e-7 * reach + 1e-13 * size;
 }
 
-// The y range of the points of the vertical line x = px lying within rho of
-// the segment: the hull of the cuts of its two end discs and of its body
-// (the capsule is convex, so the hull is the cut). False when the line misses.
-bool capsuleCut(const SegmentGeometry& g, double length, double px, double rho, double& lo, double& hi) {
-    lo = std::numeric_limits<double>::infinity();
-    hi = -lo;
-    const double rho2 = rho * rho;
-    auto disc = [&](double cx, double cy) {
-        const double ax = px - cx;
-        const double q = rho2 - ax * ax;
-        if (!(q >= 0.0)) return;
-        const double h = std::sqrt(q);
-        lo = std::min(lo, cy - h);
-        hi = std::max(hi, cy + h);
-    };
-    disc(g.x0, g.y0);
-    disc(g.x1, g.y1);
-    if (g.len2 > 0.0) {
-        // u = py - y0 with |ax dy - u dx| <= rho length (within rho of the
-        // segment's line) and 0 <= ax dx + u dy <= len2 (projecting onto it).
-        const double ax = px - g.x0;
-        double uLo = -std::numeric_limits<double>::infinity(), uHi = -uLo;
-        const double across = ax * g.dy, band = rho * length;
-        if (g.dx != 0.0) {
-            const double a = (across - band) / g.dx, b = (across + band) / g.dx;
-            uLo = std::min(a, b);
-            uHi = std::max(a, b);
-        } else if (std::fabs(across) > band) {
-            return lo <= hi;
-        }
-        const double along = ax * g.dx;
-        if (g.dy != 0.0) {
-            const double a = -along / g.dy, b = (g.len2 - along) / g.dy;
-            uLo = std::max(uLo, std::min(a, b));
-            uHi = std::min(uHi, std::max(a, b));
-        } else if (along < 0.0 || along > g.len2) {
-            return lo <= hi;
-        }
-        if (uLo <= uHi) {
-            lo = std::min(lo, g.y0 + uLo);
-            hi = std::max(hi, g.y0 + uHi);
-        }
-    }
-    return lo <= hi;
-}
-
-// The rows whose centres lie in [lo, hi], within 0..height-1 (empty: first > last).
+// The rows whose centres lie in [lo, hi], within 0..height-1 (empty, first
+// > last, when the range is empty or not a number).
 inline void rowsWithin(double lo, double hi, int32_t height, int32_t& first, int32_t& last) {
+    if (!(lo <= hi)) {
+        first = 0;
+        last = -1;
+        return;
+    }
     const double a = std::ceil(std::max(lo - 0.5, -1.0));
     const double b = std::floor(std::min(hi - 0.5, double(height)));
     first = std::max(int32_t(a), 0);
     last = std::min(int32_t(b), height - 1);
 }
 
-// The columns whose centres may lie within reach of the segment (with its
-// margin), within the canvas; false when none.
+// The columns whose centres may lie within rho of the segment, within the
+// canvas; false when none.
 inline bool columnsOf(const SegmentGeometry& g, double rho, int32_t width, int32_t& first, int32_t& last) {
     const double lo = std::min(g.x0, g.x1) - rho, hi = std::max(g.x0, g.x1) + rho;
     const double a = std::ceil(std::max(lo - 0.5, -1.0));
@@ -126,22 +86,149 @@ inline bool withinPixelLimit(const StrokeSegment& s) {
            std::fabs(s.y1) <= kPixelLimit;
 }
 
-// One segment's rows in one column: the rows that may get coverage and the
-// rows surely full (fLast < fFirst: none).
-struct ColumnEntry {
-    uint32_t segment;
-    int32_t column;
-    int32_t pFirst, pLast, fFirst, fLast;
+// A segment while the sweep crosses its columns, with what its row ranges in
+// a column take. On the column centre line x = px (ax = px - x0):
+//  - the segment's own line passes y0 + ax * slope, and the band of points
+//    within rho of that line reaches rho * bandPerRho above and below it
+//    (a steep segment, whose slope is not finite, instead has its band
+//    over the whole column when |ax| <= rho * steepPerRho);
+//  - the points projecting onto the segment lie in y0 - ax * cross plus
+//    [spanLo, spanHi] (a flat segment, whose cross is not finite, instead
+//    has them over the whole column when 0 <= ax * dx <= len2).
+// Rows that may get coverage: the band for the reach with margin, within the
+// box of the segment grown by that radius (a superset of the capsule).
+// Rows surely full: the band for the full radius less margin, within the
+// projection (the capsule's body), and the discs of that radius round the
+// two ends.
+struct ActiveSegment {
+    SegmentGeometry g;
+    double rhoAny = 0.0, rhoFull = 0.0;  // rhoFull <= 0: no row surely full
+    double yLo = 0.0, yHi = 0.0;          // the box rows for rhoAny
+    double slope = 0.0, bandPerRho = 0.0, steepPerRho = 0.0;
+    double cross = 0.0, spanLo = 0.0, spanHi = 0.0;
+    bool point = false, steep = false, flat = false;
+    int32_t lastColumn = 0;
+    int32_t pFirst = 0, pLast = -1;  // this column's rows that may get coverage
 };
+
+ActiveSegment activate(const StrokeSegment& s, double reach, int32_t lastColumn) {
+    ActiveSegment a;
+    a.g = geometryOf(s);
+    const SegmentGeometry& g = a.g;
+    const double margin = marginOf(g, reach);
+    const double inner = reach - 1.0;
+    a.rhoAny = reach + margin;
+    // Full by distance: d2 <= inner^2 (1 - 1e-9), so any distance within inner (1 - 1e-9).
+    a.rhoFull = inner > 0.0 ? inner * (1.0 - 1e-9) - margin : -1.0;
+    a.yLo = std::min(g.y0, g.y1) - a.rhoAny;
+    a.yHi = std::max(g.y0, g.y1) + a.rhoAny;
+    a.lastColumn = lastColumn;
+    a.point = !(g.len2 > 0.0);
+    if (a.point) return a;
+    const double length = std::sqrt(g.len2);
+    a.slope = g.dy / g.dx;
+    a.steep = g.dx == 0.0 || !std::isfinite(a.slope);
+    if (a.steep) {
+        a.steepPerRho = length / std::fabs(g.dy);
+    } else {
+        a.bandPerRho = length / std::fabs(g.dx);
+    }
+    a.cross = g.dx / g.dy;
+    a.flat = g.dy == 0.0 || !std::isfinite(a.cross);
+    if (!a.flat) {
+        const double span = g.len2 / g.dy;
+        a.spanLo = std::min(0.0, span);
+        a.spanHi = std::max(0.0, span);
+    }
+    return a;
+}
+
+// The rows of one column for an active segment: those that may get coverage
+// (into a.pFirst, a.pLast) and those surely full (fFirst > fLast: none).
+inline void columnRows(ActiveSegment& a, double px, int32_t height, int32_t& fFirst, int32_t& fLast) {
+    const SegmentGeometry& g = a.g;
+    const double ax = px - g.x0;
+    fFirst = 0;
+    fLast = -1;
+    a.pFirst = 0;
+    a.pLast = -1;
+    double lo = a.yLo, hi = a.yHi;
+    if (a.point) {
+        if (std::fabs(ax) > a.rhoAny) return;
+    } else if (a.steep) {
+        if (std::fabs(ax) > a.rhoAny * a.steepPerRho) return;
+    } else {
+        const double line = g.y0 + ax * a.slope, band = a.rhoAny * a.bandPerRho;
+        lo = std::max(lo, line - band);
+        hi = std::min(hi, line + band);
+    }
+    rowsWithin(lo, hi, height, a.pFirst, a.pLast);
+    if (a.pFirst > a.pLast || !(a.rhoFull > 0.0)) return;
+
+    double fullLo = std::numeric_limits<double>::infinity(), fullHi = -fullLo;
+    const double rho2 = a.rhoFull * a.rhoFull;
+    auto disc = [&](double cx, double cy) {
+        const double dx = px - cx;
+        const double q = rho2 - dx * dx;
+        if (!(q >= 0.0)) return;
+        const double h = std::sqrt(q);
+        fullLo = std::min(fullLo, cy - h);
+        fullHi = std::max(fullHi, cy + h);
+    };
+    disc(g.x0, g.y0);
+    if (!a.point) {
+        disc(g.x1, g.y1);
+        double bodyLo = -std::numeric_limits<double>::infinity(), bodyHi = -bodyLo;
+        bool body = true;
+        if (a.steep) {
+            body = std::fabs(ax) <= a.rhoFull * a.steepPerRho;
+        } else {
+            const double line = g.y0 + ax * a.slope, band = a.rhoFull * a.bandPerRho;
+            bodyLo = line - band;
+            bodyHi = line + band;
+        }
+        if (a.flat) {
+            const double along = ax * g.dx;
+            body = body && along >= 0.0 && along <= g.len2;
+        } else {
+            const double base = g.y0 - ax * a.cross;
+            bodyLo = std::max(bodyLo, base + a.spanLo);
+            bodyHi = std::min(bodyHi, base + a.spanHi);
+        }
+        if (body && bodyLo <= bodyHi) {
+            fullLo = std::min(fullLo, bodyLo);
+            fullHi = std::max(fullHi, bodyHi);
+        }
+    }
+    rowsWithin(fullLo, fullHi, height, fFirst, fLast);
+}
 
 struct RowRun {
     int32_t first, last;
 };
 
+// Adds rows first..last to sorted runs that neither overlap nor touch.
+void addRun(std::vector<RowRun>& runs, int32_t first, int32_t last) {
+    auto it = std::lower_bound(runs.begin(), runs.end(), first,
+                               [](const RowRun& run, int32_t row) { return run.last + 1 < row; });
+    if (it == runs.end() || it->first > last + 1) {
+        runs.insert(it, {first, last});
+        return;
+    }
+    it->first = std::min(it->first, first);
+    it->last = std::max(it->last, last);
+    auto next = it + 1;
+    while (next != runs.end() && next->first <= it->last + 1) {
+        it->last = std::max(it->last, next->last);
+        ++next;
+    }
+    runs.erase(it + 1, next);
+}
+
 // What one thread keeps from block to block.
 struct StrokeWorker {
-    std::vector<ColumnEntry> entries;
-    std::vector<ColumnEntry> byColumn;
+    std::vector<uint32_t> byStart;  // the block's segments by first column
+    std::vector<ActiveSegment> active;
     std::vector<RowRun> full;
     int32_t boxMinX = std::numeric_limits<int32_t>::max(), boxMinY = std::numeric_limits<int32_t>::max();
     int32_t boxMaxX = -1, boxMaxY = -1;
@@ -183,50 +270,42 @@ inline bool addExactCoverage(float& cell, int32_t c, int32_t r, const SegmentGeo
     return true;
 }
 
-void strokeColumn(StrokeJob& job, StrokeWorker& worker, int32_t c, const ColumnEntry* first, const ColumnEntry* end) {
+// One column: the union of the rows surely full set to 1, then every other
+// row within reach of an active segment computed pixel by pixel.
+void strokeColumn(StrokeJob& job, StrokeWorker& worker, int32_t c) {
     Canvas& canvas = *job.canvas;
     const size_t stride = size_t(canvas.width);
     float* column = canvas.coverage.data() + size_t(c);
+    const double px = c + 0.5;
     int32_t rowMin = std::numeric_limits<int32_t>::max(), rowMax = -1;
-
-    // The union of the surely full rows, set to 1.
     std::vector<RowRun>& full = worker.full;
     full.clear();
-    for (const ColumnEntry* e = first; e != end; ++e)
-        if (e->fFirst <= e->fLast) full.push_back({e->fFirst, e->fLast});
-    std::sort(full.begin(), full.end(), [](const RowRun& a, const RowRun& b) { return a.first < b.first; });
-    size_t runs = 0;
-    for (const RowRun& run : full) {
-        if (runs > 0 && run.first <= full[runs - 1].last + 1) {
-            full[runs - 1].last = std::max(full[runs - 1].last, run.last);
-        } else {
-            full[runs++] = run;
-        }
+    for (ActiveSegment& a : worker.active) {
+        int32_t fFirst, fLast;
+        columnRows(a, px, canvas.height, fFirst, fLast);
+        if (fFirst <= fLast) addRun(full, fFirst, fLast);
     }
-    full.resize(runs);
     for (const RowRun& run : full) {
         for (int32_t r = run.first; r <= run.last; ++r) column[size_t(r) * stride] = 1.0f;
         rowMin = std::min(rowMin, run.first);
         rowMax = std::max(rowMax, run.last);
     }
-
-    // Every other row within reach of a segment, pixel by pixel.
-    for (const ColumnEntry* e = first; e != end; ++e) {
-        const SegmentGeometry g = geometryOf(job.segments[e->segment]);
-        // The first full run ending at or after the entry's first row.
-        size_t k = size_t(std::lower_bound(full.begin(), full.end(), e->pFirst,
+    for (const ActiveSegment& a : worker.active) {
+        if (a.pFirst > a.pLast) continue;
+        // The first full run ending at or after the segment's first row.
+        size_t k = size_t(std::lower_bound(full.begin(), full.end(), a.pFirst,
                                            [](const RowRun& run, int32_t row) { return run.last < row; }) -
                           full.begin());
-        int32_t r = e->pFirst;
-        while (r <= e->pLast) {
+        int32_t r = a.pFirst;
+        while (r <= a.pLast) {
             if (k < full.size() && full[k].first <= r) {
                 r = full[k].last + 1;
                 ++k;
                 continue;
             }
-            const int32_t stop = k < full.size() ? std::min(e->pLast, full[k].first - 1) : e->pLast;
+            const int32_t stop = k < full.size() ? std::min(a.pLast, full[k].first - 1) : a.pLast;
             for (; r <= stop; ++r) {
-                if (addExactCoverage(column[size_t(r) * stride], c, r, g, job.shape)) {
+                if (addExactCoverage(column[size_t(r) * stride], c, r, a.g, job.shape)) {
                     rowMin = std::min(rowMin, r);
                     rowMax = std::max(rowMax, r);
                 }
@@ -241,53 +320,47 @@ void strokeColumn(StrokeJob& job, StrokeWorker& worker, int32_t c, const ColumnE
     }
 }
 
-// One block of columns: each listed segment's rows in each of its columns,
-// then column after column.
+// One block of columns, swept left to right: a segment joins at its first
+// column and leaves after its last.
 void strokeStripe(StrokeJob& job, StrokeWorker& worker, int32_t stripe) {
     const Canvas& canvas = *job.canvas;
     const int32_t c0 = stripe * kStripeColumns;
     const int32_t c1 = std::min(c0 + kStripeColumns, canvas.width) - 1;
     const double reach = job.shape.reach;
-    const double inner = reach - 1.0;
-    std::vector<ColumnEntry>& entries = worker.entries;
-    entries.clear();
     const uint32_t* list = job.stripeSegments->data();
-    for (uint32_t i = (*job.stripeStart)[size_t(stripe)]; i < (*job.stripeStart)[size_t(stripe) + 1]; ++i) {
-        const uint32_t s = list[i];
+    const uint32_t begin = (*job.stripeStart)[size_t(stripe)], end = (*job.stripeStart)[size_t(stripe) + 1];
+    if (begin == end) return;
+    // The block's segments ordered by first column (a counting sort keeps
+    // the order within a column).
+    auto firstColumn = [&](uint32_t s) {
         const SegmentGeometry g = geometryOf(job.segments[s]);
-        const double margin = marginOf(g, reach);
-        const double rhoAny = reach + margin;
-        // Full by distance: d2 <= inner^2 (1 - 1e-9), so a distance within inner (1 - 1e-9).
-        const double rhoFull = inner > 0.0 ? inner * (1.0 - 1e-9) - margin : -1.0;
-        const double length = std::sqrt(g.len2);
         int32_t first, last;
-        if (!columnsOf(g, rhoAny, canvas.width, first, last)) continue;
-        first = std::max(first, c0);
-        last = std::min(last, c1);
-        for (int32_t c = first; c <= last; ++c) {
-            const double px = c + 0.5;
-            double lo, hi;
-            if (!capsuleCut(g, length, px, rhoAny, lo, hi)) continue;
-            ColumnEntry e{s, c, 0, -1, 0, -1};
-            rowsWithin(lo, hi, canvas.height, e.pFirst, e.pLast);
-            if (e.pFirst > e.pLast) continue;
-            if (rhoFull > 0.0 && capsuleCut(g, length, px, rhoFull, lo, hi))
-                rowsWithin(lo, hi, canvas.height, e.fFirst, e.fLast);
-            entries.push_back(e);
-        }
-    }
-    if (entries.empty()) return;
-    // Entries grouped by column (a counting sort keeps each column's order).
-    int32_t counts[kStripeColumns + 1] = {};
-    for (const ColumnEntry& e : entries) ++counts[e.column - c0 + 1];
-    for (int32_t k = 0; k < kStripeColumns; ++k) counts[k + 1] += counts[k];
-    worker.byColumn.resize(entries.size());
+        columnsOf(g, reach + marginOf(g, reach), canvas.width, first, last);
+        return std::max(first, c0) - c0;
+    };
+    int32_t starts[kStripeColumns + 1] = {};
+    for (uint32_t i = begin; i < end; ++i) ++starts[firstColumn(list[i]) + 1];
+    for (int32_t k = 0; k < kStripeColumns; ++k) starts[k + 1] += starts[k];
+    worker.byStart.resize(end - begin);
     int32_t fill[kStripeColumns];
-    std::copy(counts, counts + kStripeColumns, fill);
-    for (const ColumnEntry& e : entries) worker.byColumn[size_t(fill[e.column - c0]++)] = e;
-    for (int32_t k = 0; k <= c1 - c0; ++k) {
-        if (counts[k] == counts[k + 1]) continue;
-        strokeColumn(job, worker, c0 + k, worker.byColumn.data() + counts[k], worker.byColumn.data() + counts[k + 1]);
+    std::copy(starts, starts + kStripeColumns, fill);
+    for (uint32_t i = begin; i < end; ++i) worker.byStart[size_t(fill[firstColumn(list[i])]++)] = list[i];
+
+    worker.active.clear();
+    for (int32_t c = c0; c <= c1; ++c) {
+        // Segments joining here; those whose last column has passed leave.
+        for (int32_t k = starts[c - c0]; k < starts[c - c0 + 1]; ++k) {
+            const uint32_t s = worker.byStart[size_t(k)];
+            const SegmentGeometry g = geometryOf(job.segments[s]);
+            int32_t first, last;
+            columnsOf(g, reach + marginOf(g, reach), canvas.width, first, last);
+            worker.active.push_back(activate(job.segments[s], reach, last));
+        }
+        size_t kept = 0;
+        for (size_t k = 0; k < worker.active.size(); ++k)
+            if (worker.active[k].lastColumn >= c) worker.active[kept++] = worker.active[k];
+        worker.active.resize(kept);
+        if (!worker.active.empty()) strokeColumn(job, worker, c);
     }
 }
 
