@@ -2,7 +2,7 @@
 // more threads) against drawThickLine segment by segment, on series of
 // qvVesk's size (233,280 points across a 1,500 x 900 px box, 1.5 pt lines)
 // of several shapes; every canvas is checked to be bit for bit the same.
-// Run: build/bench/stroke_bench [points] [runs] [threads]
+// Run: build/bench/stroke_bench [points] [runs] [threads] [only this shape, 0-3]
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -50,6 +50,7 @@ int main(int argc, char** argv) {
     const size_t n = argc > 1 ? size_t(std::atoll(argv[1])) : 233280;
     const int runs = argc > 2 ? std::atoi(argv[2]) : 3;
     const int32_t threads = argc > 3 ? int32_t(std::atoi(argv[3])) : 4;
+    const int only = argc > 4 ? std::atoi(argv[4]) : -1;
     std::mt19937_64 random(7);
     std::normal_distribution<double> gauss(0.0, 1.0);
     struct Shape {
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
     std::printf("%zu points, %d runs (best), %d threads for the threaded column stroke\n", n, runs, threads);
     qv::Canvas reference, stroked;
     for (const Shape& shape : shapes) {
+        if (only >= 0 && &shape != &shapes[only]) continue;
         const std::vector<qv::StrokeSegment> segments = segmentsOf(shape.values);
         double best[3] = {1e300, 1e300, 1e300};
         for (int run = 0; run < runs; ++run) {

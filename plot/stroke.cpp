@@ -143,13 +143,12 @@ ActiveSegment activate(const StrokeSegment& s, double reach, int32_t lastColumn)
     return a;
 }
 
-// The rows of one column for an active segment: those that may get coverage
-// (into a.pFirst, a.pLast) and those surely full (fFirst > fLast: none).
-inline void columnRows(ActiveSegment& a, double px, int32_t height, int32_t& fFirst, int32_t& fLast) {
+// The rows of one column that may get coverage from an active segment, into
+// a.pFirst, a.pLast (empty: pFirst > pLast): a quick bound, the segment's
+// band within its box.
+inline void reachRows(ActiveSegment& a, double px, int32_t height) {
     const SegmentGeometry& g = a.g;
     const double ax = px - g.x0;
-    fFirst = 0;
-    fLast = -1;
     a.pFirst = 0;
     a.pLast = -1;
     double lo = a.yLo, hi = a.yHi;
@@ -163,17 +162,27 @@ inline void columnRows(ActiveSegment& a, double px, int32_t height, int32_t& fFi
         hi = std::min(hi, line + band);
     }
     rowsWithin(lo, hi, height, a.pFirst, a.pLast);
-    if (a.pFirst > a.pLast || !(a.rhoFull > 0.0)) return;
+}
 
-    double fullLo = std::numeric_limits<double>::infinity(), fullHi = -fullLo;
-    const double rho2 = a.rhoFull * a.rhoFull;
+// The rows of one column whose centres lie within rho of an active segment:
+// the hull of the cuts of the two end discs and of the body (the capsule is
+// convex, so the hull is its cut). Empty (first > last) when rho <= 0.
+inline void capsuleRows(const ActiveSegment& a, double px, double rho, int32_t height, int32_t& first,
+                        int32_t& last) {
+    const SegmentGeometry& g = a.g;
+    const double ax = px - g.x0;
+    first = 0;
+    last = -1;
+    if (!(rho > 0.0)) return;
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+    const double rho2 = rho * rho;
     auto disc = [&](double cx, double cy) {
         const double dx = px - cx;
         const double q = rho2 - dx * dx;
         if (!(q >= 0.0)) return;
         const double h = std::sqrt(q);
-        fullLo = std::min(fullLo, cy - h);
-        fullHi = std::max(fullHi, cy + h);
+        lo = std::min(lo, cy - h);
+        hi = std::max(hi, cy + h);
     };
     disc(g.x0, g.y0);
     if (!a.point) {
@@ -181,9 +190,9 @@ inline void columnRows(ActiveSegment& a, double px, int32_t height, int32_t& fFi
         double bodyLo = -std::numeric_limits<double>::infinity(), bodyHi = -bodyLo;
         bool body = true;
         if (a.steep) {
-            body = std::fabs(ax) <= a.rhoFull * a.steepPerRho;
+            body = std::fabs(ax) <= rho * a.steepPerRho;
         } else {
-            const double line = g.y0 + ax * a.slope, band = a.rhoFull * a.bandPerRho;
+            const double line = g.y0 + ax * a.slope, band = rho * a.bandPerRho;
             bodyLo = line - band;
             bodyHi = line + band;
         }
@@ -196,11 +205,11 @@ inline void columnRows(ActiveSegment& a, double px, int32_t height, int32_t& fFi
             bodyHi = std::min(bodyHi, base + a.spanHi);
         }
         if (body && bodyLo <= bodyHi) {
-            fullLo = std::min(fullLo, bodyLo);
-            fullHi = std::max(fullHi, bodyHi);
+            lo = std::min(lo, bodyLo);
+            hi = std::max(hi, bodyHi);
         }
     }
-    rowsWithin(fullLo, fullHi, height, fFirst, fLast);
+    rowsWithin(lo, hi, height, first, last);
 }
 
 struct RowRun {
@@ -281,9 +290,24 @@ void strokeColumn(StrokeJob& job, StrokeWorker& worker, int32_t c) {
     std::vector<RowRun>& full = worker.full;
     full.clear();
     for (ActiveSegment& a : worker.active) {
-        int32_t fFirst, fLast;
-        columnRows(a, px, canvas.height, fFirst, fLast);
-        if (fFirst <= fLast) addRun(full, fFirst, fLast);
+        reachRows(a, px, canvas.height);
+        if (a.pFirst > a.pLast) continue;
+        // A segment whose rows within reach all lie in one full run so far
+        // adds nothing to this column.
+        auto run = std::lower_bound(full.begin(), full.end(), a.pFirst,
+                                    [](const RowRun& r, int32_t row) { return r.last < row; });
+        if (run != full.end() && run->first <= a.pFirst && run->last >= a.pLast) {
+            a.pLast = a.pFirst - 1;
+            continue;
+        }
+        // The capsule's own cut narrows the rows within reach (the box
+        // and band above hold it) and gives the rows surely full.
+        int32_t first, last;
+        capsuleRows(a, px, a.rhoAny, canvas.height, first, last);
+        a.pFirst = std::max(a.pFirst, first);
+        a.pLast = std::min(a.pLast, last);
+        capsuleRows(a, px, a.rhoFull, canvas.height, first, last);
+        if (first <= last) addRun(full, first, last);
     }
     for (const RowRun& run : full) {
         for (int32_t r = run.first; r <= run.last; ++r) column[size_t(r) * stride] = 1.0f;
