@@ -166,8 +166,10 @@ void drawLineSeries(Canvas& canvas, const LineSeries& series, const Axes& axes, 
         const double cullTop = std::floor(box.top) - kSegmentCullMargin;
         const double cullBottom = std::ceil(box.bottom) + kSegmentCullMargin;
         // The kept segments, stroked together in batches of bounded size
-        // (the coverage does not depend on how they are grouped).
+        // (the coverage does not depend on how they are grouped); the blend
+        // visits only the rows they covered.
         std::vector<StrokeSegment> segments;
+        StrokeRows rows;
         bool havePrev = false;
         double lastX = 0.0, lastY = 0.0;
         for (size_t j = 0; j < n; ++j) {
@@ -188,15 +190,15 @@ void drawLineSeries(Canvas& canvas, const LineSeries& series, const Axes& axes, 
             if (!culled) {
                 segments.push_back({lastX, lastY, x, y});
                 if (segments.size() == kStrokeBatch) {
-                    strokeSegments(canvas, segments, series.lineWidth);
+                    strokeSegments(canvas, segments, series.lineWidth, 1, &rows);
                     segments.clear();
                 }
             }
             lastX = x;
             lastY = y;
         }
-        strokeSegments(canvas, segments, series.lineWidth);
-        blendClipped(canvas, series.color, clip);
+        strokeSegments(canvas, segments, series.lineWidth, 1, &rows);
+        blendStroke(canvas, rows, series.color, clip.minX, clip.minY, clip.maxX, clip.maxY);
     }
 
     if (series.markerKind != 0) {

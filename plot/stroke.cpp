@@ -27,6 +27,7 @@ namespace {
 
 constexpr int32_t kStripeColumns = 64;     // columns of one block of work
 constexpr size_t kSegmentsPerPass = 1u << 24;  // keeps the segment indices and the work lists bounded
+constexpr int32_t kBlendColumns = 16;      // columns blended through one coverage box
 
 // What every segment of one stroke shares: drawThickLine's reach and
 // thresholds for the given width.
@@ -245,6 +246,7 @@ struct StrokeWorker {
 
 struct StrokeJob {
     Canvas* canvas = nullptr;
+    StrokeRows* rows = nullptr;  // null: no record
     const StrokeSegment* segments = nullptr;
     StrokeWidth shape;
     const std::vector<uint32_t>* stripeStart = nullptr;  // per block: first index into stripeSegments
@@ -337,6 +339,12 @@ void strokeColumn(StrokeJob& job, StrokeWorker& worker, int32_t c) {
         }
     }
     if (rowMax >= 0) {
+        if (job.rows != nullptr) {
+            int32_t& first = job.rows->first[size_t(c)];
+            int32_t& last = job.rows->last[size_t(c)];
+            first = std::min(first, rowMin);
+            last = std::max(last, rowMax);
+        }
         worker.boxMinX = std::min(worker.boxMinX, c);
         worker.boxMaxX = std::max(worker.boxMaxX, c);
         worker.boxMinY = std::min(worker.boxMinY, rowMin);
@@ -415,7 +423,7 @@ inline bool strokedHere(const StrokeSegment& s) {
 
 // One pass over at most kSegmentsPerPass segments.
 void strokePass(Canvas& canvas, const StrokeSegment* segments, size_t count, const StrokeWidth& shape,
-                int32_t threads) {
+                int32_t threads, StrokeRows* rows) {
     const int32_t stripes = (canvas.width + kStripeColumns - 1) / kStripeColumns;
     // Each segment listed under every block of columns it may reach, in
     // order: counted, then placed.
@@ -437,6 +445,7 @@ void strokePass(Canvas& canvas, const StrokeSegment* segments, size_t count, con
 
     StrokeJob job;
     job.canvas = &canvas;
+    job.rows = rows;
     job.segments = segments;
     job.shape = shape;
     job.stripeStart = &stripeStart;
@@ -463,8 +472,16 @@ void strokePass(Canvas& canvas, const StrokeSegment* segments, size_t count, con
 
 }  // namespace
 
-void strokeSegments(Canvas& canvas, const StrokeSegment* segments, size_t count, double width, int32_t threads) {
-    if (!std::isfinite(width) || canvas.width <= 0 || canvas.height <= 0) return;
+void strokeSegments(Canvas& canvas, const StrokeSegment* segments, size_t count, double width, int32_t threads,
+                    StrokeRows* rows) {
+    if (canvas.width <= 0 || canvas.height <= 0) return;
+    if (rows != nullptr && rows->first.size() != size_t(canvas.width)) {
+        // A new record: coverage already there lies outside it.
+        rows->first.assign(size_t(canvas.width), std::numeric_limits<int32_t>::max());
+        rows->last.assign(size_t(canvas.width), -1);
+        rows->whole = canvas.covMaxX >= 0;
+    }
+    if (!std::isfinite(width)) return;
     StrokeWidth shape;
     shape.reach = width / 2.0 + 0.5;
     // No pixel gets coverage from a reach that is not positive.
@@ -473,14 +490,48 @@ void strokeSegments(Canvas& canvas, const StrokeSegment* segments, size_t count,
     shape.none = shape.reach * shape.reach * (1.0 + 1e-9);
     shape.full = inner > 0.0 ? inner * inner * (1.0 - 1e-9) : -1.0;
 
-    // Segments reaching beyond the pixel limit are cut by drawThickLine;
+    // Segments reaching beyond the pixel limit are cut by drawThickLine
+    // (their rows are not recorded: the record then covers the whole box);
     // the others are stroked here in passes of bounded size.
     for (size_t i = 0; i < count; ++i) {
         const StrokeSegment& s = segments[i];
-        if (!withinPixelLimit(s)) drawThickLine(canvas, s.x0, s.y0, s.x1, s.y1, width);
+        if (withinPixelLimit(s)) continue;
+        drawThickLine(canvas, s.x0, s.y0, s.x1, s.y1, width);
+        if (rows != nullptr) rows->whole = true;
     }
     for (size_t start = 0; start < count; start += kSegmentsPerPass)
-        strokePass(canvas, segments + start, std::min(kSegmentsPerPass, count - start), shape, threads);
+        strokePass(canvas, segments + start, std::min(kSegmentsPerPass, count - start), shape, threads, rows);
+}
+
+void blendStroke(Canvas& canvas, const StrokeRows& rows, ColorRgb color, int32_t clipMinX, int32_t clipMinY,
+                 int32_t clipMaxX, int32_t clipMaxY) {
+    if (rows.whole || rows.first.size() != size_t(canvas.width) || canvas.covMaxX < 0) {
+        blendCoverage(canvas, color, clipMinX, clipMinY, clipMaxX, clipMaxY);
+        return;
+    }
+    // Every pixel with coverage lies in the recorded rows of its column.
+    const int32_t x0 = std::max(canvas.covMinX, 0), x1 = std::min(canvas.covMaxX, canvas.width - 1);
+    for (int32_t g = x0; g <= x1; g += kBlendColumns) {
+        int32_t minX = std::numeric_limits<int32_t>::max(), maxX = -1;
+        int32_t minY = std::numeric_limits<int32_t>::max(), maxY = -1;
+        for (int32_t c = g; c <= std::min(g + kBlendColumns - 1, x1); ++c) {
+            if (rows.first[size_t(c)] > rows.last[size_t(c)]) continue;
+            minX = std::min(minX, c);
+            maxX = c;
+            minY = std::min(minY, rows.first[size_t(c)]);
+            maxY = std::max(maxY, rows.last[size_t(c)]);
+        }
+        if (maxX < 0) continue;
+        canvas.covMinX = minX;
+        canvas.covMaxX = maxX;
+        canvas.covMinY = minY;
+        canvas.covMaxY = maxY;
+        blendCoverage(canvas, color, clipMinX, clipMinY, clipMaxX, clipMaxY);
+    }
+    canvas.covMinX = canvas.width;
+    canvas.covMinY = canvas.height;
+    canvas.covMaxX = -1;
+    canvas.covMaxY = -1;
 }
 
 }  // namespace qv

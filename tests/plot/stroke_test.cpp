@@ -114,6 +114,49 @@ TEST(PlotStroke, SeriesMatchTheSegmentStrokeBitForBit) {
     }
 }
 
+void expectSamePicture(const Canvas& a, const Canvas& b, const char* what, int round) {
+    expectSameCanvas(a, b, what, round);
+    ASSERT_EQ(std::memcmp(a.rgb.data(), b.rgb.data(), a.rgb.size() * sizeof(float)), 0) << what << " round " << round;
+    EXPECT_EQ(a.inkMinX, b.inkMinX) << what << " round " << round;
+    EXPECT_EQ(a.inkMinY, b.inkMinY) << what << " round " << round;
+    EXPECT_EQ(a.inkMaxX, b.inkMaxX) << what << " round " << round;
+    EXPECT_EQ(a.inkMaxY, b.inkMaxY) << what << " round " << round;
+}
+
+// A series stroked in batches with one record of its rows and blended
+// through that record gives the picture of drawThickLine and one blend of the
+// coverage box: on clipped and unclipped boxes, with coverage of an earlier
+// item still there, and with segments beyond the pixel limit.
+TEST(PlotStroke, BlendThroughTheRecordedRowsGivesTheSamePicture) {
+    const SeriesKind kinds[] = {SeriesKind::Noisy, SeriesKind::Smooth, SeriesKind::Steep, SeriesKind::FarOff,
+                                SeriesKind::Mixed};
+    const ColorRgb color{0.1f, 0.45f, 0.8f};
+    std::mt19937_64 random(77);
+    for (int round = 0; round < 20; ++round) {
+        const int32_t w = 40 + int32_t(random() % 200), h = 30 + int32_t(random() % 150);
+        const SeriesKind kind = kinds[size_t(round) % std::size(kinds)];
+        const std::vector<StrokeSegment> series = randomSeries(random, kind, w, h);
+        const bool earlier = round % 4 == 3;
+        const int32_t clipMin = round % 2 == 0 ? kNoClipMin : 5;
+        const int32_t clipMaxX = round % 2 == 0 ? kNoClipMax : w - 9, clipMaxY = round % 2 == 0 ? kNoClipMax : h - 7;
+        Canvas reference;
+        resizeCanvas(reference, w, h);
+        drawDisc(reference, w * 0.5, h * 0.5, 6.0);
+        blendCoverage(reference, colorByName("red"));  // something painted before
+        if (earlier) drawDisc(reference, w * 0.2, h * 0.7, 5.0);
+        Canvas stroked = reference;
+        for (const StrokeSegment& s : series) drawThickLine(reference, s.x0, s.y0, s.x1, s.y1, 6.25);
+        blendCoverage(reference, color, clipMin, clipMin, clipMaxX, clipMaxY);
+        StrokeRows rows;
+        const size_t half = series.size() / 2;
+        strokeSegments(stroked, series.data(), half, 6.25, 1 + round % 3, &rows);
+        strokeSegments(stroked, series.data() + half, series.size() - half, 6.25, 1, &rows);
+        blendStroke(stroked, rows, color, clipMin, clipMin, clipMaxX, clipMaxY);
+        expectSamePicture(stroked, reference, "blend", round);
+        if (HasFatalFailure()) return;
+    }
+}
+
 // Hand-picked segments where rounding sits closest to the thresholds: ends on
 // pixel centres and edges, radii whose edges fall on centres, single points,
 // and lines cut by the canvas sides.
