@@ -55,6 +55,19 @@ inline double marginOf(const SegmentGeometry& g, double reach) {
     return 1e-6 + 1e-7 * reach + 1e-13 * size;
 }
 
+// ceil and floor of v clamped to [lo, hi] (small integers), without the
+// library calls.
+inline int32_t ceilWithin(double v, double lo, double hi) {
+    v = v < lo ? lo : (v > hi ? hi : v);
+    const int32_t t = int32_t(v);  // toward zero
+    return t + (double(t) < v ? 1 : 0);
+}
+inline int32_t floorWithin(double v, double lo, double hi) {
+    v = v < lo ? lo : (v > hi ? hi : v);
+    const int32_t t = int32_t(v);
+    return t - (double(t) > v ? 1 : 0);
+}
+
 // The rows whose centres lie in [lo, hi], within 0..height-1 (empty, first
 // > last, when the range is empty or not a number).
 inline void rowsWithin(double lo, double hi, int32_t height, int32_t& first, int32_t& last) {
@@ -63,20 +76,16 @@ inline void rowsWithin(double lo, double hi, int32_t height, int32_t& first, int
         last = -1;
         return;
     }
-    const double a = std::ceil(std::max(lo - 0.5, -1.0));
-    const double b = std::floor(std::min(hi - 0.5, double(height)));
-    first = std::max(int32_t(a), 0);
-    last = std::min(int32_t(b), height - 1);
+    first = std::max(ceilWithin(lo - 0.5, -1.0, double(height)), 0);
+    last = std::min(floorWithin(hi - 0.5, -1.0, double(height)), height - 1);
 }
 
 // The columns whose centres may lie within rho of the segment, within the
 // canvas; false when none.
 inline bool columnsOf(const SegmentGeometry& g, double rho, int32_t width, int32_t& first, int32_t& last) {
     const double lo = std::min(g.x0, g.x1) - rho, hi = std::max(g.x0, g.x1) + rho;
-    const double a = std::ceil(std::max(lo - 0.5, -1.0));
-    const double b = std::floor(std::min(hi - 0.5, double(width)));
-    first = std::max(int32_t(a), 0);
-    last = std::min(int32_t(b), width - 1);
+    first = std::max(ceilWithin(lo - 0.5, -1.0, double(width)), 0);
+    last = std::min(floorWithin(hi - 0.5, -1.0, double(width)), width - 1);
     return first <= last;
 }
 
@@ -244,8 +253,14 @@ struct StrokeWorker {
     int32_t boxMaxX = -1, boxMaxY = -1;
 };
 
+// The columns a segment may reach (first > last: none or not stroked here).
+struct ColumnSpan {
+    int32_t first, last;
+};
+
 struct StrokeJob {
     Canvas* canvas = nullptr;
+    const std::vector<ColumnSpan>* columns = nullptr;  // per segment
     StrokeRows* rows = nullptr;  // null: no record
     const StrokeSegment* segments = nullptr;
     StrokeWidth shape;
@@ -364,12 +379,7 @@ void strokeStripe(StrokeJob& job, StrokeWorker& worker, int32_t stripe) {
     if (begin == end) return;
     // The block's segments ordered by first column (a counting sort keeps
     // the order within a column).
-    auto firstColumn = [&](uint32_t s) {
-        const SegmentGeometry g = geometryOf(job.segments[s]);
-        int32_t first, last;
-        columnsOf(g, reach + marginOf(g, reach), canvas.width, first, last);
-        return std::max(first, c0) - c0;
-    };
+    auto firstColumn = [&](uint32_t s) { return std::max((*job.columns)[s].first, c0) - c0; };
     int32_t starts[kStripeColumns + 1] = {};
     for (uint32_t i = begin; i < end; ++i) ++starts[firstColumn(list[i]) + 1];
     for (int32_t k = 0; k < kStripeColumns; ++k) starts[k + 1] += starts[k];
@@ -383,15 +393,17 @@ void strokeStripe(StrokeJob& job, StrokeWorker& worker, int32_t stripe) {
         // Segments joining here; those whose last column has passed leave.
         for (int32_t k = starts[c - c0]; k < starts[c - c0 + 1]; ++k) {
             const uint32_t s = worker.byStart[size_t(k)];
-            const SegmentGeometry g = geometryOf(job.segments[s]);
-            int32_t first, last;
-            columnsOf(g, reach + marginOf(g, reach), canvas.width, first, last);
-            worker.active.push_back(activate(job.segments[s], reach, last));
+            worker.active.push_back(activate(job.segments[s], reach, (*job.columns)[s].last));
         }
-        size_t kept = 0;
-        for (size_t k = 0; k < worker.active.size(); ++k)
-            if (worker.active[k].lastColumn >= c) worker.active[kept++] = worker.active[k];
-        worker.active.resize(kept);
+        // (Their order does not matter: each pixel takes the largest coverage.)
+        for (size_t k = 0; k < worker.active.size();) {
+            if (worker.active[k].lastColumn >= c) {
+                ++k;
+                continue;
+            }
+            if (k + 1 != worker.active.size()) worker.active[k] = worker.active.back();
+            worker.active.pop_back();
+        }
         if (!worker.active.empty()) strokeColumn(job, worker, c);
     }
 }
@@ -427,14 +439,18 @@ void strokePass(Canvas& canvas, const StrokeSegment* segments, size_t count, con
     const int32_t stripes = (canvas.width + kStripeColumns - 1) / kStripeColumns;
     // Each segment listed under every block of columns it may reach, in
     // order: counted, then placed.
+    std::vector<ColumnSpan> columns(count, ColumnSpan{0, -1});
+    for (size_t i = 0; i < count; ++i) {
+        if (!strokedHere(segments[i])) continue;
+        const SegmentGeometry g = geometryOf(segments[i]);
+        columnsOf(g, shape.reach + marginOf(g, shape.reach), canvas.width, columns[i].first, columns[i].last);
+    }
     std::vector<uint32_t> stripeStart(size_t(stripes) + 1, 0);
     auto forEachStripe = [&](auto&& use) {
         for (size_t i = 0; i < count; ++i) {
-            if (!strokedHere(segments[i])) continue;
-            const SegmentGeometry g = geometryOf(segments[i]);
-            int32_t first, last;
-            if (!columnsOf(g, shape.reach + marginOf(g, shape.reach), canvas.width, first, last)) continue;
-            for (int32_t k = first / kStripeColumns; k <= last / kStripeColumns; ++k) use(k, uint32_t(i));
+            const ColumnSpan span = columns[i];
+            if (span.first > span.last) continue;
+            for (int32_t k = span.first / kStripeColumns; k <= span.last / kStripeColumns; ++k) use(k, uint32_t(i));
         }
     };
     forEachStripe([&](int32_t k, uint32_t) { ++stripeStart[size_t(k) + 1]; });
@@ -446,6 +462,7 @@ void strokePass(Canvas& canvas, const StrokeSegment* segments, size_t count, con
     StrokeJob job;
     job.canvas = &canvas;
     job.rows = rows;
+    job.columns = &columns;
     job.segments = segments;
     job.shape = shape;
     job.stripeStart = &stripeStart;
