@@ -105,11 +105,11 @@ inline bool withinPixelLimit(const StrokeSegment& s) {
 //  - the points projecting onto the segment lie in y0 - ax * cross plus
 //    [spanLo, spanHi] (a flat segment, whose cross is not finite, instead
 //    has them over the whole column when 0 <= ax * dx <= len2).
-// Rows that may get coverage: the band for the reach with margin, within the
-// box of the segment grown by that radius (a superset of the capsule).
-// Rows surely full: the band for the full radius less margin, within the
-// projection (the capsule's body), and the discs of that radius round the
-// two ends.
+// Rows that may get coverage: first, quickly, the band for the reach with
+// margin within the box of the segment grown by that radius; then the cut of
+// the capsule of that radius. Rows surely full: the cut of the capsule of the
+// full radius less margin. A capsule's cut is the hull of the cuts of its body
+// (the band within the projection) and of the discs round its two ends.
 struct ActiveSegment {
     SegmentGeometry g;
     double rhoAny = 0.0, rhoFull = 0.0;  // rhoFull <= 0: no row surely full
