@@ -7,6 +7,7 @@
 #include "plot/background.h"
 #include "plot/fonts.h"
 #include "plot/shapes.h"
+#include "plot/stroke.h"
 
 namespace qv {
 
@@ -20,6 +21,7 @@ constexpr double kBarTickSlack = 1e-9;    // colour-bar ticks likewise
 constexpr double kSegmentCullMargin = 20.0;  // px beyond the box where segments stop costing
 constexpr double kMarkerMargin = 30.0;       // px beyond the box where markers are still drawn
 constexpr double kMinPointMove = 0.3;        // px a line point must move to be drawn
+constexpr size_t kStrokeBatch = 65536;       // line segments stroked at once (2 MB)
 constexpr double kXOffsetTextGap = 4.0;      // px below the x tick labels
 constexpr double kYOffsetTextGap = 8.0;      // px above the box
 constexpr double kBarOffsetTextGap = 6.0;    // px above the colour bar
@@ -163,6 +165,11 @@ void drawLineSeries(Canvas& canvas, const LineSeries& series, const Axes& axes, 
         const double cullRight = std::ceil(box.right) + kSegmentCullMargin;
         const double cullTop = std::floor(box.top) - kSegmentCullMargin;
         const double cullBottom = std::ceil(box.bottom) + kSegmentCullMargin;
+        // The kept segments, stroked together in batches of bounded size
+        // (the coverage does not depend on how they are grouped); the blend
+        // visits only the rows they covered.
+        std::vector<StrokeSegment> segments;
+        StrokeRows rows;
         bool havePrev = false;
         double lastX = 0.0, lastY = 0.0;
         for (size_t j = 0; j < n; ++j) {
@@ -180,11 +187,18 @@ void drawLineSeries(Canvas& canvas, const LineSeries& series, const Axes& axes, 
             if (std::fabs(x - lastX) < kMinPointMove && std::fabs(y - lastY) < kMinPointMove) continue;
             const bool culled = (x < cullLeft && lastX < cullLeft) || (x > cullRight && lastX > cullRight) ||
                                 (y < cullTop && lastY < cullTop) || (y > cullBottom && lastY > cullBottom);
-            if (!culled) drawThickLine(canvas, lastX, lastY, x, y, series.lineWidth);
+            if (!culled) {
+                segments.push_back({lastX, lastY, x, y});
+                if (segments.size() == kStrokeBatch) {
+                    strokeSegments(canvas, segments, series.lineWidth, 1, &rows);
+                    segments.clear();
+                }
+            }
             lastX = x;
             lastY = y;
         }
-        blendClipped(canvas, series.color, clip);
+        strokeSegments(canvas, segments, series.lineWidth, 1, &rows);
+        blendStroke(canvas, rows, series.color, clip.minX, clip.minY, clip.maxX, clip.maxY);
     }
 
     if (series.markerKind != 0) {

@@ -1,0 +1,554 @@
+// Line series stroked column by column (see stroke.h).
+//
+// The coverage drawThickLine leaves on a pixel is the largest of what each
+// segment gives it: 1 where the computed squared distance d2 lies within the
+// full threshold, else reach - sqrt(d2) when positive. Columns are swept in
+// blocks; in each column every segment near it gives two row ranges from the
+// geometry of its capsule (the points within a radius of the segment):
+//  - rows within reach plus a margin: no other row can get coverage;
+//  - rows within the full radius less a margin: each of them gets 1.
+// The margin (at least 1e-6 px, growing with the coordinates) is far above
+// the rounding of either computation, so the union of the full ranges is set
+// to 1 directly and only the rows of the first ranges outside that union are
+// computed pixel by pixel, with drawThickLine's own arithmetic. Noisy series
+// whose segments overlap by hundreds of rows then cost about their outline.
+#include "plot/stroke.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <limits>
+
+#include "runtime/platform.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int32_t kStripeColumns = 64;     // columns of one block of work
+constexpr size_t kSegmentsPerPass = 1u << 24;  // keeps the segment indices and the work lists bounded
+constexpr int32_t kBlendColumns = 16;      // columns blended through one coverage box
+
+// What every segment of one stroke shares: drawThickLine's reach and
+// thresholds for the given width.
+struct StrokeWidth {
+    double reach = 0.0;  // half the width + 0.5
+    double none = 0.0;   // d2 beyond this: no coverage
+    double full = 0.0;   // d2 within this: full (negative: no pixel full by distance alone)
+};
+
+// A segment with the differences drawThickLine works with.
+struct SegmentGeometry {
+    double x0, y0, x1, y1, dx, dy, len2;
+};
+
+inline SegmentGeometry geometryOf(const StrokeSegment& s) {
+    const double dx = s.x1 - s.x0, dy = s.y1 - s.y0;
+    return {s.x0, s.y0, s.x1, s.y1, dx, dy, dx * dx + dy * dy};
+}
+
+// The safety margin of a segment, in pixels of distance: the rounding of the
+// distances (drawThickLine's and the capsule cuts here) grows with the size
+// of the coordinates and of the radius.
+inline double marginOf(const SegmentGeometry& g, double reach) {
+    const double size = std::max(std::max(std::fabs(g.x0), std::fabs(g.y0)), std::max(std::fabs(g.x1), std::fabs(g.y1)));
+    return 1e-6 + 1e-7 * reach + 1e-13 * size;
+}
+
+// ceil and floor of v clamped to [lo, hi] (small integers), without the
+// library calls.
+inline int32_t ceilWithin(double v, double lo, double hi) {
+    v = v < lo ? lo : (v > hi ? hi : v);
+    const int32_t t = int32_t(v);  // toward zero
+    return t + (double(t) < v ? 1 : 0);
+}
+inline int32_t floorWithin(double v, double lo, double hi) {
+    v = v < lo ? lo : (v > hi ? hi : v);
+    const int32_t t = int32_t(v);
+    return t - (double(t) > v ? 1 : 0);
+}
+
+// The rows whose centres lie in [lo, hi], within 0..height-1 (empty, first
+// > last, when the range is empty or not a number).
+inline void rowsWithin(double lo, double hi, int32_t height, int32_t& first, int32_t& last) {
+    if (!(lo <= hi)) {
+        first = 0;
+        last = -1;
+        return;
+    }
+    first = std::max(ceilWithin(lo - 0.5, -1.0, double(height)), 0);
+    last = std::min(floorWithin(hi - 0.5, -1.0, double(height)), height - 1);
+}
+
+// The columns whose centres may lie within rho of the segment, within the
+// canvas; false when none.
+inline bool columnsOf(const SegmentGeometry& g, double rho, int32_t width, int32_t& first, int32_t& last) {
+    const double lo = std::min(g.x0, g.x1) - rho, hi = std::max(g.x0, g.x1) + rho;
+    first = std::max(ceilWithin(lo - 0.5, -1.0, double(width)), 0);
+    last = std::min(floorWithin(hi - 0.5, -1.0, double(width)), width - 1);
+    return first <= last;
+}
+
+// The segment's pixels that fit on the canvas without drawThickLine's cut
+// to the pixel limit; the others go to drawThickLine itself.
+inline bool withinPixelLimit(const StrokeSegment& s) {
+    return std::fabs(s.x0) <= kPixelLimit && std::fabs(s.y0) <= kPixelLimit && std::fabs(s.x1) <= kPixelLimit &&
+           std::fabs(s.y1) <= kPixelLimit;
+}
+
+// A segment while the sweep crosses its columns, with what its row ranges in
+// a column take. On the column centre line x = px (ax = px - x0):
+//  - the segment's own line passes y0 + ax * slope, and the band of points
+//    within rho of that line reaches rho * bandPerRho above and below it
+//    (a steep segment, whose slope is not finite, instead has its band
+//    over the whole column when |ax| <= rho * steepPerRho);
+//  - the points projecting onto the segment lie in y0 - ax * cross plus
+//    [spanLo, spanHi] (a flat segment, whose cross is not finite, instead
+//    has them over the whole column when 0 <= ax * dx <= len2).
+// Rows that may get coverage: first, quickly, the band for the reach with
+// margin within the box of the segment grown by that radius; then the cut of
+// the capsule of that radius. Rows surely full: the cut of the capsule of the
+// full radius less margin. A capsule's cut is the hull of the cuts of its body
+// (the band within the projection) and of the discs round its two ends.
+struct ActiveSegment {
+    SegmentGeometry g;
+    double rhoAny = 0.0, rhoFull = 0.0;  // rhoFull <= 0: no row surely full
+    double yLo = 0.0, yHi = 0.0;          // the box rows for rhoAny
+    double slope = 0.0, bandPerRho = 0.0, steepPerRho = 0.0;
+    double cross = 0.0, spanLo = 0.0, spanHi = 0.0;
+    bool point = false, steep = false, flat = false;
+    int32_t lastColumn = 0;
+    int32_t pFirst = 0, pLast = -1;  // this column's rows that may get coverage
+};
+
+ActiveSegment activate(const StrokeSegment& s, double reach, int32_t lastColumn) {
+    ActiveSegment a;
+    a.g = geometryOf(s);
+    const SegmentGeometry& g = a.g;
+    const double margin = marginOf(g, reach);
+    const double inner = reach - 1.0;
+    a.rhoAny = reach + margin;
+    // Full by distance: d2 <= inner^2 (1 - 1e-9), so any distance within inner (1 - 1e-9).
+    a.rhoFull = inner > 0.0 ? inner * (1.0 - 1e-9) - margin : -1.0;
+    a.yLo = std::min(g.y0, g.y1) - a.rhoAny;
+    a.yHi = std::max(g.y0, g.y1) + a.rhoAny;
+    a.lastColumn = lastColumn;
+    a.point = !(g.len2 > 0.0);
+    if (a.point) return a;
+    const double length = std::sqrt(g.len2);
+    a.slope = g.dy / g.dx;
+    a.steep = g.dx == 0.0 || !std::isfinite(a.slope);
+    if (a.steep) {
+        a.steepPerRho = length / std::fabs(g.dy);
+    } else {
+        a.bandPerRho = length / std::fabs(g.dx);
+    }
+    a.cross = g.dx / g.dy;
+    a.flat = g.dy == 0.0 || !std::isfinite(a.cross);
+    if (!a.flat) {
+        const double span = g.len2 / g.dy;
+        a.spanLo = std::min(0.0, span);
+        a.spanHi = std::max(0.0, span);
+    }
+    return a;
+}
+
+// The rows of one column that may get coverage from an active segment, into
+// a.pFirst, a.pLast (empty: pFirst > pLast): a quick bound, the segment's
+// band within its box.
+inline void reachRows(ActiveSegment& a, double px, int32_t height) {
+    const SegmentGeometry& g = a.g;
+    const double ax = px - g.x0;
+    a.pFirst = 0;
+    a.pLast = -1;
+    double lo = a.yLo, hi = a.yHi;
+    if (a.point) {
+        if (std::fabs(ax) > a.rhoAny) return;
+    } else if (a.steep) {
+        if (std::fabs(ax) > a.rhoAny * a.steepPerRho) return;
+    } else {
+        const double line = g.y0 + ax * a.slope, band = a.rhoAny * a.bandPerRho;
+        lo = std::max(lo, line - band);
+        hi = std::min(hi, line + band);
+    }
+    rowsWithin(lo, hi, height, a.pFirst, a.pLast);
+}
+
+// The rows of one column whose centres lie within rho of an active segment:
+// the hull of the cuts of the two end discs and of the body (the capsule is
+// convex, so the hull is its cut). Empty (first > last) when rho <= 0.
+inline void capsuleRows(const ActiveSegment& a, double px, double rho, int32_t height, int32_t& first,
+                        int32_t& last) {
+    const SegmentGeometry& g = a.g;
+    const double ax = px - g.x0;
+    first = 0;
+    last = -1;
+    if (!(rho > 0.0)) return;
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+    const double rho2 = rho * rho;
+    auto disc = [&](double cx, double cy) {
+        const double dx = px - cx;
+        const double q = rho2 - dx * dx;
+        if (!(q >= 0.0)) return;
+        const double h = std::sqrt(q);
+        lo = std::min(lo, cy - h);
+        hi = std::max(hi, cy + h);
+    };
+    disc(g.x0, g.y0);
+    if (!a.point) {
+        disc(g.x1, g.y1);
+        double bodyLo = -std::numeric_limits<double>::infinity(), bodyHi = -bodyLo;
+        bool body = true;
+        if (a.steep) {
+            body = std::fabs(ax) <= rho * a.steepPerRho;
+        } else {
+            const double line = g.y0 + ax * a.slope, band = rho * a.bandPerRho;
+            bodyLo = line - band;
+            bodyHi = line + band;
+        }
+        if (a.flat) {
+            const double along = ax * g.dx;
+            body = body && along >= 0.0 && along <= g.len2;
+        } else {
+            const double base = g.y0 - ax * a.cross;
+            bodyLo = std::max(bodyLo, base + a.spanLo);
+            bodyHi = std::min(bodyHi, base + a.spanHi);
+        }
+        if (body && bodyLo <= bodyHi) {
+            lo = std::min(lo, bodyLo);
+            hi = std::max(hi, bodyHi);
+        }
+    }
+    rowsWithin(lo, hi, height, first, last);
+}
+
+struct RowRun {
+    int32_t first, last;
+};
+
+// Adds rows first..last to sorted runs that neither overlap nor touch.
+void addRun(std::vector<RowRun>& runs, int32_t first, int32_t last) {
+    auto it = std::lower_bound(runs.begin(), runs.end(), first,
+                               [](const RowRun& run, int32_t row) { return run.last + 1 < row; });
+    if (it == runs.end() || it->first > last + 1) {
+        runs.insert(it, {first, last});
+        return;
+    }
+    it->first = std::min(it->first, first);
+    it->last = std::max(it->last, last);
+    auto next = it + 1;
+    while (next != runs.end() && next->first <= it->last + 1) {
+        it->last = std::max(it->last, next->last);
+        ++next;
+    }
+    runs.erase(it + 1, next);
+}
+
+// What one thread keeps from block to block.
+struct StrokeWorker {
+    std::vector<uint32_t> byStart;  // the block's segments by first column
+    std::vector<ActiveSegment> active;
+    std::vector<RowRun> full;
+    int32_t boxMinX = std::numeric_limits<int32_t>::max(), boxMinY = std::numeric_limits<int32_t>::max();
+    int32_t boxMaxX = -1, boxMaxY = -1;
+};
+
+// The columns a segment may reach (first > last: none or not stroked here).
+struct ColumnSpan {
+    int32_t first, last;
+};
+
+struct StrokeJob {
+    Canvas* canvas = nullptr;
+    const std::vector<ColumnSpan>* columns = nullptr;  // per segment
+    StrokeRows* rows = nullptr;  // null: no record
+    const StrokeSegment* segments = nullptr;
+    StrokeWidth shape;
+    const std::vector<uint32_t>* stripeStart = nullptr;  // per block: first index into stripeSegments
+    const std::vector<uint32_t>* stripeSegments = nullptr;
+    std::atomic<int32_t> nextStripe{0};
+    int32_t stripes = 0;
+};
+
+// drawThickLine's coverage of pixel (c, r) for one segment, taken as the
+// larger with what the pixel holds; the same expressions in the same order,
+// so the same bits. True when the pixel belongs in the coverage box.
+inline bool addExactCoverage(float& cell, int32_t c, int32_t r, const SegmentGeometry& g, const StrokeWidth& w) {
+    if (cell >= 1.0f) return true;
+    const double px = c + 0.5;
+    const double py = r + 0.5;
+    double t = 0.0;
+    if (g.len2 > 0.0) {
+        t = ((px - g.x0) * g.dx + (py - g.y0) * g.dy) / g.len2;
+        t = t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t);
+    }
+    const double ex = px - (g.x0 + t * g.dx), ey = py - (g.y0 + t * g.dy);
+    const double d2 = ex * ex + ey * ey;
+    if (d2 > w.none) return false;
+    if (d2 <= w.full) {
+        cell = 1.0f;
+        return true;
+    }
+    const double cov = w.reach - std::sqrt(d2);
+    if (!(cov > 0.0)) return false;
+    const float v = float(std::min(cov, 1.0));
+    if (v > cell) cell = v;
+    return true;
+}
+
+// One column: the union of the rows surely full set to 1, then every other
+// row within reach of an active segment computed pixel by pixel.
+void strokeColumn(StrokeJob& job, StrokeWorker& worker, int32_t c) {
+    Canvas& canvas = *job.canvas;
+    const size_t stride = size_t(canvas.width);
+    float* column = canvas.coverage.data() + size_t(c);
+    const double px = c + 0.5;
+    int32_t rowMin = std::numeric_limits<int32_t>::max(), rowMax = -1;
+    std::vector<RowRun>& full = worker.full;
+    full.clear();
+    for (ActiveSegment& a : worker.active) {
+        reachRows(a, px, canvas.height);
+        if (a.pFirst > a.pLast) continue;
+        // A segment whose rows within reach all lie in one full run so far
+        // adds nothing to this column.
+        auto run = std::lower_bound(full.begin(), full.end(), a.pFirst,
+                                    [](const RowRun& r, int32_t row) { return r.last < row; });
+        if (run != full.end() && run->first <= a.pFirst && run->last >= a.pLast) {
+            a.pLast = a.pFirst - 1;
+            continue;
+        }
+        // The capsule's own cut narrows the rows within reach (the box
+        // and band above hold it) and gives the rows surely full.
+        int32_t first, last;
+        capsuleRows(a, px, a.rhoAny, canvas.height, first, last);
+        a.pFirst = std::max(a.pFirst, first);
+        a.pLast = std::min(a.pLast, last);
+        capsuleRows(a, px, a.rhoFull, canvas.height, first, last);
+        if (first <= last) addRun(full, first, last);
+    }
+    for (const RowRun& run : full) {
+        for (int32_t r = run.first; r <= run.last; ++r) column[size_t(r) * stride] = 1.0f;
+        rowMin = std::min(rowMin, run.first);
+        rowMax = std::max(rowMax, run.last);
+    }
+    for (const ActiveSegment& a : worker.active) {
+        if (a.pFirst > a.pLast) continue;
+        // The first full run ending at or after the segment's first row.
+        size_t k = size_t(std::lower_bound(full.begin(), full.end(), a.pFirst,
+                                           [](const RowRun& run, int32_t row) { return run.last < row; }) -
+                          full.begin());
+        int32_t r = a.pFirst;
+        while (r <= a.pLast) {
+            if (k < full.size() && full[k].first <= r) {
+                r = full[k].last + 1;
+                ++k;
+                continue;
+            }
+            const int32_t stop = k < full.size() ? std::min(a.pLast, full[k].first - 1) : a.pLast;
+            for (; r <= stop; ++r) {
+                if (addExactCoverage(column[size_t(r) * stride], c, r, a.g, job.shape)) {
+                    rowMin = std::min(rowMin, r);
+                    rowMax = std::max(rowMax, r);
+                }
+            }
+        }
+    }
+    if (rowMax >= 0) {
+        if (job.rows != nullptr) {
+            int32_t& first = job.rows->first[size_t(c)];
+            int32_t& last = job.rows->last[size_t(c)];
+            first = std::min(first, rowMin);
+            last = std::max(last, rowMax);
+        }
+        worker.boxMinX = std::min(worker.boxMinX, c);
+        worker.boxMaxX = std::max(worker.boxMaxX, c);
+        worker.boxMinY = std::min(worker.boxMinY, rowMin);
+        worker.boxMaxY = std::max(worker.boxMaxY, rowMax);
+    }
+}
+
+// One block of columns, swept left to right: a segment joins at its first
+// column and leaves after its last.
+void strokeStripe(StrokeJob& job, StrokeWorker& worker, int32_t stripe) {
+    const Canvas& canvas = *job.canvas;
+    const int32_t c0 = stripe * kStripeColumns;
+    const int32_t c1 = std::min(c0 + kStripeColumns, canvas.width) - 1;
+    const double reach = job.shape.reach;
+    const uint32_t* list = job.stripeSegments->data();
+    const uint32_t begin = (*job.stripeStart)[size_t(stripe)], end = (*job.stripeStart)[size_t(stripe) + 1];
+    if (begin == end) return;
+    // The block's segments ordered by first column (a counting sort keeps
+    // the order within a column).
+    auto firstColumn = [&](uint32_t s) { return std::max((*job.columns)[s].first, c0) - c0; };
+    int32_t starts[kStripeColumns + 1] = {};
+    for (uint32_t i = begin; i < end; ++i) ++starts[firstColumn(list[i]) + 1];
+    for (int32_t k = 0; k < kStripeColumns; ++k) starts[k + 1] += starts[k];
+    worker.byStart.resize(end - begin);
+    int32_t fill[kStripeColumns];
+    std::copy(starts, starts + kStripeColumns, fill);
+    for (uint32_t i = begin; i < end; ++i) worker.byStart[size_t(fill[firstColumn(list[i])]++)] = list[i];
+
+    worker.active.clear();
+    for (int32_t c = c0; c <= c1; ++c) {
+        // Segments joining here; those whose last column has passed leave.
+        for (int32_t k = starts[c - c0]; k < starts[c - c0 + 1]; ++k) {
+            const uint32_t s = worker.byStart[size_t(k)];
+            worker.active.push_back(activate(job.segments[s], reach, (*job.columns)[s].last));
+        }
+        // (Their order does not matter: each pixel takes the largest coverage.)
+        for (size_t k = 0; k < worker.active.size();) {
+            if (worker.active[k].lastColumn >= c) {
+                ++k;
+                continue;
+            }
+            if (k + 1 != worker.active.size()) worker.active[k] = worker.active.back();
+            worker.active.pop_back();
+        }
+        if (!worker.active.empty()) strokeColumn(job, worker, c);
+    }
+}
+
+void runStripes(StrokeJob& job, StrokeWorker& worker) {
+    for (;;) {
+        const int32_t stripe = job.nextStripe.fetch_add(1);
+        if (stripe >= job.stripes) return;
+        strokeStripe(job, worker, stripe);
+    }
+}
+
+struct ThreadArgs {
+    StrokeJob* job;
+    StrokeWorker* worker;
+};
+
+void* stripeThread(void* arg) {
+    ThreadArgs* a = static_cast<ThreadArgs*>(arg);
+    runStripes(*a->job, *a->worker);
+    return nullptr;
+}
+
+// The segments drawn here: finite and within the pixel limit.
+inline bool strokedHere(const StrokeSegment& s) {
+    return std::isfinite(s.x0) && std::isfinite(s.y0) && std::isfinite(s.x1) && std::isfinite(s.y1) &&
+           withinPixelLimit(s);
+}
+
+// One pass over at most kSegmentsPerPass segments.
+void strokePass(Canvas& canvas, const StrokeSegment* segments, size_t count, const StrokeWidth& shape,
+                int32_t threads, StrokeRows* rows) {
+    const int32_t stripes = (canvas.width + kStripeColumns - 1) / kStripeColumns;
+    // Each segment listed under every block of columns it may reach, in
+    // order: counted, then placed.
+    std::vector<ColumnSpan> columns(count, ColumnSpan{0, -1});
+    for (size_t i = 0; i < count; ++i) {
+        if (!strokedHere(segments[i])) continue;
+        const SegmentGeometry g = geometryOf(segments[i]);
+        columnsOf(g, shape.reach + marginOf(g, shape.reach), canvas.width, columns[i].first, columns[i].last);
+    }
+    std::vector<uint32_t> stripeStart(size_t(stripes) + 1, 0);
+    auto forEachStripe = [&](auto&& use) {
+        for (size_t i = 0; i < count; ++i) {
+            const ColumnSpan span = columns[i];
+            if (span.first > span.last) continue;
+            for (int32_t k = span.first / kStripeColumns; k <= span.last / kStripeColumns; ++k) use(k, uint32_t(i));
+        }
+    };
+    forEachStripe([&](int32_t k, uint32_t) { ++stripeStart[size_t(k) + 1]; });
+    for (int32_t k = 0; k < stripes; ++k) stripeStart[size_t(k) + 1] += stripeStart[size_t(k)];
+    std::vector<uint32_t> stripeSegments(stripeStart.back());
+    std::vector<uint32_t> fill(stripeStart.begin(), stripeStart.end() - 1);
+    forEachStripe([&](int32_t k, uint32_t i) { stripeSegments[fill[size_t(k)]++] = i; });
+
+    StrokeJob job;
+    job.canvas = &canvas;
+    job.rows = rows;
+    job.columns = &columns;
+    job.segments = segments;
+    job.shape = shape;
+    job.stripeStart = &stripeStart;
+    job.stripeSegments = &stripeSegments;
+    job.stripes = stripes;
+    const int32_t helpers = std::max(0, std::min(threads, stripes) - 1);
+    std::vector<StrokeWorker> workers(static_cast<size_t>(helpers) + 1);
+    std::vector<ThreadArgs> args(static_cast<size_t>(helpers));
+    std::vector<ThreadHandle> handles(static_cast<size_t>(helpers));
+    for (int32_t k = 0; k < helpers; ++k) {
+        args[size_t(k)] = {&job, &workers[size_t(k) + 1]};
+        startThread(handles[size_t(k)], stripeThread, &args[size_t(k)]);
+    }
+    runStripes(job, workers[0]);  // also takes the blocks of a helper that could not start
+    for (ThreadHandle& h : handles) joinThread(h);
+    for (const StrokeWorker& w : workers) {
+        if (w.boxMaxX < 0) continue;
+        canvas.covMinX = std::min(canvas.covMinX, w.boxMinX);
+        canvas.covMinY = std::min(canvas.covMinY, w.boxMinY);
+        canvas.covMaxX = std::max(canvas.covMaxX, w.boxMaxX);
+        canvas.covMaxY = std::max(canvas.covMaxY, w.boxMaxY);
+    }
+}
+
+}  // namespace
+
+void strokeSegments(Canvas& canvas, const StrokeSegment* segments, size_t count, double width, int32_t threads,
+                    StrokeRows* rows) {
+    if (canvas.width <= 0 || canvas.height <= 0) return;
+    if (rows != nullptr && rows->first.size() != size_t(canvas.width)) {
+        // A new record: coverage already there lies outside it.
+        rows->first.assign(size_t(canvas.width), std::numeric_limits<int32_t>::max());
+        rows->last.assign(size_t(canvas.width), -1);
+        rows->whole = canvas.covMaxX >= 0;
+    }
+    if (!std::isfinite(width)) return;
+    StrokeWidth shape;
+    shape.reach = width / 2.0 + 0.5;
+    // No pixel gets coverage from a reach that is not positive.
+    if (!(shape.reach > 0.0)) return;
+    const double inner = shape.reach - 1.0;
+    shape.none = shape.reach * shape.reach * (1.0 + 1e-9);
+    shape.full = inner > 0.0 ? inner * inner * (1.0 - 1e-9) : -1.0;
+
+    // Segments reaching beyond the pixel limit are cut by drawThickLine
+    // (their rows are not recorded: the record then covers the whole box);
+    // the others are stroked here in passes of bounded size.
+    for (size_t i = 0; i < count; ++i) {
+        const StrokeSegment& s = segments[i];
+        if (withinPixelLimit(s)) continue;
+        drawThickLine(canvas, s.x0, s.y0, s.x1, s.y1, width);
+        if (rows != nullptr) rows->whole = true;
+    }
+    for (size_t start = 0; start < count; start += kSegmentsPerPass)
+        strokePass(canvas, segments + start, std::min(kSegmentsPerPass, count - start), shape, threads, rows);
+}
+
+void blendStroke(Canvas& canvas, const StrokeRows& rows, ColorRgb color, int32_t clipMinX, int32_t clipMinY,
+                 int32_t clipMaxX, int32_t clipMaxY) {
+    if (rows.whole || rows.first.size() != size_t(canvas.width) || canvas.covMaxX < 0) {
+        blendCoverage(canvas, color, clipMinX, clipMinY, clipMaxX, clipMaxY);
+        return;
+    }
+    // Every pixel with coverage lies in the recorded rows of its column.
+    const int32_t x0 = std::max(canvas.covMinX, 0), x1 = std::min(canvas.covMaxX, canvas.width - 1);
+    for (int32_t g = x0; g <= x1; g += kBlendColumns) {
+        int32_t minX = std::numeric_limits<int32_t>::max(), maxX = -1;
+        int32_t minY = std::numeric_limits<int32_t>::max(), maxY = -1;
+        for (int32_t c = g; c <= std::min(g + kBlendColumns - 1, x1); ++c) {
+            if (rows.first[size_t(c)] > rows.last[size_t(c)]) continue;
+            minX = std::min(minX, c);
+            maxX = c;
+            minY = std::min(minY, rows.first[size_t(c)]);
+            maxY = std::max(maxY, rows.last[size_t(c)]);
+        }
+        if (maxX < 0) continue;
+        canvas.covMinX = minX;
+        canvas.covMaxX = maxX;
+        canvas.covMinY = minY;
+        canvas.covMaxY = maxY;
+        blendCoverage(canvas, color, clipMinX, clipMinY, clipMaxX, clipMaxY);
+    }
+    canvas.covMinX = canvas.width;
+    canvas.covMinY = canvas.height;
+    canvas.covMaxX = -1;
+    canvas.covMaxY = -1;
+}
+
+}  // namespace qv
