@@ -18,9 +18,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A run folder with ../gal holding the model archives of the centres.
-fs::path modelFolder(const std::string& name, const std::vector<std::string>& centres) {
-    const fs::path dir = lumitest::scratch(name);
+// The scratch folder with ../gal holding the model archives of the centres.
+fs::path modelFolder(const qvtest::ScratchDir& scratch, const std::vector<std::string>& centres) {
+    const fs::path dir = scratch.path;
     fs::create_directories(dir / "gal");
     fs::create_directories(dir / "run");
     std::vector<std::string> words;
@@ -39,7 +39,8 @@ const char kNames[7][32] = {"qvLumi510velGLat",          "qvLumi511velGLatCount"
                             "qvLumi582galArmsSunRIMag5"};
 
 TEST(LumiRun, TwoCentresPrintProgressAndCountdown) {
-    const fs::path dir = modelFolder("two_centres", {"30", "60"});
+    const qvtest::ScratchDir scratch;
+    const fs::path dir = modelFolder(scratch, {"30", "60"});
     const qvtest::RunResult run = lumitest::runLumi(
         {"-qvLumiGalCrossingGLonCenter", "30", "-qvLumiGalCrossingGLonCenter", "60", "-qvLumiThreads", "2", "../gal"},
         dir / "run");
@@ -94,7 +95,8 @@ std::vector<std::vector<std::string>> csvRows(const std::string& text) {
 }
 
 TEST(LumiRun, CsvFilesFollowTheirLayout) {
-    const fs::path dir = modelFolder("csv", {"30"});
+    const qvtest::ScratchDir scratch;
+    const fs::path dir = modelFolder(scratch, {"30"});
     const qvtest::RunResult run =
         lumitest::runLumi({"-qvLumiGalCrossingGLonCenter", "30", "-qvLumi580CsvFrac", "0.5", "-qvLumi582Csv", "3",
                            "-qvLumiPlotRangeL", "580", "582", "../gal"},
@@ -167,7 +169,8 @@ TEST(LumiRun, CsvFilesFollowTheirLayout) {
 }
 
 TEST(LumiRun, PlotRangeAndRunFailures) {
-    const fs::path dir = modelFolder("failures", {"30"});
+    const qvtest::ScratchDir scratch;
+    const fs::path dir = modelFolder(scratch, {"30"});
     // Plot 511 alone still counts plot 510.
     qvtest::RunResult run = lumitest::runLumi(
         {"-qvLumiGalCrossingGLonCenter", "30", "-qvLumiPlotRangeL", "511", "511", "../gal"}, dir / "run");
@@ -229,7 +232,8 @@ TEST(LumiPlots, FileNamesAndVelocityAxis) {
 }
 
 TEST(LumiRun, DefaultsFileCentresComeFirst) {
-    const fs::path dir = modelFolder("defaults", {"30", "40"});
+    const qvtest::ScratchDir scratch;
+    const fs::path dir = modelFolder(scratch, {"30", "40"});
     std::ofstream(dir / "run" / "qvDefaults.txt") << "# centres\n-qvLumiGalCrossingGLonCenter 40\n"
                                                   << "-qvBrinThreads 2\n-qvTKObsName FileObs\n";
     const qvtest::RunResult run = lumitest::runLumi(
@@ -252,7 +256,8 @@ TEST(LumiRun, DefaultsFileCentresComeFirst) {
 namespace {
 
 TEST(LumiRun, OutputsNeverReplaceInputsAndUnopenableCsvStops) {
-    const fs::path dir = modelFolder("outputs", {"30"});
+    const qvtest::ScratchDir scratch;
+    const fs::path dir = modelFolder(scratch, {"30"});
     // A plot name that is a link to the archive read: refused, archive intact.
     const fs::path archive = dir / "gal" / "modelp030.0GLon.npz";
     const auto archiveBytes = lumitest::readText(archive);
