@@ -4,7 +4,6 @@
 
 #include "explorer_common/explorer_output.h"
 #include "explorer_common/velocity_image.h"
-#include "plot/ticks.h"
 #include "runtime/text.h"
 
 namespace qvbrin {

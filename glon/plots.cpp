@@ -5,7 +5,6 @@
 #include "explorer_common/explorer_containers.h"
 #include "explorer_common/explorer_output.h"
 #include "explorer_common/velocity_image.h"
-#include "plot/ticks.h"
 #include "runtime/ascii.h"
 #include "runtime/text.h"
 
