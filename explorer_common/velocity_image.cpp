@@ -1,5 +1,7 @@
 #include "explorer_common/velocity_image.h"
 
+#include "plot/ticks.h"
+
 namespace qv {
 
 ContourSet velocityImageGrid(const DoubleArray& values, const DoubleArray& velocityAxis, int64_t rows,
@@ -18,6 +20,21 @@ ContourSet velocityImageGrid(const DoubleArray& values, const DoubleArray& veloc
     set.z = values;
     set.asLines = 0;
     return set;
+}
+
+DoubleArray filledLevels(double smallest, double largest, int32_t maxIntervals) {
+    const DoubleArray all = maxNTicks(smallest, largest, maxIntervals, kFilledLevelSteps, 1);
+    size_t first = 0;
+    for (size_t k = 0; k < all.size(); ++k)
+        if (all[k] < smallest) first = k;
+    size_t end = all.size();
+    for (size_t k = 0; k < all.size(); ++k)
+        if (all[k] > largest) {
+            end = k + 1;
+            break;
+        }
+    if (end < first + 3) return all;
+    return DoubleArray(all.begin() + std::ptrdiff_t(first), all.begin() + std::ptrdiff_t(end));
 }
 
 void setLevelColorBar(Axes& axes, const DoubleArray& levels) {

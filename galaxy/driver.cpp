@@ -92,7 +92,8 @@ void printClosingReport(const Settings& settings, const RunState& run) {
                  (long long)settings.qvBrinPlotRangeL[0], (long long)settings.qvBrinPlotRangeL[1]);
     const double elapsed = qv::monotonicSeconds() - run.startSeconds;
     qv::printText(qv::commandClosingText(run.commandText, elapsed, kQvBrinRevisionText) + "\n");
-    qv::printText(String(qv::kExplorerClosingBanner) + "\n");
+    // The closing banner: five newlines, the two banner lines, five newlines.
+    qv::printText(String("\n") + qv::kExplorerClosingBanner + "\n");
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 
 #include "explorer_common/explorer_output.h"
 #include "explorer_common/velocity_image.h"
-#include "plot/ticks.h"
 #include "runtime/text.h"
 
 namespace qvbrin {
@@ -59,25 +58,12 @@ String velocityCountSumLabel(const GalDataSet& data, const char* separator) {
            qv::formatString("%lld", (long long)data.velGLonP180CountNonzero) + " of 361";
 }
 
-DoubleArray ticksInRange(double lo, double hi, int32_t n) {
-    const DoubleArray all = qv::maxNTicks(lo, hi, n + 1, qv::kBarTickSteps, 2);
-    if (all.empty()) return all;
-    size_t first = 0;
-    for (size_t k = 0; k < all.size(); ++k)
-        if (all[k] < lo) first = k;
-    size_t last = all.size() - 1;
-    for (size_t k = all.size(); k-- > 0;)
-        if (all[k] > hi) last = k;
-    if (last < first || last - first + 1 < 3) return all;
-    return DoubleArray(all.begin() + std::ptrdiff_t(first), all.begin() + std::ptrdiff_t(last) + 1);
-}
-
 qv::ContourSet newVelGLonImage(const GalDataSet& data) {
     qv::ContourSet set =
         qv::velocityImageGrid(data.velGLonP180, data.velocityAxis, data.fileFreqBinQty, kLonColumns, -180.0);
     double lo = 0.0, hi = 0.0;
     valueRange(data.velGLonP180, lo, hi);
-    set.levels = ticksInRange(lo, hi, 100);
+    set.levels = qv::filledLevels(lo, hi, 101);
     return set;
 }
 

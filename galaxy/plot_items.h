@@ -36,14 +36,9 @@ void addVerticalPath(qv::Axes& axes, double y);
 // separator + the count of longitudes with data + " of 361".
 String velocityCountSumLabel(const GalDataSet& data, const char* separator);
 
-// Nice values covering lo..hi with at most n + 1 intervals, from the last
-// value below lo through the first value above hi (all of them when that run
-// holds fewer than 3).
-DoubleArray ticksInRange(double lo, double hi, int32_t n);
-
 // The filled colour map of velGLonP180: 361 columns (longitude) by
-// fileFreqBinQty rows (velocity), levels from ticksInRange over the value
-// range with 100.
+// fileFreqBinQty rows (velocity), levels from filledLevels over the value
+// range with at most 101 intervals.
 qv::ContourSet newVelGLonImage(const GalDataSet& data);
 
 // Hands the finished figure to the writers, after making sure its file is

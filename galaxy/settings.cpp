@@ -59,7 +59,7 @@ const char* const kHelpLines[] = {
     "    -qvBrinPlotRangeL     0  500     (save only this range of qvBrin plots to file, to save time)",
     "    -qvBrinDispGrid          1       (turn on graphical display plot grids)",
     "",
-    "    -qvBrinThreads           4       (threads writing .png files, default = CPU cores - 1)",
+    "    -qvBrinThreads           4       (this version only: threads writing .png files, default = CPU cores - 1)",
     "",
     "    -qvDefaultsFile ../hillArray8.txt (additional file of qvTK arguments)",
     "",

@@ -111,7 +111,7 @@ void plotGalDecGLon(const Settings& settings, const GalDataSet& data, RunState& 
             if (set.z[k] > largest) largest = set.z[k];
         }
     }
-    set.levels = ticksInRange(smallest, largest, 20);
+    set.levels = qv::filledLevels(smallest, largest, 21);
     set.asLines = 0;
     set.lineWidth = 0.83;
     qv::setLevelColorBar(axes, set.levels);

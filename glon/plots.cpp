@@ -5,7 +5,6 @@
 #include "explorer_common/explorer_containers.h"
 #include "explorer_common/explorer_output.h"
 #include "explorer_common/velocity_image.h"
-#include "plot/ticks.h"
 #include "runtime/ascii.h"
 #include "runtime/text.h"
 
@@ -20,9 +19,6 @@ String signedNamePart(double value) {
     return qv::fileNamePart(
         qv::formatString(positive ? "P%05.1f" : "N%05.1f", qv::cleanNan(positive ? value : -value)));
 }
-
-// The ten nice steps of the 510 levels.
-constexpr double kLevelSteps[] = {1.0, 1.5, 2.0, 2.5, 3.0, 4.0, 5.0, 6.0, 8.0, 10.0};
 
 }  // namespace
 
@@ -64,20 +60,6 @@ void runningValueRange(const DoubleArray& values, double& smallest, double& larg
     }
 }
 
-DoubleArray velGLatLevels(double smallest, double largest) {
-    const DoubleArray all = qv::maxNTicks(smallest, largest, 101, kLevelSteps, 1);
-    size_t i0 = 0;
-    for (size_t k = 0; k < all.size(); ++k)
-        if (all[k] < smallest) i0 = k;
-    size_t i1 = all.size();
-    for (size_t k = 0; k < all.size(); ++k)
-        if (all[k] > largest) {
-            i1 = k + 1;
-            break;
-        }
-    if (i1 < i0 + 3) return all;
-    return DoubleArray(all.begin() + std::ptrdiff_t(i0), all.begin() + std::ptrdiff_t(i1));
-}
 
 void plotVelGLat(const Settings& settings, const GLonDataSet& data, RunState& run, qv::PlotContext& plots) {
     if (!plotGate(settings, data, run, 510)) return;
@@ -98,7 +80,7 @@ void plotVelGLat(const Settings& settings, const GLonDataSet& data, RunState& ru
     qv::Axes& axes = figure.axes;
     qv::ContourSet set =
         qv::velocityImageGrid(data.velGLatP90, data.velocityAxis, data.fileFreqBinQty, kLatColumns, -90.0);
-    set.levels = velGLatLevels(smallest, largest);
+    set.levels = qv::filledLevels(smallest, largest, 101);
     const DoubleArray levels = set.levels;
     qv::addContourSet(axes, std::move(set));
 

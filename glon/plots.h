@@ -43,11 +43,6 @@ void saveLumiFigure(qv::PlotContext& plots, qv::Figure figure, const RunState& r
 // the place and the next value replaces it again.
 void runningValueRange(const DoubleArray& values, double& smallest, double& largest);
 
-// The filled levels of plot 510: nice levels over smallest..largest (at most
-// 101 intervals), cut to the run from the last level below smallest through
-// the first above largest unless that run holds fewer than 3.
-DoubleArray velGLatLevels(double smallest, double largest);
-
 // Plot 510: filled contour map of velGLatP90 over latitude and velocity.
 void plotVelGLat(const Settings& settings, const GLonDataSet& data, RunState& run, qv::PlotContext& plots);
 // Plot 511: spectra counts by latitude.

@@ -149,18 +149,21 @@ TEST(GalCrossings, LongitudeCrossingDoesNotWrapAndBoxBoundsAreIncluded) {
     const qv::SpectraMatrix table = tableOf({{1.5, 42.0, 0.5, 179.0},
                                              {0.5, 38.0, -0.5, -179.8},
                                              {1.6, 40.0, 89.9, 180.0},
-                                             {1.0, 42.1, -90.0, 178.4}});
-    const qv::SpectraMatrix spectra = matrixOf(4, 2, {1, 2, 3, 4, 5, 6, 7, 8});
-    const CrossingSums lon = sumLongitudeCrossing(spectra, table, 4, 2, 179.5, 1.0);
-    EXPECT_EQ(lon.countSum, 2);  // -179.8 lies 359.3 degrees away
+                                             {1.0, 42.1, -90.0, 178.4},
+                                             {3.0, 50.0, 10.3, 178.5}});  // exactly the half-width away
+    const qv::SpectraMatrix spectra = matrixOf(5, 2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    const CrossingSums lon = sumLongitudeCrossing(spectra, table, 5, 2, 179.5, 1.0);
+    EXPECT_EQ(lon.countSum, 3);  // -179.8 lies 359.3 degrees away
     EXPECT_EQ(lon.counts[90], 1);
     EXPECT_EQ(lon.counts[179], 1);
+    EXPECT_EQ(lon.counts[100], 1);
     EXPECT_TRUE(lon.decCounts.empty());
     EXPECT_EQ(pipelinetest::rowValues(lon.grid, 179), (Values{6, 5}));
+    EXPECT_EQ(pipelinetest::rowValues(lon.grid, 100), (Values{10, 9}));
 
     // Box 1.0 h +- 0.5, 40 deg +- 2: the first two samples lie on its bounds.
     const Values box{1.0, 40.0, 0.5, 2.0};
-    const CrossingSums inBox = sumRaDecBox(spectra, table, 4, 2, box);
+    const CrossingSums inBox = sumRaDecBox(spectra, table, 5, 2, box);
     EXPECT_EQ(inBox.countSum, 2);
     EXPECT_EQ(inBox.counts[0], 2);
     EXPECT_EQ(pipelinetest::rowValues(inBox.grid, 0), (Values{6, 4}));

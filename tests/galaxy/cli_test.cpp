@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "explorer_common/explorer_options.h"
 #include "galaxy/settings.h"
 #include "galaxy/velocity_counts.h"
 #include "runtime/text.h"
@@ -216,6 +217,10 @@ TEST(QvBrinRun, PlotRangeGatesThePlotsAndTheirFilesWithTheCountdown) {
         for (const std::string& name : c.notMade) EXPECT_FALSE(std::filesystem::exists(dir / name)) << name;
         EXPECT_NE(run.out.find("\n qvBrinPlotRangeL = ["), std::string::npos);  // the closing report
         EXPECT_NE(run.out.find(" took "), std::string::npos);
+        // The revision line, an empty line, then the banner after five newlines.
+        EXPECT_TRUE(endsWith(run.out, std::string(" programRevision = ") + qvbrin::kQvBrinRevisionText + "\n\n\n" +
+                                          qv::kExplorerClosingBanner + "\n"))
+            << run.out;
     }
 }
 

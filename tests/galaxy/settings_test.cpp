@@ -134,6 +134,8 @@ TEST(QvBrinSettings, HelpHasItsFiftySixLinesThenRevisionBannerAndRule) {
     EXPECT_EQ(std::string(lines[2]), std::string(94, '#'));
     EXPECT_EQ(std::string(lines[6]), "  Linux:     ./qvBrin    [optional arguments] radioDataFileDirectories");
     EXPECT_EQ(std::string(lines[29]), "EXAMPLES:");
+    EXPECT_EQ(std::string(lines[48]), "    -qvBrinThreads           4       (this version only: threads writing .png files, "
+                                      "default = CPU cores - 1)");
     EXPECT_EQ(std::string(lines[52]), "    -qXXXXXXXXXXXXXXvIgonoreThisWholeOneWord");
     for (size_t k : {0u, 1u, 3u, 7u, 12u, 21u, 23u, 28u, 30u, 32u, 34u, 37u, 42u, 44u, 47u, 49u, 51u, 54u, 55u})
         EXPECT_EQ(std::string(lines[k]), "") << "line " << k + 1;

@@ -28,7 +28,8 @@ TEST(LumiKinematicDistance, AgreesWithThePythonOracle) {
     qv::DoubleArray velocities;
     for (int k = -300; k <= 300; ++k) velocities.push_back(k * 0.97);
     velocities.push_back(0.0);
-    const auto dir = lumitest::scratch("kinematic_oracle");
+    const qvtest::ScratchDir scratch;
+    const std::filesystem::path dir = scratch.path;
     const std::string path = (dir / "distances.txt").string();
     FILE* file = std::fopen(path.c_str(), "w");
     ASSERT_NE(file, nullptr);
@@ -79,7 +80,8 @@ qvlumi::GLonDataSet ringDataSet(double gLon) {
     options.profile = qvgalgen::LineProfile::Box;
     options.widthKmS = 2.0;
     options.peak = 200.0;
-    const auto dir = lumitest::scratch("ring");
+    const qvtest::ScratchDir scratch;
+    const std::filesystem::path dir = scratch.path;
     lumitest::writeArchive(dir / "ringGLon.npz", qvgalgen::glonArchiveMembers(options, gLon));
     qvlumi::Settings settings;
     qvlumi::RunState run;

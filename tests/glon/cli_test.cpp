@@ -18,9 +18,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A run folder with ../gal holding the model archives of the centres.
-fs::path modelFolder(const std::string& name, const std::vector<std::string>& centres) {
-    const fs::path dir = lumitest::scratch(name);
+// The scratch folder with ../gal holding the model archives of the centres.
+fs::path modelFolder(const qvtest::ScratchDir& scratch, const std::vector<std::string>& centres) {
+    const fs::path dir = scratch.path;
     fs::create_directories(dir / "gal");
     fs::create_directories(dir / "run");
     std::vector<std::string> words;
@@ -39,7 +39,8 @@ const char kNames[7][32] = {"qvLumi510velGLat",          "qvLumi511velGLatCount"
                             "qvLumi582galArmsSunRIMag5"};
 
 TEST(LumiRun, TwoCentresPrintProgressAndCountdown) {
-    const fs::path dir = modelFolder("two_centres", {"30", "60"});
+    const qvtest::ScratchDir scratch;
+    const fs::path dir = modelFolder(scratch, {"30", "60"});
     const qvtest::RunResult run = lumitest::runLumi(
         {"-qvLumiGalCrossingGLonCenter", "30", "-qvLumiGalCrossingGLonCenter", "60", "-qvLumiThreads", "2", "../gal"},
         dir / "run");
@@ -94,12 +95,8 @@ std::vector<std::vector<std::string>> csvRows(const std::string& text) {
 }
 
 TEST(LumiRun, CsvFilesFollowTheirLayout) {
-    const fs::path dir = modelFolder("csv", {"30"});
-    const qvtest::RunResult run =
-        lumitest::runLumi({"-qvLumiGalCrossingGLonCenter", "30", "-qvLumi580CsvFrac", "0.5", "-qvLumi582Csv", "3",
-                           "-qvLumiPlotRangeL", "580", "582", "../gal"},
-                          dir / "run");
-    ASSERT_EQ(run.exitCode, 0) << run.out;
+    const qvtest::ScratchDir scratch;
+    const fs::path dir = modelFolder(scratch, {"30"});
 
     // The same map in process, for the cells that pass.
     qvlumi::Settings settings;
@@ -115,36 +112,48 @@ TEST(LumiRun, CsvFilesFollowTheirLayout) {
     double vMin = INFINITY, vMax = -INFINITY;
     for (double v : zi580)
         if (!std::isnan(v)) vMin = std::min(vMin, v), vMax = std::max(vMax, v);
-    const double threshold = vMin + 0.5 * (vMax - vMin);
-    EXPECT_NE(run.out.find("================== qvLumi580CsvFrac = 0.5      qvLumi580Csv = -9999.0\n"
-                           "================== np.nanmax(zi) = " + qv::formatFloatRepr(vMax) + "\n"),
-              std::string::npos)
-        << run.out;
-    EXPECT_NE(run.out.find("qvLumi580Csv = " + qv::formatFloatRepr(threshold) + "\n"), std::string::npos);
+    // Fraction 0 puts the threshold on the smallest cell, whose row is written.
+    const struct {
+        const char* word;
+        double frac;
+    } fracs[] = {{"0.5", 0.5}, {"0", 0.0}};
+    for (const auto& f : fracs) {
+        const qvtest::RunResult run = lumitest::runLumi({"-qvLumiGalCrossingGLonCenter", "30", "-qvLumi580CsvFrac", f.word, "-qvLumi582Csv",
+                                                         "3", "-qvLumiPlotRangeL", "580", "582", "../gal"},
+                                                        dir / "run");
+        ASSERT_EQ(run.exitCode, 0) << run.out;
+        const double threshold = vMin + f.frac * (vMax - vMin);
+        EXPECT_NE(run.out.find("================== qvLumi580CsvFrac = " + qv::formatFloatRepr(f.frac) +
+                               "      qvLumi580Csv = -9999.0\n"
+                               "================== np.nanmax(zi) = " + qv::formatFloatRepr(vMax) + "\n"),
+                  std::string::npos)
+            << run.out;
+        EXPECT_NE(run.out.find("qvLumi580Csv = " + qv::formatFloatRepr(threshold) + "\n"), std::string::npos);
 
-    const auto rows580 = csvRows(lumitest::readText(dir / "run" / "qvLumi580galArmsSunIP030.0P005.0.csv"));
-    int64_t passing = 0;
-    for (double v : zi580)
-        if (!std::isnan(v) && v >= threshold) ++passing;
-    ASSERT_EQ(int64_t(rows580.size()), passing + 2);
-    const std::string e200 = "2.000000000000000000e+02", e0 = "0.000000000000000000e+00";
-    EXPECT_EQ(rows580[0], (std::vector<std::string>{e200, e200, e200, e0}));
-    EXPECT_EQ(rows580[1], (std::vector<std::string>{"-" + e200, "-" + e200, "-" + e200, e0}));
-    const double tanL = std::tan(30.0 * 3.141592653589793 / 180.0);
-    double lo = 2.0, hi = -1.0;
-    for (size_t k = 2; k < rows580.size(); ++k) {
-        ASSERT_EQ(rows580[k].size(), 4u);
-        const double x = std::atof(rows580[k][0].c_str()), y = std::atof(rows580[k][1].c_str());
-        const double z = std::atof(rows580[k][2].c_str()), w = std::atof(rows580[k][3].c_str());
-        if (std::fabs(y) > 1e-9) {
-            EXPECT_NEAR(x / y, -tanL, 1e-9);
+        const auto rows580 = csvRows(lumitest::readText(dir / "run" / "qvLumi580galArmsSunIP030.0P005.0.csv"));
+        int64_t passing = 0;
+        for (double v : zi580)
+            if (!std::isnan(v) && v >= threshold) ++passing;
+        ASSERT_EQ(int64_t(rows580.size()), passing + 2) << f.word;
+        const std::string e200 = "2.000000000000000000e+02", e0 = "0.000000000000000000e+00";
+        EXPECT_EQ(rows580[0], (std::vector<std::string>{e200, e200, e200, e0}));
+        EXPECT_EQ(rows580[1], (std::vector<std::string>{"-" + e200, "-" + e200, "-" + e200, e0}));
+        const double tanL = std::tan(30.0 * 3.141592653589793 / 180.0);
+        double lo = 2.0, hi = -1.0;
+        for (size_t k = 2; k < rows580.size(); ++k) {
+            ASSERT_EQ(rows580[k].size(), 4u);
+            const double x = std::atof(rows580[k][0].c_str()), y = std::atof(rows580[k][1].c_str());
+            const double z = std::atof(rows580[k][2].c_str()), w = std::atof(rows580[k][3].c_str());
+            if (std::fabs(y) > 1e-9) {
+                EXPECT_NEAR(x / y, -tanL, 1e-9);
+            }
+            EXPECT_EQ(z, std::round(z));
+            EXPECT_LE(std::fabs(z), 200.0);
+            lo = std::min(lo, w), hi = std::max(hi, w);
         }
-        EXPECT_EQ(z, std::round(z));
-        EXPECT_LE(std::fabs(z), 200.0);
-        lo = std::min(lo, w), hi = std::max(hi, w);
+        EXPECT_DOUBLE_EQ(lo, 0.0) << f.word;
+        EXPECT_DOUBLE_EQ(hi, 1.0) << f.word;
     }
-    EXPECT_DOUBLE_EQ(lo, 0.0);
-    EXPECT_DOUBLE_EQ(hi, 1.0);
 
     const auto rows582 = csvRows(lumitest::readText(dir / "run" / "qvLumi582galArmsSunRIMag5P030.0P005.0.csv"));
     int64_t passing582 = 0, maxRow = -1, maxCol = -1;
@@ -167,7 +176,8 @@ TEST(LumiRun, CsvFilesFollowTheirLayout) {
 }
 
 TEST(LumiRun, PlotRangeAndRunFailures) {
-    const fs::path dir = modelFolder("failures", {"30"});
+    const qvtest::ScratchDir scratch;
+    const fs::path dir = modelFolder(scratch, {"30"});
     // Plot 511 alone still counts plot 510.
     qvtest::RunResult run = lumitest::runLumi(
         {"-qvLumiGalCrossingGLonCenter", "30", "-qvLumiPlotRangeL", "511", "511", "../gal"}, dir / "run");
@@ -230,7 +240,8 @@ TEST(LumiPlots, FileNamesAndVelocityAxis) {
 }
 
 TEST(LumiRun, DefaultsFileCentresComeFirst) {
-    const fs::path dir = modelFolder("defaults", {"30", "40"});
+    const qvtest::ScratchDir scratch;
+    const fs::path dir = modelFolder(scratch, {"30", "40"});
     std::ofstream(dir / "run" / "qvDefaults.txt") << "# centres\n-qvLumiGalCrossingGLonCenter 40\n"
                                                   << "-qvBrinThreads 2\n-qvTKObsName FileObs\n";
     const qvtest::RunResult run = lumitest::runLumi(
@@ -253,7 +264,8 @@ TEST(LumiRun, DefaultsFileCentresComeFirst) {
 namespace {
 
 TEST(LumiRun, OutputsNeverReplaceInputsAndUnopenableCsvStops) {
-    const fs::path dir = modelFolder("outputs", {"30"});
+    const qvtest::ScratchDir scratch;
+    const fs::path dir = modelFolder(scratch, {"30"});
     // A plot name that is a link to the archive read: refused, archive intact.
     const fs::path archive = dir / "gal" / "modelp030.0GLon.npz";
     const auto archiveBytes = lumitest::readText(archive);

@@ -1,6 +1,7 @@
 // Archives and runs shared by the longitude explorer's tests: GLon-layout
 // archives built member by member (so a test can leave one out or change a
-// shape), and qvLumi run in a scratch folder.
+// shape), and qvLumi run in a scratch folder (a qvtest::ScratchDir of its
+// own, so that test runs of several builds at once never share one).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -54,14 +55,6 @@ inline void dropMember(std::vector<qv::NpzMember>& members, const std::string& n
 inline void writeArchive(const std::filesystem::path& path, const std::vector<qv::NpzMember>& members) {
     std::filesystem::create_directories(path.parent_path());
     ASSERT_TRUE(qv::writeNpzArchive(path.string(), members)) << path;
-}
-
-// A fresh scratch folder for one test.
-inline std::filesystem::path scratch(const std::string& name) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("qv_lumi_" + name);
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
 }
 
 inline qvtest::RunResult runLumi(const std::vector<std::string>& words, const std::filesystem::path& dir) {

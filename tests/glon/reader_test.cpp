@@ -44,7 +44,8 @@ qvlumi::GLonDataSet readFolder(const std::filesystem::path& dir, double centre, 
 }
 
 TEST(LumiReader, UsesArchivesInTheWindowAndAveragesByLatitude) {
-    const auto dir = lumitest::scratch("reader_window");
+    const qvtest::ScratchDir scratch;
+    const std::filesystem::path dir = scratch.path;
     // Used: the two window ends (one without a half-width member) and a NaN
     // centre. Skipped: 0.001 outside, with arrays that would be fatal inside.
     writeArchive(dir / "a25GLon.npz", glonMembers(4, 25.0, 0.5, {{0, 2}, {10, 3}}, 2.0, "FirstObs"));
@@ -74,7 +75,8 @@ TEST(LumiReader, UsesArchivesInTheWindowAndAveragesByLatitude) {
 }
 
 TEST(LumiReader, ReportsPossibleRangeAndFractionalCounts) {
-    const auto dir = lumitest::scratch("reader_report");
+    const qvtest::ScratchDir scratch;
+    const std::filesystem::path dir = scratch.path;
     writeArchive(dir / "aGLon.npz", glonMembers(3, 10.0, 0.5, {{0, 2.75}}));
     writeArchive(dir / "bGLon.npz", glonMembers(3, 12.0, -1.0, {{0, 1.5}}));
     const qvtest::ChildRun run = qvtest::runInChild([&] { readFolder(dir, 10.0); });
@@ -90,7 +92,8 @@ TEST(LumiReader, ReportsPossibleRangeAndFractionalCounts) {
 }
 
 TEST(LumiReader, FatalTexts) {
-    const auto dir = lumitest::scratch("reader_fatal");
+    const qvtest::ScratchDir scratch;
+    const std::filesystem::path dir = scratch.path;
     struct Case {
         std::string name;
         std::vector<qv::NpzMember> first, second;  // second empty: one archive only
