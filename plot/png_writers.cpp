@@ -38,28 +38,31 @@ int64_t canvasHeldBytes(const Canvas& canvas) {
 // Bytes of the canvas a figure of that size is drawn on (float RGB and coverage).
 int64_t canvasBytesForSize(int64_t width, int64_t height) { return width * height * int64_t(4 * sizeof(float)); }
 
-// Puts a writer's canvas back among the spares, counted at its real size.
-void takeCanvasBack(PngWriterPool& pool, PngWriter& writer) {
-    if (writer.render == nullptr || writer.render->canvas == nullptr) return;
-    pool.canvasBytes += canvasHeldBytes(*writer.render->canvas) - writer.canvasBytes;
+// Takes the canvas a running writer offers; null when it offers none (still
+// drawing, taken before, or freed by the writer).
+std::unique_ptr<Canvas> takeOfferedCanvas(PngWriter& writer) {
+    if (writer.render == nullptr) return nullptr;
+    int32_t offered = kCanvasOffered;
+    if (!writer.render->canvasState.compare_exchange_strong(offered, kCanvasTaken, std::memory_order_acquire))
+        return nullptr;
     writer.canvasBytes = 0;
-    pool.spareCanvases.push_back(std::move(writer.render->canvas));
+    return std::move(writer.render->canvas);
 }
 
-// The canvases of the drawings trimmed so far, back among the spares.
-void collectTrimmedCanvases(PngWriterPool& pool) {
-    for (PngWriter& writer : pool.running)
-        if (writer.render != nullptr && writer.render->canvas != nullptr &&
-            writer.render->trimmed.load(std::memory_order_acquire))
-            takeCanvasBack(pool, writer);
+// Keeps a canvas for the next figure.
+void keepSpareCanvas(PngWriterPool& pool, std::unique_ptr<Canvas> canvas) {
+    if (canvas == nullptr) return;
+    pool.canvasBytes += canvasHeldBytes(*canvas);
+    pool.spareCanvases.push_back(std::move(canvas));
 }
 
 void joinOldest(PngWriterPool& pool, bool report) {
     if (pool.running.empty()) return;
     PngWriter writer = std::move(pool.running.front());
     pool.running.erase(pool.running.begin());
+    // A canvas still offered is taken before the writer can free it.
+    keepSpareCanvas(pool, takeOfferedCanvas(writer));
     joinThread(writer.thread);
-    takeCanvasBack(pool, writer);
     writer.render.reset();
     finishJob(pool, std::move(writer.job), report);
 }
@@ -75,9 +78,16 @@ void* renderAndWritePngThread(void* arg) {
         drawFigure(*render.canvas, render.figure, render.placement);
     trimCanvasToJob(*render.canvas, *render.job);
     render.figure = Figure{};
-    render.pictureBytes.store(int64_t(render.job->rgb.size()), std::memory_order_relaxed);
-    render.trimmed.store(true, std::memory_order_release);
+    render.pictureBytes = int64_t(render.job->rgb.size());
+    render.canvasWidth = render.canvas->width;
+    render.canvasHeight = render.canvas->height;
+    render.canvasState.store(kCanvasOffered, std::memory_order_release);
+    render.canvasState.notify_all();
     writePng(*render.job);
+    // Nobody took the canvas while the picture was written: it is freed.
+    int32_t offered = kCanvasOffered;
+    if (render.canvasState.compare_exchange_strong(offered, kCanvasFreed, std::memory_order_acq_rel))
+        render.canvas.reset();
     // The trim's and the encoder's buffers were freed into this thread's own
     // heap; left there they would add to the peak of the stages that follow.
     releaseFreedMemory();
@@ -333,64 +343,66 @@ int64_t pngPoolBytesHeld(const PngWriterPool& pool) {
     int64_t bytes = pool.canvasBytes;
     for (const PngWriter& writer : pool.running) {
         if (writer.render == nullptr) continue;
-        bytes += writer.render->trimmed.load(std::memory_order_acquire)
-                     ? writer.render->pictureBytes.load(std::memory_order_relaxed)
-                     : writer.figureBytes;
+        const int32_t state = writer.render->canvasState.load(std::memory_order_acquire);
+        if (state == kCanvasDrawing) bytes += writer.figureBytes + writer.canvasBytes;
+        if (state == kCanvasOffered) bytes += writer.render->pictureBytes + writer.canvasBytes;
+        if (state >= kCanvasTaken) bytes += writer.render->pictureBytes;  // its canvas is counted elsewhere or gone
     }
     return bytes;
 }
 
 namespace {
 
-// The spare canvas for a canvas of width x height: one of that size (whitened
-// by its painted tiles alone), else the largest (refilled in place); -1 when
-// there is none.
-int64_t chooseSpareCanvas(const PngWriterPool& pool, int32_t width, int32_t height) {
-    int64_t best = -1;
-    for (size_t i = 0; i < pool.spareCanvases.size(); ++i) {
-        const Canvas& c = *pool.spareCanvases[i];
-        if (c.width == width && c.height == height) return int64_t(i);
-        if (best < 0 || canvasHeldBytes(c) > canvasHeldBytes(*pool.spareCanvases[size_t(best)])) best = int64_t(i);
-    }
-    return best;
-}
-
-// A canvas for a figure of dataBytes drawn on width x height pixels, taken
-// from the spares or made; joins the oldest writers while the pool would hold
-// more than its byteBudget, and with none running drops spare canvases.
-// countedBytes is what the pool counts for the canvas while it is lent.
+// A canvas for a figure of dataBytes drawn on width x height pixels: a spare
+// one, else one a running writer offers (of that size first), else a new one
+// within the budget; over the budget it waits for the oldest drawing to offer
+// its canvas, or joins the oldest writer. With nothing running a new canvas
+// is made whatever its size. countedBytes is what the pool counts for the
+// canvas while it is lent.
 std::unique_ptr<Canvas> lendCanvas(PngWriterPool& pool, int32_t width, int32_t height, int64_t dataBytes,
                                    int64_t& countedBytes) {
     const int64_t needed = canvasBytesForSize(width, height);
-    int64_t pick = -1;
-    for (;;) {
-        collectTrimmedCanvases(pool);
-        pick = chooseSpareCanvas(pool, width, height);
-        const int64_t own = pick >= 0 ? canvasHeldBytes(*pool.spareCanvases[size_t(pick)]) : 0;
-        const int64_t added = dataBytes + std::max<int64_t>(needed - own, 0);
-        if (pngPoolBytesHeld(pool) + added <= pool.byteBudget) break;
-        if (!pool.running.empty()) {
-            joinOldest(pool, true);
-            continue;
-        }
-        // Nothing runs: the spares other than the one picked go while over the budget.
-        if (pool.spareCanvases.size() <= 1) break;
-        const size_t drop = pick == int64_t(pool.spareCanvases.size()) - 1 ? 0 : pool.spareCanvases.size() - 1;
-        pool.canvasBytes -= canvasHeldBytes(*pool.spareCanvases[drop]);
-        pool.spareCanvases.erase(pool.spareCanvases.begin() + int64_t(drop));
-    }
     std::unique_ptr<Canvas> canvas;
-    if (pick >= 0) {
-        canvas = std::move(pool.spareCanvases[size_t(pick)]);
-        pool.spareCanvases.erase(pool.spareCanvases.begin() + pick);
-        const int64_t own = canvasHeldBytes(*canvas);
-        countedBytes = std::max(own, needed);
-        pool.canvasBytes += countedBytes - own;
-    } else {
-        canvas = std::make_unique<Canvas>();
-        countedBytes = needed;
-        pool.canvasBytes += needed;
+    for (;;) {
+        const int64_t held = pngPoolBytesHeld(pool);
+        // Reusing a canvas adds only the figure's data.
+        const bool reuse = pool.running.empty() || held + dataBytes <= pool.byteBudget;
+        if (reuse && !pool.spareCanvases.empty()) {
+            canvas = std::move(pool.spareCanvases.back());
+            pool.spareCanvases.pop_back();
+            pool.canvasBytes -= canvasHeldBytes(*canvas);
+            break;
+        }
+        // An offered canvas of the same size first, else any offered one.
+        for (int pass = 0; reuse && pass < 2 && canvas == nullptr; ++pass)
+            for (PngWriter& writer : pool.running) {
+                if (writer.render == nullptr ||
+                    writer.render->canvasState.load(std::memory_order_acquire) != kCanvasOffered)
+                    continue;
+                if (pass == 0 && (writer.render->canvasWidth != width || writer.render->canvasHeight != height))
+                    continue;
+                canvas = takeOfferedCanvas(writer);
+                if (canvas != nullptr) break;
+            }
+        if (canvas != nullptr) break;
+        if (pool.running.empty() || held + dataBytes + needed <= pool.byteBudget) {
+            canvas = std::make_unique<Canvas>();
+            break;
+        }
+        // Over the budget: wait for the oldest drawing still going, else join.
+        PngWriter* drawing = nullptr;
+        for (PngWriter& writer : pool.running)
+            if (writer.render != nullptr &&
+                writer.render->canvasState.load(std::memory_order_acquire) == kCanvasDrawing) {
+                drawing = &writer;
+                break;
+            }
+        if (drawing != nullptr)
+            drawing->render->canvasState.wait(kCanvasDrawing, std::memory_order_acquire);
+        else
+            joinOldest(pool, true);
     }
+    countedBytes = std::max(canvasHeldBytes(*canvas), needed);
     return canvas;
 }
 
@@ -423,8 +435,6 @@ bool queueFigureRender(PngWriterPool& pool, Figure& figure, TitlePlacement place
     } else {
         // No thread: the picture is drawn and written here and checked at once.
         renderAndWritePngThread(render.get());
-        writer.render = std::move(render);
-        takeCanvasBack(pool, writer);
         finishJob(pool, std::move(job), true);
     }
     return true;

@@ -3,8 +3,8 @@
 // hands it to a writer thread of its own; at most pool.limit writers run at
 // once, and they are joined strictly oldest first. Only the main thread calls
 // these routines and touches the pool; a writer touches only its own job and
-// render record, and hands its canvas back through the record's `trimmed`
-// flag, so no lock is needed.
+// render record, and offers its canvas through the record's canvasState, so
+// no lock is needed.
 #pragma once
 
 #include <atomic>
@@ -36,26 +36,35 @@ struct PngWriter {
     // encoding it (queueFigureRender); null when the main thread drew it.
     std::unique_ptr<struct FigureRender> render;
     int64_t figureBytes = 0;  // the figure's data, counted against the pool's budget until the trim
-    int64_t canvasBytes = 0;  // what the pool counts for the canvas lent to this writer until it is back
+    int64_t canvasBytes = 0;  // what the pool counts for the canvas lent to this writer while it holds it
     ThreadHandle thread;
 };
 
 // A figure drawn by a routine of its own (not drawFigure).
 using FigureDrawer = void (*)(Canvas& canvas, const Figure& figure);
 
+// Where the canvas of a drawing writer is: being drawn on and trimmed,
+// offered for the next figure (the writer encodes meanwhile), taken by the
+// main thread, or freed by the writer when nobody took it before its picture
+// was written (so a finished drawing holds no canvas through the stages that
+// draw nothing). Only the main thread moves Offered to Taken and only the
+// writer Offered to Freed, each by one compare-and-swap.
+enum CanvasState : int32_t { kCanvasDrawing = 0, kCanvasOffered = 1, kCanvasTaken = 2, kCanvasFreed = 3 };
+
 // What a drawing writer owns while it runs: the figure, where its title goes,
 // the canvas the pool lent it and the job it trims the canvas into. Once the
 // drawing is trimmed the writer frees the figure's data, stores the picture's
-// size and sets `trimmed`; from then on it touches neither the canvas nor the
-// figure, and the main thread may take the canvas back for the next figure.
+// size and the canvas's size, and offers the canvas; from then on it touches
+// the figure no more and the canvas only to free it after winning the swap.
 struct FigureRender {
     Figure figure;
     TitlePlacement placement = TitlePlacement::AboveBox;
     FigureDrawer drawer = nullptr;  // null: drawFigure with placement
     std::unique_ptr<Canvas> canvas;
     PngJob* job = nullptr;
-    std::atomic<int64_t> pictureBytes{0};
-    std::atomic<bool> trimmed{false};
+    int64_t pictureBytes = 0;                      // written before the offer
+    int32_t canvasWidth = 0, canvasHeight = 0;     // likewise
+    std::atomic<int32_t> canvasState{kCanvasDrawing};
 };
 
 // Most bytes the drawing writers and their canvases hold at once (560 MB:
@@ -83,11 +92,11 @@ struct PngWriterPool {
     std::vector<PngWriter> running;  // oldest first
     int32_t limit = 0;               // most writers at once; 0 = decided from the processors on the next picture
     std::function<void(const String& fileName)> onFailure;
-    // Canvases of finished drawings, whitened by their next drawing, so a new
-    // figure is seldom drawn on freshly mapped memory; bounded through
-    // byteBudget and freed by joinAllPngWriters.
+    // Canvases taken from writers being joined, for the next figure (a new
+    // figure takes an offered canvas first, so it is seldom drawn on freshly
+    // mapped memory); freed by joinAllPngWriters.
     std::vector<std::unique_ptr<Canvas>> spareCanvases;
-    int64_t canvasBytes = 0;  // every canvas of the pool, spare or lent
+    int64_t canvasBytes = 0;  // the spare canvases
     int64_t byteBudget = kFigureBytesInFlight;  // most bytes counted by pngPoolBytesHeld before a join
 
     PngWriterPool() = default;
@@ -107,11 +116,12 @@ struct PngWriterPool {
 void queuePngWrite(PngWriterPool& pool, const Canvas& canvas, const String& fileName);
 
 // Like drawFigure + queuePngWrite, with the drawing too done by the writer
-// thread on a canvas lent by the pool (a spare one of the same size first),
+// thread on a canvas lent by the pool (a spare one, else one a running writer
+// offers, one of the same size first; new only within the budget),
 // so the main thread goes on building the next figure: the file and its
 // bytes, the joins and the failure reports are those of the main thread
-// drawing it. Writers are joined, oldest first, while the pool would hold more
-// than its byteBudget. Figures that borrow data (a background picture or
+// drawing it. While the pool would hold more than its byteBudget it waits for
+// the oldest drawing to offer its canvas, or joins the oldest writer. Figures that borrow data (a background picture or
 // a drawing hook) are not taken: false, and the caller draws them.
 bool queueFigureRender(PngWriterPool& pool, Figure& figure, TitlePlacement placement,
                        FigureDrawer drawer = nullptr);

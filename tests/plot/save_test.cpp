@@ -159,9 +159,9 @@ TEST(PlotSave, WriterThreadsDrawTheSameBytesAsTheMainThread) {
     }
 }
 
-// Canvases lent to drawing writers come back to the pool and are reused; the
-// pool never holds more canvases than its budget admits (one when a single
-// canvas is over it), and joinAllPngWriters frees them. The pictures stay
+// Canvases of drawing writers are reused by the next figures; the pool never
+// holds more canvases than its budget admits (one when a single canvas is
+// over it), and joinAllPngWriters frees the spare ones. The pictures stay
 // those of the main thread.
 TEST(PlotSave, WriterCanvasesStayWithinTheBudget) {
     const int64_t canvasBytes = int64_t(1920 + 2 * kFigureOriginX) * (1440 + 2 * kFigureOriginY) * 16;
@@ -186,7 +186,8 @@ TEST(PlotSave, WriterCanvasesStayWithinTheBudget) {
             }
             const PngWriterPool& pool = onWriters.writers;
             size_t canvases = pool.spareCanvases.size();
-            for (const PngWriter& w : pool.running) canvases += w.render != nullptr && w.render->canvas != nullptr;
+            for (const PngWriter& w : pool.running)
+                canvases += w.render != nullptr && w.render->canvasState.load() <= kCanvasOffered;
             EXPECT_LE(canvases, c.mostCanvases) << name;
             if (canvases > 1) {
                 EXPECT_LE(pngPoolBytesHeld(pool), c.budget) << name;
