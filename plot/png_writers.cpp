@@ -1,7 +1,9 @@
 #include "plot/png_writers.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -67,6 +69,9 @@ void joinOldest(PngWriterPool& pool, bool report) {
     finishJob(pool, std::move(writer.job), report);
 }
 
+// Milliseconds a writer keeps its canvas offered after writing its picture.
+constexpr int32_t kCanvasOfferMs = 100;
+
 // What a drawing writer thread runs: the figure on its canvas, the trim, the
 // figure's data freed and the canvas handed back (so a finished drawing holds
 // only its picture), then the encoder.
@@ -84,7 +89,11 @@ void* renderAndWritePngThread(void* arg) {
     render.canvasState.store(kCanvasOffered, std::memory_order_release);
     render.canvasState.notify_all();
     writePng(*render.job);
-    // Nobody took the canvas while the picture was written: it is freed.
+    // The canvas stays offered a little longer, for the next figure of a
+    // burst; nobody took it by then: it is freed.
+    for (int32_t ms = 0; ms < kCanvasOfferMs && render.canvasState.load(std::memory_order_acquire) == kCanvasOffered;
+         ++ms)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     int32_t offered = kCanvasOffered;
     if (render.canvasState.compare_exchange_strong(offered, kCanvasFreed, std::memory_order_acq_rel))
         render.canvas.reset();
