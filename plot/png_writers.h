@@ -45,9 +45,9 @@ using FigureDrawer = void (*)(Canvas& canvas, const Figure& figure);
 
 // Where the canvas of a drawing writer is: being drawn on and trimmed,
 // offered for the next figure (the writer encodes meanwhile), taken by the
-// main thread, or freed by the writer when nobody took it before its picture
-// was written (so a finished drawing holds no canvas through the stages that
-// draw nothing). Only the main thread moves Offered to Taken and only the
+// main thread, or freed by the writer when nobody took it within 100 ms of
+// its picture being written (so a finished drawing holds no canvas through
+// the stages that draw nothing). Only the main thread moves Offered to Taken and only the
 // writer Offered to Freed, each by one compare-and-swap.
 enum CanvasState : int32_t { kCanvasDrawing = 0, kCanvasOffered = 1, kCanvasTaken = 2, kCanvasFreed = 3 };
 
@@ -72,8 +72,8 @@ struct FigureRender {
 // data): every canvas of the pool, spare or lent, the data of the figures not
 // yet trimmed and the trimmed pictures not yet written. A figure larger than
 // this alone is drawn when no other writer runs and no other canvas is kept.
-// Canvases go back to the pool at the trim, so four keep many more writers
-// busy encoding.
+// A canvas is offered to the next figure at its trim, so four keep many more
+// writers busy encoding.
 constexpr int64_t kFigureBytesInFlight = int64_t(560) << 20;
 
 // The writers of one program, owned by its driver (inside its PlotContext).
@@ -121,8 +121,9 @@ void queuePngWrite(PngWriterPool& pool, const Canvas& canvas, const String& file
 // so the main thread goes on building the next figure: the file and its
 // bytes, the joins and the failure reports are those of the main thread
 // drawing it. While the pool would hold more than its byteBudget it waits for
-// the oldest drawing to offer its canvas, or joins the oldest writer. Figures that borrow data (a background picture or
-// a drawing hook) are not taken: false, and the caller draws them.
+// the oldest drawing to offer its canvas, or joins the oldest writer. Figures
+// that borrow data (a background picture or a drawing hook) are not taken:
+// false, and the caller draws them.
 bool queueFigureRender(PngWriterPool& pool, Figure& figure, TitlePlacement placement,
                        FigureDrawer drawer = nullptr);
 
