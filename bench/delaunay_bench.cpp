@@ -46,10 +46,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     const char* python = getenv("QV_PYTHON");
+    // Best of the same number of runs as ours.
     const std::string command = std::string(python ? python : "/usr/bin/python3") +
         " -c \"import sys, time, numpy as np; from scipy.spatial import Delaunay; "
-        "p = np.fromfile(sys.argv[1]).reshape(-1, 2); t = time.perf_counter(); d = Delaunay(p); "
-        "print('%.3f %d' % (time.perf_counter() - t, len(d.simplices)))\" " + pointFile;
+        "p = np.fromfile(sys.argv[1]).reshape(-1, 2); best = 1e300\n"
+        "for _ in range(int(sys.argv[2])):\n"
+        "    t = time.perf_counter(); d = Delaunay(p); best = min(best, time.perf_counter() - t)\n"
+        "print('%.3f %d' % (best, len(d.simplices)))\" " + pointFile + " " + std::to_string(runs);
     FILE* pipe = popen(command.c_str(), "r");
     double scipySeconds = 0.0;
     long long scipyTriangles = 0;
@@ -60,7 +63,8 @@ int main(int argc, char** argv) {
         fprintf(stderr, "scipy did not run: %s\n", command.c_str());
         return 1;
     }
-    printf("scipy.spatial.Delaunay  %lld points  %lld triangles  one run: %.3f s\n", n, scipyTriangles, scipySeconds);
+    printf("scipy.spatial.Delaunay  %lld points  %lld triangles  best of %d: %.3f s\n", n, scipyTriangles, runs,
+           scipySeconds);
     printf("speed-up %.1fx  (goals: under 1.5 s, at least 3x)\n", scipySeconds / best);
     return 0;
 }

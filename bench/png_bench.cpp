@@ -12,7 +12,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -293,11 +295,20 @@ void benchPicture(const Picture& p, const std::string& dir, int runs) {
         qv::writePng(job);
         oursFile = std::min(oursFile, seconds() - t0);
     }
+    bool opened = true;
     double libpngFile = bestTime(runs, [&] {
         FILE* f = std::fopen(theirsPath.c_str(), "wb");
+        if (f == nullptr) {
+            opened = false;
+            return;
+        }
         libpngEncode(p, f, nullptr, 0);
         std::fclose(f);
     });
+    if (!opened) {
+        std::fprintf(stderr, "Can not write %s\n", theirsPath.c_str());
+        std::exit(1);
+    }
     std::printf("  to a file  ours        %8.1f MB/s  %9ld bytes\n", megabytes / oursFile, fileSize(oursPath));
     std::printf("  to a file  libpng L1   %8.1f MB/s  %9ld bytes\n", megabytes / libpngFile, fileSize(theirsPath));
     std::printf("  speed ratio ours / libpng L1 (files): %.2f\n", libpngFile / oursFile);
@@ -308,6 +319,13 @@ void benchPicture(const Picture& p, const std::string& dir, int runs) {
 int main(int argc, char** argv) {
     std::string dir = argc > 1 ? argv[1] : "/tmp";
     int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
+    // The folder for the written files is made when missing.
+    std::error_code error;
+    std::filesystem::create_directories(dir, error);
+    if (!std::filesystem::is_directory(dir)) {
+        std::fprintf(stderr, "Can not make the folder %s\n", dir.c_str());
+        return 1;
+    }
     std::printf("PNG encoding, best of %d runs; files in %s\n", runs, dir.c_str());
     benchPicture(heatMapPicture(), dir, runs);
     benchPicture(linePlotPicture(), dir, runs);

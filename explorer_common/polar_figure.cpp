@@ -188,10 +188,8 @@ void paintViridisStrip(Canvas& canvas) {
 void fadeStrip(Canvas& canvas, double w) {
     const float k = float(w);
     for (int32_t y = kStripFirstRow; y <= kStripLastRow && y < canvas.height; ++y)
-        for (int32_t x = kStripFirstColumn; x <= kStripLastColumn && x < canvas.width; ++x) {
-            float* p = canvas.rgb.data() + (size_t(y) * size_t(canvas.width) + size_t(x)) * 3;
-            for (int ch = 0; ch < 3; ++ch) p[ch] = p[ch] + (1.0f - p[ch]) * k;
-        }
+        for (int32_t x = kStripFirstColumn; x <= kStripLastColumn && x < canvas.width; ++x)
+            fadePixelToWhite(canvas, x, y, k);
 }
 
 }  // namespace

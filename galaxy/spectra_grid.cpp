@@ -172,9 +172,7 @@ void drawPanelSpectra(qv::Canvas& canvas, const qv::Axes& axes, double left, dou
             for (int64_t row = rowStart; row < rowEnd; ++row) {
                 const double fraction = std::min(double(row + 1), hi) - std::max(double(row), lo);
                 if (!(fraction > 0.0)) continue;
-                const float w = float(std::min(fraction, 1.0));
-                float* p = &canvas.rgb[size_t((row * canvas.width + column) * 3)];
-                for (int ch = 0; ch < 3; ++ch) p[ch] += (1.0f - p[ch]) * w;
+                qv::fadePixelToWhite(canvas, int32_t(column), int32_t(row), float(std::min(fraction, 1.0)));
             }
         }
     }

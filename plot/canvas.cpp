@@ -11,20 +11,66 @@ int64_t pixelFloor(double v) { return int64_t(std::floor(clampPixel(v))); }
 int64_t pixelCeil(double v) { return int64_t(std::ceil(clampPixel(v))); }
 int64_t pixelTrunc(double v) { return int64_t(clampPixel(v)); }
 
+namespace {
+
+// Whitens the painted tiles of one tile row within the columns x0..x1 and the
+// pixel rows y0..y1 of that tile row.
+void whitenTileRow(Canvas& canvas, int32_t tileRow, int32_t x0, int32_t x1, int32_t y0, int32_t y1) {
+    const uint8_t* marks = canvas.inkTiles.data() + size_t(tileRow) * size_t(canvas.tileColumns);
+    const int32_t lastTile = x1 >> kInkTileShift;
+    for (int32_t t = x0 >> kInkTileShift; t <= lastTile; ++t) {
+        if (marks[t] == 0) continue;
+        int32_t end = t;
+        while (end + 1 <= lastTile && marks[end + 1] != 0) ++end;
+        const int32_t c0 = std::max(t << kInkTileShift, x0);
+        const int32_t c1 = std::min(((end + 1) << kInkTileShift) - 1, x1);
+        for (int32_t r = y0; r <= y1; ++r) {
+            float* p = canvas.rgb.data() + (size_t(r) * size_t(canvas.width) + size_t(c0)) * 3;
+            std::fill(p, p + size_t(c1 - c0 + 1) * 3, 1.0f);
+        }
+        t = end;
+    }
+}
+
+}  // namespace
+
+void markInkTiles(Canvas& canvas, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    if (!inkTilesValid(canvas)) return;
+    const int32_t t0 = std::max(x0, 0) >> kInkTileShift, t1 = std::min(x1, canvas.width - 1) >> kInkTileShift;
+    const int32_t r0 = std::max(y0, 0) >> kInkTileShift, r1 = std::min(y1, canvas.height - 1) >> kInkTileShift;
+    for (int32_t r = r0; r <= r1; ++r)
+        for (int32_t t = t0; t <= t1; ++t) canvas.inkTiles[size_t(r) * size_t(canvas.tileColumns) + size_t(t)] = 1;
+}
+
 void resizeCanvas(Canvas& canvas, int32_t w, int32_t h) {
     if (w < 0) w = 0;
     if (h < 0) h = 0;
     const size_t pixels = size_t(w) * size_t(h);
     if (w == canvas.width && h == canvas.height && canvas.rgb.size() == pixels * 3 &&
         canvas.coverage.size() == pixels) {
-        // Same size: whiten only the painted box (clamped to the canvas).
+        // Same size: whiten only the painted box (clamped to the canvas), and
+        // within it only the painted tiles when the canvas has its tile grid.
         const int32_t x0 = std::max(canvas.inkMinX, 0), y0 = std::max(canvas.inkMinY, 0);
         const int32_t x1 = std::min(canvas.inkMaxX, w - 1), y1 = std::min(canvas.inkMaxY, h - 1);
         if (x1 >= x0 && y1 >= y0) {
-            for (int32_t r = y0; r <= y1; ++r) {
-                float* p = canvas.rgb.data() + (size_t(r) * size_t(w) + size_t(x0)) * 3;
-                std::fill(p, p + size_t(x1 - x0 + 1) * 3, 1.0f);
+            if (inkTilesValid(canvas)) {
+                for (int32_t tr = y0 >> kInkTileShift; tr <= y1 >> kInkTileShift; ++tr)
+                    whitenTileRow(canvas, tr, x0, x1, std::max(tr << kInkTileShift, y0),
+                                  std::min(((tr + 1) << kInkTileShift) - 1, y1));
+            } else {
+                for (int32_t r = y0; r <= y1; ++r) {
+                    float* p = canvas.rgb.data() + (size_t(r) * size_t(w) + size_t(x0)) * 3;
+                    std::fill(p, p + size_t(x1 - x0 + 1) * 3, 1.0f);
+                }
             }
+        }
+        // Coverage left by a shape never blended goes too, so a reused canvas
+        // starts as a new one does.
+        const int32_t cx0 = std::max(canvas.covMinX, 0), cy0 = std::max(canvas.covMinY, 0);
+        const int32_t cx1 = std::min(canvas.covMaxX, w - 1), cy1 = std::min(canvas.covMaxY, h - 1);
+        for (int32_t r = cy0; r <= cy1 && cx1 >= cx0; ++r) {
+            float* c = canvas.coverage.data() + size_t(r) * size_t(w) + size_t(cx0);
+            std::fill(c, c + size_t(cx1 - cx0 + 1), 0.0f);
         }
     } else {
         canvas.width = w;
@@ -32,6 +78,9 @@ void resizeCanvas(Canvas& canvas, int32_t w, int32_t h) {
         canvas.rgb.assign(pixels * 3, 1.0f);
         canvas.coverage.assign(pixels, 0.0f);
     }
+    canvas.tileColumns = (w + kInkTileSide - 1) >> kInkTileShift;
+    canvas.tileRows = (h + kInkTileSide - 1) >> kInkTileShift;
+    canvas.inkTiles.assign(size_t(canvas.tileColumns) * size_t(canvas.tileRows), 0);
     canvas.covMinX = w;
     canvas.covMinY = h;
     canvas.covMaxX = -1;

@@ -24,7 +24,26 @@ struct Canvas {
     FloatArray coverage;  // width * height, the shape being built; 0 between shapes
     int32_t covMinX = 0, covMinY = 0, covMaxX = -1, covMaxY = -1;  // empty when covMaxX < 0
     int32_t inkMinX = 0, inkMinY = 0, inkMaxX = -1, inkMaxY = -1;  // box of painted pixels
+    // The tiles of kInkTileSide x kInkTileSide pixels that may hold painted
+    // pixels (1), tileColumns x tileRows, row after row, as resizeCanvas sets
+    // them up: whitening and trimming skip the tiles not marked. Every routine
+    // that changes a pixel of rgb marks its tile (growInk, markInkBox,
+    // fadePixelToWhite do). A canvas whose grid does not fit its size (one
+    // built by hand) is whitened and trimmed by its ink box alone.
+    ByteArray inkTiles;
+    int32_t tileColumns = 0, tileRows = 0;
 };
+
+constexpr int32_t kInkTileShift = 5;
+constexpr int32_t kInkTileSide = 1 << kInkTileShift;
+
+// True when the canvas's tile grid covers exactly its pixels.
+inline bool inkTilesValid(const Canvas& canvas) {
+    return canvas.width > 0 && canvas.height > 0 &&
+           canvas.tileColumns == (canvas.width + kInkTileSide - 1) >> kInkTileShift &&
+           canvas.tileRows == (canvas.height + kInkTileSide - 1) >> kInkTileShift &&
+           canvas.inkTiles.size() == size_t(canvas.tileColumns) * size_t(canvas.tileRows);
+}
 
 // Clip bounds that clip nothing.
 constexpr int32_t kNoClipMin = -1;
@@ -42,8 +61,10 @@ int64_t pixelFloor(double v);
 int64_t pixelCeil(double v);
 int64_t pixelTrunc(double v);
 
-// A white canvas of w x h. Same size: only the ink box is whitened; otherwise
-// both layers are refilled. The coverage box and the ink box are reset.
+// A white canvas of w x h with no coverage. Same size: only the painted tiles
+// within the ink box are whitened (the ink box alone without a tile grid) and
+// the coverage box is cleared; otherwise both layers are refilled. The
+// coverage box, the ink box and the tile marks are reset.
 void resizeCanvas(Canvas& canvas, int32_t w, int32_t h);
 
 // Coverage of a segment with round caps of the given full width. A segment
@@ -62,12 +83,36 @@ inline void blendCoverage(Canvas& canvas, ColorRgb color) {
     blendCoverage(canvas, color, kNoClipMin, kNoClipMin, kNoClipMax, kNoClipMax);
 }
 
-// Grows the ink box by one pixel (which must lie on the canvas).
+// Marks the tile of one pixel on the canvas as painted (nothing without a grid).
+inline void markInkTile(Canvas& canvas, int32_t x, int32_t y) {
+    const size_t tile = size_t(y >> kInkTileShift) * size_t(canvas.tileColumns) + size_t(x >> kInkTileShift);
+    if (tile < canvas.inkTiles.size()) canvas.inkTiles[tile] = 1;
+}
+// Marks every tile meeting the pixel box x0..x1, y0..y1 (inclusive, on the
+// canvas) as painted; the ink box is left alone.
+void markInkTiles(Canvas& canvas, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+// Grows the ink box by one pixel (which must lie on the canvas) and marks its tile.
 inline void growInk(Canvas& canvas, int32_t x, int32_t y) {
     if (x < canvas.inkMinX) canvas.inkMinX = x;
     if (y < canvas.inkMinY) canvas.inkMinY = y;
     if (x > canvas.inkMaxX) canvas.inkMaxX = x;
     if (y > canvas.inkMaxY) canvas.inkMaxY = y;
+    markInkTile(canvas, x, y);
+}
+// Grows the ink box by the pixel box x0..x1, y0..y1 (inclusive, on the
+// canvas) and marks its tiles: for a routine that writes pixels anywhere in it.
+inline void markInkBox(Canvas& canvas, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    growInk(canvas, x0, y0);
+    growInk(canvas, x1, y1);
+    markInkTiles(canvas, x0, y0, x1, y1);
+}
+// Moves a pixel on the canvas toward white by the fraction k (each channel
+// p + (1 - p) k) and marks its tile. The ink box stays: for a finite k a
+// white pixel stays white, so nothing new is painted outside it.
+inline void fadePixelToWhite(Canvas& canvas, int32_t x, int32_t y, float k) {
+    float* p = canvas.rgb.data() + (size_t(y) * size_t(canvas.width) + size_t(x)) * 3;
+    for (int ch = 0; ch < 3; ++ch) p[ch] = p[ch] + (1.0f - p[ch]) * k;
+    markInkTile(canvas, x, y);
 }
 // Sets one pixel (not blended) when it lies on the canvas; grows the ink box.
 void setPixel(Canvas& canvas, int64_t x, int64_t y, ColorRgb color);

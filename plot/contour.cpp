@@ -159,8 +159,7 @@ void fillContourTriangle(Canvas& canvas, ContourVertex a, ContourVertex b, Conto
         }
     }
     if (setMaxX >= 0) {
-        growInk(canvas, int32_t(setMinX), int32_t(setMinY));
-        growInk(canvas, int32_t(setMaxX), int32_t(setMaxY));
+        markInkBox(canvas, int32_t(setMinX), int32_t(setMinY), int32_t(setMaxX), int32_t(setMaxY));
     }
 }
 

@@ -29,11 +29,17 @@ struct LineSeries {
     uint8_t showLine = 1;      // 1: the points are joined by a line
 };
 
-// A colour-mapped grid; value (column i, row j) at j * nx + i.
+// A colour-mapped grid; value (column i, row j) at j * nx + i. With
+// keptColumns, values holds only those columns (ascending indices in
+// 0 .. nx - 1): value (keptColumns[k], j) at j * keptColumns.size() + k, and a
+// pixel that would read another column is left as it is. A figure builder
+// keeps the columns drawHeatImage samples (heatImageColumnsDrawn), so a
+// matrix much wider than the picture is not copied whole.
 struct HeatImage {
     int32_t nx = 0;
     int32_t ny = 0;
     DoubleArray values;
+    Int32Array keptColumns;  // empty: every column
     double x0 = 0.0, x1 = 1.0;  // edges of the grid, or with interpolate the first/last column centres
     double y0 = 0.0, y1 = 1.0;
     double vMin = 0.0, vMax = 1.0;

@@ -36,6 +36,7 @@ struct InkBox {
     }
     void mergeInto(Canvas& canvas) const {
         if (maxX < minX) return;
+        markInkTiles(canvas, int32_t(minX), int32_t(minY), int32_t(maxX), int32_t(maxY));
         const bool empty = canvas.inkMaxX < canvas.inkMinX || canvas.inkMaxY < canvas.inkMinY;
         if (empty) {
             canvas.inkMinX = int32_t(minX);

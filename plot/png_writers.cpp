@@ -1,7 +1,9 @@
 #include "plot/png_writers.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -29,25 +31,50 @@ void finishJob(PngWriterPool& pool, std::unique_ptr<PngJob> job, bool report) {
     if (failed && report && pool.onFailure) pool.onFailure(fileName);
 }
 
-// Releases the budget share of a joined drawing writer.
-void releaseRender(PngWriterPool& pool, PngWriter& writer) {
-    if (writer.render == nullptr) return;
-    pool.figureBytesInFlight -= writer.figureBytes;
-    writer.render.reset();
+// Bytes a canvas holds: both layers and the tile marks, as allocated.
+int64_t canvasHeldBytes(const Canvas& canvas) {
+    return int64_t(canvas.rgb.capacity() + canvas.coverage.capacity()) * int64_t(sizeof(float)) +
+           int64_t(canvas.inkTiles.capacity());
+}
+
+// Bytes of the canvas a figure of that size is drawn on (float RGB and coverage).
+int64_t canvasBytesForSize(int64_t width, int64_t height) { return width * height * int64_t(4 * sizeof(float)); }
+
+// Takes the canvas a running writer offers; null when it offers none (still
+// drawing, taken before, or freed by the writer).
+std::unique_ptr<Canvas> takeOfferedCanvas(PngWriter& writer) {
+    if (writer.render == nullptr) return nullptr;
+    int32_t offered = kCanvasOffered;
+    if (!writer.render->canvasState.compare_exchange_strong(offered, kCanvasTaken, std::memory_order_acquire))
+        return nullptr;
+    writer.canvasBytes = 0;
+    return std::move(writer.render->canvas);
+}
+
+// Keeps a canvas for the next figure.
+void keepSpareCanvas(PngWriterPool& pool, std::unique_ptr<Canvas> canvas) {
+    if (canvas == nullptr) return;
+    pool.canvasBytes += canvasHeldBytes(*canvas);
+    pool.spareCanvases.push_back(std::move(canvas));
 }
 
 void joinOldest(PngWriterPool& pool, bool report) {
     if (pool.running.empty()) return;
     PngWriter writer = std::move(pool.running.front());
     pool.running.erase(pool.running.begin());
+    // A canvas still offered is taken before the writer can free it.
+    keepSpareCanvas(pool, takeOfferedCanvas(writer));
     joinThread(writer.thread);
-    releaseRender(pool, writer);
+    writer.render.reset();
     finishJob(pool, std::move(writer.job), report);
 }
 
+// Milliseconds a writer keeps its canvas offered after writing its picture.
+constexpr int32_t kCanvasOfferMs = 100;
+
 // What a drawing writer thread runs: the figure on its canvas, the trim, the
-// canvas and the figure's data freed (so a finished drawing holds no memory
-// through the stages that draw nothing), then the encoder.
+// figure's data freed and the canvas handed back (so a finished drawing holds
+// only its picture), then the encoder.
 void* renderAndWritePngThread(void* arg) {
     FigureRender& render = *static_cast<FigureRender*>(arg);
     if (render.drawer != nullptr)
@@ -55,9 +82,21 @@ void* renderAndWritePngThread(void* arg) {
     else
         drawFigure(*render.canvas, render.figure, render.placement);
     trimCanvasToJob(*render.canvas, *render.job);
-    render.canvas.reset();
     render.figure = Figure{};
+    render.pictureBytes = int64_t(render.job->rgb.size());
+    render.canvasWidth = render.canvas->width;
+    render.canvasHeight = render.canvas->height;
+    render.canvasState.store(kCanvasOffered, std::memory_order_release);
+    render.canvasState.notify_all();
     writePng(*render.job);
+    // The canvas stays offered a little longer, for the next figure of a
+    // burst; nobody took it by then: it is freed.
+    for (int32_t ms = 0; ms < kCanvasOfferMs && render.canvasState.load(std::memory_order_acquire) == kCanvasOffered;
+         ++ms)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    int32_t offered = kCanvasOffered;
+    if (render.canvasState.compare_exchange_strong(offered, kCanvasFreed, std::memory_order_acq_rel))
+        render.canvas.reset();
     // The trim's and the encoder's buffers were freed into this thread's own
     // heap; left there they would add to the peak of the stages that follow.
     releaseFreedMemory();
@@ -127,33 +166,61 @@ constexpr int32_t kBlankBoxLast = 10;  // a picture with nothing drawn keeps 11 
 constexpr int64_t kChannels = 3;
 constexpr uint8_t kWhite = 255;
 
-// First and last byte index of a row that is not white; first = -1 for a white row.
-void nonWhiteSpan(const uint8_t* row, int64_t count, int64_t& first, int64_t& last) {
-    constexpr uint64_t kAllWhite = ~uint64_t(0);
-    first = -1;
-    last = -1;
-    int64_t k = 0;
-    while (k + 8 <= count) {
-        uint64_t word;
-        std::memcpy(&word, row + k, sizeof word);
-        if (word != kAllWhite) break;
-        k += 8;
+// The smallest float whose channel byte is 255: a channel is white exactly
+// when it is at least this (NaN is not).
+float smallestWhiteChannel() {
+    float t = 254.5f / 255.0f;
+    while (channelByte(t) == 255) t = std::nextafter(t, 0.0f);
+    while (channelByte(t) != 255) t = std::nextafter(t, 2.0f);
+    return t;
+}
+const float kWhiteChannel = smallestWhiteChannel();
+
+// Index of the first channel in [begin, end) that is not white, or -1.
+int64_t firstNonWhite(const float* row, int64_t begin, int64_t end) {
+    int64_t k = begin;
+#if defined(__SSE2__)
+    const __m128 white = _mm_set1_ps(kWhiteChannel);
+    for (; k + 4 <= end; k += 4)
+        if (_mm_movemask_ps(_mm_cmpge_ps(_mm_loadu_ps(row + k), white)) != 0xF) break;
+#endif
+    for (; k < end; ++k)
+        if (!(row[k] >= kWhiteChannel)) return k;
+    return -1;
+}
+
+// Index of the last channel in [begin, end) that is not white, or -1.
+int64_t lastNonWhite(const float* row, int64_t begin, int64_t end) {
+    int64_t k = end;
+#if defined(__SSE2__)
+    const __m128 white = _mm_set1_ps(kWhiteChannel);
+    for (; k - 4 >= begin; k -= 4)
+        if (_mm_movemask_ps(_mm_cmpge_ps(_mm_loadu_ps(row + k - 4), white)) != 0xF) break;
+#endif
+    for (; k > begin; --k)
+        if (!(row[k - 1] >= kWhiteChannel)) return k - 1;
+    return -1;
+}
+
+// The runs of painted tiles of one canvas row within the pixel columns
+// x0..x1, as channel index ranges [begin, end) of the row; the whole span
+// when the canvas has no tile grid.
+void paintedRuns(const Canvas& canvas, int64_t y, int64_t x0, int64_t x1, std::vector<int64_t>& runs) {
+    runs.clear();
+    if (!inkTilesValid(canvas)) {
+        runs.push_back(x0 * kChannels);
+        runs.push_back((x1 + 1) * kChannels);
+        return;
     }
-    for (; k < count; ++k) {
-        if (row[k] != kWhite) {
-            first = k;
-            break;
-        }
-    }
-    if (first < 0) return;
-    k = count;
-    while (k - 8 > first) {
-        uint64_t word;
-        std::memcpy(&word, row + k - 8, sizeof word);
-        if (word != kAllWhite) break;
-        k -= 8;
-    }
-    for (last = k - 1; row[last] == kWhite; --last) {
+    const uint8_t* marks = canvas.inkTiles.data() + (y >> kInkTileShift) * canvas.tileColumns;
+    const int64_t lastTile = x1 >> kInkTileShift;
+    for (int64_t t = x0 >> kInkTileShift; t <= lastTile; ++t) {
+        if (marks[t] == 0) continue;
+        int64_t end = t;
+        while (end + 1 <= lastTile && marks[end + 1] != 0) ++end;
+        runs.push_back(std::max(t << kInkTileShift, x0) * kChannels);
+        runs.push_back((std::min(((end + 1) << kInkTileShift) - 1, x1) + 1) * kChannels);
+        t = end;
     }
 }
 
@@ -175,8 +242,11 @@ PngWriterPool& PngWriterPool::operator=(PngWriterPool&& other) noexcept {
         other.running.clear();
         limit = other.limit;
         onFailure = std::move(other.onFailure);
-        figureBytesInFlight = other.figureBytesInFlight;
-        other.figureBytesInFlight = 0;
+        spareCanvases = std::move(other.spareCanvases);
+        other.spareCanvases.clear();
+        canvasBytes = other.canvasBytes;
+        other.canvasBytes = 0;
+        byteBudget = other.byteBudget;
     }
     return *this;
 }
@@ -195,31 +265,38 @@ void trimCanvasToJob(const Canvas& canvas, PngJob& job) {
         x1 = kBlankBoxLast;
         y1 = kBlankBoxLast;
     }
-    const int64_t boxWidth = x1 - x0 + 1;
-    const int64_t boxHeight = y1 - y0 + 1;
-    const int64_t boxRowBytes = boxWidth * kChannels;
     const bool canvasComplete = int64_t(canvas.rgb.size()) >= int64_t(canvas.width) * canvas.height * kChannels;
+    // Pixels off the canvas, and all of an incomplete canvas, read as white.
+    const int64_t lastRow = canvasComplete ? std::min<int64_t>(y1, canvas.height - 1) : y0 - 1;
+    const int64_t lastColumn = std::min<int64_t>(x1, canvas.width - 1);
 
-    // The box as bytes; pixels off the canvas read as white. Meanwhile the
-    // content box: rows and columns holding any byte other than 255.
-    ByteArray box(size_t(boxRowBytes * boxHeight), kWhite);
-    int64_t firstRow = -1, lastRow = -1, firstByte = boxRowBytes, lastByte = -1;
-    for (int64_t r = 0; r < boxHeight; ++r) {
-        uint8_t* out = box.data() + r * boxRowBytes;
-        int64_t y = y0 + r;
-        if (canvasComplete && y < canvas.height) {
-            int64_t columns = std::min<int64_t>(boxWidth, canvas.width - x0);
-            const float* in = canvas.rgb.data() + (y * canvas.width + x0) * kChannels;
-            convertChannels(in, out, columns * kChannels);
-        }
-        int64_t first, last;
-        nonWhiteSpan(out, boxRowBytes, first, last);
+    // The content box: rows and columns of the box holding a channel that is
+    // not white (whose byte is not 255), found on the floats. Tiles not
+    // painted hold white pixels only and are passed over.
+    int64_t firstRow = -1, lastContentRow = -1, firstChannel = INT64_MAX, lastChannel = -1;
+    std::vector<int64_t> runs;
+    for (int64_t y = y0; y <= lastRow && lastColumn >= x0; ++y) {
+        const float* row = canvas.rgb.data() + y * canvas.width * kChannels;
+        paintedRuns(canvas, y, x0, lastColumn, runs);
+        int64_t first = -1;
+        size_t k = 0;
+        for (; k < runs.size() && first < 0; k += 2) first = firstNonWhite(row, runs[k], runs[k + 1]);
         if (first < 0) continue;
-        if (firstRow < 0) firstRow = r;
-        lastRow = r;
-        firstByte = std::min(firstByte, first);
-        lastByte = std::max(lastByte, last);
+        if (firstRow < 0) firstRow = y;
+        lastContentRow = y;
+        firstChannel = std::min(firstChannel, first);
+        // Only a channel beyond the last one found so far can move it.
+        for (size_t j = runs.size(); j > 0; j -= 2) {
+            if (runs[j - 1] <= lastChannel + 1) break;
+            const int64_t last = lastNonWhite(row, std::max(runs[j - 2], lastChannel + 1), runs[j - 1]);
+            if (last >= 0) {
+                lastChannel = last;
+                break;
+            }
+        }
+        lastChannel = std::max(lastChannel, first);
     }
+    // Content columns and rows, relative to the box.
     int64_t c0, c1, r0, r1;
     if (firstRow < 0) {
         c0 = 0;
@@ -227,22 +304,29 @@ void trimCanvasToJob(const Canvas& canvas, PngJob& job) {
         r0 = 0;
         r1 = std::min<int64_t>(y1 - y0, kBlankBoxLast);
     } else {
-        c0 = firstByte / kChannels;
-        c1 = lastByte / kChannels;
-        r0 = firstRow;
-        r1 = lastRow;
+        c0 = firstChannel / kChannels - x0;
+        c1 = lastChannel / kChannels - x0;
+        r0 = firstRow - y0;
+        r1 = lastContentRow - y0;
     }
 
-    // The content with a white border on every side.
+    // The content as bytes with a white border on every side.
     const int64_t contentWidth = c1 - c0 + 1;
     const int64_t contentHeight = r1 - r0 + 1;
     job.width = int32_t(contentWidth + 2 * kPngBorder);
     job.height = int32_t(contentHeight + 2 * kPngBorder);
     const int64_t outRowBytes = int64_t(job.width) * kChannels;
     job.rgb.assign(size_t(outRowBytes * job.height), kWhite);
-    for (int64_t r = 0; r < contentHeight; ++r) {
-        std::memcpy(job.rgb.data() + (r + kPngBorder) * outRowBytes + kPngBorder * kChannels,
-                    box.data() + (r0 + r) * boxRowBytes + c0 * kChannels, size_t(contentWidth * kChannels));
+    if (firstRow >= 0) {
+        for (int64_t r = 0; r < contentHeight; ++r) {
+            const int64_t y = y0 + r0 + r;
+            const float* row = canvas.rgb.data() + y * canvas.width * kChannels;
+            uint8_t* out = job.rgb.data() + (r + kPngBorder) * outRowBytes + kPngBorder * kChannels;
+            const int64_t shift = (x0 + c0) * kChannels;  // the first content channel of the row
+            paintedRuns(canvas, y, x0 + c0, x0 + c1, runs);
+            for (size_t k = 0; k < runs.size(); k += 2)
+                convertChannels(row + runs[k], out + (runs[k] - shift), runs[k + 1] - runs[k]);
+        }
     }
     job.failed = false;
 }
@@ -264,14 +348,83 @@ void queuePngWrite(PngWriterPool& pool, const Canvas& canvas, const String& file
     }
 }
 
+int64_t pngPoolBytesHeld(const PngWriterPool& pool) {
+    int64_t bytes = pool.canvasBytes;
+    for (const PngWriter& writer : pool.running) {
+        if (writer.render == nullptr) continue;
+        const int32_t state = writer.render->canvasState.load(std::memory_order_acquire);
+        if (state == kCanvasDrawing) bytes += writer.figureBytes + writer.canvasBytes;
+        if (state == kCanvasOffered) bytes += writer.render->pictureBytes + writer.canvasBytes;
+        if (state >= kCanvasTaken) bytes += writer.render->pictureBytes;  // its canvas is counted elsewhere or gone
+    }
+    return bytes;
+}
+
+namespace {
+
+// A canvas for a figure of dataBytes drawn on width x height pixels: a spare
+// one, else one a running writer offers (of that size first), else a new one
+// within the budget; over the budget it waits for the oldest drawing to offer
+// its canvas, or joins the oldest writer. With nothing running a new canvas
+// is made whatever its size. countedBytes is what the pool counts for the
+// canvas while it is lent.
+std::unique_ptr<Canvas> lendCanvas(PngWriterPool& pool, int32_t width, int32_t height, int64_t dataBytes,
+                                   int64_t& countedBytes) {
+    const int64_t needed = canvasBytesForSize(width, height);
+    std::unique_ptr<Canvas> canvas;
+    for (;;) {
+        const int64_t held = pngPoolBytesHeld(pool);
+        // Reusing a canvas adds only the figure's data.
+        const bool reuse = pool.running.empty() || held + dataBytes <= pool.byteBudget;
+        if (reuse && !pool.spareCanvases.empty()) {
+            canvas = std::move(pool.spareCanvases.back());
+            pool.spareCanvases.pop_back();
+            pool.canvasBytes -= canvasHeldBytes(*canvas);
+            break;
+        }
+        // An offered canvas of the same size first, else any offered one.
+        for (int pass = 0; reuse && pass < 2 && canvas == nullptr; ++pass)
+            for (PngWriter& writer : pool.running) {
+                if (writer.render == nullptr ||
+                    writer.render->canvasState.load(std::memory_order_acquire) != kCanvasOffered)
+                    continue;
+                if (pass == 0 && (writer.render->canvasWidth != width || writer.render->canvasHeight != height))
+                    continue;
+                canvas = takeOfferedCanvas(writer);
+                if (canvas != nullptr) break;
+            }
+        if (canvas != nullptr) break;
+        if (pool.running.empty() || held + dataBytes + needed <= pool.byteBudget) {
+            canvas = std::make_unique<Canvas>();
+            break;
+        }
+        // Over the budget: wait for the oldest drawing still going, else join.
+        PngWriter* drawing = nullptr;
+        for (PngWriter& writer : pool.running)
+            if (writer.render != nullptr &&
+                writer.render->canvasState.load(std::memory_order_acquire) == kCanvasDrawing) {
+                drawing = &writer;
+                break;
+            }
+        if (drawing != nullptr)
+            drawing->render->canvasState.wait(kCanvasDrawing, std::memory_order_acquire);
+        else
+            joinOldest(pool, true);
+    }
+    countedBytes = std::max(canvasHeldBytes(*canvas), needed);
+    return canvas;
+}
+
+}  // namespace
+
 bool queueFigureRender(PngWriterPool& pool, Figure& figure, TitlePlacement placement, FigureDrawer drawer) {
     if (figure.axes.background != nullptr || figure.axes.drawHook != nullptr) return false;
     prepareWriter(pool, figure.fileName);
-    // The figure's data and the canvas it is drawn on (float RGB and coverage).
-    const int64_t canvasPixels = int64_t(std::clamp(figure.width, 0, kMaxFigureSide) + 2 * kFigureOriginX) *
-                                 int64_t(std::clamp(figure.height, 0, kMaxFigureSide) + 2 * kFigureOriginY);
-    const int64_t bytes = figureDataBytes(figure) + canvasPixels * int64_t(4 * sizeof(float));
-    while (!pool.running.empty() && pool.figureBytesInFlight + bytes > kFigureBytesInFlight) joinOldest(pool, true);
+    const int32_t canvasWidth = std::clamp(figure.width, 0, kMaxFigureSide) + 2 * kFigureOriginX;
+    const int32_t canvasHeight = std::clamp(figure.height, 0, kMaxFigureSide) + 2 * kFigureOriginY;
+    const int64_t dataBytes = figureDataBytes(figure);
+    int64_t canvasBytes = 0;
+    std::unique_ptr<Canvas> canvas = lendCanvas(pool, canvasWidth, canvasHeight, dataBytes, canvasBytes);
 
     auto job = std::make_unique<PngJob>();
     job->fileName = figure.fileName;
@@ -280,13 +433,13 @@ bool queueFigureRender(PngWriterPool& pool, Figure& figure, TitlePlacement place
     render->placement = placement;
     render->drawer = drawer;
     render->job = job.get();
-    render->canvas = std::make_unique<Canvas>();
+    render->canvas = std::move(canvas);
     PngWriter writer;
+    writer.figureBytes = dataBytes;
+    writer.canvasBytes = canvasBytes;
     if (startThread(writer.thread, renderAndWritePngThread, render.get())) {
         writer.job = std::move(job);
         writer.render = std::move(render);
-        writer.figureBytes = bytes;
-        pool.figureBytesInFlight += bytes;
         pool.running.push_back(std::move(writer));
     } else {
         // No thread: the picture is drawn and written here and checked at once.
@@ -300,6 +453,8 @@ void joinOldestPngWriter(PngWriterPool& pool) { joinOldest(pool, true); }
 
 void joinAllPngWriters(PngWriterPool& pool) {
     while (!pool.running.empty()) joinOldest(pool, true);
+    pool.spareCanvases.clear();
+    pool.canvasBytes = 0;
 }
 
 void joinAllPngWritersQuietly(PngWriterPool& pool) {

@@ -2,10 +2,12 @@
 // canvas, queuePngWrite trims it to its drawn content with a white border and
 // hands it to a writer thread of its own; at most pool.limit writers run at
 // once, and they are joined strictly oldest first. Only the main thread calls
-// these routines and touches the pool; a writer touches only its own job, so
+// these routines and touches the pool; a writer touches only its own job and
+// render record, and offers its canvas through the record's canvasState, so
 // no lock is needed.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -33,28 +35,46 @@ struct PngWriter {
     // A figure the writer draws on its own canvas before trimming and
     // encoding it (queueFigureRender); null when the main thread drew it.
     std::unique_ptr<struct FigureRender> render;
-    int64_t figureBytes = 0;  // the figure's data and canvas, counted against kFigureBytesInFlight
+    int64_t figureBytes = 0;  // the figure's data, counted against the pool's budget until the trim
+    int64_t canvasBytes = 0;  // what the pool counts for the canvas lent to this writer while it holds it
     ThreadHandle thread;
 };
 
-// What a drawing writer owns while it runs: the figure, where its title goes,
-// the canvas it draws on and the job it trims the canvas into.
 // A figure drawn by a routine of its own (not drawFigure).
 using FigureDrawer = void (*)(Canvas& canvas, const Figure& figure);
 
+// Where the canvas of a drawing writer is: being drawn on and trimmed,
+// offered for the next figure (the writer encodes meanwhile), taken by the
+// main thread, or freed by the writer when nobody took it within 100 ms of
+// its picture being written (so a finished drawing holds no canvas through
+// the stages that draw nothing). Only the main thread moves Offered to Taken and only the
+// writer Offered to Freed, each by one compare-and-swap.
+enum CanvasState : int32_t { kCanvasDrawing = 0, kCanvasOffered = 1, kCanvasTaken = 2, kCanvasFreed = 3 };
+
+// What a drawing writer owns while it runs: the figure, where its title goes,
+// the canvas the pool lent it and the job it trims the canvas into. Once the
+// drawing is trimmed the writer frees the figure's data, stores the picture's
+// size and the canvas's size, and offers the canvas; from then on it touches
+// the figure no more and the canvas only to free it after winning the swap.
 struct FigureRender {
     Figure figure;
     TitlePlacement placement = TitlePlacement::AboveBox;
     FigureDrawer drawer = nullptr;  // null: drawFigure with placement
     std::unique_ptr<Canvas> canvas;
     PngJob* job = nullptr;
+    int64_t pictureBytes = 0;                      // written before the offer
+    int32_t canvasWidth = 0, canvasHeight = 0;     // likewise
+    std::atomic<int32_t> canvasState{kCanvasDrawing};
 };
 
-// Most bytes of figure data and canvases the drawing writers hold at once
-// (640 MB: about five figures of a day's data)
-// (a canvas of a 1920 x 1440 figure takes 119 MB); a figure larger than this
-// alone is drawn when no other writer runs.
-constexpr int64_t kFigureBytesInFlight = int64_t(640) << 20;
+// Most bytes the drawing writers and their canvases hold at once (560 MB:
+// four canvases of a 1920 x 1440 figure, 119 MB each, and their figures'
+// data): every canvas of the pool, spare or lent, the data of the figures not
+// yet trimmed and the trimmed pictures not yet written. A figure larger than
+// this alone is drawn when no other writer runs and no other canvas is kept.
+// A canvas is offered to the next figure at its trim, so four keep many more
+// writers busy encoding.
+constexpr int64_t kFigureBytesInFlight = int64_t(560) << 20;
 
 // The writers of one program, owned by its driver (inside its PlotContext).
 //
@@ -72,7 +92,12 @@ struct PngWriterPool {
     std::vector<PngWriter> running;  // oldest first
     int32_t limit = 0;               // most writers at once; 0 = decided from the processors on the next picture
     std::function<void(const String& fileName)> onFailure;
-    int64_t figureBytesInFlight = 0;  // figure data and canvases of the drawing writers running
+    // Canvases taken from writers being joined, for the next figure (a new
+    // figure takes an offered canvas first, so it is seldom drawn on freshly
+    // mapped memory); freed by joinAllPngWriters.
+    std::vector<std::unique_ptr<Canvas>> spareCanvases;
+    int64_t canvasBytes = 0;  // the spare canvases
+    int64_t byteBudget = kFigureBytesInFlight;  // most bytes counted by pngPoolBytesHeld before a join
 
     PngWriterPool() = default;
     PngWriterPool(PngWriterPool&& other) noexcept = default;
@@ -91,10 +116,14 @@ struct PngWriterPool {
 void queuePngWrite(PngWriterPool& pool, const Canvas& canvas, const String& fileName);
 
 // Like drawFigure + queuePngWrite, with the drawing too done by the writer
-// thread on a canvas of its own, so the main thread goes on building the next
-// figure: the file and its bytes, the joins and the failure reports are those
-// of the main thread drawing it. Figures that borrow data (a background
-// picture or a drawing hook) are not taken: false, and the caller draws them.
+// thread on a canvas lent by the pool (a spare one, else one a running writer
+// offers, one of the same size first; new only within the budget),
+// so the main thread goes on building the next figure: the file and its
+// bytes, the joins and the failure reports are those of the main thread
+// drawing it. While the pool would hold more than its byteBudget it waits for
+// the oldest drawing to offer its canvas, or joins the oldest writer. Figures
+// that borrow data (a background picture or a drawing hook) are not taken:
+// false, and the caller draws them.
 bool queueFigureRender(PngWriterPool& pool, Figure& figure, TitlePlacement placement,
                        FigureDrawer drawer = nullptr);
 
@@ -106,7 +135,8 @@ void trimCanvasToJob(const Canvas& canvas, PngJob& job);
 // Waits for the oldest writer and frees its job; nothing when none runs. A
 // failed job goes to pool.onFailure.
 void joinOldestPngWriter(PngWriterPool& pool);
-// Joins every writer, oldest first, reporting failed jobs.
+// Joins every writer, oldest first, reporting failed jobs, and frees the
+// spare canvases.
 void joinAllPngWriters(PngWriterPool& pool);
 // For a fatal exit: joins every writer and reports nothing.
 void joinAllPngWritersQuietly(PngWriterPool& pool);
@@ -117,6 +147,8 @@ void joinAllPngWritersQuietly(PngWriterPool& pool);
 void setPngThreadLimit(PngWriterPool& pool, int64_t option);
 // The limit chosen for a processor count: max(min(n, 32), 2) - 1.
 int32_t pngThreadLimitForProcessors(int64_t processors);
+// Bytes the pool counts against its byteBudget now.
+int64_t pngPoolBytesHeld(const PngWriterPool& pool);
 // Writers started and not yet joined.
 inline int64_t listedPngWriters(const PngWriterPool& pool) { return int64_t(pool.running.size()); }
 

@@ -61,14 +61,50 @@ PixelClip clipOf(const AxesBox& b) { return pixelClipOf(b.left, b.top, b.right, 
 
 }  // namespace
 
-AxesBox figureAxesBox(const Figure& figure) {
-    const double w = figure.width, h = figure.height;
+namespace {
+
+AxesBox axesBoxOfSize(const Figure& figure, double w, double h) {
     AxesBox box;
     box.left = figure.left * w + kFigureOriginX;
     box.right = figure.right * w + kFigureOriginX;
     box.top = (1.0 - figure.top) * h + kFigureOriginY;
     box.bottom = (1.0 - figure.bottom) * h + kFigureOriginY;
     return box;
+}
+
+// The box with its bottom lifted over a horizontal colour bar.
+AxesBox liftedOverHorizontalBar(AxesBox box) {
+    box.bottom -= kHBarBoxLift * (box.bottom - box.top);
+    return box;
+}
+
+// The left and right edges of the vertical colour bar of the box.
+void colorBarEdges(const AxesBox& box, double& barLeft, double& barRight) {
+    const double boxH = box.bottom - box.top;
+    barLeft = box.left + kColorBarStart * (box.right - box.left);
+    barRight = barLeft + boxH / kColorBarHeightPerWidth;
+}
+
+// The box narrowed to leave room for the vertical colour bar.
+AxesBox narrowedForColorBar(AxesBox box, double pad) {
+    box.right = box.left + (kColorBarStart - pad) * (box.right - box.left);
+    return box;
+}
+
+}  // namespace
+
+AxesBox figureAxesBox(const Figure& figure) { return axesBoxOfSize(figure, figure.width, figure.height); }
+
+AxesBox figureDataBox(const Figure& figure) {
+    AxesBox box = axesBoxOfSize(figure, std::clamp(figure.width, 0, kMaxFigureSide),
+                                std::clamp(figure.height, 0, kMaxFigureSide));
+    if (figure.axes.hColorBar != 0) box = liftedOverHorizontalBar(box);
+    if (figure.axes.colorBar != 0) box = narrowedForColorBar(box, figure.axes.colorBarPad);
+    return box;
+}
+
+int32_t figureCanvasWidth(const Figure& figure) {
+    return std::clamp(figure.width, 0, kMaxFigureSide) + 2 * kFigureOriginX;
 }
 
 AxisTickSet chooseAxisTicks(uint8_t ticksSet, uint8_t hidden, const DoubleArray& given, const StringList& givenLabels,
@@ -92,54 +128,150 @@ AxisTickSet chooseAxisTicks(uint8_t ticksSet, uint8_t hidden, const DoubleArray&
     return set;
 }
 
+namespace {
+
+// Where the pixel columns c0 .. c1 fall on the image: per column its
+// validity, the image column it reads (nearest) or the left one of the two
+// it mixes (interpolated) and the weight of the right one. Computed as a pixel
+// of the column would compute it.
+struct HeatColumns {
+    std::vector<uint8_t> valid;
+    Int64Array column;
+    DoubleArray gx;
+};
+
+HeatColumns heatColumns(const HeatImage& image, const Axes& axes, const AxesBox& box, int64_t c0, int64_t c1) {
+    HeatColumns cols;
+    const double boxW = box.right - box.left;
+    const int64_t nx = image.nx;
+    for (int64_t c = c0; c <= c1; ++c) {
+        const double dataX = axes.xMin + (axes.xMax - axes.xMin) * (c + 0.5 - box.left) / boxW;
+        const double fx = (dataX - image.x0) / (image.x1 - image.x0);
+        bool ok;
+        int64_t column = 0;
+        double gx;
+        if (image.interpolate == 0) {
+            gx = fx * double(nx);
+            ok = gx >= 0.0 && gx < double(nx);
+            if (ok) column = int64_t(gx);
+        } else {
+            gx = fx * double(nx - 1);
+            ok = gx >= 0.0 && gx <= double(nx - 1);
+            if (ok) column = nx == 1 ? 0 : std::clamp<int64_t>(int64_t(gx), 0, nx - 2);
+        }
+        cols.valid.push_back(ok ? 1 : 0);
+        cols.column.push_back(column);
+        cols.gx.push_back(gx);
+    }
+    return cols;
+}
+
+// The pixel rows and columns of the box on the canvas.
+struct PixelSpan {
+    int64_t r0, r1, c0, c1;
+};
+PixelSpan heatPixelSpan(const AxesBox& box, int64_t canvasWidth, int64_t canvasHeight) {
+    return {std::max<int64_t>(pixelTrunc(box.top), 0), std::min<int64_t>(pixelCeil(box.bottom) - 1, canvasHeight - 1),
+            std::max<int64_t>(pixelTrunc(box.left), 0), std::min<int64_t>(pixelCeil(box.right) - 1, canvasWidth - 1)};
+}
+
+bool finiteBox(const AxesBox& box) {
+    return std::isfinite(box.left) && std::isfinite(box.right) && std::isfinite(box.top) && std::isfinite(box.bottom);
+}
+
+}  // namespace
+
+Int32Array heatImageColumnsDrawn(const HeatImage& image, const Axes& axes, const AxesBox& box, int32_t canvasWidth) {
+    Int32Array kept;
+    if (image.nx < 1 || image.ny < 1 || !finiteBox(box)) return kept;
+    const PixelSpan span = heatPixelSpan(box, canvasWidth, 1);
+    const HeatColumns cols = heatColumns(image, axes, box, span.c0, span.c1);
+    for (size_t k = 0; k < cols.valid.size(); ++k) {
+        if (cols.valid[k] == 0) continue;
+        const int64_t i = cols.column[k];
+        if (image.interpolate == 0 || image.nx == 1) {
+            kept.push_back(int32_t(i));
+        } else {
+            // Both neighbours, and the nearest one used when the image is a single row.
+            kept.push_back(int32_t(i));
+            kept.push_back(int32_t(i + 1));
+            kept.push_back(int32_t(std::min<int64_t>(int64_t(cols.gx[k] + 0.5), image.nx - 1)));
+        }
+    }
+    std::sort(kept.begin(), kept.end());
+    kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
+    return kept;
+}
+
 void drawHeatImage(Canvas& canvas, const HeatImage& image, const Axes& axes, const AxesBox& box) {
     // An image whose grid does not match its size is not drawn.
-    if (image.nx < 1 || image.ny < 1 || image.values.size() != size_t(image.nx) * size_t(image.ny)) return;
-    if (!std::isfinite(box.left) || !std::isfinite(box.right) || !std::isfinite(box.top) ||
-        !std::isfinite(box.bottom))
+    if (image.nx < 1 || image.ny < 1) return;
+    const bool compact = !image.keptColumns.empty();
+    const size_t stride = compact ? image.keptColumns.size() : size_t(image.nx);
+    if (image.values.size() != stride * size_t(image.ny)) return;
+    if (compact && (!std::is_sorted(image.keptColumns.begin(), image.keptColumns.end()) ||
+                    image.keptColumns.front() < 0 || image.keptColumns.back() >= image.nx))
         return;
-    const double boxW = box.right - box.left, boxH = box.bottom - box.top;
-    const int64_t r0 = std::max<int64_t>(pixelTrunc(box.top), 0);
-    const int64_t r1 = std::min<int64_t>(pixelCeil(box.bottom) - 1, canvas.height - 1);
-    const int64_t c0 = std::max<int64_t>(pixelTrunc(box.left), 0);
-    const int64_t c1 = std::min<int64_t>(pixelCeil(box.right) - 1, canvas.width - 1);
+    if (!finiteBox(box)) return;
+    const double boxH = box.bottom - box.top;
+    const PixelSpan span = heatPixelSpan(box, canvas.width, canvas.height);
     const int64_t nx = image.nx, ny = image.ny;
     const double range = image.vMax - image.vMin > 0.0 ? image.vMax - image.vMin : 1.0;
     const double* v = image.values.data();
-    for (int64_t r = r0; r <= r1; ++r) {
+    HeatColumns cols = heatColumns(image, axes, box, span.c0, span.c1);
+    // Where an image column sits in values; -1 when it is not kept.
+    auto slot = [&](int64_t column) -> int64_t {
+        if (!compact) return column;
+        const auto it = std::lower_bound(image.keptColumns.begin(), image.keptColumns.end(), int32_t(column));
+        return it != image.keptColumns.end() && *it == column ? int64_t(it - image.keptColumns.begin()) : -1;
+    };
+    // Per pixel column: the slot of the column read (nearest), or of the two
+    // mixed and of the nearest (interpolated).
+    Int64Array slot0(cols.valid.size(), -1), slot1(cols.valid.size(), -1), slotNear(cols.valid.size(), -1);
+    for (size_t k = 0; k < cols.valid.size(); ++k) {
+        if (cols.valid[k] == 0) continue;
+        slot0[k] = slot(cols.column[k]);
+        if (image.interpolate != 0) {
+            if (nx > 1) slot1[k] = slot(cols.column[k] + 1);
+            slotNear[k] = slot(std::min<int64_t>(int64_t(cols.gx[k] + 0.5), nx - 1));
+        }
+    }
+    for (int64_t r = span.r0; r <= span.r1; ++r) {
         const double dataY = axes.yMin + (axes.yMax - axes.yMin) * (box.bottom - (r + 0.5)) / boxH;
         const double fy = (dataY - image.y0) / (image.y1 - image.y0);
-        for (int64_t c = c0; c <= c1; ++c) {
-            const double dataX = axes.xMin + (axes.xMax - axes.xMin) * (c + 0.5 - box.left) / boxW;
-            const double fx = (dataX - image.x0) / (image.x1 - image.x0);
+        for (int64_t c = span.c0; c <= span.c1; ++c) {
+            const size_t k = size_t(c - span.c0);
+            if (cols.valid[k] == 0) continue;
+            const double gx = cols.gx[k];
             double value;
             if (image.interpolate == 0) {
-                const double gx = fx * double(nx), gy = fy * double(ny);
-                if (!(gx >= 0.0 && gx < double(nx) && gy >= 0.0 && gy < double(ny))) continue;
-                value = v[int64_t(gy) * nx + int64_t(gx)];
+                const double gy = fy * double(ny);
+                if (!(gy >= 0.0 && gy < double(ny)) || slot0[k] < 0) continue;
+                value = v[int64_t(gy) * int64_t(stride) + slot0[k]];
             } else {
-                const double gx = fx * double(nx - 1), gy = fy * double(ny - 1);
-                if (!(gx >= 0.0 && gx <= double(nx - 1) && gy >= 0.0 && gy <= double(ny - 1))) continue;
+                const double gy = fy * double(ny - 1);
+                if (!(gy >= 0.0 && gy <= double(ny - 1))) continue;
                 if (nx == 1 || ny == 1) {
-                    const int64_t i = std::min<int64_t>(int64_t(gx + 0.5), nx - 1);
                     const int64_t j = std::min<int64_t>(int64_t(gy + 0.5), ny - 1);
-                    value = v[j * nx + i];
+                    if (slotNear[k] < 0) continue;
+                    value = v[j * int64_t(stride) + slotNear[k]];
                 } else {
-                    const int64_t i = std::clamp<int64_t>(int64_t(gx), 0, nx - 2);
+                    const int64_t i = cols.column[k];
                     const int64_t j = std::clamp<int64_t>(int64_t(gy), 0, ny - 2);
+                    if (slot0[k] < 0 || slot1[k] < 0) continue;
                     const double tx = gx - double(i), ty = gy - double(j);
-                    const double* row0 = v + j * nx + i;
-                    const double* row1 = row0 + nx;
-                    value = (1.0 - tx) * (1.0 - ty) * row0[0] + tx * (1.0 - ty) * row0[1] +
-                            (1.0 - tx) * ty * row1[0] + tx * ty * row1[1];
+                    const double* row0 = v + j * int64_t(stride);
+                    const double* row1 = row0 + stride;
+                    value = (1.0 - tx) * (1.0 - ty) * row0[slot0[k]] + tx * (1.0 - ty) * row0[slot1[k]] +
+                            (1.0 - tx) * ty * row1[slot0[k]] + tx * ty * row1[slot1[k]];
                 }
             }
             if (std::isnan(value)) continue;
             double t = (value - image.vMin) / range;
             if (image.levels > 0 && !std::isnan(t)) {
                 const double n = image.levels;
-                const double k = std::clamp(std::floor(t * n), 0.0, n - 1.0);
-                t = (k + 0.5) / n;
+                const double k2 = std::clamp(std::floor(t * n), 0.0, n - 1.0);
+                t = (k2 + 0.5) / n;
             }
             setPixel(canvas, c, r, colorMap(t));
         }
@@ -597,18 +729,17 @@ void drawFigure(Canvas& canvas, Figure& figure, TitlePlacement placement) {
     Axes& axes = figure.axes;
     if (axes.hColorBar != 0) {
         drawHorizontalColorBar(canvas, box, axes.hColorBarMin, axes.hColorBarMax);
-        box.bottom -= kHBarBoxLift * (box.bottom - box.top);
+        box = liftedOverHorizontalBar(box);
     }
     if (axes.colorBar != 0) {
-        const double boxH = box.bottom - box.top;
-        const double barLeft = box.left + kColorBarStart * (box.right - box.left);
-        const double barRight = barLeft + boxH / kColorBarHeightPerWidth;
+        double barLeft, barRight;
+        colorBarEdges(box, barLeft, barRight);
         if (axes.colorBarBounds.empty())
             drawColorBar(canvas, barLeft, box.top, barRight, box.bottom, axes.colorBarMin, axes.colorBarMax,
                          axes.colorBarLevels);
         else
             drawBandedColorBar(canvas, barLeft, box.top, barRight, box.bottom, axes.colorBarBounds);
-        box.right = box.left + (kColorBarStart - axes.colorBarPad) * (box.right - box.left);
+        box = narrowedForColorBar(box, axes.colorBarPad);
     }
     const String yOffsetText = renderAxesInBox(canvas, axes, box.left, box.top, box.right, box.bottom);
     drawAxesTitle(canvas, axes, box, placement, yOffsetText);

@@ -37,6 +37,16 @@ struct AxesBox {
 
 // The box of a figure on its canvas, before any colour bar narrows it.
 AxesBox figureAxesBox(const Figure& figure);
+// The box drawFigure draws the axes' data in: figureAxesBox of the figure
+// with its sides clamped to kMaxFigureSide, lifted by a horizontal colour bar
+// and narrowed by a vertical one.
+AxesBox figureDataBox(const Figure& figure);
+// Width of the canvas drawFigure draws the figure on.
+int32_t figureCanvasWidth(const Figure& figure);
+
+// The image columns drawHeatImage reads for the image in that box on a canvas
+// of that width (the axes' limits as they are drawn), ascending.
+Int32Array heatImageColumnsDrawn(const HeatImage& image, const Axes& axes, const AxesBox& box, int32_t canvasWidth);
 
 // The vertical colour scale filling x0..x1, from row y0 (top, vMax) to y1
 // (bottom, vMin), with ticks and labels right of it; no frame.

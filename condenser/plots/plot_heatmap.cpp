@@ -127,6 +127,43 @@ void addMaximaMarkers(qv::Axes& axes, const SpectraMatrix& spectra, int64_t samp
     qv::addLineSeries(axes, std::move(overallMax));
 }
 
+// The heat image of the spectra, transposed so that image row b holds bin b
+// of every sample. Drawing reads one sample per pixel column, so when the
+// samples outnumber those columns only the samples drawn are copied (a
+// month's matrix is never copied whole). The figure's layout and limits must
+// be final.
+void addSpectraImage(qv::Figure& figure, const SpectraMatrix& spectra, int64_t samples, int64_t bins,
+                     const HeatRange& range) {
+    qv::HeatImage image = qv::newHeatImage(int32_t(samples), int32_t(bins), DoubleArray{}, 0.0, double(samples), 0.0,
+                                           double(bins), range.vMin, range.vMax);
+    qv::Int32Array kept = qv::heatImageColumnsDrawn(image, figure.axes, qv::figureDataBox(figure),
+                                                qv::figureCanvasWidth(figure));
+    if (int64_t(kept.size()) < samples) {
+        const int64_t count = int64_t(kept.size());
+        image.values.assign(size_t(count * bins), 0.0);
+        for (int64_t k = 0; k < count; ++k) {
+            const double* row = spectra.row(kept[size_t(k)]);
+            for (int64_t b = 0; b < bins; ++b) image.values[size_t(b * count + k)] = row[b];
+        }
+        image.keptColumns = std::move(kept);
+    } else {
+        // Transposed in tiles, so that both sides stay in cache.
+        constexpr int64_t kTile = 64;
+        image.values.assign(size_t(samples * bins), 0.0);
+        for (int64_t s0 = 0; s0 < samples; s0 += kTile) {
+            const int64_t s1 = std::min(samples, s0 + kTile);
+            for (int64_t b0 = 0; b0 < bins; b0 += kTile) {
+                const int64_t b1 = std::min(bins, b0 + kTile);
+                for (int64_t s = s0; s < s1; ++s) {
+                    const double* row = spectra.row(s);
+                    for (int64_t b = b0; b < b1; ++b) image.values[size_t(b * samples + s)] = row[b];
+                }
+            }
+        }
+    }
+    qv::addHeatImage(figure.axes, std::move(image));
+}
+
 }  // namespace
 
 HeatRange heatColourRange(std::span<const double> fixed, double dataMin, double dataMax) {
@@ -151,13 +188,11 @@ qv::Figure newSpectraHeatMapFigure(const Settings& settings, const CondenserStat
     const int64_t bins = spectra.rowLength > 0 ? spectra.rowLength : 0;
     const bool drawable = samples >= 1 && bins >= 1 && samples <= INT32_MAX && bins <= INT32_MAX;
 
-    // The image, transposed so that image row b holds bin b of every sample.
+    // The colour range of the whole matrix, in tiles as the image was once
+    // transposed (the first of equal extremes, such as -0 and 0, wins).
     double dataMin = INFINITY, dataMax = -INFINITY;
-    DoubleArray image;
     if (drawable) {
-        // Transposed in tiles, so that both sides stay in cache on large runs.
         constexpr int64_t kTile = 64;
-        image.assign(size_t(samples * bins), 0.0);
         for (int64_t s0 = 0; s0 < samples; s0 += kTile) {
             const int64_t s1 = std::min(samples, s0 + kTile);
             for (int64_t b0 = 0; b0 < bins; b0 += kTile) {
@@ -166,7 +201,6 @@ qv::Figure newSpectraHeatMapFigure(const Settings& settings, const CondenserStat
                     const double* row = spectra.row(s);
                     for (int64_t b = b0; b < b1; ++b) {
                         const double v = row[b];
-                        image[size_t(b * samples + s)] = v;
                         if (v < dataMin) dataMin = v;
                         if (v > dataMax) dataMax = v;
                     }
@@ -175,9 +209,6 @@ qv::Figure newSpectraHeatMapFigure(const Settings& settings, const CondenserStat
         }
     }
     const HeatRange range = heatColourRange(settings.qvMerkHeatVMinMaxL, dataMin, dataMax);
-    if (drawable)
-        qv::addHeatImage(axes, qv::newHeatImage(int32_t(samples), int32_t(bins), std::move(image), 0.0,
-                                                double(samples), 0.0, double(bins), range.vMin, range.vMax));
     axes.colorBar = 1;
     axes.colorBarMin = range.vMin;
     axes.colorBarMax = range.vMax;
@@ -195,6 +226,7 @@ qv::Figure newSpectraHeatMapFigure(const Settings& settings, const CondenserStat
     axes.xTickRotation = kXTickRotation;
     setXAxis(settings, state, axes, fileName, xName, samples, lastIndex);
     setYAxis(settings, state, axes, yText, bins, rawBins);
+    if (drawable) addSpectraImage(figure, spectra, samples, bins, range);
     if (markMaxima && samples >= 1) addMaximaMarkers(axes, spectra, samples, bins);
     return figure;
 }

@@ -376,6 +376,35 @@ TEST_F(PlotsTest, HeatMapAxisTexts) {
     EXPECT_EQ(f.axes.xLabel.rfind("Raw Sample Number (last=3)", 0), 0u);
 }
 
+TEST_F(PlotsTest, HeatMapOfManySamplesKeepsTheColumnsDrawn) {
+    // 20,000 samples of 8 bins: far more samples than pixel columns.
+    const int64_t n = 20000, bins = 8;
+    setSamples(n);
+    Values values;
+    for (int64_t s = 0; s < n; ++s)
+        for (int64_t b = 0; b < bins; ++b) values.push_back(std::sin(double(s) * 0.01) * double(b) + double(s % 7));
+    values[size_t(7 * bins + 3)] = 1e6;  // the colour range is the whole matrix's
+    SpectraMatrix m = matrixOf(n, bins, values);
+    qv::Figure f = heatMapOf(m, "qvMerk007ant.png", "Ant");
+    ASSERT_EQ(f.axes.images.size(), 1u);
+    const qv::HeatImage& image = f.axes.images[0];
+    EXPECT_EQ(image.nx, n);
+    EXPECT_EQ(image.vMax, 1e6);
+    ASSERT_FALSE(image.keptColumns.empty());
+    EXPECT_LT(image.keptColumns.size(), 3000u);
+    ASSERT_EQ(image.values.size(), image.keptColumns.size() * size_t(bins));
+    // The same picture as the whole transposed matrix.
+    qv::Figure whole = f;
+    whole.axes.images[0].keptColumns.clear();
+    whole.axes.images[0].values.clear();
+    for (int64_t b = 0; b < bins; ++b)
+        for (int64_t s = 0; s < n; ++s) whole.axes.images[0].values.push_back(values[size_t(s * bins + b)]);
+    qv::Canvas a, b;
+    qv::drawFigure(a, f);
+    qv::drawFigure(b, whole);
+    EXPECT_TRUE(a.rgb == b.rgb);
+}
+
 TEST_F(PlotsTest, HeatMapOfNoSamplesIsEmptyAxes) {
     SpectraMatrix none = matrixOf(0, 16, {});
     qv::Figure f =

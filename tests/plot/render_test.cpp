@@ -278,5 +278,51 @@ TEST(PlotRender, TitleAndTextLabelPlacement) {
     EXPECT_FALSE(anyInk(c, ax - 40, ay - 60, ax - 3, ay + 30));
 }
 
+// An image cut down to the columns heatImageColumnsDrawn names draws the
+// same pixels as the whole image: nearest and interpolated, reversed limits,
+// a single row, images much wider and narrower than the box.
+TEST(PlotRender, HeatImageOfTheColumnsDrawnDrawsTheSamePixels) {
+    struct Case {
+        int32_t nx, ny;
+        uint8_t interpolate;
+        bool reversed;
+    };
+    for (const Case& c : {Case{9000, 6, 0, false}, Case{9000, 6, 1, false}, Case{7001, 5, 0, true},
+                          Case{5000, 1, 1, false}, Case{5000, 4, 1, true}, Case{40, 3, 0, false}}) {
+        SCOPED_TRACE(testing::Message() << c.nx << " x " << c.ny << " interpolate " << int(c.interpolate));
+        Figure f = fixedFigure(c.reversed ? double(c.nx) : 0.0, c.reversed ? 0.0 : double(c.nx), 0.0, double(c.ny));
+        f.axes.colorBar = 1;
+        DoubleArray values;
+        for (int32_t j = 0; j < c.ny; ++j)
+            for (int32_t i = 0; i < c.nx; ++i) values.push_back(std::sin(i * 0.37) * std::cos(j * 1.1) + (i % 97 == 0 ? kNan : 0.0));
+        HeatImage whole = newHeatImage(c.nx, c.ny, values, 0.0, double(c.nx), 0.0, double(c.ny), -1.0, 1.0);
+        whole.interpolate = c.interpolate;
+        HeatImage cut = whole;
+        cut.keptColumns = heatImageColumnsDrawn(whole, f.axes, figureDataBox(f), figureCanvasWidth(f));
+        ASSERT_FALSE(cut.keptColumns.empty());
+        if (c.nx > 1000) {
+            EXPECT_LT(cut.keptColumns.size(), size_t(c.nx) / 2);
+        }
+        cut.values.clear();
+        for (int32_t j = 0; j < c.ny; ++j)
+            for (int32_t i : cut.keptColumns) cut.values.push_back(values[size_t(j) * size_t(c.nx) + size_t(i)]);
+        Figure a = f, b = f;
+        addHeatImage(a.axes, whole);
+        addHeatImage(b.axes, cut);
+        Canvas ca, cb;
+        drawFigure(ca, a);
+        drawFigure(cb, b);
+        EXPECT_TRUE(ca.rgb == cb.rgb);
+        // A column missing from the kept ones is left as it is.
+        cut.keptColumns.erase(cut.keptColumns.begin() + int64_t(cut.keptColumns.size() / 2));
+        cut.values.assign(cut.keptColumns.size() * size_t(c.ny), 0.5);
+        Figure d = f;
+        addHeatImage(d.axes, cut);
+        Canvas cd;
+        drawFigure(cd, d);
+        EXPECT_FALSE(cd.rgb == ca.rgb);
+    }
+}
+
 }  // namespace
 }  // namespace qv

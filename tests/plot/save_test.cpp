@@ -159,5 +159,54 @@ TEST(PlotSave, WriterThreadsDrawTheSameBytesAsTheMainThread) {
     }
 }
 
+// Canvases of drawing writers are reused by the next figures; the pool never
+// holds more canvases than its budget admits (one when a single canvas is
+// over it), and joinAllPngWriters frees the spare ones. The pictures stay
+// those of the main thread.
+TEST(PlotSave, WriterCanvasesStayWithinTheBudget) {
+    const int64_t canvasBytes = int64_t(1920 + 2 * kFigureOriginX) * (1440 + 2 * kFigureOriginY) * 16;
+    struct Case {
+        int64_t budget;
+        size_t mostCanvases;
+    };
+    for (const Case& c : {Case{1, 1}, Case{canvasBytes * 5 / 2, 2}}) {
+        PlotContext onWriters, onMain;
+        onWriters.drawOnWriters = true;
+        onWriters.writers.byteBudget = c.budget;
+        setPngThreadLimit(onWriters.writers, 4);
+        StringList names;
+        for (int k = 0; k < 8; ++k) {
+            const String name = formatString("writer_budget_%lld_%d", (long long)c.budget, k);
+            names.push_back(name);
+            for (PlotContext* context : {&onWriters, &onMain}) {
+                const String file = name + (context == &onMain ? "_main.png" : "_writer.png");
+                Figure f = k % 3 == 0 ? sampleHeatMap(file) : sampleLinePlot(file);
+                if (k == 5) f.width = 900;
+                saveFigure(*context, std::move(f));
+            }
+            const PngWriterPool& pool = onWriters.writers;
+            size_t canvases = pool.spareCanvases.size();
+            for (const PngWriter& w : pool.running)
+                canvases += w.render != nullptr && w.render->canvasState.load() <= kCanvasOffered;
+            EXPECT_LE(canvases, c.mostCanvases) << name;
+            if (canvases > 1) {
+                EXPECT_LE(pngPoolBytesHeld(pool), c.budget) << name;
+            }
+        }
+        joinAllPngWriters(onWriters.writers);
+        joinAllPngWriters(onMain.writers);
+        EXPECT_TRUE(onWriters.writers.spareCanvases.empty());
+        EXPECT_EQ(onWriters.writers.canvasBytes, 0);
+        for (const String& name : names) {
+            String a, b;
+            ASSERT_TRUE(readWholeFile(name + "_main.png", a)) << name;
+            ASSERT_TRUE(readWholeFile(name + "_writer.png", b)) << name;
+            EXPECT_TRUE(a == b) << name;
+            deleteFile(name + "_main.png");
+            deleteFile(name + "_writer.png");
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qv
