@@ -385,6 +385,15 @@ TEST(QvMerkSettings, PlotRangesSelectFromTheCatalogue) {
 
 // ---------------------------------------------------------------- fatal exits
 
+// A small qvFarn radio data file with two spectra of four bins.
+const char kDataFile[] =
+    "from qvFarn test\n"
+    "lat 40.0 lon -100.0 amsl 500.0\n"
+    "freqMin 1419.0 freqMax 1421.0 bins 4\n"
+    "2024-03-01T12:34:56 1 2 3 4\n"
+    "2024-03-01T12:35:56 1 2 3 4\n";
+
+
 struct FatalCase {
     std::vector<std::string> words;
     std::string message;
@@ -431,6 +440,16 @@ TEST(QvMerkSettings, BadWordsValuesAndChecksStopWithTheFatalFrame) {
          "qvMerkRefAvgPluckFracL = [0.0, -0.5]" + silly + "Required: 0.0 <= each value <= 1.0"},
         {{"-qvMerkRefMode", "30"},
          "qvMerkRefMode30L = []" + silly + "Required: freqAnt freqRef bwAnt with qvMerkRefMode 30"},
+        // The bin-clip band's check on a run with data: extreme ends stop with its message (no overflow).
+        {{"obs.txt", "-qvMerkPlotRangeL", "0", "0", "-qvMerkAntXTVTFreqBinsClipL", "1", "-9223372036854775808"},
+         "qvMerkAntXTVTFreqBinsClipL[1] < qvMerkAntXTVTFreqBinsClipL[0] + 2",
+         {{"obs.txt", kDataFile}}},
+        {{"obs.txt", "-qvMerkPlotRangeL", "0", "0", "-qvMerkAntXTVTFreqBinsClipL", "9223372036854775807", "3"},
+         "qvMerkAntXTVTFreqBinsClipL[1] < qvMerkAntXTVTFreqBinsClipL[0] + 2",
+         {{"obs.txt", kDataFile}}},
+        {{"obs.txt", "-qvMerkPlotRangeL", "0", "0", "-qvMerkAntXTVTFreqBinsClipL", "-9223372036854775808", "3"},
+         "qvMerkAntXTVTFreqBinsClipL[0] < 0",
+         {{"obs.txt", kDataFile}}},
         // The defaults files: a missing value names the file, an unknown -qvMerk first word shows the line.
         {{"-qvDefaultsFile", "d.txt"}, "missing value(s) after -qvMerkRefMode in d.txt",
          {{"d.txt", "-qvMerkDispGrid 1\n-qvMerkRefMode\n"}}},
@@ -471,14 +490,6 @@ TEST(QvMerkSettings, SixteenNestedDefaultsFilesAreRead) {
 }
 
 // ---------------------------------------------------------------- opening test
-
-// A small qvFarn radio data file with two spectra of four bins.
-const char kDataFile[] =
-    "from qvFarn test\n"
-    "lat 40.0 lon -100.0 amsl 500.0\n"
-    "freqMin 1419.0 freqMax 1421.0 bins 4\n"
-    "2024-03-01T12:34:56 1 2 3 4\n"
-    "2024-03-01T12:35:56 1 2 3 4\n";
 
 // A zero-width beside-band stops the run in the frequency-axis step right
 // after the opening test, so the files show what that test left.
