@@ -427,6 +427,9 @@ TEST(QvMerkSettings, BadWordsValuesAndChecksStopWithTheFatalFrame) {
         {{"-qvMerkAntFreqBinHideL", "9223372036854775807", "-9223372036854775808"},
          "range too large after -qvMerkAntFreqBinHideL"},
         {{"-qvMerkGalCrossingGLatCenterL", "0", "1", "1000001"}, "range too large after -qvMerkGalCrossingGLatCenterL"},
+        {{"-qvMerkGalCrossingGLatCenterL", "0", "1", "9223372036854775807"},
+         "range too large after -qvMerkGalCrossingGLatCenterL"},
+        {{"-qvMerkAntXTVTIntegrate", "-inf"}, "bad integer '-inf' after -qvMerkAntXTVTIntegrate"},
         {{"-qvMerkAntXInput", "3"}, "3 is an unrecognized value for qvMerkAntXInput" + allowed + "-1, 0, 2, 4, 5, or 6"},
         {{"-qvMerkAntXTVTIntegrate", "2"},
          "2 is an unrecognized value for qvMerkAntXTVTIntegrate" + allowed + "0, 1, or 4"},
@@ -438,6 +441,8 @@ TEST(QvMerkSettings, BadWordsValuesAndChecksStopWithTheFatalFrame) {
          "qvMerkAntAvgPluckFracL = [nan, 0.1]" + silly + "Required: 0.0 <= each value <= 1.0"},
         {{"-qvMerkRefAvgPluckFracL", "0", "-0.5"},
          "qvMerkRefAvgPluckFracL = [0.0, -0.5]" + silly + "Required: 0.0 <= each value <= 1.0"},
+        {{"-qvMerkAntXTFreqBinsFracL", "-inf", "inf"},
+         "qvMerkAntXTFreqBinsFracL = [-inf, inf]" + silly + "Required: 0.0 <= each value <= 1.0"},
         {{"-qvMerkRefMode", "30"},
          "qvMerkRefMode30L = []" + silly + "Required: freqAnt freqRef bwAnt with qvMerkRefMode 30"},
         // The bin-clip band's check on a run with data: extreme ends stop with its message (no overflow).
