@@ -156,8 +156,9 @@ bool smoothImage(SpectraMatrix& image, int64_t filter) {
 void checkBinClipBand(int64_t a, int64_t b, int64_t binQty) {
     if (a < 0) fatalError("qvMerkAntXTVTFreqBinsClipL[0] < 0");
     if (binQty <= b) fatalError("freqBinQty < qvMerkAntXTVTFreqBinsClipL[1]");
-    // Written as b - a < 2 so that no sum can overflow.
-    if (b - a < 2) fatalError("qvMerkAntXTVTFreqBinsClipL[1] < qvMerkAntXTVTFreqBinsClipL[0] + 2");
+    // b < a + 2 written so that nothing can overflow (a >= 0 here, and b - 2
+    // is formed only when b >= 2).
+    if (b < 2 || b - 2 < a) fatalError("qvMerkAntXTVTFreqBinsClipL[1] < qvMerkAntXTVTFreqBinsClipL[0] + 2");
 }
 
 void clipAntXTVTBins(CondenserState& state, int64_t a, int64_t b) {

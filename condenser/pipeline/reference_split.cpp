@@ -38,14 +38,15 @@ bool oneSpectrumMode(int64_t mode) {
            mode == kModeAntMean || mode == kModeAntMax || mode == kModeAntBMean || mode == kModeAntBMax;
 }
 
-// The first row of the smallest mean (bins added in order from 0.0); NaN
-// means never win.
+// The first row of the smallest finite mean (bins added in order from 0.0):
+// a NaN or infinite mean never wins, wherever it stands; row 0 when no mean
+// is finite.
 int64_t rowOfLowestMean(const SpectraMatrix& spectra) {
     const DoubleArray means = sampleMeans(spectra);
-    int64_t best = 0;
-    for (size_t i = 1; i < means.size(); ++i)
-        if (means[i] < means[size_t(best)]) best = int64_t(i);
-    return best;
+    int64_t best = -1;
+    for (size_t i = 0; i < means.size(); ++i)
+        if (std::isfinite(means[i]) && (best < 0 || means[i] < means[size_t(best)])) best = int64_t(i);
+    return best < 0 ? 0 : best;
 }
 
 DoubleArray rowOf(const SpectraMatrix& spectra, int64_t row) {

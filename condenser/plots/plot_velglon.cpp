@@ -154,9 +154,10 @@ VelocityEdges velGLonEdges(const Settings& settings, const GalCrossingVelocities
         edges.upper[size_t(j)] = (double(last) - half) * velPerBin;
         edges.lower[size_t(j)] = (double(first) - half) * velPerBin;
     }
-    edges.caption = levelGiven ? qv::formatString("\nqvMerkVelGLonEdgeLevel = %0.4f", level)
-                               : qv::formatString("\nqvMerkVelGLonEdge: Frac=%0.4f Level=%0.4f", fraction,
-                                                  edges.threshold);
+    // A NaN level or fraction reads "nan" in the y labels of plots 541 and 550.
+    edges.caption = levelGiven ? qv::formatString("\nqvMerkVelGLonEdgeLevel = %0.4f", qv::cleanNan(level))
+                               : qv::formatString("\nqvMerkVelGLonEdge: Frac=%0.4f Level=%0.4f",
+                                                  qv::cleanNan(fraction), qv::cleanNan(edges.threshold));
     return edges;
 }
 

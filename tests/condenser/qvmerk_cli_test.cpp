@@ -387,6 +387,15 @@ TEST(QvMerkSettings, PlotRangesSelectFromTheCatalogue) {
 
 // ---------------------------------------------------------------- fatal exits
 
+// A small qvFarn radio data file with two spectra of four bins.
+const char kDataFile[] =
+    "from qvFarn test\n"
+    "lat 40.0 lon -100.0 amsl 500.0\n"
+    "freqMin 1419.0 freqMax 1421.0 bins 4\n"
+    "2024-03-01T12:34:56 1 2 3 4\n"
+    "2024-03-01T12:35:56 1 2 3 4\n";
+
+
 struct FatalCase {
     std::vector<std::string> words;
     std::string message;
@@ -420,6 +429,9 @@ TEST(QvMerkSettings, BadWordsValuesAndChecksStopWithTheFatalFrame) {
         {{"-qvMerkAntFreqBinHideL", "9223372036854775807", "-9223372036854775808"},
          "range too large after -qvMerkAntFreqBinHideL"},
         {{"-qvMerkGalCrossingGLatCenterL", "0", "1", "1000001"}, "range too large after -qvMerkGalCrossingGLatCenterL"},
+        {{"-qvMerkGalCrossingGLatCenterL", "0", "1", "9223372036854775807"},
+         "range too large after -qvMerkGalCrossingGLatCenterL"},
+        {{"-qvMerkAntXTVTIntegrate", "-inf"}, "bad integer '-inf' after -qvMerkAntXTVTIntegrate"},
         {{"-qvMerkAntXInput", "3"}, "3 is an unrecognized value for qvMerkAntXInput" + allowed + "-1, 0, 2, 4, 5, or 6"},
         {{"-qvMerkAntXTVTIntegrate", "2"},
          "2 is an unrecognized value for qvMerkAntXTVTIntegrate" + allowed + "0, 1, or 4"},
@@ -431,8 +443,20 @@ TEST(QvMerkSettings, BadWordsValuesAndChecksStopWithTheFatalFrame) {
          "qvMerkAntAvgPluckFracL = [nan, 0.1]" + silly + "Required: 0.0 <= each value <= 1.0"},
         {{"-qvMerkRefAvgPluckFracL", "0", "-0.5"},
          "qvMerkRefAvgPluckFracL = [0.0, -0.5]" + silly + "Required: 0.0 <= each value <= 1.0"},
+        {{"-qvMerkAntXTFreqBinsFracL", "-inf", "inf"},
+         "qvMerkAntXTFreqBinsFracL = [-inf, inf]" + silly + "Required: 0.0 <= each value <= 1.0"},
         {{"-qvMerkRefMode", "30"},
          "qvMerkRefMode30L = []" + silly + "Required: freqAnt freqRef bwAnt with qvMerkRefMode 30"},
+        // The bin-clip band's check on a run with data: extreme ends stop with its message (no overflow).
+        {{"obs.txt", "-qvMerkPlotRangeL", "0", "0", "-qvMerkAntXTVTFreqBinsClipL", "1", "-9223372036854775808"},
+         "qvMerkAntXTVTFreqBinsClipL[1] < qvMerkAntXTVTFreqBinsClipL[0] + 2",
+         {{"obs.txt", kDataFile}}},
+        {{"obs.txt", "-qvMerkPlotRangeL", "0", "0", "-qvMerkAntXTVTFreqBinsClipL", "9223372036854775807", "3"},
+         "qvMerkAntXTVTFreqBinsClipL[1] < qvMerkAntXTVTFreqBinsClipL[0] + 2",
+         {{"obs.txt", kDataFile}}},
+        {{"obs.txt", "-qvMerkPlotRangeL", "0", "0", "-qvMerkAntXTVTFreqBinsClipL", "-9223372036854775808", "3"},
+         "qvMerkAntXTVTFreqBinsClipL[0] < 0",
+         {{"obs.txt", kDataFile}}},
         // The defaults files: a missing value names the file, an unknown -qvMerk first word shows the line.
         {{"-qvDefaultsFile", "d.txt"}, "missing value(s) after -qvMerkRefMode in d.txt",
          {{"d.txt", "-qvMerkDispGrid 1\n-qvMerkRefMode\n"}}},
@@ -474,14 +498,6 @@ TEST(QvMerkSettings, SixteenNestedDefaultsFilesAreRead) {
 }
 
 // ---------------------------------------------------------------- opening test
-
-// A small qvFarn radio data file with two spectra of four bins.
-const char kDataFile[] =
-    "from qvFarn test\n"
-    "lat 40.0 lon -100.0 amsl 500.0\n"
-    "freqMin 1419.0 freqMax 1421.0 bins 4\n"
-    "2024-03-01T12:34:56 1 2 3 4\n"
-    "2024-03-01T12:35:56 1 2 3 4\n";
 
 // A zero-width beside-band stops the run in the frequency-axis step right
 // after the opening test, so the files show what that test left.

@@ -3,6 +3,8 @@
 // through the split and every removing step.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "condenser/pipeline/cleaning.h"
 #include "condenser/pipeline/reference_split.h"
 #include "tests/condenser_pipeline/pipeline_fixture.h"
@@ -60,6 +62,8 @@ TEST(AntPlucks, SpurLimiter) {
     Values spike(16, 1.0), small(16, 1.0), edge(8, 1.0), last(8, 1.0), nanSpike(8, 1.0);
     spike[10] = 5.0;
     small[10] = 1.1;  // exactly at 1.1 times its neighbours: stays
+    Values above = small;
+    above[10] = std::nextafter(1.1, 2.0);  // the next double above the limit: limited
     edge[0] = 9.0;
     edge[1] = 2.0;  // bin 1 then above 1.1 x mean of bins 0 (9), 2, 3: no; bin 0 above 1.1 x (2 + 1) / 2: yes
     last[7] = 3.0;
@@ -71,6 +75,7 @@ TEST(AntPlucks, SpurLimiter) {
     const Case cases[] = {
         {"inner spike", spike, 1.1, Values(16, 1.0)},
         {"at the limit", small, 1.1, small},
+        {"just above the limit", above, 1.1, Values(16, 1.0)},
         {"bin 0", edge, 1.1, edgeAfter},
         {"last bin", last, 1.1, lastAfter},
         {"a NaN never triggers, and its neighbours keep", nanSpike, 1.1, nanSpike},

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -234,6 +235,8 @@ TEST_F(FinalTest, BinClipCutsTheSpectraAndMovesTheAxis) {
         {0, 512, "freqBinQty < qvMerkAntXTVTFreqBinsClipL[1]"},
         {100, 101, "qvMerkAntXTVTFreqBinsClipL[1] < qvMerkAntXTVTFreqBinsClipL[0] + 2"},
         {300, 200, "qvMerkAntXTVTFreqBinsClipL[1] < qvMerkAntXTVTFreqBinsClipL[0] + 2"},
+        {1, INT64_MIN, "qvMerkAntXTVTFreqBinsClipL[1] < qvMerkAntXTVTFreqBinsClipL[0] + 2"},
+        {INT64_MAX, 300, "qvMerkAntXTVTFreqBinsClipL[1] < qvMerkAntXTVTFreqBinsClipL[0] + 2"},
     };
     for (const Stop& s : stops) {
         const std::string out = fatalOutput([&] { checkBinClipBand(s.a, s.b, 512); });

@@ -67,6 +67,7 @@ TEST_F(SplitTest, EveryOneSpectrumModeAndPerSampleReferences) {
     struct Case {
         int64_t mode;
         std::vector<Values> refRows;  // one per Ant sample (raw 0, 2, 3, 5)
+        bool nanInAnt0 = false;       // raw sample 0 (the first Ant sample) has a NaN power in bin 1
     };
     const Values r0 = baseRow(5, 4), r2 = baseRow(3, 4), r3 = baseRow(7, 4), r5 = baseRow(3, 4);
     const Values r1 = baseRow(50, 4), r4 = baseRow(60, 4);
@@ -95,6 +96,8 @@ TEST_F(SplitTest, EveryOneSpectrumModeAndPerSampleReferences) {
         {2, all(rawMeanRow)},               // REF rows included
         {5, all(r2)},                       // lowest mean; the earlier of two equal ones
         {7, all(r2)},                       // the Ant row of the lowest AntB mean
+        {5, all(r2), true},                 // a NaN mean never wins, not even in the first sample
+        {7, all(r2), true},
         {40, all(mean4(r0, r2, r3, r5))},
         {41, all(r3)},
         {44, all(mean4(antB(r0), antB(r2), antB(r3), antB(r5)))},
@@ -104,8 +107,10 @@ TEST_F(SplitTest, EveryOneSpectrumModeAndPerSampleReferences) {
         state = CondenserState{};
         settings.qvMerkRefMode = c.mode;
         setRaw(kBases, kMarks, 4);
+        if (c.nanInAnt0) state.raw.at(0, 1) = NAN;
         split();
         SCOPED_TRACE(c.mode);
+        SCOPED_TRACE(c.nanInAnt0 ? "NaN in Ant sample 0" : "");
         ASSERT_EQ(state.antLen, 4);
         EXPECT_EQ(state.antLast, 3);
         EXPECT_EQ(state.antRawIndex, (Int64Array{0, 2, 3, 5}));

@@ -199,6 +199,15 @@ TEST_F(VelGLonTest, VelocityEdges) {
     EXPECT_EQ(levelled.threshold, 1.05);
     EXPECT_EQ(levelled.caption, "\nqvMerkVelGLonEdgeLevel = 1.0500");
     EXPECT_DOUBLE_EQ(levelled.upper[190], (140 - 127) * velPerBin);
+
+    // A NaN level, or a NaN fraction (and so threshold), prints as "nan", never "-nan".
+    settings.qvMerkVelGLonEdgeLevel = -NAN;
+    EXPECT_EQ(velGLonEdges(settings, c, summary, state.freqCenter, state.freqStep).caption,
+              "\nqvMerkVelGLonEdgeLevel = nan");
+    settings.qvMerkVelGLonEdgeLevel = 0.0;
+    settings.qvMerkVelGLonEdgeFrac = -NAN;
+    EXPECT_EQ(velGLonEdges(settings, c, summary, state.freqCenter, state.freqStep).caption,
+              "\nqvMerkVelGLonEdge: Frac=nan Level=nan");
 }
 
 // A model galaxy with a flat rotation curve of 220 km/s: along the sight

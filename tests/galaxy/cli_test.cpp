@@ -76,6 +76,16 @@ TEST(QvBrinCommandLine, WordsAndTheirOutcomes) {
          "\n   qvTKObsName = Lab\n\n   qvBrin510Csv = 0\n   qvBrin540edgesUFile = u.txt\n   qvBrin540edgesLFile = \n"
          "   qvBrinVelGLonEdgeLevelL = [1.01, 20, 160]\n\n   qvBrin61XGain           = 2.5\n\n"
          "   qvBrinPlotRangeL = [0, 0]\n   qvBrinDispGrid   = 3\n"},
+        // Extreme values: the edge levels' whole parts beyond int64 (and NaN) read as its smallest value, and
+        // the edge search still runs.
+        {{"aGal.npz", "-qvBrinVelGLonEdgeLevelL", "nan", "inf", "-9223372036854775808", "-qvBrinPlotRangeL", "540",
+          "540", "-qvBrinThreads", "9223372036854775807"},
+         0,
+         "\n qvBrinVelGLonEdgeLevelL = [nan, -9223372036854775808, -9223372036854775808]\n"},
+        {{"aGal.npz", "-qvBrinVelGLonEdgeLevelL", "-inf", "9223372036854775807", "nan", "-qvBrinPlotRangeL",
+          "-9223372036854775808", "-9223372036854775808"},
+         0,
+         "\n qvBrinVelGLonEdgeLevelL = [-inf, -9223372036854775808, -9223372036854775808]\n"},
         {{"aGal.npz", "-qvDefaultsFile", "more.txt"}, 0, "\n   qvBrinArgumentsFile(more.txt) ===============\n      success opening more.txt\n"},
         {{"aGal.npz", "-qvBrinPlotRangeL", "0", "0", "-qvDefaultsFile"}, 0, " VelNpz_Qty   = 1\n"},
     };

@@ -64,6 +64,14 @@ TEST(LumiCommandLine, TableOfCases) {
         {{"-qvBrinThreads", "2"}, 1, "Command line has this unrecognized first word:\n-qvbrinthreads"},
         {{"-qvLumiGalCrossingGLonCenterL", "0", "1", "100001"}, 1,
          "qvLumiGalCrossingGLonCenterL count = 100001 is above 100000"},
+        // Extreme values.
+        {{"-qvLumiGalCrossingGLonCenterL", "0", "1", "9223372036854775807"}, 1,
+         "qvLumiGalCrossingGLonCenterL count = 9223372036854775807 is above 100000"},
+        {{"-qvLumiGalCrossingGLonCenterL", "0", "1", "-9223372036854775808"}, 99, "CENTRES=\n"},
+        {{"-qvLumiGalCrossingGLonCenterL", "-inf", "inf", "3"}, 99, "CENTRES=nan nan inf \n"},  // as numpy.linspace
+        {{"-qvLumiGalCrossingGLonNear", "nan", "-qvLumiPlotRangeL", "-9223372036854775808", "9223372036854775807",
+          "-qvLumi580Csv", "inf", "-qvLumi580CsvFrac", "nan", "-qvLumi582Csv", "-inf"},
+         99, "NEAR=nan RANGE=-9223372036854775808,9223372036854775807 CSV=inf,nan,-inf "},
     };
     for (const Case& c : cases) {
         std::string joined;

@@ -110,6 +110,23 @@ TEST(QvVeskCommandLine, WordsTable) {
          "                         3 <= 3"},
         {{"a.qvb", "-qvVeskUseSamplesL", "0", "0"}, 1, "FATAL:Fewer than 2 samples left to plot."},
         {{"a.qvb", "-qvVeskUseSamplesL", "1", "2"}, 0, "\n antLen = 2\n"},
+        // Extreme values stop with their message or run.
+        {{"a.qvb", "-qvVesk481res", "-9223372036854775808"}, 1,
+         "FATAL:qvVesk481res = -9223372036854775808 must be 1 through 10000000"},
+        {{"a.qvb", "-qvVesk481res", "9223372036854775807"}, 1,
+         "FATAL:qvVesk481res = 9223372036854775807 must be 1 through 10000000"},
+        {{"a.qvb", "-qvVesk481defDayH", "-inf"}, 1, "FATAL:qvVesk481defDayH = -inf must be a finite number above 0"},
+        {{"a.qvb", "-qvVesk481defDayH", "inf"}, 1, "FATAL:qvVesk481defDayH = inf must be a finite number above 0"},
+        {{"a.qvb", "-qvVeskUseSamplesL", "-9223372036854775808", "9223372036854775807"}, 0, "\n antLen = 3\n"},
+        {{"a.qvb", "-qvVeskAntXTVTPluck", "9223372036854775807"}, 1,
+         "FATAL:qvVeskAntXTVTPluckL[0] is too large a number.\n"
+         "                         current length of Ant <= qvVeskAntXTVTPluckL[0]\n"
+         "                         3 <= 9223372036854775807"},
+        {{"a.qvb", "-qvVeskAntXTVTMaxPluckQtyL", "9223372036854775807", "-9223372036854775808"}, 1,
+         "FATAL:Fewer than 2 samples left to plot."},
+        {{"a.qvb", "-qvVeskAntXTVTAvgPluckValL", "-inf", "inf", "-qvVeskAntXTVTMaxPluckValL", "nan", "nan",
+          "-qvVeskThreads", "-9223372036854775808"},
+         0, "\n antLen = 3\n"},
         {{"bad.qvb"}, 1, "FATAL:Wrong number of columns in ./bad.qvb"},
         {{"a.qvb", "-qvVeskPlotRangeL", "10", "10"}, 1, "FATAL:Can not write qvVesk010raH.png"},
     };

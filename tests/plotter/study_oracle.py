@@ -18,7 +18,7 @@ SIGNALS = [
     [1.0] * 7,                                                   # RefAvg: constant
     [1e-05, 2e-05, 1.5e-05, 3e-05, 2.5e-05, 1e-05, 3e-05],       # RefMax: tiny, tied ends
     [0.125, -0.25, 0.375, 0.0, -0.5, 0.625, 0.25],               # AntBAvg: negatives
-    [12.0, 11.0, 13.5, 12.0, 10.25, 14.0, 11.0],                 # AntBMax
+    [50.0, 5.0, 95.0, 0.0, 100.0, 95.0, 5.0],                   # AntBMax: exactly at the 5 % and 95 % marks
     [1.5e+17, 2.5e+17, 1.25e+17, 3.0e+17, 2.0e+17, 1.0e+17, 2.75e+17],  # AntRBAvg: large
     [7.0, 7.0, 7.0, 8.0, 7.0, 7.0, 7.0],                         # AntRBMax: one step
     [0.031, 0.029, 0.033, 0.030, 0.028, 0.034, 0.032],           # AntXTVTAvg

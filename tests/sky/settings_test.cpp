@@ -106,6 +106,24 @@ TEST(SkySettings, CommandLineWordsAndOptionsTable) {
          {fatalText("qvTalvXYLimL[6] = nan must be a number from -100 through 100")}, {}},
         {{"nodata", "-qvTalvXYLimL", "1", "1", "1", "1", "1", "1", "100.5"}, 1,
          {fatalText("qvTalvXYLimL[6] = 100.5 must be a number from -100 through 100")}, {}},
+        // Extreme values: a clear message, or the run goes on to its input.
+        {{"nodata", "-qvTalvInput", "-9223372036854775808"}, 1,
+         {fatalText("qvTalvInput = -9223372036854775808 must be a .qvb data column number 0 through 19")}, {}},
+        {{"nodata", "-qvTalvInput", "9223372036854775807"}, 1,
+         {fatalText("qvTalvInput = 9223372036854775807 must be a .qvb data column number 0 through 19")}, {}},
+        {{"nodata", "-qvTalvHalfTallDec", "9223372036854775807"}, 1,
+         {fatalText("qvTalvHalfTallDec = 9223372036854775807 must be 360 or less")}, {}},
+        {{"nodata", "-qvTalvXYLimL", "1", "1", "1", "1", "1", "1", "-inf"}, 1,
+         {fatalText("qvTalvXYLimL[6] = -inf must be a number from -100 through 100")}, {}},
+        {{"nodata", "-qvTalvMaskOutL", "m", "nan", "nan"}, 1, {fatalText("qvTalvMaskOutL:  nan is <= nan")}, {}},
+        {{"nodata", "-qvTalvHalfTallDec", "-9223372036854775808", "-qvTalvPlotRangeL", "-9223372036854775808",
+          "9223372036854775807", "-qvTalvMaskOutL", "m", "inf", "-inf", "-qvTalvVOGain", "inf", "-qvTalvBallCsv",
+          "nan"},
+         1,
+         {"   qvTalvVOGain = inf\n   qvTalvHalfTallDec = -9223372036854775808\n",
+          "   qvTalvPlotRangeL  = [-9223372036854775808, 9223372036854775807]\n", "   qvTalvBallCsv = nan\n",
+          fatalText(kNoData)},
+         {}},
     };
     for (const CommandCase& c : cases) {
         std::string shown;
