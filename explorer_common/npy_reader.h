@@ -21,6 +21,7 @@ struct NpyArray {
     bool fortran_order = false;  // false again once a 2-D array has been put in row-major order
     Int64Array shape;     // dimensions in header order; empty for a scalar
     DoubleArray values;   // numeric elements in row-major order, one per element of the shape
+                          // (or the leading ones only, where a caller limits them)
 };
 
 // The position in header just past the first occurrence of key written

@@ -188,11 +188,11 @@ int64_t requestOf(std::string_view stored, std::span<const NpzRequest> requests)
 struct MemberDecoder {
     const NpyRule& rule;
     NpzArray& result;
-    ByteArray kept;
+    ByteArray kept{};
     uint64_t received = 0;
     uint64_t keep = 0;  // bytes kept at most, once the header is read
     bool headerRead = false;
-    NpyHeader header;
+    NpyHeader header{};
 
     // False stops the member: its header is damaged or refused.
     bool take(std::span<const uint8_t> piece) {
@@ -262,7 +262,7 @@ bool readRequested(std::span<const uint8_t> file, std::span<const NpzRequest> re
         if (e.uncompressed > budget - produced) return false;
         produced += e.uncompressed;
         NpzArray& result = arrays[size_t(k)];
-        MemberDecoder decoder{requests[size_t(k)].rule, result, {}, 0, 0, false, {}};
+        MemberDecoder decoder{.rule = requests[size_t(k)].rule, .result = result};
         const bool whole = streamMember(file, e, [&](std::span<const uint8_t> piece) { return decoder.take(piece); });
         if (result.status == NpzArrayStatus::Refused || result.status == NpzArrayStatus::Undecodable) continue;
         if (!whole) return false;

@@ -11,6 +11,8 @@ size is ever held or scanned here.
   <kind>Huge<ending>   the velocity (or mask) member declares 4,294,000,000 bytes
   <kind>Junk<ending>   every member valid, plus an unread junk.npy of
                        4,294,000,000 bytes
+  brinTallGal.npz      a valid '|u1' velocity matrix of 743,595 rows (2.1 GB
+                       as doubles), for a run whose memory is limited
 
 with kind and ending: brin/Gal.npz, lumi/GLon.npz, mask/Mask.npz.
 """
@@ -160,6 +162,9 @@ def main(folder):
         "mask": stored(npy("|b1", "(361, 721)", bytes(361 * 721))),
     }
     layouts = {"brin": (gal_members, "Gal.npz"), "lumi": (lumi_members, "GLon.npz"), "mask": (mask_members, "Mask.npz")}
+    tall = bomb(npy_header("|u1", "(743595, 361)"), 128 + 743595 * 361)
+    with open("%s/brinTallGal.npz" % folder, "wb") as f:
+        f.write(zip_archive([(n, d, 0 if m == 0 else 8) for n, d, m in gal_members(tall)]))
     for kind, (members, ending) in layouts.items():
         valid_member = valid[kind]
         for name, velocities, extra in (("U1", u1, []), ("Huge", huge, []), ("Junk", None, [junk])):

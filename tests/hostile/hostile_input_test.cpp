@@ -89,6 +89,23 @@ TEST(ArchiveBombs, ExplorersReadOnlyTheMembersTheyUseWithinTheirShapes) {
     }
 }
 
+// An archive the program accepts but can not hold in the memory it may take:
+// the reader's message, not an abort. (The sanitizers need far more address
+// space than this limit, so their builds leave this case out.)
+TEST(ArchiveBombs, MemoryRunningOutIsTheReadersMessage) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "no address space limit under the sanitizers";
+#endif
+    const std::string& dir = bombFolder();
+    const RunResult run = qvtest::runProgram(
+        "/bin/sh",
+        {"-c", "ulimit -v 1048576 && exec " + qvtest::shellWord(QV_BRIN_PATH) +
+                   " brinTallGal.npz -qvBrinPlotRangeL 999 999"},
+        dir);
+    EXPECT_EQ(run.exitCode, 1) << run.out;
+    EXPECT_TRUE(contains(run.out, fatal("Can not read brinTallGal.npz"))) << run.out;
+}
+
 TEST(ArchiveBombs, MaskFilesReadOnlyTheMaskWithinItsShape) {
     const std::string& dir = bombFolder();
     struct Case {
