@@ -35,18 +35,21 @@ void walkArchiveWords(const StringList& inputNames, std::string_view ending, Png
 
 bool isTextArray(const NpyArray& array) { return array.descr.size() >= 2 && array.descr[1] == 'U'; }
 
-bool readTextMember(const std::vector<NpzMember>& members, std::string_view name, String& text) {
-    NpyArray array;
-    if (!readNpyArray(members, name, array) || !isTextArray(array)) return false;
-    text = array.text;
+bool readTextMember(const NpzArray& member, String& text) {
+    if (member.status != NpzArrayStatus::Read || !isTextArray(member.array)) return false;
+    text = member.array.text;
     return true;
 }
 
-bool readScalarMember(const std::vector<NpzMember>& members, std::string_view name, double& value) {
-    NpyArray array;
-    if (!readNpyArray(members, name, array) || isTextArray(array) || array.values.empty()) return false;
-    value = array.values[0];
+bool readScalarMember(const NpzArray& member, double& value) {
+    if (member.status != NpzArrayStatus::Read || isTextArray(member.array) || member.array.values.empty())
+        return false;
+    value = member.array.values[0];
     return true;
+}
+
+bool isMissing(const NpzArray& member) {
+    return member.status == NpzArrayStatus::Absent || member.status == NpzArrayStatus::Undecodable;
 }
 
 bool wholeCounts(const DoubleArray& values, Int64Array& counts) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "explorer_common/npy_reader.h"
+#include "explorer_common/npz_reader.h"
 #include "plot/png_writers.h"
 #include "runtime/containers.h"
 
@@ -42,12 +43,20 @@ void walkArchiveWords(const StringList& inputNames, std::string_view ending, Png
 // A unicode ('U') array holds text and no values.
 bool isTextArray(const NpyArray& array);
 
-// An optional text member: its text when present and a unicode array.
-bool readTextMember(const std::vector<NpzMember>& members, std::string_view name, String& text);
+// The rule of an optional member of which only the first value (or the text)
+// is read: any shape, one value decoded.
+constexpr NpyRule kFirstValueRule{nullptr, 1};
 
-// An optional number member: its first value when present, numeric and not
+// An optional text member: its text when read and a unicode array.
+bool readTextMember(const NpzArray& member, String& text);
+
+// An optional number member: its first value when read, numeric and not
 // empty (a member without a value counts as absent).
-bool readScalarMember(const std::vector<NpzMember>& members, std::string_view name, double& value);
+bool readScalarMember(const NpzArray& member, double& value);
+
+// A required member is missing when it is absent or not a decodable image; a
+// member whose shape its rule refused is present (its shape is wrong).
+bool isMissing(const NpzArray& member);
 
 // Whole counts of one archive, truncated toward zero; false for a value that
 // is not finite or not exact in a double.

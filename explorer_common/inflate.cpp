@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <functional>
 
 namespace qv {
 
@@ -129,20 +130,47 @@ void buildFastTable(const HuffmanTable& t, FastTable& fast) {
     }
 }
 
-// The output: out[start .. size) is what this call produced; out itself is
-// kept larger than size while decoding and cut back at the end.
+// The farthest a distance reaches back: what a streaming decode keeps.
+constexpr size_t kWindow = 32768;
+// A streaming decode hands its output on once this much lies before the window.
+constexpr size_t kStreamPiece = size_t(1) << 20;
+
+// The output: out[start .. size) is what this call produced, or with a sink
+// what it has not handed on yet; out itself is kept larger than size while
+// decoding and cut back at the end.
 struct Output {
     ByteArray& bytes;
     size_t start;
     size_t size;
-    size_t limit;  // size may not pass this
+    size_t limit;  // size may not pass this (lowered by what a sink took)
+    const InflateSink* sink = nullptr;
 };
 
+// Hands all but the last window of the output to the sink and moves the
+// window to the start; false when the sink refuses.
+bool handOn(Output& o) {
+    const size_t held = o.size - o.start;
+    if (held <= kWindow) return true;
+    const size_t piece = held - kWindow;
+    if (!(*o.sink)(std::span<const uint8_t>(o.bytes.data() + o.start, piece))) return false;
+    std::memmove(o.bytes.data() + o.start, o.bytes.data() + o.start + piece, kWindow);
+    o.size -= piece;
+    o.limit -= piece;
+    // The buffer's length is what the decoder may fill: never past the cap.
+    if (o.bytes.size() > o.limit) o.bytes.resize(o.limit);
+    return true;
+}
+
 // Room for extra more bytes; false when that would pass the cap. Growth
-// doubles but never reaches beyond the cap.
+// doubles but never reaches beyond the cap; with a sink, the output is handed
+// on instead once a whole piece is waiting.
 inline bool reserveOutput(Output& o, size_t extra) {
     if (o.size + extra <= o.bytes.size()) return true;
     if (extra > o.limit - o.size) return false;
+    if (o.sink != nullptr && o.size - o.start >= kStreamPiece + kWindow) {
+        if (!handOn(o)) return false;
+        if (o.size + extra <= o.bytes.size()) return true;
+    }
     const size_t needed = o.size + extra;
     size_t grown = std::max<size_t>({needed, o.bytes.size() * 2, o.bytes.capacity(), 8});
     grown = std::min(grown, o.limit);
@@ -173,16 +201,17 @@ Slow getBitsCopy(BitReader r, int n) {
 
 struct Room {
     uint8_t* bytes;
+    size_t size;
     size_t room;
     bool ok;
 };
 
-// Grows the output for extra more bytes after size; the new buffer and its
-// usable length.
+// Grows the output for extra more bytes after size; the new buffer, the
+// position in it (moved when a sink took output) and its usable length.
 Room growOutput(Output& o, size_t size, size_t extra) {
     o.size = size;
-    if (!reserveOutput(o, extra)) return {nullptr, 0, false};
-    return {o.bytes.data(), o.bytes.size(), true};
+    if (!reserveOutput(o, extra)) return {nullptr, 0, 0, false};
+    return {o.bytes.data(), o.size, o.bytes.size(), true};
 }
 
 // Decodes the codes of one block up to its end-of-block symbol. The bit
@@ -214,6 +243,7 @@ bool decodeCodes(BitReader& reader, Output& o, const HuffmanTable& lit, const Fa
             if (size == room) {
                 if (grown = growOutput(o, size, 1); !grown.ok) break;
                 bytes = grown.bytes;
+                size = grown.size;
                 room = grown.room;
             }
             bytes[size++] = uint8_t(symbol);
@@ -258,6 +288,7 @@ bool decodeCodes(BitReader& reader, Output& o, const HuffmanTable& lit, const Fa
         if (length > room - size) {
             if (grown = growOutput(o, size, length); !grown.ok) break;
             bytes = grown.bytes;
+            size = grown.size;
             room = grown.room;
         }
         uint8_t* to = bytes + size;
@@ -381,11 +412,9 @@ void buildHuffmanTable(HuffmanTable& table, const uint8_t* lengths, uint32_t n) 
     }
 }
 
-bool inflateRaw(const uint8_t* in, int64_t inLength, ByteArray& out, uint64_t maxOutput) {
-    if (in == nullptr || inLength <= 0) return false;
-    const size_t start = out.size();
-    const size_t room = std::numeric_limits<size_t>::max() - start;
-    Output o{out, start, start, start + size_t(std::min<uint64_t>(maxOutput, room))};
+namespace {
+
+bool decodeBlocks(const uint8_t* in, int64_t inLength, Output& o) {
     BitReader r{in, inLength, 0, 0, 0};
     bool ok = false;
     for (;;) {
@@ -410,8 +439,27 @@ bool inflateRaw(const uint8_t* in, int64_t inLength, ByteArray& out, uint64_t ma
             break;
         }
     }
+    return ok;
+}
+
+}  // namespace
+
+bool inflateRaw(const uint8_t* in, int64_t inLength, ByteArray& out, uint64_t maxOutput) {
+    if (in == nullptr || inLength <= 0) return false;
+    const size_t start = out.size();
+    const size_t room = std::numeric_limits<size_t>::max() - start;
+    Output o{out, start, start, start + size_t(std::min<uint64_t>(maxOutput, room))};
+    const bool ok = decodeBlocks(in, inLength, o);
     out.resize(o.size);
     return ok;
+}
+
+bool inflateRawTo(const uint8_t* in, int64_t inLength, const InflateSink& sink, uint64_t maxOutput) {
+    if (in == nullptr || inLength <= 0) return false;
+    ByteArray window;
+    Output o{window, 0, 0, size_t(std::min<uint64_t>(maxOutput, std::numeric_limits<size_t>::max())), &sink};
+    if (!decodeBlocks(in, inLength, o)) return false;
+    return o.size == 0 || sink(std::span<const uint8_t>(window.data(), o.size));
 }
 
 }  // namespace qv

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <limits>
+#include <span>
 
 #include "runtime/containers.h"
 
@@ -35,5 +37,17 @@ void buildHuffmanTable(HuffmanTable& table, const uint8_t* lengths, uint32_t n);
 // reach back to the first byte this call produced.
 bool inflateRaw(const uint8_t* in, int64_t inLength, ByteArray& out,
                 uint64_t maxOutput = std::numeric_limits<uint64_t>::max());
+
+// Takes the output of inflateRawTo piece by piece, in order; false stops the
+// decoding, which then fails.
+using InflateSink = std::function<bool(std::span<const uint8_t>)>;
+
+// As inflateRaw, but the output goes to sink in pieces of about a megabyte
+// instead of into one array: only the last 32 KiB (the farthest a distance
+// reaches back) and the piece being filled are held, whatever the stream's
+// length. On success the sink has seen exactly the bytes inflateRaw would
+// append; on failure at most a part of them.
+bool inflateRawTo(const uint8_t* in, int64_t inLength, const InflateSink& sink,
+                  uint64_t maxOutput = std::numeric_limits<uint64_t>::max());
 
 }  // namespace qv

@@ -1,7 +1,9 @@
 // NPY array decoding.
 #include "explorer_common/npy_reader.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "runtime/bytes.h"
 
@@ -129,14 +131,16 @@ ElementReader elementReader(char kind, int64_t size) {
     }
 }
 
-bool decodeText(std::span<const uint8_t> data, int64_t itemSize, String& text) {
-    if (itemSize < 0) return false;
-    for (int64_t k = 0; k < itemSize; ++k) {
+// The first element of a unicode array: at most itemSize code points (and
+// never more than kMaxTextUnits), ending early at a zero code point or at the
+// end of data.
+void decodeText(std::span<const uint8_t> data, int64_t itemSize, String& text) {
+    const int64_t units = std::min<int64_t>(itemSize, int64_t(kMaxNpyTextUnits));
+    for (int64_t k = 0; k < units; ++k) {
         uint32_t c = 0;
         if (!readU32LE(data, uint64_t(k) * 4, &c) || c == 0) break;
         appendCodePoint(text, c);
     }
-    return true;
 }
 
 }  // namespace
@@ -151,10 +155,13 @@ int64_t npyHeaderValue(std::string_view header, std::string_view key) {
     return -1;
 }
 
-bool decodeNpyImage(std::span<const uint8_t> image, NpyArray& array) {
-    array = NpyArray{};
+NpyHeaderRead readNpyHeader(std::span<const uint8_t> image, NpyHeader& h, uint64_t& needed) {
+    h = NpyHeader{};
     static constexpr uint8_t kMagic[6] = {0x93, 'N', 'U', 'M', 'P', 'Y'};
-    if (image.size() < 10 || std::memcmp(image.data(), kMagic, 6) != 0) return false;
+    needed = 10;
+    if (!image.empty() && std::memcmp(image.data(), kMagic, std::min<size_t>(image.size(), 6)) != 0)
+        return NpyHeaderRead::Damaged;
+    if (image.size() < 10) return NpyHeaderRead::Short;
     uint64_t headerStart, headerLength;
     if (image[6] == 1) {
         uint16_t v = 0;
@@ -162,64 +169,86 @@ bool decodeNpyImage(std::span<const uint8_t> image, NpyArray& array) {
         headerStart = 10;
         headerLength = v;
     } else {
+        needed = 12;
         uint32_t v = 0;
-        if (!readU32LE(image, 8, &v)) return false;
+        if (!readU32LE(image, 8, &v)) return NpyHeaderRead::Short;
         headerStart = 12;
         headerLength = v;
     }
-    if (!rangeInside(image.size(), headerStart, headerLength)) return false;
+    if (headerLength > kMaxNpyHeader) return NpyHeaderRead::Damaged;
+    needed = headerStart + headerLength;
+    if (!rangeInside(image.size(), headerStart, headerLength)) return NpyHeaderRead::Short;
     const std::string_view header(reinterpret_cast<const char*>(image.data() + headerStart), size_t(headerLength));
-    const std::span<const uint8_t> data = image.subspan(size_t(headerStart + headerLength));
+    h.dataStart = headerStart + headerLength;
 
     int64_t p = npyHeaderValue(header, "descr");
-    if (p < 0) return false;
+    if (p < 0) return NpyHeaderRead::Damaged;
     size_t q = skipColonsAndBlanks(header, size_t(p));
-    if (q >= header.size() || header[q] != '\'') return false;  // a structured or malformed type
+    if (q >= header.size() || header[q] != '\'') return NpyHeaderRead::Damaged;  // a structured or malformed type
     const size_t close = header.find('\'', q + 1);
-    array.descr.assign(header.substr(q + 1, close == std::string_view::npos ? std::string_view::npos : close - q - 1));
+    h.descr.assign(header.substr(q + 1, close == std::string_view::npos ? std::string_view::npos : close - q - 1));
 
     p = npyHeaderValue(header, "fortran_order");
     if (p >= 0) {
         q = skipColonsAndBlanks(header, size_t(p));
-        array.fortran_order = q < header.size() && header[q] == 'T';
+        h.fortran_order = q < header.size() && header[q] == 'T';
     }
 
     p = npyHeaderValue(header, "shape");
-    if (p < 0) return false;
+    if (p < 0) return NpyHeaderRead::Damaged;
     q = header.find('(', size_t(p));
-    if (q == std::string_view::npos) return false;
-    uint64_t count = 1;
+    if (q == std::string_view::npos) return NpyHeaderRead::Damaged;
+    h.count = 1;
     for (++q; q < header.size() && header[q] != ')';) {
+        if (header[q] == '-') return NpyHeaderRead::Damaged;  // a negative dimension
         if (!isDigit(header[q])) {
             ++q;
             continue;
         }
         int64_t dimension = 0;
-        if (!readDigits(header, q, dimension)) return false;
-        array.shape.push_back(dimension);
-        if (__builtin_mul_overflow(count, uint64_t(dimension), &count)) return false;
+        if (!readDigits(header, q, dimension)) return NpyHeaderRead::Damaged;
+        h.shape.push_back(dimension);
+        if (__builtin_mul_overflow(h.count, uint64_t(dimension), &h.count)) return NpyHeaderRead::Damaged;
     }
 
-    const std::string_view descr = array.descr;
-    char kind = '?';
-    int64_t itemSize = 1;
+    const std::string_view descr = h.descr;
     if (descr.size() < 2) {
-        if (descr == ">") return false;
+        if (descr == ">") return NpyHeaderRead::Damaged;
     } else {
-        if (descr[0] == '>') return false;  // big-endian
-        kind = descr[1];
-        if (descr.size() > 2 && !itemSizeOf(descr.substr(2), itemSize)) return false;
+        if (descr[0] == '>') return NpyHeaderRead::Damaged;  // big-endian
+        h.kind = descr[1];
+        if (descr.size() > 2 && !itemSizeOf(descr.substr(2), h.itemSize)) return NpyHeaderRead::Damaged;
     }
-    if (kind == 'U') return decodeText(data, itemSize, array.text);
-
-    const ElementReader read = elementReader(kind, itemSize);
-    if (read == nullptr) return false;
+    if (h.kind == 'U') return h.itemSize >= 0 ? NpyHeaderRead::Ok : NpyHeaderRead::Damaged;
+    if (elementReader(h.kind, h.itemSize) == nullptr) return NpyHeaderRead::Damaged;
     uint64_t bytes = 0;
-    if (__builtin_mul_overflow(count, uint64_t(itemSize), &bytes) || bytes > data.size()) return false;
-    array.values.resize(size_t(count));
-    for (uint64_t k = 0; k < count; ++k) array.values[size_t(k)] = read(data, k * uint64_t(itemSize));
+    if (__builtin_mul_overflow(h.count, uint64_t(h.itemSize), &bytes)) return NpyHeaderRead::Damaged;
+    return NpyHeaderRead::Ok;
+}
 
-    if (array.fortran_order && array.shape.size() == 2) {
+uint64_t npyBytesUsed(const NpyHeader& h, uint64_t maxValues) {
+    if (h.kind == 'U') return h.dataStart + uint64_t(std::min<int64_t>(h.itemSize, int64_t(kMaxNpyTextUnits))) * 4;
+    return h.dataStart + std::min(h.count, maxValues) * uint64_t(h.itemSize);
+}
+
+bool decodeNpyData(const NpyHeader& h, std::span<const uint8_t> data, uint64_t dataLength, uint64_t maxValues,
+                   NpyArray& array) {
+    array = NpyArray{};
+    array.descr = h.descr;
+    array.fortran_order = h.fortran_order;
+    array.shape = h.shape;
+    if (h.kind == 'U') {
+        decodeText(data, h.itemSize, array.text);
+        return true;
+    }
+    const ElementReader read = elementReader(h.kind, h.itemSize);
+    if (read == nullptr || h.count * uint64_t(h.itemSize) > dataLength) return false;
+    const uint64_t count = std::min(h.count, maxValues);
+    if (count * uint64_t(h.itemSize) > data.size()) return false;
+    array.values.resize(size_t(count));
+    for (uint64_t k = 0; k < count; ++k) array.values[size_t(k)] = read(data, k * uint64_t(h.itemSize));
+
+    if (array.fortran_order && array.shape.size() == 2 && count == h.count) {
         // With no elements there is nothing to move, and one dimension may be
         // huge while the other is 0: the loops must not run over it.
         const uint64_t rows = uint64_t(array.shape[0]), cols = uint64_t(array.shape[1]);
@@ -230,6 +259,15 @@ bool decodeNpyImage(std::span<const uint8_t> image, NpyArray& array) {
         array.fortran_order = false;
     }
     return true;
+}
+
+bool decodeNpyImage(std::span<const uint8_t> image, NpyArray& array) {
+    array = NpyArray{};
+    NpyHeader h;
+    uint64_t needed = 0;
+    if (readNpyHeader(image, h, needed) != NpyHeaderRead::Ok) return false;
+    const std::span<const uint8_t> data = image.subspan(size_t(h.dataStart));
+    return decodeNpyData(h, data, data.size(), std::numeric_limits<uint64_t>::max(), array);
 }
 
 bool readNpyArray(const std::vector<NpzMember>& members, std::string_view name, NpyArray& array) {

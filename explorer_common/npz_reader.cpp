@@ -2,6 +2,7 @@
 #include "explorer_common/npz_reader.h"
 
 #include <algorithm>
+#include <new>
 
 #include "explorer_common/inflate.h"
 #include "plot/png.h"
@@ -72,24 +73,20 @@ bool applyZip64(std::span<const uint8_t> extra, uint32_t compressed32, uint32_t 
     return true;
 }
 
-// Decodes one member's data into bytes: exactly `uncompressed` bytes whose
-// CRC-32 is crc.
-bool memberBytes(std::span<const uint8_t> data, uint16_t method, uint64_t uncompressed, uint32_t crc,
-                 ByteArray& bytes) {
-    if (method == 0) {
-        if (data.size() != uncompressed) return false;
-        bytes.assign(data.begin(), data.end());
-    } else {
-        bytes.reserve(size_t(std::min<uint64_t>(uncompressed, uint64_t(data.size()) * kMaxInflateRatio)));
-        if (!inflateRaw(data.data(), int64_t(data.size()), bytes, uncompressed)) return false;
-        if (bytes.size() != uncompressed) return false;
-    }
-    return crc32Of(bytes.data(), int64_t(bytes.size())) == crc;
-}
+// One central-directory entry that passed the structural checks.
+struct ZipEntry {
+    std::string_view name;
+    uint16_t method = 0;
+    uint32_t crc = 0;
+    uint64_t compressed = 0;
+    uint64_t uncompressed = 0;
+    uint64_t dataStart = 0;
+};
 
-}  // namespace
-
-bool readNpzMembersFromBytes(std::span<const uint8_t> file, std::vector<NpzMember>& members, uint64_t maxTotal) {
+// Checks every central-directory entry against the file (offsets, lengths,
+// local headers, encryption, method) without decoding any member, and lists
+// them in directory order.
+bool listEntries(std::span<const uint8_t> file, std::vector<ZipEntry>& entries) {
     const uint64_t n = file.size();
     if (n < kEndRecordSize) return false;
     const int64_t end = findEndRecord(file);
@@ -98,10 +95,6 @@ bool readNpzMembersFromBytes(std::span<const uint8_t> file, std::vector<NpzMembe
     uint32_t directory = 0;
     if (!readU16LE(file, uint64_t(end) + 10, &total) || !readU32LE(file, uint64_t(end) + 16, &directory))
         return false;
-    if (total == 0) return true;
-
-    const uint64_t budget = std::min(maxTotal, kNpzMaxOutput);
-    uint64_t produced = 0;
     uint64_t pos = directory;
     for (uint32_t k = 0; k < total; ++k) {
         uint32_t signature = 0;
@@ -141,16 +134,182 @@ bool readNpzMembersFromBytes(std::span<const uint8_t> file, std::vector<NpzMembe
         if ((localFlags & 1) != 0) return false;
         const uint64_t dataStart = sizes.localOffset + kLocalSize + localName + localExtra;
         if (!rangeInside(n, dataStart, sizes.compressed)) return false;
-        if (sizes.uncompressed > budget - produced) return false;
+        // A stored member holds its bytes as they are.
+        if (method == 0 && sizes.compressed != sizes.uncompressed) return false;
 
-        NpzMember member;
-        member.name.assign(reinterpret_cast<const char*>(file.data() + pos + kCentralSize), nameLength);
-        if (!memberBytes(file.subspan(size_t(dataStart), size_t(sizes.compressed)), method, sizes.uncompressed, crc,
-                         member.data))
-            return false;
-        produced += sizes.uncompressed;
-        members.push_back(std::move(member));
+        ZipEntry entry;
+        entry.name = std::string_view(reinterpret_cast<const char*>(file.data() + pos + kCentralSize), nameLength);
+        entry.method = method;
+        entry.crc = crc;
+        entry.compressed = sizes.compressed;
+        entry.uncompressed = sizes.uncompressed;
+        entry.dataStart = dataStart;
+        entries.push_back(entry);
         pos += kCentralSize + variable;
+    }
+    return true;
+}
+
+// Hands one member's bytes to sink in order. True when the member is exactly
+// its declared size and passes its CRC-32; false for a damaged member and
+// when the sink stops the decoding (the sink then knows why).
+bool streamMember(std::span<const uint8_t> file, const ZipEntry& e, const InflateSink& sink) {
+    const std::span<const uint8_t> data = file.subspan(size_t(e.dataStart), size_t(e.compressed));
+    uint32_t crc = 0;
+    uint64_t produced = 0;
+    const InflateSink checked = [&](std::span<const uint8_t> piece) {
+        crc = crc32Update(crc, piece.data(), int64_t(piece.size()));
+        produced += piece.size();
+        return sink(piece);
+    };
+    if (e.method == 0) {
+        if (!data.empty() && !checked(data)) return false;
+    } else if (!inflateRawTo(data.data(), int64_t(data.size()), checked, e.uncompressed)) {
+        return false;
+    }
+    return produced == e.uncompressed && crc == e.crc;
+}
+
+// The request a member answers: the first one whose name it carries, with or
+// without ".npy"; -1 for none.
+int64_t requestOf(std::string_view stored, std::span<const NpzRequest> requests) {
+    for (size_t k = 0; k < requests.size(); ++k) {
+        const std::string_view name = requests[k].name;
+        const bool withEnding = stored.size() == name.size() + 4 && stored.substr(0, name.size()) == name &&
+                                stored.substr(name.size()) == ".npy";
+        if (withEnding || stored == name) return int64_t(k);
+    }
+    return -1;
+}
+
+// Decodes one requested member while it streams: the header is read as soon
+// as it is whole and checked against the rule, and of the data only what the
+// rule lets the program use is kept.
+struct MemberDecoder {
+    const NpyRule& rule;
+    NpzArray& result;
+    ByteArray kept{};
+    uint64_t received = 0;
+    uint64_t keep = 0;  // bytes kept at most, once the header is read
+    bool headerRead = false;
+    NpyHeader header{};
+
+    // False stops the member: its header is damaged or refused.
+    bool take(std::span<const uint8_t> piece) {
+        received += piece.size();
+        while (!headerRead) {
+            uint64_t needed = 0;
+            const NpyHeaderRead read = readNpyHeader(kept, header, needed);
+            if (read == NpyHeaderRead::Damaged || (read == NpyHeaderRead::Short && needed <= kept.size()))
+                return stop(NpzArrayStatus::Undecodable);
+            if (read == NpyHeaderRead::Ok) {
+                if (!acceptHeader()) return false;
+                break;
+            }
+            if (piece.empty()) return true;
+            const size_t part = size_t(std::min<uint64_t>(needed - kept.size(), piece.size()));
+            kept.insert(kept.end(), piece.begin(), piece.begin() + std::ptrdiff_t(part));
+            piece = piece.subspan(part);
+        }
+        // The header ends exactly where kept does, so keep >= kept.size().
+        const size_t part = size_t(std::min<uint64_t>(keep - kept.size(), piece.size()));
+        kept.insert(kept.end(), piece.begin(), piece.begin() + std::ptrdiff_t(part));
+        return true;
+    }
+
+    bool acceptHeader() {
+        headerRead = true;
+        if (rule.fits != nullptr && !rule.fits(header.shape, header.count)) {
+            result.array.descr = header.descr;
+            result.array.shape = header.shape;
+            return stop(NpzArrayStatus::Refused);
+        }
+        keep = npyBytesUsed(header, rule.maxValues);
+        return true;
+    }
+
+    bool stop(NpzArrayStatus status) {
+        result.status = status;
+        return false;
+    }
+
+    // After the whole member went through take.
+    void finish() {
+        if (!headerRead) {  // the member ends inside its header
+            result.status = NpzArrayStatus::Undecodable;
+            return;
+        }
+        const std::span<const uint8_t> data = std::span<const uint8_t>(kept).subspan(size_t(header.dataStart));
+        result.status = decodeNpyData(header, data, received - header.dataStart, rule.maxValues, result.array)
+                            ? NpzArrayStatus::Read
+                            : NpzArrayStatus::Undecodable;
+    }
+};
+
+// Decodes the requested members of the archive into arrays (reset first).
+bool readRequested(std::span<const uint8_t> file, std::span<const NpzRequest> requests,
+                   std::vector<NpzArray>& arrays, uint64_t maxTotal) {
+    arrays.assign(requests.size(), NpzArray{});
+    std::vector<ZipEntry> entries;
+    if (!listEntries(file, entries)) return false;
+    const uint64_t budget = std::min(maxTotal, kNpzMaxOutput);
+    uint64_t produced = 0;
+    for (const ZipEntry& e : entries) {
+        const int64_t k = requestOf(e.name, requests);
+        // Members nobody asked for, and later members of a name already met,
+        // are never decoded.
+        if (k < 0 || arrays[size_t(k)].status != NpzArrayStatus::Absent) continue;
+        if (e.uncompressed > budget - produced) return false;
+        produced += e.uncompressed;
+        NpzArray& result = arrays[size_t(k)];
+        MemberDecoder decoder{.rule = requests[size_t(k)].rule, .result = result};
+        const bool whole = streamMember(file, e, [&](std::span<const uint8_t> piece) { return decoder.take(piece); });
+        if (result.status == NpzArrayStatus::Refused || result.status == NpzArrayStatus::Undecodable) continue;
+        if (!whole) return false;
+        decoder.finish();
+    }
+    return true;
+}
+
+}  // namespace
+
+bool readNpzArraysFromBytes(std::span<const uint8_t> file, std::span<const NpzRequest> requests,
+                            std::vector<NpzArray>& arrays, uint64_t maxTotal) {
+    try {
+        return readRequested(file, requests, arrays, maxTotal);
+    } catch (const std::bad_alloc&) {
+        arrays.assign(requests.size(), NpzArray{});
+        return false;
+    }
+}
+
+bool readNpzArrays(const String& path, std::span<const NpzRequest> requests, std::vector<NpzArray>& arrays) {
+    String file;
+    if (!readWholeFile(path, file)) {
+        arrays.assign(requests.size(), NpzArray{});
+        return false;
+    }
+    return readNpzArraysFromBytes(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(file.data()), file.size()), requests, arrays);
+}
+
+bool readNpzMembersFromBytes(std::span<const uint8_t> file, std::vector<NpzMember>& members, uint64_t maxTotal) {
+    std::vector<ZipEntry> entries;
+    if (!listEntries(file, entries)) return false;
+    const uint64_t budget = std::min(maxTotal, kNpzMaxOutput);
+    uint64_t produced = 0;
+    for (const ZipEntry& e : entries) {
+        if (e.uncompressed > budget - produced) return false;
+        produced += e.uncompressed;
+        NpzMember member;
+        member.name.assign(e.name);
+        member.data.reserve(size_t(std::min<uint64_t>(e.uncompressed, e.compressed * kMaxInflateRatio)));
+        if (!streamMember(file, e, [&](std::span<const uint8_t> piece) {
+                member.data.insert(member.data.end(), piece.begin(), piece.end());
+                return true;
+            }))
+            return false;
+        members.push_back(std::move(member));
     }
     return true;
 }

@@ -17,43 +17,56 @@ namespace {
 constexpr std::string_view kArchiveEnding = "Gal.npz";
 [[noreturn]] void stop(qv::PngWriterPool& writers, const String& message) { qv::explorerFatalError(writers, message); }
 
-// The three arrays every archive must hold.
-struct RequiredArrays {
-    qv::NpyArray velocities;
-    qv::NpyArray counts;
-    qv::NpyArray decCounts;
+// The members read from every archive, in the order of kRequests.
+enum Member { Velocities, Counts, DecCounts, ObsName, FreqMin, FreqMax, FreqBinQty, AntennaName, kMembers };
+
+// The velocity matrix: velocity rows (at least two, for a velocity axis) by
+// one column per longitude.
+bool isVelocityMatrix(const Int64Array& shape, uint64_t) {
+    return shape.size() == 2 && shape[1] == kLonColumns && shape[0] >= 2;
+}
+bool holdsLonColumns(const Int64Array&, uint64_t count) { return count == uint64_t(kLonColumns); }
+bool holdsDecCells(const Int64Array&, uint64_t count) { return count == uint64_t(kDecCells); }
+
+const qv::NpzRequest kRequests[kMembers] = {
+    {"velGLonP180", {isVelocityMatrix}},
+    {"velGLonP180Count", {holdsLonColumns}},
+    {"galDecP90GLonP180Count", {holdsDecCells}},
+    {"fileObsName", qv::kFirstValueRule},
+    {"fileFreqMin", qv::kFirstValueRule},
+    {"fileFreqMax", qv::kFirstValueRule},
+    {"fileFreqBinQty", qv::kFirstValueRule},
+    {"antXTVTName", qv::kFirstValueRule},
 };
 
 // Reads and adds one archive; every fault ends the run.
 void loadArchive(const Settings& settings, const String& path, const String& entryName, GalDataSet& data,
                  uint64_t& magnitudeTotal, qv::PngWriterPool& writers) {
-    std::vector<qv::NpzMember> members;
-    if (!qv::readNpzMembers(path, members)) stop(writers, "Can not read " + qv::echoWord(path));
-    RequiredArrays arrays;
-    if (!qv::readNpyArray(members, "velGLonP180", arrays.velocities) ||
-        !qv::readNpyArray(members, "velGLonP180Count", arrays.counts) ||
-        !qv::readNpyArray(members, "galDecP90GLonP180Count", arrays.decCounts))
+    std::vector<qv::NpzArray> members;
+    if (!qv::readNpzArrays(path, kRequests, members)) stop(writers, "Can not read " + qv::echoWord(path));
+    if (qv::isMissing(members[Velocities]) || qv::isMissing(members[Counts]) || qv::isMissing(members[DecCounts]))
         stop(writers, "Missing arrays in " + qv::echoWord(path));
-    const qv::NpyArray& v = arrays.velocities;
-    // Text arrays hold no values, so the value counts also refuse them; a
-    // matrix needs at least two velocity rows for a velocity axis.
+    const qv::NpyArray& v = members[Velocities].array;
+    // Text arrays hold no values, so the value counts also refuse them (as
+    // they refuse a member whose shape was refused before it was decoded).
     const bool shapesFit = v.shape.size() == 2 && v.shape[1] == kLonColumns && v.shape[0] >= 2 &&
                            int64_t(v.values.size()) == v.shape[0] * kLonColumns &&
-                           int64_t(arrays.counts.values.size()) == kLonColumns &&
-                           int64_t(arrays.decCounts.values.size()) == kDecCells;
+                           int64_t(members[Counts].array.values.size()) == kLonColumns &&
+                           int64_t(members[DecCounts].array.values.size()) == kDecCells;
     if (!shapesFit) stop(writers, "Unexpected array shapes in " + qv::echoWord(path));
     Int64Array counts, decCounts;
-    if (!qv::wholeCounts(arrays.counts.values, counts) || !qv::wholeCounts(arrays.decCounts.values, decCounts))
+    if (!qv::wholeCounts(members[Counts].array.values, counts) ||
+        !qv::wholeCounts(members[DecCounts].array.values, decCounts))
         stop(writers, "Can not read " + qv::echoWord(path));
 
     if (data.archivesLoaded == 0) {
-        qv::readTextMember(members, "fileObsName", data.fileObsName);
+        qv::readTextMember(members[ObsName], data.fileObsName);
         if (!settings.qvTKObsName.empty()) data.fileObsName = settings.qvTKObsName;
-        qv::readScalarMember(members, "fileFreqMin", data.fileFreqMin);
-        qv::readScalarMember(members, "fileFreqMax", data.fileFreqMax);
+        qv::readScalarMember(members[FreqMin], data.fileFreqMin);
+        qv::readScalarMember(members[FreqMax], data.fileFreqMax);
         double binQty = 0.0;
-        if (qv::readScalarMember(members, "fileFreqBinQty", binQty)) data.fileFreqBinQty = qv::truncToInt64(binQty);
-        data.velGLonP180 = std::move(arrays.velocities.values);
+        if (qv::readScalarMember(members[FreqBinQty], binQty)) data.fileFreqBinQty = qv::truncToInt64(binQty);
+        data.velGLonP180 = std::move(members[Velocities].array.values);
         data.velGLonP180Count.assign(size_t(kLonColumns), 0);
         data.galDecP90GLonP180Count.assign(size_t(kDecCells), 0);
         if (data.fileFreqBinQty != v.shape[0]) data.fileFreqBinQty = v.shape[0];
@@ -65,7 +78,7 @@ void loadArchive(const Settings& settings, const String& path, const String& ent
     if (!qv::addCounts(data.velGLonP180Count, counts, magnitudeTotal) ||
         !qv::addCounts(data.galDecP90GLonP180Count, decCounts, magnitudeTotal))
         stop(writers, "Can not read " + qv::echoWord(path));
-    if (!qv::readTextMember(members, "antXTVTName", data.antXTVTName)) data.antXTVTName = "AntXTVT";
+    if (!qv::readTextMember(members[AntennaName], data.antXTVTName)) data.antXTVTName = "AntXTVT";
     data.fileNameLast = entryName;
     data.archivePaths.push_back(path);
     qv::printOut("\n");

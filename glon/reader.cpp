@@ -25,22 +25,44 @@ struct ReadTally {
     uint64_t magnitudeTotal = 0;
 };
 
+// The members read from every archive, in the order of kRequests.
+enum Member { Centre, Velocities, Counts, Near, ObsName, FreqMin, FreqMax, AntennaName, kMembers };
+
+// The velocity matrix: velocity rows (at least two, for a velocity axis) by
+// one column per latitude.
+bool isVelocityMatrix(const Int64Array& shape, uint64_t) {
+    return shape.size() == 2 && shape[1] == kLatColumns && shape[0] >= 2;
+}
+bool holdsLatColumns(const Int64Array&, uint64_t count) { return count == uint64_t(kLatColumns); }
+
+const qv::NpzRequest kRequests[kMembers] = {
+    {"qvMerkGalCrossingGLonCenter", qv::kFirstValueRule},
+    {"velGLatP90", {isVelocityMatrix}},
+    {"velGLatP90Count", {holdsLatColumns}},
+    {"qvMerkGalCrossingGLonNear", qv::kFirstValueRule},
+    {"fileObsName", qv::kFirstValueRule},
+    {"fileFreqMin", qv::kFirstValueRule},
+    {"fileFreqMax", qv::kFirstValueRule},
+    {"antXTVTName", qv::kFirstValueRule},
+};
+
 // Reads one archive and, when its centre lies in the window, adds it; every
 // fault ends the run.
 void useArchive(const Settings& settings, const String& path, const String& entryName, GLonDataSet& data,
                 ReadTally& tally, qv::PngWriterPool& writers) {
-    std::vector<qv::NpzMember> members;
-    if (!qv::readNpzMembers(path, members)) stop(writers, "Can not read " + qv::echoWord(path));
+    std::vector<qv::NpzArray> members;
+    if (!qv::readNpzArrays(path, kRequests, members)) stop(writers, "Can not read " + qv::echoWord(path));
     double centre = 0.0;
-    if (!qv::readScalarMember(members, "qvMerkGalCrossingGLonCenter", centre))
+    if (!qv::readScalarMember(members[Centre], centre))
         stop(writers, "Missing qvMerkGalCrossingGLonCenter in " + qv::echoWord(path));
     if (!insideWindow(data.gLonCenter, settings.qvLumiGalCrossingGLonNear, centre)) return;
 
-    qv::NpyArray velocities, countArray;
-    if (!qv::readNpyArray(members, "velGLatP90", velocities) || !qv::readNpyArray(members, "velGLatP90Count", countArray))
+    if (qv::isMissing(members[Velocities]) || qv::isMissing(members[Counts]))
         stop(writers, "Missing arrays in " + qv::echoWord(path));
-    // Text arrays hold no values, so the value counts also refuse them; a
-    // matrix needs at least two velocity rows for a velocity axis.
+    qv::NpyArray& velocities = members[Velocities].array;
+    const qv::NpyArray& countArray = members[Counts].array;
+    // Text arrays hold no values, so the value counts also refuse them (as
+    // they refuse a member whose shape was refused before it was decoded).
     const bool shapesFit = velocities.shape.size() == 2 && velocities.shape[1] == kLatColumns &&
                            velocities.shape[0] >= 2 &&
                            int64_t(velocities.values.size()) == velocities.shape[0] * kLatColumns &&
@@ -49,17 +71,17 @@ void useArchive(const Settings& settings, const String& path, const String& entr
     Int64Array counts;
     if (!qv::wholeCounts(countArray.values, counts)) stop(writers, "Can not read " + qv::echoWord(path));
     double near = 0.0;
-    qv::readScalarMember(members, "qvMerkGalCrossingGLonNear", near);
+    qv::readScalarMember(members[Near], near);
 
     if (tally.used == 0) {
-        qv::readTextMember(members, "fileObsName", data.fileObsName);
+        qv::readTextMember(members[ObsName], data.fileObsName);
         if (!settings.qvTKObsName.empty()) data.fileObsName = settings.qvTKObsName;
-        qv::readScalarMember(members, "fileFreqMin", data.fileFreqMin);
-        qv::readScalarMember(members, "fileFreqMax", data.fileFreqMax);
+        qv::readScalarMember(members[FreqMin], data.fileFreqMin);
+        qv::readScalarMember(members[FreqMax], data.fileFreqMax);
         data.fileFreqBinQty = velocities.shape[0];
         data.velGLatP90 = std::move(velocities.values);
         data.velGLatP90Count.assign(size_t(kLatColumns), 0);
-        if (!qv::readTextMember(members, "antXTVTName", data.antXTVTName)) data.antXTVTName = "AntXTVT";
+        if (!qv::readTextMember(members[AntennaName], data.antXTVTName)) data.antXTVTName = "AntXTVT";
     } else {
         if (velocities.values.size() != data.velGLatP90.size())
             stop(writers, "velGLatP90 of " + qv::echoWord(path) + " has a different size");

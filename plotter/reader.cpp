@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "explorer_common/explorer_fatal.h"
 #include "explorer_common/explorer_options.h"
@@ -64,13 +65,9 @@ QvbTextResult parseQvbText(const String& text, Observatory& observatory, DoubleA
     if (!qv::readLineWords(cursor, words) || words[0] != "qvbMenu:") return QvbTextResult::HeaderFailed;
 
     const char* const end = cursor + std::strlen(cursor);
-    // Room for one row per line left, so the table grows once per file.
-    size_t lines = 1;
-    for (const char* p = cursor; (p = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)))) != nullptr; ++p)
-        ++lines;
+    // The table grows with the rows actually read (blank and comment lines
+    // take no room).
     const size_t firstNew = values.size();
-    const size_t needed = firstNew + lines * size_t(kQvbColumns);
-    if (needed > values.capacity()) values.reserve(firstNew == 0 ? needed : std::max(needed, 2 * values.capacity()));
 
     const char* line = cursor;
     while (line < end) {
@@ -135,8 +132,17 @@ void readDataDir(PlotterState& state, qv::PngWriterPool& writers) {
                          formatThousands(j).c_str(), formatThousands(nameCount).c_str(), (long long)i,
                          (long long)wordCount, path.c_str());
             state.StudyText += " file = " + formatThousands(valid) + " = " + list.directory + "/" + name;
-            if (!qv::readWholeFile(path, text)) continue;
-            const QvbTextResult result = parseQvbText(text, state.observatory, state.table.values);
+            QvbTextResult result = QvbTextResult::HeaderFailed;
+            const size_t rowsBefore = state.table.values.size();
+            try {
+                if (!qv::readWholeFile(path, text)) continue;
+                result = parseQvbText(text, state.observatory, state.table.values);
+            } catch (const std::bad_alloc&) {
+                // A file too large for the memory left is passed over like an
+                // unreadable one.
+                state.table.values.resize(rowsBefore);
+                continue;
+            }
             if (result == QvbTextResult::BadDataLine)
                 qv::explorerFatalError(writers, "Wrong number of columns in " + qv::echoWord(path));
             if (result == QvbTextResult::HeaderFailed) continue;

@@ -11,7 +11,9 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
+#include <limits>
 #include <mutex>
+#include <new>
 #include <string>
 
 #include "runtime/ascii.h"
@@ -118,6 +120,30 @@ void removeStaleTemporaries(const String& path) {
     }
 }
 
+// The largest file read whole: the machine's memory, since a larger file
+// could never be held (a sparse file can claim any size on almost no disk).
+uint64_t largestWholeFile() {
+    const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0) return std::numeric_limits<uint64_t>::max();
+    return uint64_t(pages) * uint64_t(pageSize);
+}
+
+// Reads fd to its end into data; false for a read error or a file that grows
+// past limit.
+bool readToEnd(int fd, uint64_t limit, String& data) {
+    char piece[kReadPiece];
+    for (;;) {
+        ssize_t got = read(fd, piece, sizeof piece);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return false;  // a read error is a failure, never an early end
+        }
+        if (got == 0) return true;
+        if (uint64_t(got) > limit - data.size()) return false;
+        data.append(piece, size_t(got));
+    }
+}
+
 }  // namespace
 
 FILE* openUtf8(const String& path, const char* mode) {
@@ -134,26 +160,25 @@ FILE* openUtf8(const String& path, const char* mode) {
 bool readWholeFile(const String& path, String& buffer) {
     int fd = openRegularForRead(path);
     if (fd < 0) return false;
-    String data;
-    // Room for the whole file at once, so a large file is never copied while
-    // its buffer grows; a file that grows meanwhile still reads whole.
+    const uint64_t limit = largestWholeFile();
     struct stat st;
-    const size_t expected = fstat(fd, &st) == 0 && st.st_size > 0 ? size_t(st.st_size) + 1 : 0;
-    data.reserve(std::max({buffer.capacity(), kFirstBufferSize, expected}));
-    char piece[kReadPiece];
-    for (;;) {
-        ssize_t got = read(fd, piece, sizeof piece);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            close(fd);
-            return false;  // a read error is a failure, never an early end
+    const uint64_t expected = fstat(fd, &st) == 0 && st.st_size > 0 ? uint64_t(st.st_size) : 0;
+    bool ok = expected <= limit;
+    if (ok) {
+        try {
+            String data;
+            // Room for the whole file at once, so a large file is never copied
+            // while its buffer grows; a file that grows meanwhile still reads
+            // whole (up to the limit).
+            data.reserve(std::max<size_t>({buffer.capacity(), kFirstBufferSize, size_t(expected) + 1}));
+            ok = readToEnd(fd, limit, data);
+            if (ok) buffer = std::move(data);
+        } catch (const std::bad_alloc&) {
+            ok = false;  // too large for the memory this process may take
         }
-        if (got == 0) break;
-        data.append(piece, size_t(got));
     }
     close(fd);
-    buffer = std::move(data);
-    return true;
+    return ok;
 }
 
 StringList splitWords(const char* text) {

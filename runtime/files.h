@@ -14,8 +14,9 @@ namespace qv {
 FILE* openUtf8(const String& path, const char* mode);
 
 // Whole file into buffer (its size is the byte count). False when the file can
-// not be opened, is not a regular file, or a read fails; the buffer is
-// then left untouched.
+// not be opened, is not a regular file, a read fails, or the file is too
+// large to hold (larger than the machine's memory, or more than the process
+// can allocate); the buffer is then left untouched.
 bool readWholeFile(const String& path, String& buffer);
 
 // Words of a text: separators are bytes 9..13 and 32; a NUL ends the text.

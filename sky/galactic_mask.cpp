@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "explorer_common/archive_members.h"
 #include "explorer_common/explorer_fatal.h"
 #include "explorer_common/explorer_output.h"
 #include "explorer_common/npy_reader.h"
@@ -30,12 +31,14 @@ int64_t saturatingAdd(int64_t a, int64_t b) {
 }  // namespace
 
 MaskLoadResult addMaskArchive(std::span<const uint8_t> archive, MaskCounts& counts) {
-    std::vector<qv::NpzMember> members;
-    if (!qv::readNpzMembersFromBytes(archive, members)) return MaskLoadResult::Unreadable;
-    qv::NpyArray array;
-    if (!qv::readNpyArray(members, "maskGalactic", array)) return MaskLoadResult::Unreadable;
     // Only the element count is tested: a flat array, or one of shape
     // (721, 361), is read in row-major order too.
+    static const qv::NpzRequest kMask[1] = {
+        {"maskGalactic", {[](const qv::Int64Array&, uint64_t count) { return count == uint64_t(kGalacticCells); }}}};
+    std::vector<qv::NpzArray> members;
+    if (!qv::readNpzArraysFromBytes(archive, kMask, members)) return MaskLoadResult::Unreadable;
+    if (qv::isMissing(members[0])) return MaskLoadResult::Unreadable;
+    const qv::NpyArray& array = members[0].array;
     if (int64_t(array.values.size()) != kGalacticCells) return MaskLoadResult::WrongShape;
     for (size_t k = 0; k < array.values.size(); ++k) {
         const double v = array.values[k];

@@ -22,6 +22,7 @@ namespace qvtest {
 struct RunResult {
     int exitCode = -1;
     std::string out;
+    long peakKb = 0;  // the program's peak resident memory
 };
 
 // Runs exe with the words in dir; standard output is captured, standard
@@ -58,8 +59,10 @@ inline RunResult runProgram(const std::string& exe, const std::vector<std::strin
     while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) result.out.append(buffer, size_t(n));
     close(pipeFds[0]);
     int status = 0;
-    waitpid(pid, &status, 0);
+    struct rusage usage {};
+    wait4(pid, &status, 0, &usage);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.peakKb = usage.ru_maxrss;
     return result;
 }
 

@@ -113,6 +113,50 @@ TEST(ZipMembers, CraftedArchives) {
     }
 }
 
+// Only requested members are decoded: an unrequested or repeated member may
+// be damaged; a header is checked against its rule before its data is kept.
+TEST(ZipMembers, RequestedArraysOnly) {
+    using archivetest::npyImage;
+    const std::string f8 = "{'descr': '<f8', 'fortran_order': False, 'shape': ";
+    const Bytes big = archivetest::f8Data(std::vector<double>(300000, 0.5));  // 2.4 MB, streamed in pieces
+    ZipEntry damaged = storedEntry("d.npy", npyImage(f8 + "(1,), }", archivetest::f8Data({1})));
+    damaged.crc ^= 1;
+    ZipEntry repeated = deflatedEntry("a.npy", npyImage(f8 + "(1,), }", archivetest::f8Data({9})));
+    repeated.crc ^= 1;
+    const Bytes archive = archivetest::zipArchive({
+        deflatedEntry("a.npy", npyImage(f8 + "(2, 3), }", archivetest::f8Data({1, 2, 3, 4, 5, 6}))),
+        deflatedEntry("big.npy", npyImage(f8 + "(300000,), }", big)),
+        storedEntry("refused.npy", npyImage(f8 + "(4,), }", archivetest::f8Data({1, 2, 3, 4}))),
+        storedEntry("bad", npyImage("{'descr': '<f8', 'shape': (-1,), }", archivetest::f8Data({1}))),
+        storedEntry("short.npy", npyImage(f8 + "(3,), }", archivetest::f8Data({1, 2}))),
+        deflatedEntry("first.npy", npyImage(f8 + "(3,), }", archivetest::f8Data({7, 8, 9}))),
+        damaged,
+        repeated,
+    });
+    const auto sixValues = [](const qv::Int64Array&, uint64_t count) { return count == 6; };
+    const qv::NpzRequest requests[] = {
+        {"a", {sixValues}},      {"big", {}},   {"refused", {sixValues}},
+        {"bad", {}},             {"short", {}}, {"first", {nullptr, 1}},
+        {"absent", {}},
+    };
+    std::vector<qv::NpzArray> got;
+    ASSERT_TRUE(qv::readNpzArraysFromBytes(archive, requests, got));
+    ASSERT_EQ(got.size(), 7u);
+    using S = qv::NpzArrayStatus;
+    const S expected[] = {S::Read, S::Read, S::Refused, S::Undecodable, S::Undecodable, S::Read, S::Absent};
+    for (size_t k = 0; k < 7; ++k) EXPECT_EQ(got[k].status, expected[k]) << requests[k].name;
+    EXPECT_EQ(got[0].array.values, (qv::DoubleArray{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(got[1].array.values, qv::DoubleArray(300000, 0.5));
+    EXPECT_EQ(got[2].array.shape, (qv::Int64Array{4}));
+    EXPECT_TRUE(got[2].array.values.empty());
+    EXPECT_EQ(got[5].array.values, (qv::DoubleArray{7}));  // the first value only
+
+    // A damaged member that is requested fails the archive.
+    std::vector<qv::NpzArray> none;
+    const qv::NpzRequest damagedRequest[] = {{"d", {}}};
+    EXPECT_FALSE(qv::readNpzArraysFromBytes(archive, damagedRequest, none));
+}
+
 TEST(ZipMembers, NamesAndBytesAsStored) {
     const Bytes a = someBytes(600, 1), b = someBytes(60000, 2);
     ZipEntry e = deflatedEntry("b", b);
@@ -162,7 +206,10 @@ std::vector<NpyCase> npyCases() {
     cases.push_back({"no descr", npyImage("{'shape': (2,), }", two), false});
     cases.push_back({"no shape", npyImage("{'descr': '<f8', }", two), false});
     cases.push_back({"shape without a bracket", npyImage("{'descr': '<f8', 'shape': 2, }", two), false});
-    cases.push_back({"minus signs skipped in a shape", npyImage(f8 + "(-2,), }", two), true, {1.5, -2}});
+    // A negative dimension marks a damaged header, never its absolute value.
+    cases.push_back({"negative dimension", npyImage(f8 + "(-2,), }", two), false});
+    cases.push_back({"negative first dimension of a matrix", npyImage(f8 + "(-1, 2), }", two), false});
+    cases.push_back({"negative zero dimension", npyImage(f8 + "(2, -0), }", two), false});
     cases.push_back({"dimension of 19 digits", npyImage(f8 + "(1000000000000000000,), }", two), false});
     cases.push_back({"shape product that overflows", npyImage(f8 + "(4294967296, 4294967296, 2), }", two), false});
     cases.push_back({"byte count that overflows",

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -25,6 +26,23 @@ bool inflate(const Bytes& in, Bytes& out, uint64_t cap = UINT64_MAX) {
     return qv::inflateRaw(in.data(), int64_t(in.size()), out, cap);
 }
 
+// The streaming decoder: the pieces handed to the sink, joined, and the
+// largest piece.
+bool inflateStreamed(const Bytes& in, Bytes& out, uint64_t cap = UINT64_MAX, size_t* largest = nullptr) {
+    out.clear();
+    size_t big = 0;
+    const bool ok = qv::inflateRawTo(
+        in.data(), int64_t(in.size()),
+        [&](std::span<const uint8_t> piece) {
+            out.insert(out.end(), piece.begin(), piece.end());
+            big = std::max(big, piece.size());
+            return true;
+        },
+        cap);
+    if (largest != nullptr) *largest = big;
+    return ok;
+}
+
 TEST(Inflate, ZlibStreamsDecodeToTheirSource) {
     const archivetest::Fixtures& f = archivetest::fixtures();
     ASSERT_TRUE(f.ok) << "the fixture script failed";
@@ -37,6 +55,9 @@ TEST(Inflate, ZlibStreamsDecodeToTheirSource) {
         Bytes out;
         EXPECT_TRUE(inflate(deflated, out)) << line[1];
         EXPECT_TRUE(out == original) << line[1] << ": " << out.size() << " bytes instead of " << original.size();
+        EXPECT_TRUE(inflateStreamed(deflated, out) && out == original) << line[1];
+        EXPECT_EQ(inflateStreamed(deflated, out, original.size() - (original.empty() ? 0 : 1)), original.empty())
+            << line[1];
         // A cap of exactly the output size still succeeds; one byte less fails.
         EXPECT_TRUE(inflate(deflated, out, original.size())) << line[1];
         if (!original.empty()) {
@@ -278,12 +299,44 @@ TEST(Inflate, AgreesWithBitByBitDecoderOnDamagedStreams) {
         const bool a = qv::inflateRaw(in.data(), int64_t(in.size()), fast, cap);
         const bool b = reference::inflate(in.data(), int64_t(in.size()), slow, size_t(cap));
         ASSERT_EQ(a, b) << "round " << round;
+        Bytes streamed;
+        ASSERT_EQ(inflateStreamed(in, streamed, cap), a) << "round " << round;
         if (a) {
             ASSERT_TRUE(fast == slow) << "round " << round;
+            ASSERT_TRUE(streamed == fast) << "round " << round;
             ++agreeOk;
         }
     }
     EXPECT_GT(agreeOk, 100);
+}
+
+// Megabytes of copies reaching the full 32 KiB back across the pieces a
+// streaming decode hands on: the same bytes as one whole decode, in pieces
+// of about a megabyte, and a sink that refuses stops the decode.
+TEST(Inflate, StreamingKeepsTheWindowAcrossPieces) {
+    archivetest::BitWriter w;
+    Bytes seed(32768);
+    for (size_t i = 0; i < seed.size(); ++i) seed[i] = uint8_t(i * 7 + i / 251);
+    w.stored(false, seed);
+    w.header(true, 1);
+    for (int k = 0; k < 20000; ++k) {
+        w.fixedCopy(258, 32768 - (k % 5));
+        w.fixedSymbol(k % 256);
+    }
+    w.fixedSymbol(256);
+    Bytes whole, streamed;
+    ASSERT_TRUE(inflate(w.bytes, whole));
+    ASSERT_GT(whole.size(), size_t(5000000));
+    size_t largest = 0;
+    ASSERT_TRUE(inflateStreamed(w.bytes, streamed, UINT64_MAX, &largest));
+    EXPECT_TRUE(streamed == whole);
+    EXPECT_LE(largest, size_t(1) << 21);
+    EXPECT_FALSE(inflateStreamed(w.bytes, streamed, whole.size() - 1));
+    int calls = 0;
+    EXPECT_FALSE(qv::inflateRawTo(w.bytes.data(), int64_t(w.bytes.size()), [&](std::span<const uint8_t>) {
+        return ++calls < 2;
+    }));
+    EXPECT_EQ(calls, 2);
 }
 
 TEST(Inflate, HuffmanTableOrdersSymbolsByLengthThenValue) {
