@@ -218,8 +218,6 @@ int main(int argc, char** argv) {
         v = v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
         pixels[i] = uint8_t(std::lround(v * 255.0f));
     }
-    qv::initCrc32();
-    qv::initFixedHuffman();
     qv::ByteArray stream = {0x78, 0xDA};
     qv::deflateFixed(pixels.data(), int64_t(pixels.size()), stream, 2);
     const uint32_t adler = qv::adler32(pixels.data(), int64_t(pixels.size()));
