@@ -3,16 +3,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "plot/png_writers.h"
 #include "plot/render.h"
+#include "runtime/units.h"
 
 namespace qv {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 // Rim radius squared: pixel centres beyond it lie outside the disc.
 constexpr double kRimRadiusSquared = kPolarRimRadius * kPolarRimRadius;
 // Rings up to this pixel radius are drawn (a ring at the rim itself is).

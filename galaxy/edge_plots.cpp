@@ -6,12 +6,12 @@
 #include "galaxy/plot_items.h"
 #include "galaxy/velocity_edges.h"
 #include "runtime/text.h"
+#include "runtime/units.h"
 
 namespace qvbrin {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr double kKmPerAu = 149597870.7;
 constexpr double kBlackLineWidthPx = 2.0833333333333335;  // 0.5 pt
 
@@ -76,7 +76,7 @@ const std::array<PlanetOrbit, 9> planetOrbitTable = {{
 }};
 
 double planetSpeedKmS(const PlanetOrbit& planet) {
-    return (planet.radiusAu * kKmPerAu * 2.0 * kPi) / (planet.periodYears * 365.25 * 24.0 * 60.0 * 60.0);
+    return (planet.radiusAu * kKmPerAu * 2.0 * qv::kPi) / (planet.periodYears * 365.25 * 24.0 * 60.0 * 60.0);
 }
 
 RotationCurve galacticRotation(const DoubleArray& upper) {
@@ -85,7 +85,7 @@ RotationCurve galacticRotation(const DoubleArray& upper) {
     curve.radiusKpc.resize(91);
     curve.massSolar.resize(91);
     for (int64_t l = 0; l <= 90; ++l) {
-        const double s = std::sin(double(l) * kPi / 180.0);
+        const double s = std::sin(double(l) * qv::kPi / 180.0);
         const size_t i = size_t(l + 180);
         const double u = i < upper.size() ? upper[i] : NAN;
         const double speed = u + kSunSpeedKmS * s;

@@ -1,7 +1,9 @@
 // The galaxy model of the rotation, mass and arm plots: every gas parcel and
-// the Sun circle the galactic centre at V0 (a flat rotation curve). The
-// values are used exactly as written (the arm maps' R0 differs from R0 V0 / V0
-// in the fifth digit, and their degree is a rounded value).
+// the Sun circle the galactic centre at V0 (a flat rotation curve). Each value
+// is its own rounded number, not derived from the others, and the plots' bits
+// depend on that: the arm maps' kpc per km is not 1 / kKmPerKpc (their R0 in
+// kpc differs in the fifth digit from R0 / kKmPerKpc), and their degree is
+// pi / 180 cut to 11 digits, not qv::kDegToRad.
 #pragma once
 
 namespace qvbrin {

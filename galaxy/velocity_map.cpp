@@ -6,12 +6,12 @@
 #include "galaxy/plot_items.h"
 #include "runtime/files.h"
 #include "runtime/text.h"
+#include "runtime/units.h"
 
 namespace qvbrin {
 
 namespace {
 
-constexpr double kLightMetresPerSecond = 299792458.0;
 const char kMapFileName[] = "qvBrin510velGLon.png";
 const char kMeshFileName[] = "qvBrin510velGLonMsh.csv";
 
@@ -58,7 +58,7 @@ void plotPrep(GalDataSet& data, RunState& run) {
                  qv::formatFloatRepr(data.freqStep).c_str(), qv::formatFloatRepr(dopplerSpanD2).c_str(),
                  qv::formatFloatRepr(data.freqCenter).c_str());
     run.plotTitleText = plotTitleText(data);
-    data.velocitySpanMax = ((kLightMetresPerSecond / data.freqCenter) * dopplerSpanD2) / 1000.0;
+    data.velocitySpanMax = ((qv::kLightMS / data.freqCenter) * dopplerSpanD2) / 1000.0;
     qv::printOut("                         velocitySpanMax = %s\n", qv::formatFloatRepr(data.velocitySpanMax).c_str());
     data.velocityAxis = velocityAxisValues(data.velocitySpanMax, data.fileFreqBinQty);
 }

@@ -7,6 +7,7 @@
 #include "explorer_common/triangle_fill.h"
 #include "glon/plots.h"
 #include "runtime/text.h"
+#include "runtime/units.h"
 
 namespace qvlumi {
 
@@ -141,7 +142,7 @@ void write580Csv(const Settings& settings, const GLonDataSet& data, RunState& ru
     openCsv(csv, csvFileName(pngName), run, writers);
     appendCsvRow(csv.pending, {200.0, 200.0, 200.0, 0.0});
     appendCsvRow(csv.pending, {-200.0, -200.0, -200.0, 0.0});
-    const double L = data.gLonCenter * 3.141592653589793 / 180.0;
+    const double L = data.gLonCenter * qv::kPi / 180.0;
     const double sinL = std::sin(L), cosL = std::cos(L);
     for (int64_t r = 0; r < kGridSide; ++r) {
         for (int64_t k = 0; k < kGridSide; ++k) {

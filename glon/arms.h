@@ -19,7 +19,7 @@ constexpr double kCircularVelocityKmS = 220.0;   // V0
 constexpr double kSunRadiusTimesVelocity = 5.41112e19;
 constexpr double kSunRadiusSquared = 6.04963216e34;
 constexpr double kKpcPerKm = 3.24078e-17;
-constexpr double kRadiansPerDegree = 0.01745329251;  // as the plots have always used it
+constexpr double kRadiansPerDegree = 0.01745329251;  // pi / 180 cut to 11 digits; the arm maps rely on it
 constexpr double kPolarOuterRadiusKm = 7.3788e17;    // three times R0
 
 // The distance from the Sun of every velocity bin of data.velocityAxis on the

@@ -11,6 +11,7 @@
 #include "runtime/calendar.h"
 #include "runtime/platform.h"
 #include "runtime/text.h"
+#include "runtime/units.h"
 
 namespace qvlumi {
 
@@ -90,7 +91,7 @@ void plotPrep(GLonDataSet& data) {
     qv::printOut("\n   plotPrep ===============\n");
     data.plotTitle = qv::plotTitleText(data.fileNameLast, data.fileObsName, kProgramIdentification);
     data.velocitySpanMax = ((data.fileFreqMax - data.fileFreqMin) * 0.5) *
-                           (299792458.0 / ((data.fileFreqMax + data.fileFreqMin) * 0.5)) / 1000.0;
+                           (qv::kLightMS / ((data.fileFreqMax + data.fileFreqMin) * 0.5)) / 1000.0;
     qv::printOut("                         velocitySpanMax = %s\n", qv::formatFloatRepr(data.velocitySpanMax).c_str());
     const int64_t bins = data.fileFreqBinQty > 0 ? data.fileFreqBinQty : 0;
     data.velocityAxis.assign(size_t(bins), 0.0);

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "runtime/units.h"
+
 namespace qv {
 
 int64_t pixelFloor(double v) { return int64_t(std::floor(clampPixel(v))); }
@@ -360,10 +362,9 @@ namespace {
 struct ColorMapTable {
     ColorRgb steps[256];
     ColorMapTable() {
-        const double pi = 3.14159265358979323846;
         for (int k = 0; k < 256; ++k) {
             const double q = double(k) / 255.0;
-            steps[k] = {float(std::sqrt(q)), float(q * q * q), float(std::max(0.0, std::sin(2.0 * pi * q)))};
+            steps[k] = {float(std::sqrt(q)), float(q * q * q), float(std::max(0.0, std::sin(2.0 * kPi * q)))};
         }
     }
 };

@@ -7,8 +7,6 @@ namespace qv {
 
 void initAxes(Axes& axes) { axes = Axes(); }
 
-void initFigure(Figure& figure) { figure = Figure(); }
-
 LineSeries newLineSeries(const DoubleArray& y, const char* colorName) {
     LineSeries series;
     series.y = y;

@@ -93,7 +93,6 @@ struct Axes {
     DoubleArray xTicks, yTicks;
     StringList xTickLabels, yTickLabels;
     double xTickRotation = 0.0;
-    // (Three reserved fields of the record layout are not kept: nothing reads them.)
     uint8_t xTickLabelsRightAligned = 0;
     uint8_t yTicksRight = 0;
     uint8_t yLabelRight = 0;
@@ -157,11 +156,10 @@ struct Figure {
     String polarSideLabel;
 };
 
-// The record defaults (every text, list and array empty). A new figure of a
-// program comes from newFigure (plot/plot_context.h), which adds the
-// program's title text and grid flag.
+// Resets an Axes to the record defaults (every text, list and array empty).
+// A new figure of a program comes from newFigure (plot/plot_context.h), which
+// adds the program's title text and grid flag.
 void initAxes(Axes& axes);
-void initFigure(Figure& figure);
 
 // Series of y over the index, in a named colour, 1.5 pt wide.
 LineSeries newLineSeries(const DoubleArray& y, const char* colorName);

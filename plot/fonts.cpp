@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <numbers>
 #include <vector>
 
 #include "runtime/ascii.h"
+#include "runtime/units.h"
 #include "runtime/utf8.h"
 
 namespace qv {
@@ -164,9 +164,11 @@ void drawText(Canvas& canvas, double x, double y, std::string_view text, uint32_
     }
 
     // Where the buffer lands on the canvas: unrotated, its column 0, row 0 at
-    // (ox, oy); rotated, the canvas pixels visited (steps 5 and 6).
+    // (ox, oy); rotated, the canvas pixels c0..c1, r0..r1 that hold the
+    // rotated buffer's corners, cut to the canvas; each of them samples the
+    // buffer through the inverse rotation further down.
     const bool upright = angleDeg == 0.0;
-    const double angle = std::numbers::pi * angleDeg / 180.0;
+    const double angle = kPi * angleDeg / 180.0;
     const double C = std::cos(angle), S = std::sin(angle);
     const int64_t ox = pixelFloor(x - ax + 0.5), oy = pixelFloor(y - ay + 0.5);
     int64_t c0 = 0, c1 = -1, r0 = 0, r1 = -1;

@@ -51,7 +51,6 @@ bool npzLayoutFits(std::span<const NpzStoredSize> members) {
 
 bool npzArchiveBytes(const std::vector<NpzMember>& members, ByteArray& out) {
     out.clear();
-    initCrc32();
     std::vector<ByteArray> packedImages(members.size());
     std::vector<NpzStoredSize> sizes(members.size());
     for (size_t i = 0; i < members.size(); ++i) {

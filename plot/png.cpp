@@ -371,10 +371,6 @@ constexpr uint8_t kZlibHeader[2] = {0x78, 0x01};
 
 }  // namespace
 
-void initCrc32() { initFixedHuffman(); }
-
-void initFixedHuffman() {}
-
 uint32_t crc32Update(uint32_t crc, const uint8_t* data, int64_t length) {
     uint32_t c = ~crc;
     int64_t k = 0;
@@ -421,7 +417,6 @@ void deflateFixed(const uint8_t* data, int64_t length, ByteArray& out, int32_t e
     constexpr int kPngCandidates = 4;
     constexpr int kArchiveCandidates = 32;
     constexpr size_t kExtraRoom = 1024;
-    initFixedHuffman();
     if (length < 0) length = 0;
     BitWriter w;
     w.out = &out;
@@ -450,7 +445,6 @@ void appendPngChunk(ByteArray& out, const char type[4], const uint8_t* data, int
 }
 
 void encodePng(const uint8_t* rgb, int32_t width, int32_t height, ByteArray& out) {
-    initCrc32();
     appendBytes(out, kPngSignature, sizeof kPngSignature);
 
     uint8_t header[13];

@@ -44,17 +44,12 @@ void appendPngChunk(ByteArray& out, const char type[4], const uint8_t* data, int
 
 // The common reflected CRC-32 (polynomial 0xEDB88320). crc32Update continues
 // a CRC over more bytes: crc32Update(crc32Of(a), b) equals the CRC of a then b;
-// the CRC of no bytes is 0.
+// the CRC of no bytes is 0. The CRC and deflate tables are built at compile
+// time, so any number of writer threads may encode at once without set-up.
 uint32_t crc32Update(uint32_t crc, const uint8_t* data, int64_t length);
 inline uint32_t crc32Of(const uint8_t* data, int64_t length) { return crc32Update(0, data, length); }
 
 // Adler-32 of data, continuing from adler (1 for a fresh sum).
 uint32_t adler32(const uint8_t* data, int64_t length, uint32_t adler = 1);
-
-// The CRC-32 and fixed-Huffman tables are made at compile time, so they are
-// ready before any writer thread starts. These calls mark the points
-// where the encoder relies on that and cost nothing.
-void initCrc32();
-void initFixedHuffman();
 
 }  // namespace qv

@@ -119,7 +119,6 @@ void prepareWriter(PngWriterPool& pool, const String& fileName) {
     // A failed write must not leave an older picture of the same name behind.
     if (fileExists(fileName)) deleteFile(fileName);
 
-    initCrc32();  // the encoder's tables are ready before any writer reads them
     if (pool.limit == 0) pool.limit = pngThreadLimitForProcessors(activeProcessorCount());
     while (listedPngWriters(pool) >= pool.limit) joinOldest(pool, true);
 }

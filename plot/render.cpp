@@ -8,6 +8,7 @@
 #include "plot/fonts.h"
 #include "plot/shapes.h"
 #include "plot/stroke.h"
+#include "runtime/units.h"
 
 namespace qv {
 
@@ -552,7 +553,7 @@ String renderAxesInBox(Canvas& canvas, Axes& axes, double left, double top, doub
     // Depth of the x tick labels, empty ones included.
     double depth = 0.0;
     if (!xPix.empty()) {
-        const double a = axes.xTickRotation * 3.14159265358979323846 / 180.0;
+        const double a = axes.xTickRotation * kPi / 180.0;
         for (const String& label : xt.labels) {
             const TextSize s = measureText(label, tickFont);
             depth = std::max(depth, std::fabs(std::sin(a) * s.width) + std::fabs(std::cos(a) * s.height));

@@ -31,14 +31,8 @@ struct SpectraMatrix {
 
 SpectraMatrix newSpectraMatrix(int64_t rowLength, int64_t rows, double fill = 0.0);
 
-inline void appendChar(String& s, char c) { s.push_back(c); }
-inline void appendText(String& s, const char* text) { s.append(text); }
-inline void appendText(String& s, const String& text) { s.append(text); }
-inline void pushDouble(DoubleArray& a, double v) { a.push_back(v); }
-inline void pushInt64(Int64Array& a, int64_t v) { a.push_back(v); }
+// Moves s to the end of the list and leaves s empty for reuse.
 inline void pushStringMove(StringList& list, String& s) { list.push_back(std::move(s)); s.clear(); }
-inline void pushStringCopy(StringList& list, const String& s) { list.push_back(s); }
-inline void assignStringList(StringList& dst, const StringList& src) { if (&dst != &src) dst = src; }
 
 // The rows whose mask byte is non-zero, in order. The mask covers every row.
 SpectraMatrix selectMaskedRows(const SpectraMatrix& matrix, const ByteArray& mask);

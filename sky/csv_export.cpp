@@ -11,6 +11,7 @@
 #include "explorer_common/explorer_containers.h"
 #include "explorer_common/explorer_output.h"
 #include "runtime/text.h"
+#include "runtime/units.h"
 #include "sky/work_pieces.h"
 
 namespace qvtalv {
@@ -19,7 +20,6 @@ namespace {
 
 constexpr int64_t kColumns = 721;
 constexpr int64_t kRows = 361;
-constexpr double kPi = 3.141592653589793;
 // Lines formatted as one piece of work (a piece is about half a megabyte of
 // text; a round of pieces, one per helper thread, is what the export holds).
 constexpr int64_t kGridColumnsPerPiece = 16;
@@ -120,10 +120,10 @@ void writeBallCsv(const ExportTarget& target, const DoubleArray& zi, double gain
                            "Can not open \n " + qv::echoWord(target.name) + "\n file to write CSV out",
                            target.writers);
     writeRows(out, kRows, kBallRowsPerPiece, [&zi, mean, gain](int64_t j, String& text) {
-        const double lat = (double(j) * 0.5 + (-90.0)) * kPi / 180.0;
+        const double lat = (double(j) * 0.5 + (-90.0)) * qv::kPi / 180.0;
         for (int64_t i = 0; i < kColumns; ++i) {
             // Longitude runs the other way from the column index: column 0 at +180 degrees.
-            const double lon = (double(i) * 0.5 + (-180.0)) * (-kPi) / 180.0;
+            const double lon = (double(i) * 0.5 + (-180.0)) * (-qv::kPi) / 180.0;
             const double v = zi[size_t(j * kColumns + i)];
             const double r = (v - mean) * gain + 1.0;
             text += formatBallLine(std::cos(lat) * (r * std::cos(lon)), std::cos(lat) * (r * std::sin(lon)),

@@ -39,6 +39,8 @@ void binGalacticCells(const SkySamples& samples, GalacticCells& cells) {
         if (r < 0 || r > 360) continue;
         int64_t c = qv::truncToInt64(samples.gLonDeg[size_t(k)] * 2.0 + 360.5);
         if (c >= 720) c -= 720;
+        // Longitudes come from the files unchecked, so one far outside
+        // -180 .. 180 degrees is still off the grid after the wrap.
         if (c < 0 || c > 720) continue;
         const size_t i = size_t(r * kGalacticColumns + c);
         count[i] += 1.0;

@@ -11,13 +11,12 @@
 #include "runtime/ascii.h"
 #include "runtime/files.h"
 #include "runtime/text.h"
+#include "runtime/units.h"
 
 namespace qvtalv {
 
 namespace {
 
-constexpr double kRadiansPerDegree = 0.017453292519943295;
-constexpr double kDegreesPerRadian = 57.29577951308232;
 // Doubles at or beyond these ends have no 64-bit integer.
 constexpr double kInt64Low = -9223372036854775808.0;
 constexpr double kInt64High = 9223372036854775808.0;
@@ -54,9 +53,9 @@ MaskLoadResult addMaskArchive(std::span<const uint8_t> archive, MaskCounts& coun
 void addMaskDeclinationBand(double from, double to, MaskCounts& counts) {
     for (int64_t c = 0; c < kGalacticColumns; ++c) {
         if (c % 60 == 0) qv::printOut("\r    maskPlotGalLonHDeg = %d     of 720       ", int(c));
-        const double l = double(c - 360) * 0.5 * kRadiansPerDegree;
+        const double l = double(c - 360) * 0.5 * qv::kDegToRad;
         for (int64_t r = 0; r < kGalacticRows; ++r) {
-            const double b = double(r - 180) * 0.5 * kRadiansPerDegree;
+            const double b = double(r - 180) * 0.5 * qv::kDegToRad;
             const double x = std::cos(l) * std::cos(b);
             const double y = std::sin(l) * std::cos(b);
             const double z = std::sin(b);
@@ -64,7 +63,7 @@ void addMaskDeclinationBand(double from, double to, MaskCounts& counts) {
             const double ex = (x * -0.0548755604162154 + y * 0.4941094278755837) + z * -0.8676661490190047;
             const double ey = (x * -0.873437090234885 + y * -0.4448296299600112) + z * -0.1980763734312015;
             const double ez = (x * -0.4838350155487132 + y * 0.746982244497219) + z * 0.4559837761750669;
-            const double dec = std::atan2(ez, std::sqrt(ex * ex + ey * ey)) * kDegreesPerRadian;
+            const double dec = std::atan2(ez, std::sqrt(ex * ex + ey * ey)) * qv::kRadToDeg;
             if (to <= dec && dec <= from) {
                 const size_t k = size_t(r * kGalacticColumns + c);
                 counts.count[k] = saturatingAdd(counts.count[k], 1);

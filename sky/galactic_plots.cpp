@@ -1,9 +1,9 @@
 #include "sky/galactic_plots.h"
 
 #include <cmath>
-#include <numbers>
 
 #include "runtime/text.h"
+#include "runtime/units.h"
 #include "sky/csv_export.h"
 #include "sky/galactic_grid.h"
 #include "sky/interpolated_grid.h"
@@ -153,7 +153,7 @@ void plotSinusoidal(const SkyMapperSettings& settings, SkyState& state, qv::Plot
     const DoubleArray& zi = galacticGridOnPlainMesh(settings, state);
     // Each latitude row shrinks toward the central meridian by cos(latitude).
     for (int64_t r = 0; r < 180; ++r) {
-        const double s = std::sin(((double(r) * 0.5) * std::numbers::pi) / 180.0);
+        const double s = std::sin(((double(r) * 0.5) * qv::kPi) / 180.0);
         for (int64_t row : {r, 360 - r})
             for (int64_t c = 0; c < kGridColumns; ++c) {
                 double& x = X[size_t(row * kGridColumns + c)];
@@ -165,7 +165,7 @@ void plotSinusoidal(const SkyMapperSettings& settings, SkyState& state, qv::Plot
     const GalacticCells& cells = state.galactic;
     DoubleArray xs(cells.galacticGLonHalfDeg.size());
     for (size_t i = 0; i < xs.size(); ++i)
-        xs[i] = std::cos(((std::fabs(cells.galacticGLatHalfDeg[i] - 180.0) * std::numbers::pi) / 180.0) * 0.5) *
+        xs[i] = std::cos(((std::fabs(cells.galacticGLatHalfDeg[i] - 180.0) * qv::kPi) / 180.0) * 0.5) *
                     (cells.galacticGLonHalfDeg[i] - 360.0) +
                 360.0;
     qv::addScatterSeries(fig.axes, qv::newScatterSeriesColor(xs, cells.galacticGLatHalfDeg, kDotArea, 0.0, "black"));

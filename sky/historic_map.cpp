@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "runtime/text.h"
+#include "runtime/units.h"
 #include "sky/interpolated_grid.h"
 #include "sky/plot_gate.h"
 #include "sky/radec_grid.h"
@@ -15,8 +16,7 @@ namespace {
 
 constexpr int64_t kColumns = 781;  // 0..720 and 721..780 repeating 0 h to 2 h
 constexpr int64_t kRows = kGridRows;
-constexpr double kHalfPi = 1.5707963267948966;
-constexpr double kHalfDegree = 0.008726646259971648;  // half a degree in radians
+constexpr double kHalfDegree = qv::kPi / 360.0;  // half a degree in radians
 // Hemisphere centres (x) and radius, in half degrees.
 constexpr double kFirstCentre = 180.0;
 constexpr double kSecondCentre = 600.0;
@@ -58,19 +58,19 @@ void historicMapMesh(DoubleArray& X, DoubleArray& Y) {
     newGrid(kColumns, -180.0, X, Y);
     for (int64_t p = 1; p <= 179; ++p) {
         const double phi = double(p) * kHalfDegree;
-        const double c = phi / kHalfPi;
+        const double c = phi / qv::kHalfPi;
         const double s = std::sin(phi);
         const double D = (1.0 - c * c) / (2.0 * (s - c));
         const double cosPhi = std::cos(phi);
         for (int64_t q = 1; q <= 179; ++q) {
-            const double u = double(q) * kHalfDegree / kHalfPi;
+            const double u = double(q) * kHalfDegree / qv::kHalfPi;
             const double B = (1.0 - u * u) / (2.0 * u);
             const double M = 2.0 * B * B * D * (D - s) / (D * D + B * B);
             const double N = 4.0 * B * B * D * D * cosPhi * cosPhi / (D * D + B * B);
             const double K = std::sqrt(M * M + N) - M;
-            const double x = K / (2.0 * B) * kHalfPi / kHalfDegree;
+            const double x = K / (2.0 * B) * qv::kHalfPi / kHalfDegree;
             if (!(x >= 0.0)) continue;
-            const double y = (s - K / (2.0 * D)) * kHalfPi / kHalfDegree;
+            const double y = (s - K / (2.0 * D)) * qv::kHalfPi / kHalfDegree;
             for (const auto& [row, yv] : {std::pair{180 + p, y}, std::pair{180 - p, -y}})
                 for (const auto& [col, xv] : {std::pair{180 + q, kFirstCentre + x}, std::pair{180 - q, kFirstCentre - x},
                                               std::pair{600 + q, kSecondCentre + x},

@@ -1,9 +1,9 @@
 #include "sky/mollweide.h"
 
 #include <cmath>
-#include <numbers>
 
 #include "runtime/text.h"
+#include "runtime/units.h"
 #include "sky/csv_export.h"
 #include "sky/galactic_grid.h"
 #include "sky/galactic_plots.h"
@@ -15,7 +15,7 @@ namespace qvtalv {
 namespace {
 
 constexpr int32_t kGridColumns = 721;
-constexpr double kHalfDegree = 0.008726646259971648;  // pi / 360
+constexpr double kHalfDegree = qv::kPi / 360.0;  // half a degree in radians
 constexpr int kNewtonSteps = 50;
 constexpr double kDotArea = 0.5;          // pt^2, the cell dots of plot 520
 constexpr double kBandDotArea = 10.0;     // pt^2, the band cells of 522 and 523
@@ -35,7 +35,7 @@ DoubleArray mollweideThetaTable() {
         // Newton steps for 2t + sin 2t = pi sin phi; at the pole the start
         // value already solves it.
         for (int step = 0; step < kNewtonSteps; ++step) {
-            const double f = std::sin(phi) * -std::numbers::pi + (std::sin(2.0 * t) + 2.0 * t);
+            const double f = std::sin(phi) * -qv::kPi + (std::sin(2.0 * t) + 2.0 * t);
             const double d = std::cos(t) * (std::cos(t) * -4.0);
             t = f / d + t;
         }
@@ -47,7 +47,7 @@ DoubleArray mollweideThetaTable() {
 void mollweideMesh(DoubleArray& X, DoubleArray& Y) {
     const DoubleArray theta = mollweideThetaTable();
     const double k = std::sqrt(2.0) * kMollweideRadius;
-    const double xStep = ((k + k) / std::numbers::pi) * kHalfDegree;
+    const double xStep = ((k + k) / qv::kPi) * kHalfDegree;
     for (int64_t i = 0; i <= 180; ++i) {
         const double t = theta[size_t(i)];
         const double yOff = std::sin(t) * k;

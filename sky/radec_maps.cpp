@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "runtime/text.h"
+#include "runtime/units.h"
 #include "sky/csv_export.h"
 #include "sky/interpolated_grid.h"
 #include "sky/plot_gate.h"
@@ -13,7 +14,6 @@ namespace qvtalv {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr double kEquatorRow = 180.0;
 // Box cells of plot 405: columns 0..721 and rows 0..361 of counts and sums.
 constexpr int64_t kBoxColumns = 722;
@@ -188,7 +188,7 @@ void plotRaDecSinusoidal(const SkyMapperSettings& settings, SkyState& state, qv:
     // Each parallel shrinks toward the central meridian (x = 360) by the
     // cosine of its declination; the poles collapse onto it.
     for (int64_t r = 0; r < 180; ++r) {
-        const double s = std::sin(((double(r) * 0.5) * kPi) / 180.0);
+        const double s = std::sin(((double(r) * 0.5) * qv::kPi) / 180.0);
         for (int64_t row : {r, kDecRows - 1 - r})
             for (int64_t c = 0; c < kRaColumns; ++c) {
                 double& x = X[size_t(row * kRaColumns + c)];
@@ -200,13 +200,13 @@ void plotRaDecSinusoidal(const SkyMapperSettings& settings, SkyState& state, qv:
     const RadecCells& cells = state.radec;
     DoubleArray xs(cells.raHalfDeg.size());
     for (size_t i = 0; i < xs.size(); ++i)
-        xs[i] = std::cos(((std::fabs(cells.decHalfDeg[i] - kEquatorRow) * kPi) / 180.0) * 0.5) *
+        xs[i] = std::cos(((std::fabs(cells.decHalfDeg[i] - kEquatorRow) * qv::kPi) / 180.0) * 0.5) *
                     (cells.raHalfDeg[i] - 360.0) + 360.0;
     qv::addScatterSeries(fig.axes, qv::newScatterSeriesColor(xs, rowsFromEquator(cells), kCellDotArea, 0.0, "black"));
     // A dotted central meridian; with the y limits it shows for the northern half.
     DoubleArray mx(360), my(360);
     for (int i = 0; i < 360; ++i) {
-        mx[size_t(i)] = std::cos(((double(i) - 180.0) * kPi) / 180.0) * 0.5 + 360.0;
+        mx[size_t(i)] = std::cos(((double(i) - 180.0) * qv::kPi) / 180.0) * 0.5 + 360.0;
         my[size_t(i)] = double(i);
     }
     qv::addScatterSeries(fig.axes, qv::newScatterSeriesColor(mx, my, kCellDotArea, 0.0, "black"));

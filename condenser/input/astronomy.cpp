@@ -11,8 +11,13 @@
 #include "runtime/ascii.h"
 #include "runtime/calendar.h"
 #include "runtime/text.h"
+#include "runtime/units.h"
 
 namespace qvmerk {
+
+using qv::kDegToRad;
+using qv::kRadToDeg;
+using qv::kTwoPi;
 
 namespace {
 
@@ -247,15 +252,15 @@ Vector3 observerVelocityOfDate(const Vector3& orbitOfDate, double diurnalSpeedKm
 }
 
 Vector3 addAberration(const Vector3& direction, const Vector3& observerVelocity) {
-    return normalized({direction[0] + observerVelocity[0] / kSpeedOfLight,
-                       direction[1] + observerVelocity[1] / kSpeedOfLight,
-                       direction[2] + observerVelocity[2] / kSpeedOfLight});
+    return normalized({direction[0] + observerVelocity[0] / qv::kLightKmS,
+                       direction[1] + observerVelocity[1] / qv::kLightKmS,
+                       direction[2] + observerVelocity[2] / qv::kLightKmS});
 }
 
 Vector3 removeAberration(const Vector3& direction, const Vector3& observerVelocity) {
-    return normalized({direction[0] - observerVelocity[0] / kSpeedOfLight,
-                       direction[1] - observerVelocity[1] / kSpeedOfLight,
-                       direction[2] - observerVelocity[2] / kSpeedOfLight});
+    return normalized({direction[0] - observerVelocity[0] / qv::kLightKmS,
+                       direction[1] - observerVelocity[1] / qv::kLightKmS,
+                       direction[2] - observerVelocity[2] / qv::kLightKmS});
 }
 
 // ---------------------------------------------------------------- conversions

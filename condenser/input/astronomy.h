@@ -28,10 +28,6 @@ namespace qvmerk {
 
 inline constexpr double kMjdJ2000 = 51544.5;                   // MJD of J2000.0
 inline constexpr double kArcsecToRad = 4.84813681109536e-6;    // one arcsecond, radians
-inline constexpr double kDegToRad = 0.017453292519943295;
-inline constexpr double kRadToDeg = 57.29577951308232;
-inline constexpr double kTwoPi = 6.283185307179586;
-inline constexpr double kSpeedOfLight = 299792.458;            // km/s
 inline constexpr double kEarthRotation = 7.292115e-5;          // rad/s
 inline constexpr double kEquatorialRadius = 6378.137;          // km
 inline constexpr double kAuPerHalfDayToKmPerS = 3462.913673611111;  // AU in km / 43,200 s

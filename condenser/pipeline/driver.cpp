@@ -105,10 +105,10 @@ void plotVelGLonStage(const Settings& settings, CondenserState& state, qv::PlotC
     plotVelGLon(settings, state, plots);
 }
 
-// The stages after the settings stage, in their fixed order. A stage that is
-// not built yet stands here as a comment naming it; adding it is one line. A
-// stage routine that needs fewer records than the table passes gets a short
-// adapter above, so that its own signature shows what it reads and writes.
+// The stages after the settings stage, in their fixed order; a new stage is
+// one more line. A stage routine that needs fewer records than the table
+// passes gets a short adapter above, so that its own signature shows what it
+// reads and writes.
 const Stage kStages[] = {
     {"readDataDir", readDataDirStage},
     {"output names and opening test", outputFilesStep},

@@ -13,6 +13,7 @@
 #include "condenser/plots/plot_spectra.h"
 #include "plot/ticks.h"
 #include "runtime/text.h"
+#include "runtime/units.h"
 
 namespace qvmerk {
 
@@ -99,7 +100,7 @@ SpectraMatrix divideByTiltLine(const SpectraMatrix& spectra, TiltBand band) {
 }
 
 bool dopplerShiftBins(double vlsr, double freqCenter, double freqStep, int64_t* shift) {
-    const double dop = -vlsr * (freqCenter / kLightKmS);
+    const double dop = -vlsr * (freqCenter / qv::kLightKmS);
     const double x = dop / freqStep;
     const int64_t bins = qv::truncToInt64(dop >= 0.0 ? x + 0.5 : x - 0.5);
     // truncToInt64 maps NaN, infinities and values beyond 64 bits to INT64_MIN.

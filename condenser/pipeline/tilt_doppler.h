@@ -18,9 +18,6 @@
 
 namespace qvmerk {
 
-// Speed of light in km/s.
-constexpr double kLightKmS = 299792.458;
-
 // The bins lo to hi (both included) of a tilt band: trunc(fraction * (bins -
 // 1)) of each fraction. A band reaching outside the spectrum is cut to it; a
 // fraction that is not a number, or a spectrum without bins, gives an empty

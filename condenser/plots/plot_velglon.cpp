@@ -13,12 +13,12 @@
 #include "plot/render.h"
 #include "runtime/files.h"
 #include "runtime/text.h"
+#include "runtime/units.h"
 
 namespace qvmerk {
 
 namespace {
 
-constexpr double kLightMS = 299792458.0;
 constexpr double kRefLineWidth = 2.0833333333333335;  // 0.5 pt, black
 constexpr double kSeriesWidthPt = 1.5;
 constexpr int32_t kDotOnlyMarker = 2;  // a disc of half the marker size, no line
@@ -124,7 +124,7 @@ VelGLonSummary summarizeVelGLon(const GalCrossingVelocities& crossing, double fr
         if (v > summary.powerMax) summary.powerMax = v;
         if (v < summary.powerMin) summary.powerMin = v;
     }
-    summary.velocitySpan = kLightMS / freqCenter * dopplerSpanD2 / 1000.0;
+    summary.velocitySpan = qv::kLightMS / freqCenter * dopplerSpanD2 / 1000.0;
     return summary;
 }
 
@@ -136,7 +136,7 @@ VelocityEdges velGLonEdges(const Settings& settings, const GalCrossingVelocities
     // A NaN level counts as given, like any level other than 0.
     const bool levelGiven = level != 0.0;
     edges.threshold = levelGiven ? level : summary.powerMin + (summary.powerMax - summary.powerMin) * fraction;
-    const double velPerBin = kLightMS / freqCenter * freqStep / 1000.0;
+    const double velPerBin = qv::kLightMS / freqCenter * freqStep / 1000.0;
     const double half = double(int64_t(double(summary.bins) * 0.5));  // the bin of velocity 0
     const double nan = std::numeric_limits<double>::quiet_NaN();
     edges.upper.assign(size_t(kGLonRows), nan);
@@ -340,7 +340,7 @@ qv::Figure newGalRotFigure(const qv::PlotContext& plots, const VelocityEdges& ed
     // The gas at the tangent point of longitude l circles the centre at
     // radius R0 sin l, with the upper edge plus the Sun's share of the speed.
     for (int64_t l = 0; l < kRotationLongitudes; ++l) {
-        const double s = std::sin(double(l) * M_PI / 180.0);
+        const double s = std::sin(double(l) * qv::kPi / 180.0);
         x[size_t(l)] = kSunRadiusLy * s;
         y[size_t(l)] = edges.upper[size_t(180 + l)] + kSunSpeedKmS * s;
     }
@@ -442,9 +442,9 @@ void drawVelGLonPolar(qv::Canvas& canvas, const qv::Figure& figure) {
             const double d = std::sqrt(dx * dx + dy * dy);
             if (d > R) continue;
             double a = std::atan2(dx, dy);
-            if (a < 0.0) a += 2.0 * M_PI;
+            if (a < 0.0) a += 2.0 * qv::kPi;
             const int64_t ri = int64_t(std::floor(double(radii - 1) * d / R + 0.5));
-            const int64_t ai = int64_t(std::floor(a / (2.0 * M_PI) * 360.0 + 0.5));
+            const int64_t ai = int64_t(std::floor(a / (2.0 * qv::kPi) * 360.0 + 0.5));
             if (ri < 0 || ri >= radii || ai < 0 || ai >= angles) continue;
             const size_t index = size_t(ai * radii + ri);
             if (index >= figure.polarValues.size()) continue;
@@ -455,7 +455,7 @@ void drawVelGLonPolar(qv::Canvas& canvas, const qv::Figure& figure) {
 
     auto ring = [&](double radius, qv::ColorRgb color) {
         for (int i = 1; i <= kRingSegments; ++i) {
-            const double t0 = double(i - 1) * M_PI / 360.0, t1 = double(i) * M_PI / 360.0;
+            const double t0 = double(i - 1) * qv::kPi / 360.0, t1 = double(i) * qv::kPi / 360.0;
             qv::drawThickLine(canvas, cx + std::cos(t0) * radius, cy + std::sin(t0) * radius,
                               cx + std::cos(t1) * radius, cy + std::sin(t1) * radius, kRingWidth);
         }
@@ -466,7 +466,7 @@ void drawVelGLonPolar(qv::Canvas& canvas, const qv::Figure& figure) {
 
     // Spokes at 90, 180, 270 and 360 degrees with their direction labels.
     for (size_t n = 0; n < 4; ++n) {
-        const double A = double(n + 1) * M_PI / 2.0;
+        const double A = double(n + 1) * qv::kPi / 2.0;
         qv::drawThickLine(canvas, cx, cy, cx + std::sin(A) * R, cy + std::cos(A) * R, kRingWidth);
         qv::blendCoverage(canvas, grey);
         if (n < figure.polarAngleLabels.size())

@@ -17,6 +17,7 @@
 #include <cstdlib>
 
 #include "condenser/input/astronomy.h"
+#include "runtime/units.h"
 
 using namespace qvmerk;
 
@@ -46,7 +47,7 @@ struct Site {
 
 Site randomSite(Random& r) {
     // Latitudes uniform over the sphere, a few metres to a high mountain.
-    return {std::asin(r.uniform(-0.99, 0.99)) * kRadToDeg, r.uniform(-180.0, 180.0), r.uniform(0.0, 4000.0)};
+    return {std::asin(r.uniform(-0.99, 0.99)) * qv::kRadToDeg, r.uniform(-180.0, 180.0), r.uniform(0.0, 4000.0)};
 }
 
 void randomTime(Random& r, int64_t& day, double& sec) {
@@ -84,7 +85,7 @@ int main(int argc, char** argv) {
         randomTime(r, day, sec);
         const Site s = randomSite(r);
         const double raH = r.uniform(0.0, 24.0);
-        const double decDeg = std::asin(r.uniform(-1.0, 1.0)) * kRadToDeg;
+        const double decDeg = std::asin(r.uniform(-1.0, 1.0)) * qv::kRadToDeg;
         const ObservatoryPosition obs = observatoryFromDegrees(s.latDeg, s.lonDeg, s.heightM);
         const HorizonPointing h = raDecToAzEl(obs, j2000FromRaHDecDeg(raH, decDeg), sampleMjd(day, sec));
         printf("R2A %lld %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g\n", static_cast<long long>(day), sec,
@@ -97,7 +98,7 @@ int main(int argc, char** argv) {
         randomTime(r, day, sec);
         const Site s = randomSite(r);
         const double azDeg = r.uniform(0.0, 360.0);
-        const double elDeg = std::asin(r.uniform(-0.2, 0.999)) * kRadToDeg;
+        const double elDeg = std::asin(r.uniform(-0.2, 0.999)) * qv::kRadToDeg;
         const ObservatoryPosition obs = observatoryFromDegrees(s.latDeg, s.lonDeg, s.heightM);
         const SkyCoordinates full = azElToRaDecGal(obs, azDeg, elDeg, sampleMjd(day, sec), true);
         printf("A2R %lld %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g\n",
@@ -123,7 +124,7 @@ int main(int argc, char** argv) {
         sec = static_cast<size_t>(i) < edgeCount ? edgeSeconds[i] : r.uniform(0.0, 86400.0);
         const Site s = randomSite(r);
         const double azDeg = r.uniform(0.0, 360.0);
-        const double elDeg = std::asin(r.uniform(-0.2, 0.999)) * kRadToDeg;
+        const double elDeg = std::asin(r.uniform(-0.2, 0.999)) * qv::kRadToDeg;
         const SkyCoordinates compact = sampleSkyCoordinates(1, true, s.latDeg, s.lonDeg, s.heightM, day, sec, azDeg,
                                                         elDeg);
         printf("CMPT %lld %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g\n",

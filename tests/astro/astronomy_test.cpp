@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "condenser/input/astronomy.h"
+#include "runtime/units.h"
 
 using namespace qvmerk;
 
@@ -13,13 +14,13 @@ namespace {
 
 double angleBetweenDeg(const Vector3& a, const Vector3& b) {
     const Vector3 c = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-    return std::atan2(std::sqrt(dot(c, c)), dot(a, b)) * kRadToDeg;
+    return std::atan2(std::sqrt(dot(c, c)), dot(a, b)) * qv::kRadToDeg;
 }
 
 // Sky direction of a horizon pointing, for comparisons that must not depend on
 // the azimuth near the zenith.
 Vector3 horizonVector(double azDeg, double elDeg) {
-    const double az = azDeg * kDegToRad, el = elDeg * kDegToRad;
+    const double az = azDeg * qv::kDegToRad, el = elDeg * qv::kDegToRad;
     return {std::cos(el) * std::cos(az), std::cos(el) * std::sin(az), std::sin(el)};
 }
 

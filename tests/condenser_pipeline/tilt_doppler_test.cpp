@@ -8,6 +8,7 @@
 
 #include "condenser/input/sample_table.h"
 #include "condenser/pipeline/tilt_doppler.h"
+#include "runtime/units.h"
 #include "tests/condenser_pipeline/pipeline_fixture.h"
 
 namespace qvmerk {
@@ -139,9 +140,9 @@ TEST(DopplerShift, WholeBinsRoundedHalfAwayFromZero) {
     ASSERT_TRUE(dopplerShiftBins(10.0, 1420.405752, 0.009765625, &shift));
     EXPECT_EQ(shift, -5);
     // x = -vlsr * centre / c / step exactly +-2.5 with centre = c, step 1.
-    ASSERT_TRUE(dopplerShiftBins(-2.5, kLightKmS, 1.0, &shift));
+    ASSERT_TRUE(dopplerShiftBins(-2.5, qv::kLightKmS, 1.0, &shift));
     EXPECT_EQ(shift, 3);
-    ASSERT_TRUE(dopplerShiftBins(2.5, kLightKmS, 1.0, &shift));
+    ASSERT_TRUE(dopplerShiftBins(2.5, qv::kLightKmS, 1.0, &shift));
     EXPECT_EQ(shift, -3);
     ASSERT_TRUE(dopplerShiftBins(0.0, 1420.0, 0.01, &shift));
     EXPECT_EQ(shift, 0);
@@ -154,7 +155,7 @@ TEST(DopplerShift, RowsMoveAndFillWithOne) {
     const SpectraMatrix m = matrixOf(6, 4, {1, 2, 3, 4, /**/ 1, 2, 3, 4, /**/ 1, 2, 3, 4, /**/ 1, 2, 3, 4,
                                             /**/ 1, 2, 3, 4, /**/ 1, 2, 3, 4});
     testing::internal::CaptureStdout();
-    const SpectraMatrix out = dopplerShiftRows(m, Values{0, -1, 2, NAN, -3, 1e30}, kLightKmS, 1.0);
+    const SpectraMatrix out = dopplerShiftRows(m, Values{0, -1, 2, NAN, -3, 1e30}, qv::kLightKmS, 1.0);
     const std::string console = testing::internal::GetCapturedStdout();
     EXPECT_TRUE(sameValues(rowValues(out, 0), {1, 2, 3, 4}));
     EXPECT_TRUE(sameValues(rowValues(out, 1), {2, 3, 4, 1}));  // shift +1: toward lower bins
@@ -167,7 +168,7 @@ TEST(DopplerShift, RowsMoveAndFillWithOne) {
     EXPECT_EQ(console, " ========== Warning: VLSR shift 3 bins is larger than half the spectrum\n");
 
     testing::internal::CaptureStdout();
-    const SpectraMatrix wide = dopplerShiftRows(matrixOf(2, 256, Values(512, 2.0)), Values{-129, 128}, kLightKmS, 1.0);
+    const SpectraMatrix wide = dopplerShiftRows(matrixOf(2, 256, Values(512, 2.0)), Values{-129, 128}, qv::kLightKmS, 1.0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               " ========== Warning: VLSR shift 129 bins is larger than half the spectrum\n");
     EXPECT_EQ(wide.row(0)[126], 2.0);
@@ -180,7 +181,7 @@ TEST_F(TiltStageTest, AntXTVFillsColumnsTenToSeventeen) {
     state.qvMerkOut = qv::newSpectraMatrix(kQvMerkOutColumns, 2, 0.0);
     state.qvMerkOut.row(0)[kColVlsr] = -1.0;
     state.qvMerkOut.row(1)[kColVlsr] = 0.0;
-    state.freqCenter = kLightKmS;
+    state.freqCenter = qv::kLightKmS;
     state.freqStep = 1.0;
     state.antAvg = {1, 2};
     state.antMax = {3, 4};

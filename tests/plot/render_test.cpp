@@ -214,7 +214,7 @@ TEST(PlotRender, ColourBarNarrowsTheBoxAndHasTicks) {
     EXPECT_TRUE(near(pixelAt(c, 2204, 572), colorMap(1.0 - 0.5 / n)));
     EXPECT_FALSE(anyInk(c, 2261, int(kTop) - 60, 2400, int(kBottom) + 30));
 
-    // The bar is box height / 20 wide, divided as written: on a 402 x 1245
+    // The bar is box height / 20 wide, a division, not a product: on a 402 x 1245
     // figure its right edge is 1062.9999999999998 (times 0.05 would give 1063),
     // so its last column is 1061.
     Figure g = fixedFigure(0, 1, 0, 1);

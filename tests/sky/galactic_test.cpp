@@ -229,6 +229,8 @@ TEST(GalacticGrid, SamplesLandInHalfDegreeCells) {
                                               {0.0, 190.0, 5.0},     // wraps into column 20
                                               {1.0, 180.0, 7.0},     // column 0, again as 720
                                               {1.0, -180.0, 9.0},
+                                              {1.0, 1000.0, 99.0},   // off the grid after the wrap
+                                              {1.0, -181.0, 99.0},   // off the grid
                                               {90.0, 0.0, 2.0},
                                               {kNaN, 0.0, 99.0},
                                               {0.0, kNaN, 99.0}}),

@@ -2,11 +2,13 @@
 
 #include <cmath>
 
+#include "runtime/units.h"
+
 namespace qvgalgen {
 
 namespace {
 
-constexpr double kDegToRad = 0.017453292519943295;
+using qv::kDegToRad;
 constexpr double kStepInR0 = 0.002;  // integration step along the sight line
 constexpr double kLongestSightInR0 = 6.0;  // longest sight line summed
 constexpr int64_t kLonColumns = 361;
@@ -54,7 +56,7 @@ std::vector<qv::NpzMember> headMembers(const ModelOptions& options) {
 
 DoubleArray rowVelocities(const ModelOptions& options) {
     const double centre = (options.freqMaxMHz + options.freqMinMHz) * 0.5;
-    const double span = ((kLightMetresPerSecond / centre) * ((options.freqMaxMHz - options.freqMinMHz) * 0.5)) / 1000.0;
+    const double span = ((qv::kLightMS / centre) * ((options.freqMaxMHz - options.freqMinMHz) * 0.5)) / 1000.0;
     DoubleArray v(size_t(options.bins));
     for (int64_t k = 0; k < options.bins; ++k) v[size_t(k)] = double(k) * (2.0 * span / double(options.bins - 1)) - span;
     return v;

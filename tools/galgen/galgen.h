@@ -25,7 +25,6 @@ using qv::String;
 constexpr double kRotationKmS = 220.0;      // V0
 constexpr double kSunRadiusKm = 2.4596e17;  // R0
 constexpr double kDiskEdgeInR0 = 1.8;       // gas out to this many R0
-constexpr double kLightMetresPerSecond = 299792458.0;
 constexpr double kKpcPerKm = 3.24078e-17;
 constexpr double kRingHalfWidthInR0 = 0.01;  // half width of the thin ring
 

@@ -14,9 +14,11 @@
 #include <cstdio>
 #include <string>
 
+#include "runtime/units.h"
+
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using qv::kPi;
 constexpr double kPoleRaDeg = 192.85948;
 constexpr double kPoleDecDeg = 27.12825;
 constexpr int kFirstRow = 54;

@@ -6,13 +6,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "runtime/units.h"
+
 namespace qvsampleobs {
 
-constexpr double kLightKmS = 299792.458;       // speed of light, km/s
+using qv::kLightKmS;
 constexpr double kHiRestMHz = 1420.405751768;  // 21-cm hyperfine line, MHz
-constexpr double kDegToRad = 0.017453292519943295;
-constexpr double kRadToDeg = 57.29577951308232;
-constexpr double kTwoPi = 6.283185307179586;
+using qv::kDegToRad;
+using qv::kRadToDeg;
+using qv::kTwoPi;
 
 // Observatory: latitude and longitude in degrees (north, east positive),
 // height above mean sea level in metres.

@@ -23,21 +23,22 @@
 #include "plot/canvas.h"
 #include "plot/fonts.h"
 #include "plot/png.h"
+#include "runtime/units.h"
 
 namespace {
 
 constexpr int kWidth = 1624;
 constexpr int kHeight = 812;
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDeg = kPi / 180.0;
+using qv::kDegToRad;
+using qv::kPi;
 constexpr double kPxPerHour = kWidth / 24.0;
 constexpr double kPxPerDeg = kHeight / 180.0;
 // J2000 galactic pole and the galactic longitude of the celestial pole.
-constexpr double kPoleRa = 192.85948 * kDeg;
-constexpr double kPoleDec = 27.12825 * kDeg;
+constexpr double kPoleRa = 192.85948 * kDegToRad;
+constexpr double kPoleDec = 27.12825 * kDegToRad;
 constexpr double kNcpLongitude = 122.93192;
 // Obliquity of the ecliptic, J2000.
-constexpr double kObliquity = 23.4392911 * kDeg;
+constexpr double kObliquity = 23.4392911 * kDegToRad;
 
 double pixelX(double raHours) { return kWidth - raHours * kPxPerHour; }
 double pixelY(double decDeg) { return (90.0 - decDeg) * kPxPerDeg; }
@@ -46,10 +47,10 @@ double pixelY(double decDeg) { return (90.0 - decDeg) * kPxPerDeg; }
 void galactic(double raRad, double decRad, double& l, double& b) {
     const double d = raRad - kPoleRa;
     const double sinB = std::sin(decRad) * std::sin(kPoleDec) + std::cos(decRad) * std::cos(kPoleDec) * std::cos(d);
-    b = std::asin(sinB) / kDeg;
+    b = std::asin(sinB) / kDegToRad;
     const double y = std::cos(decRad) * std::sin(d);
     const double x = std::sin(decRad) * std::cos(kPoleDec) - std::cos(decRad) * std::sin(kPoleDec) * std::cos(d);
-    l = kNcpLongitude - std::atan2(y, x) / kDeg;
+    l = kNcpLongitude - std::atan2(y, x) / kDegToRad;
     while (l > 180.0) l -= 360.0;
     while (l <= -180.0) l += 360.0;
 }
@@ -118,9 +119,9 @@ void drawGraticule(qv::Canvas& canvas) {
 void drawEmissionContours(qv::Canvas& canvas) {
     std::vector<int> levels(size_t(kWidth) * kHeight);
     for (int y = 0; y < kHeight; ++y) {
-        const double dec = (90.0 - (y + 0.5) / kPxPerDeg) * kDeg;
+        const double dec = (90.0 - (y + 0.5) / kPxPerDeg) * kDegToRad;
         for (int x = 0; x < kWidth; ++x) {
-            const double ra = (kWidth - (x + 0.5)) / kPxPerHour * 15.0 * kDeg;
+            const double ra = (kWidth - (x + 0.5)) / kPxPerHour * 15.0 * kDegToRad;
             double l = 0.0, b = 0.0;
             galactic(ra, dec, l, b);
             levels[size_t(y) * kWidth + x] = level(emission(l, b));
@@ -146,10 +147,10 @@ void drawEcliptic(qv::Canvas& canvas) {
         if (std::fmod(lambda, 5.0) >= 3.0) continue;
         double xs[2], ys[2];
         for (int e = 0; e < 2; ++e) {
-            const double lam = (lambda + e * step) * kDeg;
-            double ra = std::atan2(std::sin(lam) * std::cos(kObliquity), std::cos(lam)) / kDeg;
+            const double lam = (lambda + e * step) * kDegToRad;
+            double ra = std::atan2(std::sin(lam) * std::cos(kObliquity), std::cos(lam)) / kDegToRad;
             if (ra < 0.0) ra += 360.0;
-            const double dec = std::asin(std::sin(kObliquity) * std::sin(lam)) / kDeg;
+            const double dec = std::asin(std::sin(kObliquity) * std::sin(lam)) / kDegToRad;
             xs[e] = pixelX(ra / 15.0);
             ys[e] = pixelY(dec);
         }
@@ -218,8 +219,6 @@ int main(int argc, char** argv) {
         v = v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
         pixels[i] = uint8_t(std::lround(v * 255.0f));
     }
-    qv::initCrc32();
-    qv::initFixedHuffman();
     qv::ByteArray stream = {0x78, 0xDA};
     qv::deflateFixed(pixels.data(), int64_t(pixels.size()), stream, 2);
     const uint32_t adler = qv::adler32(pixels.data(), int64_t(pixels.size()));
