@@ -133,8 +133,20 @@ int64_t peakResidentBytes() {
     return int64_t(usage.ru_maxrss) * 1024;  // kilobytes on Linux
 }
 
+// Under AddressSanitizer the sanitizer's allocator owns the heap: the C
+// library's own heap was never used, and trimming it from several writer
+// threads at once would first set it up concurrently, which the C library
+// does not guard. There is nothing to hand back then.
+#if defined(__SANITIZE_ADDRESS__)
+#define QV_SANITIZED_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QV_SANITIZED_HEAP 1
+#endif
+#endif
+
 void releaseFreedMemory() {
-#if defined(__GLIBC__)
+#if defined(__GLIBC__) && !defined(QV_SANITIZED_HEAP)
     malloc_trim(0);
 #endif
 }
