@@ -127,6 +127,25 @@ void addMaximaMarkers(qv::Axes& axes, const SpectraMatrix& spectra, int64_t samp
     qv::addLineSeries(axes, std::move(overallMax));
 }
 
+// Visits every value of the first samples x bins of the spectra in tiles of
+// 64 x 64, so that a transposed copy keeps both sides in cache; the colour
+// range walks in the same order, so the first of equal extremes (such as -0
+// and 0) is the one the copy would meet first.
+template <typename Visit>
+void forEachInTiles(const SpectraMatrix& spectra, int64_t samples, int64_t bins, Visit visit) {
+    constexpr int64_t kTile = 64;
+    for (int64_t s0 = 0; s0 < samples; s0 += kTile) {
+        const int64_t s1 = std::min(samples, s0 + kTile);
+        for (int64_t b0 = 0; b0 < bins; b0 += kTile) {
+            const int64_t b1 = std::min(bins, b0 + kTile);
+            for (int64_t s = s0; s < s1; ++s) {
+                const double* row = spectra.row(s);
+                for (int64_t b = b0; b < b1; ++b) visit(s, b, row[b]);
+            }
+        }
+    }
+}
+
 // The heat image of the spectra, transposed so that image row b holds bin b
 // of every sample. Drawing reads one sample per pixel column, so when the
 // samples outnumber those columns only the samples drawn are copied (a
@@ -147,19 +166,9 @@ void addSpectraImage(qv::Figure& figure, const SpectraMatrix& spectra, int64_t s
         }
         image.keptColumns = std::move(kept);
     } else {
-        // Transposed in tiles, so that both sides stay in cache.
-        constexpr int64_t kTile = 64;
         image.values.assign(size_t(samples * bins), 0.0);
-        for (int64_t s0 = 0; s0 < samples; s0 += kTile) {
-            const int64_t s1 = std::min(samples, s0 + kTile);
-            for (int64_t b0 = 0; b0 < bins; b0 += kTile) {
-                const int64_t b1 = std::min(bins, b0 + kTile);
-                for (int64_t s = s0; s < s1; ++s) {
-                    const double* row = spectra.row(s);
-                    for (int64_t b = b0; b < b1; ++b) image.values[size_t(b * samples + s)] = row[b];
-                }
-            }
-        }
+        forEachInTiles(spectra, samples, bins,
+                       [&](int64_t s, int64_t b, double v) { image.values[size_t(b * samples + s)] = v; });
     }
     qv::addHeatImage(figure.axes, std::move(image));
 }
@@ -191,23 +200,11 @@ qv::Figure newSpectraHeatMapFigure(const Settings& settings, const CondenserStat
     // The colour range of the whole matrix, in tiles as the image was once
     // transposed (the first of equal extremes, such as -0 and 0, wins).
     double dataMin = INFINITY, dataMax = -INFINITY;
-    if (drawable) {
-        constexpr int64_t kTile = 64;
-        for (int64_t s0 = 0; s0 < samples; s0 += kTile) {
-            const int64_t s1 = std::min(samples, s0 + kTile);
-            for (int64_t b0 = 0; b0 < bins; b0 += kTile) {
-                const int64_t b1 = std::min(bins, b0 + kTile);
-                for (int64_t s = s0; s < s1; ++s) {
-                    const double* row = spectra.row(s);
-                    for (int64_t b = b0; b < b1; ++b) {
-                        const double v = row[b];
-                        if (v < dataMin) dataMin = v;
-                        if (v > dataMax) dataMax = v;
-                    }
-                }
-            }
-        }
-    }
+    if (drawable)
+        forEachInTiles(spectra, samples, bins, [&](int64_t, int64_t, double v) {
+            if (v < dataMin) dataMin = v;
+            if (v > dataMax) dataMax = v;
+        });
     const HeatRange range = heatColourRange(settings.qvMerkHeatVMinMaxL, dataMin, dataMax);
     axes.colorBar = 1;
     axes.colorBarMin = range.vMin;
