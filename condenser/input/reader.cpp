@@ -673,10 +673,12 @@ void storeValues(ReaderRun& run, ParsedFile& file, ValueRun& pending) {
         const size_t need = values.size() + count;
         if (need > values.capacity()) {
             // Room for this run and, at this file's values per byte, for the
-            // files still to come; beyond kReserveAheadMaxValues the store
-            // grows with the values actually read.
+            // files still to come, with an eighth more (files of one kind
+            // differ a little in size, and a last reallocation would copy
+            // the whole store); beyond kReserveAheadMaxValues the store grows
+            // with the values actually read. Room never written takes no memory.
             const double perByte = file.bytes > 0 ? double(file.values.size()) / double(file.bytes) : 0.0;
-            const double ahead = double(need) + perByte * double(run.bytesAfter);
+            const double ahead = double(need) + perByte * double(run.bytesAfter) * 1.125;
             size_t target = ahead < double(kReserveAheadMaxValues) ? size_t(ahead) : 0;
             target = std::max({target, need, values.capacity() * 2});
             if (target <= kReserveAheadMaxValues || need > kReserveAheadMaxValues) {
