@@ -1,6 +1,7 @@
 // The condenser's qvFarn reader alone: reads every .txt file of a folder
 // (as the input stage does) several times and prints its speed in MB of file
-// text per second. Goal: 400 MB/s.
+// text per second. Goals: a day in one file at 280 MB/s on one core
+// (taskset -c N), 30 files of a day each at 1 GB/s on all cores.
 // Run: build/bench/reader_bench FOLDER [runs]
 #include <chrono>
 #include <cstdio>

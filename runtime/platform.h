@@ -48,6 +48,11 @@ void releaseFreedMemory();
 // Processors this process may run on (its affinity mask).
 int activeProcessorCount();
 
+// Asks the system to back the whole 2 MiB pages inside a large buffer with
+// huge pages, so that writing it first takes far fewer page faults. A hint
+// only: the buffer's contents and size do not change.
+void adviseHugePages(const void* data, size_t bytes);
+
 // A thread with a 16 MiB stack. Returns false when it can not start.
 struct ThreadHandle {
     uint64_t id = 0;

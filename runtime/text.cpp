@@ -1,6 +1,7 @@
 #include "runtime/text.h"
 #include "runtime/ascii.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -57,9 +58,27 @@ String formatFloatRepr(double x) {
     if (std::isinf(x)) return x > 0 ? "inf" : "-inf";
     if (x == 0.0) return std::signbit(x) ? "-0.0" : "0.0";
 
-    // Shortest "%.*e" text that reads back exactly.
+    // Shortest "%.*e" text that reads back exactly: the first precision p
+    // whose correctly rounded text reads back. The shortest round-trip text
+    // has n digits, so p is at least n - 1; when the correctly rounded text
+    // at n - 1 is that shortest text, p = n - 1 and the text is known without
+    // the format-and-read rounds below.
     char buf[64];
-    for (int p = 0; p <= 16; ++p) {
+    bool found = false;
+    const auto shortest = std::to_chars(buf, buf + sizeof buf - 1, x, std::chars_format::scientific);
+    if (shortest.ec == std::errc()) {
+        const char* mantissaEnd = std::find(buf, shortest.ptr, 'e');
+        const int digitCount = int(std::count_if(static_cast<const char*>(buf), mantissaEnd, isAsciiDigit));
+        char rounded[64];
+        const auto fixed =
+            std::to_chars(rounded, rounded + sizeof rounded - 1, x, std::chars_format::scientific, digitCount - 1);
+        if (fixed.ec == std::errc() && std::string_view(buf, size_t(shortest.ptr - buf)) ==
+                                           std::string_view(rounded, size_t(fixed.ptr - rounded))) {
+            *shortest.ptr = 0;
+            found = true;
+        }
+    }
+    for (int p = 0; p <= 16 && !found; ++p) {
         snprintf(buf, sizeof buf, "%.*e", p, x);
         if (strtod(buf, nullptr) == x) break;
     }

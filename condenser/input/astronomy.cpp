@@ -518,17 +518,23 @@ SamplePointing pointingFromLine(const qv::StringList& words, const ObservatoryPo
     return result;
 }
 
-void printSamplePointing(const SamplePointing& pointing) {
+void appendSamplePointingText(qv::String& text, const SamplePointing& pointing) {
     if (pointing.kind == PointingKind::Equatorial || pointing.kind == PointingKind::Galactic) {
         const bool galactic = pointing.kind == PointingKind::Galactic;
-        qv::printOut("   \"%s\" line input to dataAzimuthDeg   = %s\n", galactic ? "gLatDeg" : "raH",
-                     qv::formatFloatRepr(pointing.converted.azimuthDeg).c_str());
-        qv::printOut("%*sdataElevationDeg = %s\n", galactic ? 27 : 23, "",
-                     qv::formatFloatRepr(pointing.converted.elevationDeg).c_str());
+        text += galactic ? "   \"gLatDeg\" line input to dataAzimuthDeg   = " : "   \"raH\" line input to dataAzimuthDeg   = ";
+        text += qv::formatFloatRepr(pointing.converted.azimuthDeg);
+        text += "\n";
+        text.append(galactic ? 27 : 23, ' ');
+        text += "dataElevationDeg = ";
+        text += qv::formatFloatRepr(pointing.converted.elevationDeg);
+        text += "\n";
     }
     if (pointing.kind == PointingKind::None) return;
-    qv::printOut("   dataAzimuthDeg   = %s\n", qv::formatFloatRepr(pointing.corrected.azimuthDeg).c_str());
-    qv::printOut("   dataElevationDeg = %s\n", qv::formatFloatRepr(pointing.corrected.elevationDeg).c_str());
+    text += "   dataAzimuthDeg   = ";
+    text += qv::formatFloatRepr(pointing.corrected.azimuthDeg);
+    text += "\n   dataElevationDeg = ";
+    text += qv::formatFloatRepr(pointing.corrected.elevationDeg);
+    text += "\n";
 }
 
 void applyForcedPointing(qv::DoubleArray& azimuthDeg, qv::DoubleArray& elevationDeg, double forcedAzDeg,

@@ -9,8 +9,8 @@
 // aberration. No refraction, no polar motion. UTC serves as TT and as UT1
 // (no leap-second or Delta-T terms).
 //
-// Every routine here is a pure function of its arguments, except the one
-// console printer printSamplePointing.
+// Every routine here is a pure function of its arguments (the console text
+// builder appendSamplePointingText appends to the text it is given).
 //
 // Units: angles in radians unless a name ends in Deg (degrees) or H (hours);
 // times as a Modified Julian Date (UTC) in days; velocities in km/s; heights
@@ -231,9 +231,9 @@ HorizonPointing correctPointing(double azimuthDeg, double elevationDeg, double a
 SamplePointing pointingFromLine(const qv::StringList& words, const ObservatoryPosition& fileObservatory,
                                 double mjd, double addAzDeg, double addElDeg);
 
-// Console lines of one converted data line: for sky kinds the converted
-// azimuth and elevation, then for every kind the corrected ones.
-void printSamplePointing(const SamplePointing& pointing);
+// Appends the console lines of one converted data line: for sky kinds the
+// converted azimuth and elevation, then for every kind the corrected ones.
+void appendSamplePointingText(qv::String& text, const SamplePointing& pointing);
 
 // Forced pointing after all files: when forcedAzDeg is not -999.0 every azimuth
 // becomes forcedAzDeg + addAzDeg; when forcedElDeg is not -999.0 every elevation

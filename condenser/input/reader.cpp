@@ -4,6 +4,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <condition_variable>
+#include <cstdarg>
+#include <filesystem>
+#include <memory>
+#include <mutex>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -81,6 +86,44 @@ bool digitsAt(const char* word, size_t pos, size_t count) {
     return true;
 }
 
+// ------------------------------------------------------------------ numbers
+
+// Exact powers of ten: every one up to 1e22 is a double without rounding.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+// Digits a whole number below 2^53 always holds.
+constexpr int kExactDigits = 15;
+
+// Reads a word of the form [-]digits[.digits] with at most 15 digits, at
+// least one, from p up to the first blank or end: its value is
+// digits / 10^fraction digits, both exact doubles, so the one rounding of the
+// division gives the correctly rounded value every decimal reader gives.
+// Returns the byte after the word, or nullptr for a word of any other form.
+inline const char* shortDecimalWord(const char* p, const char* end, double& value) {
+    const bool negative = p < end && *p == '-';
+    if (negative) ++p;
+    uint64_t digits = 0;
+    int count = 0, fraction = -1;  // fraction: digits after the point; -1 before it
+    for (; p < end; ++p) {
+        const char c = *p;
+        if (qv::isAsciiDigit(c)) {
+            if (++count > kExactDigits) return nullptr;
+            digits = digits * 10 + uint64_t(c - '0');
+            if (fraction >= 0) ++fraction;
+        } else if (c == '.' && fraction < 0) {
+            fraction = 0;
+        } else if (qv::isAsciiBlank(c)) {
+            break;
+        } else {
+            return nullptr;
+        }
+    }
+    if (count == 0) return nullptr;
+    const double magnitude = double(digits) / kExactPowersOfTen[fraction > 0 ? fraction : 0];
+    value = negative ? -magnitude : magnitude;
+    return p;
+}
+
 // ------------------------------------------------------------------ one run
 
 // The -qvMerkRawSamplesUseL window in force.
@@ -90,41 +133,6 @@ struct SampleWindow {
     size_t nextPair = 0;
     int64_t lastElement = kWholeWindowLast;  // reading ends after this data line
 };
-
-// What the reader carries from file to file.
-struct ReaderRun {
-    const Settings& settings;
-    CondenserState& state;
-    SampleWindow window;
-    int64_t acceptedFile = -1;  // number of the last accepted data file
-    int64_t samplesRead = 0;    // data lines met over all files
-    bool pointingSeen = false;  // a pointing line has been read in this run
-    qv::StringList pointingWords;  // words of the pointing line in force
-    HorizonPointing filePointing;  // starting pointing of the current file
-};
-
-// The file being read.
-struct DataFile {
-    qv::String path;
-    qv::String buffer;
-    LineCursor cursor;
-    WordSpanList words;
-    size_t lineStart = 0;
-    size_t lineEnd = 0;
-    int64_t fileRawLen = 0;
-};
-
-const char* wordAt(const DataFile& file, size_t index) { return file.cursor.data + file.words[index].start; }
-
-qv::String wordString(const DataFile& file, size_t index) {
-    return qv::String(wordAt(file, index), file.words[index].length);
-}
-
-double wordValue(const DataFile& file, size_t index) {
-    return wordNumber(wordAt(file, index), file.words[index].length);
-}
-
-bool nextLine(DataFile& file) { return nextDataLineWords(file.cursor, file.words, file.lineStart, file.lineEnd); }
 
 SampleWindow firstWindow(const qv::Int64Array& pairs) {
     SampleWindow window;
@@ -179,150 +187,544 @@ void resetRawData(CondenserState& state) {
     state.dataElevationDeg.clear();
 }
 
-// The data files one input word stands for.
-struct InputFiles {
-    bool isFileWord = false;  // the word names a file itself
-    qv::String prefix;        // shown before each name ("/" joins)
-    qv::StringList names;     // the word itself, or the .txt entries of the directory
+// What the inputs stand for, in reading order: a data file to read, or the
+// message of a directory that can not be listed.
+struct InputItem {
+    bool isFile = false;
+    qv::String path;     // the file, or the directory of the message
+    qv::String prefix;   // shown before the name in the "data file" line ("/" joins)
+    qv::String name;
+    size_t bytes = 0;    // size when listed, to size the store ahead
 };
 
-// False when the word is a directory that can not be listed.
-bool filesOfInputWord(const qv::String& word, InputFiles& files) {
-    files.names.clear();
-    files.isFileWord = hasTxtEnding(word);
-    if (files.isFileWord) {
-        files.names.push_back(word);
-        files.prefix = "./";
-        return true;
-    }
-    qv::StringList listed;
-    if (!qv::listDirectory(word, listed)) {  // sorted by bytes
-        printOut(" ========== Can not read directory %s\n", qv::echoWord(word).c_str());
-        return false;
-    }
-    for (qv::String& name : listed)
-        if (hasTxtEnding(name)) files.names.push_back(std::move(name));
-    files.prefix = word + "/";
-    return true;
-}
-
-// ------------------------------------------------------------------ header lines
-
-bool startsWithMarker(const DataFile& file) {
-    if (file.lineEnd - file.lineStart < kFileMarkerLength) return false;
-    return std::memcmp(file.cursor.data + file.lineStart, kFileMarker, kFileMarkerLength) == 0;
-}
-
-void acceptFile(ReaderRun& run, const qv::String& prefix, const qv::String& name) {
-    run.acceptedFile += 1;
-    // The console line starts with a blank, the study line does not.
-    const qv::String line = "data file = " + formatThousands(run.acceptedFile) + " = " + prefix + name;
-    printOut(" %s\n", qv::echoWord(line).c_str());
-    run.state.StudyText += line;
-    run.state.StudyText += "\n";
-}
-
-void readLocationLine(CondenserState& state, const DataFile& file) {
-    if (file.words.size() <= kHeaderMinWordsExclusive) fatalError("bad location line in " + qv::echoWord(file.path));
-    state.qvTKObsLatFile = wordValue(file, 1);
-    state.qvTKObsLonFile = wordValue(file, 3);
-    state.qvTKObsAmslFile = wordValue(file, 5);
-    if (file.words.size() > kNameFirstWord) {
-        qv::String name;
-        for (size_t i = kNameFirstWord; i < file.words.size(); ++i) {
-            if (i > kNameFirstWord) name += " ";
-            name += wordString(file, i);
+void listInputs(const qv::StringList& inputNames, std::vector<InputItem>& items) {
+    for (const qv::String& word : inputNames) {  // the words as received
+        if (hasTxtEnding(word)) {
+            items.push_back(InputItem{true, word, "./", word, 0});
+            continue;
         }
-        state.qvTKObsNameFile = name;
+        qv::StringList listed;
+        if (!qv::listDirectory(word, listed)) {  // sorted by bytes
+            items.push_back(InputItem{false, word, {}, {}, 0});
+            continue;
+        }
+        for (qv::String& name : listed)
+            if (hasTxtEnding(name)) items.push_back(InputItem{true, word + "/" + name, word + "/", std::move(name), 0});
     }
-    printOut("   qvTKObsLatFile  =  %s\n", formatFloatRepr(state.qvTKObsLatFile).c_str());
-    printOut("   qvTKObsLonFile  =  %s\n", formatFloatRepr(state.qvTKObsLonFile).c_str());
-    printOut("   qvTKObsAmslFile =  %s\n", formatFloatRepr(state.qvTKObsAmslFile).c_str());
-    printOut("   qvTKObsNameFile =  %s\n", qv::echoWord(state.qvTKObsNameFile).c_str());
+    for (InputItem& item : items) {
+        std::error_code error;
+        const auto size = item.isFile ? std::filesystem::file_size(item.path, error) : 0;
+        item.bytes = error ? 0 : size_t(size);
+    }
 }
 
-void readFrequencyLine(const Settings& settings, CondenserState& state, const DataFile& file) {
-    if (file.words.size() <= kHeaderMinWordsExclusive) fatalError("bad frequency line in " + qv::echoWord(file.path));
-    const double freqMin = wordValue(file, 1) + settings.qvMerkAddMHz;
-    const double freqMax = wordValue(file, 3) + settings.qvMerkAddMHz;
-    const int64_t bins = qv::truncToInt64(wordValue(file, 5));
-    // A band the later stages can work with, of a bounded size.
-    if (bins < kMinFreqBins || bins > kMaxFreqBins || !std::isfinite(freqMin) || !std::isfinite(freqMax) ||
-        freqMin == freqMax)
-        fatalError("bad frequency line in " + qv::echoWord(file.path));
-    state.freqMin = freqMin;
-    state.freqMax = freqMax;
-    state.freqBinQty = bins;
-    if (state.raw.rowLength != 0 && state.raw.rowLength != bins)
-        fatalError("data files have different freqBinQty: " + qv::echoWord(file.path));
-    state.raw.rowLength = bins;
-}
+// ------------------------------------------------------------------ one file, parsed alone
 
-// ------------------------------------------------------------------ sample lines
+// A file read on its own: everything the run needs from it, with the faults
+// kept as marks, so that files can be read on several threads and still be
+// taken in order, a fault ending the run only when its line is reached.
+enum class FileKind { CannotOpen, NotData, Data };
+enum class LineKind : uint8_t { Pointing, BadPointing, Data };
 
-void readPointingLine(ReaderRun& run, const DataFile& file) {
-    if (file.words.size() < kPointingMinWords) fatalError("bad pointing line in " + qv::echoWord(file.path));
-    run.pointingWords.clear();
-    for (size_t i = 0; i < file.words.size(); ++i) run.pointingWords.push_back(wordString(file, i));
-    run.pointingSeen = true;
-}
+// Marks of a data line.
+constexpr uint8_t kBadTime = 1;        // the time stamp can not be read
+constexpr uint8_t kFewValues = 2;      // fewer value words than bins
+constexpr uint8_t kRefMark = 4;        // REF sample with -qvMerkRefMode 10
+constexpr uint8_t kPointingKnown = 8;  // a pointing line of the same file is in force
 
-bool isPointingLine(const DataFile& file) {
-    const char* word = wordAt(file, 0);
-    const size_t length = file.words[0].length;
+struct ParsedLine {
+    LineKind kind = LineKind::Data;
+    uint8_t marks = 0;
+    uint32_t pointing = 0;     // pointing lines: index into ParsedFile::pointings
+    int64_t mjdDay = 0;
+    double seconds = 0.0;
+    int64_t valueWords = 0;    // with kFewValues
+    size_t valueStart = 0;     // first of the line's bin values in ParsedFile::values
+    HorizonPointing corrected; // with kPointingKnown
+    size_t echoStart = 0;      // with kPointingKnown: its console lines in ParsedFile::echo
+    size_t echoEnd = 0;
+};
+
+struct ParsedFile {
+    FileKind kind = FileKind::CannotOpen;
+    int headerLines = 0;  // header lines present after the marker line: 0, 1 or 2
+    bool locationGood = false;
+    double lat = 0.0, lon = 0.0, amsl = 0.0;
+    bool hasName = false;
+    qv::String name;
+    bool frequencyGood = false;
+    double freqMin = 0.0, freqMax = 0.0;
+    int64_t bins = 0;
+    size_t bytes = 0;
+    std::vector<ParsedLine> lines;
+    std::vector<qv::StringList> pointings;
+    std::vector<qv::String> badTimeWords;  // in the order of the kBadTime lines
+    std::vector<double> values;
+    qv::String echo;
+};
+
+bool isPointingWord(const char* word, size_t length) {
     const std::string_view first(word, length);
     return qv::equalsIgnoreAsciiCase(first, "azdeg") || qv::equalsIgnoreAsciiCase(first, "az") ||
            qv::equalsIgnoreAsciiCase(first, "rah") || qv::equalsIgnoreAsciiCase(first, "glatdeg");
 }
 
-void appendPowerValues(const Settings& settings, CondenserState& state, const DataFile& file) {
-    const int64_t bins = state.freqBinQty;
+qv::StringList lineWords(const LineCursor& cursor, const WordSpanList& words) {
+    qv::StringList list;
+    list.reserve(words.size());
+    for (const WordSpan& w : words) list.emplace_back(cursor.data + w.start, w.length);
+    return list;
+}
+
+double spanValue(const LineCursor& cursor, const WordSpanList& words, size_t index) {
+    return wordNumber(cursor.data + words[index].start, words[index].length);
+}
+
+// Values the rest of a file can add: one spectrum a line at most, and never
+// more than one value per two bytes of text (a digit and a blank), so that a
+// hostile file can not make the reader ask for more than its size allows.
+size_t remainingValueBound(const LineCursor& cursor, int64_t bins) {
+    if (bins <= 0) return 0;
+    const char* p = cursor.data + cursor.next;
+    const char* end = cursor.data + cursor.end;
+    size_t lines = 1;
+    while (p < end) {
+        const void* feed = std::memchr(p, '\n', size_t(end - p));
+        if (feed == nullptr) break;
+        lines += 1;
+        p = static_cast<const char*>(feed) + 1;
+    }
+    const size_t byBytes = (cursor.end - cursor.next) / 2 + 1;
+    if (lines > byBytes / size_t(bins)) return byBytes;
+    return lines * size_t(bins);
+}
+
+// The value words of a data line from p on, up to lineEnd: the first `bins`
+// go to out (dB readings become linear powers); returns the number of value
+// words, counted up to bins unless the last word is wanted.
+int64_t scanValueWords(const Settings& settings, const char* p, const char* lineEnd, int64_t bins, double* out,
+                       bool wantLast, std::string_view& lastWord) {
     const bool inDecibels = settings.qvMerkInputdB != 0;
-    for (int64_t b = 1; b <= bins; ++b) {
-        const double v = wordValue(file, size_t(b));
-        // A dB reading becomes a linear power.
-        state.raw.values.push_back(inDecibels ? std::pow(10.0, v * 0.1) * 0.001 : v);
+    int64_t count = 0;
+    while (true) {
+        while (p < lineEnd && qv::isAsciiBlank(*p)) ++p;
+        if (p == lineEnd) break;
+        const char* word = p;
+        if (count < bins) {
+            double v = 0.0;
+            const char* after = shortDecimalWord(word, lineEnd, v);
+            if (after == nullptr) {
+                while (p < lineEnd && !qv::isAsciiBlank(*p)) ++p;
+                v = wordNumber(word, size_t(p - word));
+            } else {
+                p = after;
+            }
+            out[count] = inDecibels ? std::pow(10.0, v * 0.1) * 0.001 : v;
+        } else {
+            while (p < lineEnd && !qv::isAsciiBlank(*p)) ++p;
+        }
+        ++count;
+        lastWord = std::string_view(word, size_t(p - word));
+        if (count >= bins && !wantLast) break;
+    }
+    return count;
+}
+
+bool marksRef(std::string_view word) {
+    return word.find_first_of("rR") != std::string_view::npos;
+}
+
+// Reads the sample lines of a file whose header lines were good.
+void parseSampleLines(const Settings& settings, LineCursor& cursor, ParsedFile& file) {
+    const int64_t bins = file.bins;
+    const size_t bound = remainingValueBound(cursor, bins);
+    if (bound <= kReserveAheadMaxValues && bound > file.values.capacity()) {
+        file.values.reserve(bound);
+        qv::adviseHugePages(file.values.data(), file.values.capacity() * sizeof(double));
+    }
+    const ObservatoryPosition observatory = observatoryFromDegrees(file.lat, file.lon, file.amsl);
+    const bool wantLast = settings.qvMerkRefMode == 10;
+    WordSpanList words;
+    int64_t pointingInForce = -1;  // index into file.pointings
+    while (cursor.next < cursor.end) {
+        const size_t start = cursor.next;
+        const void* feed = std::memchr(cursor.data + start, '\n', cursor.end - start);
+        const size_t end = feed ? size_t(static_cast<const char*>(feed) - cursor.data) : cursor.end;
+        const char* lineEnd = cursor.data + end;
+        const char* p = cursor.data + start;
+        while (p < lineEnd && qv::isAsciiBlank(*p)) ++p;
+        if (p == lineEnd || *p == '#') {
+            cursor.next = feed ? end + 1 : cursor.end;
+            continue;
+        }
+        const char* first = p;
+        while (p < lineEnd && !qv::isAsciiBlank(*p)) ++p;
+        const size_t firstLength = size_t(p - first);
+        ParsedLine line;
+        if (isPointingWord(first, firstLength)) {
+            size_t lineStart = 0, lineStop = 0;
+            nextDataLineWords(cursor, words, lineStart, lineStop);  // this very line
+            if (words.size() < kPointingMinWords) {
+                line.kind = LineKind::BadPointing;
+            } else {
+                line.kind = LineKind::Pointing;
+                line.pointing = uint32_t(file.pointings.size());
+                pointingInForce = int64_t(file.pointings.size());
+                file.pointings.push_back(lineWords(cursor, words));
+            }
+            file.lines.push_back(line);
+            continue;
+        }
+        cursor.next = feed ? end + 1 : cursor.end;
+        const ParsedTime time = parseTimeStamp(first, firstLength);
+        if (!time.valid) {
+            line.marks = kBadTime;
+            file.badTimeWords.emplace_back(first, firstLength);
+            file.lines.push_back(line);
+            continue;
+        }
+        line.mjdDay = time.mjdDay;
+        line.seconds = time.seconds;
+        line.valueStart = file.values.size();
+        file.values.resize(line.valueStart + size_t(bins));
+        std::string_view last(first, firstLength);
+        const int64_t count =
+            scanValueWords(settings, p, lineEnd, bins, file.values.data() + line.valueStart, wantLast, last);
+        if (count < bins) {
+            file.values.resize(line.valueStart);
+            line.marks = kFewValues;
+            line.valueWords = count;
+            file.lines.push_back(line);
+            continue;
+        }
+        if (wantLast && marksRef(last)) line.marks |= kRefMark;
+        if (pointingInForce >= 0) {
+            const SamplePointing pointing =
+                pointingFromLine(file.pointings[size_t(pointingInForce)], observatory,
+                                 sampleMjd(time.mjdDay, time.seconds), settings.qvMerkAddAzDeg,
+                                 settings.qvMerkAddElDeg);
+            line.marks |= kPointingKnown;
+            line.corrected = pointing.corrected;
+            line.echoStart = file.echo.size();
+            appendSamplePointingText(file.echo, pointing);
+            line.echoEnd = file.echo.size();
+        }
+        file.lines.push_back(line);
     }
 }
 
-bool lastWordMarksRef(const Settings& settings, const DataFile& file) {
-    if (settings.qvMerkRefMode != 10) return false;
-    const WordSpan& last = file.words.back();
-    const char* word = file.cursor.data + last.start;
-    for (size_t i = 0; i < last.length; ++i)
-        if (word[i] == 'r' || word[i] == 'R') return true;
-    return false;
+void parseDataFile(const Settings& settings, const qv::String& path, ParsedFile& file) {
+    qv::String buffer;
+    if (!qv::readWholeFile(path, buffer)) {  // non-regular files too
+        file.kind = FileKind::CannotOpen;
+        return;
+    }
+    file.bytes = buffer.size();
+    LineCursor cursor = lineCursorOver(buffer);
+    WordSpanList words;
+    size_t lineStart = 0, lineEnd = 0;
+    file.kind = FileKind::NotData;
+    if (!nextDataLineWords(cursor, words, lineStart, lineEnd)) return;
+    if (lineEnd - lineStart < kFileMarkerLength ||
+        std::memcmp(cursor.data + lineStart, kFileMarker, kFileMarkerLength) != 0)
+        return;
+    file.kind = FileKind::Data;
+    if (!nextDataLineWords(cursor, words, lineStart, lineEnd)) return;
+    file.headerLines = 1;
+    file.locationGood = words.size() > kHeaderMinWordsExclusive;
+    if (!file.locationGood) return;
+    file.lat = spanValue(cursor, words, 1);
+    file.lon = spanValue(cursor, words, 3);
+    file.amsl = spanValue(cursor, words, 5);
+    if (words.size() > kNameFirstWord) {
+        file.hasName = true;
+        for (size_t i = kNameFirstWord; i < words.size(); ++i) {
+            if (i > kNameFirstWord) file.name += " ";
+            file.name.append(cursor.data + words[i].start, words[i].length);
+        }
+    }
+    if (!nextDataLineWords(cursor, words, lineStart, lineEnd)) return;
+    file.headerLines = 2;
+    if (words.size() <= kHeaderMinWordsExclusive) return;
+    file.freqMin = spanValue(cursor, words, 1) + settings.qvMerkAddMHz;
+    file.freqMax = spanValue(cursor, words, 3) + settings.qvMerkAddMHz;
+    file.bins = qv::truncToInt64(spanValue(cursor, words, 5));
+    // A band the later stages can work with, of a bounded size.
+    file.frequencyGood = file.bins >= kMinFreqBins && file.bins <= kMaxFreqBins && std::isfinite(file.freqMin) &&
+                         std::isfinite(file.freqMax) && file.freqMin != file.freqMax;
+    if (!file.frequencyGood) return;
+    parseSampleLines(settings, cursor, file);
 }
 
-HorizonPointing samplePointing(const ReaderRun& run, const ParsedTime& time) {
-    if (!run.pointingSeen) return run.filePointing;
-    const Settings& settings = run.settings;
-    const CondenserState& state = run.state;
-    // Sky points are converted with the location line of the file being read.
-    const ObservatoryPosition observatory =
-        observatoryFromDegrees(state.qvTKObsLatFile, state.qvTKObsLonFile, state.qvTKObsAmslFile);
-    const SamplePointing pointing = pointingFromLine(run.pointingWords, observatory,
-                                                     sampleMjd(time.mjdDay, time.seconds),
-                                                     settings.qvMerkAddAzDeg, settings.qvMerkAddElDeg);
-    printSamplePointing(pointing);
-    return pointing.corrected;
+// ------------------------------------------------------------------ files on several threads
+
+// Files are parsed ahead on worker threads, in list order; the main thread
+// takes them in the same order (and parses them itself when there is one file
+// or one core, or no worker could start). At most kFilesAheadExtra files more than the workers wait parsed, so
+// the memory held stays bounded whatever the number of files.
+constexpr size_t kFilesAheadExtra = 2;
+
+struct ParsePool {
+    const Settings* settings = nullptr;
+    const std::vector<InputItem>* items = nullptr;
+    std::mutex mutex;
+    std::condition_variable parsed;   // a file is ready
+    std::condition_variable taken;    // a file was taken by the main thread
+    std::vector<std::unique_ptr<ParsedFile>> files;
+    std::vector<char> ready;
+    size_t nextItem = 0;  // the next item to start
+    size_t takenItems = 0;
+    size_t ahead = 1;
+    bool stopping = false;
+    std::vector<qv::ThreadHandle> threads;
+    // Files already taken, kept for their buffers: a worker fills one again
+    // instead of paging in fresh memory.
+    std::vector<std::unique_ptr<ParsedFile>> spare;
+};
+
+// An empty parsed file, with the buffers of a spare one when there is one;
+// called under the lock.
+std::unique_ptr<ParsedFile> emptyParsedFile(ParsePool& pool) {
+    if (pool.spare.empty()) return std::make_unique<ParsedFile>();
+    std::unique_ptr<ParsedFile> file = std::move(pool.spare.back());
+    pool.spare.pop_back();
+    return file;
 }
 
-void storeSample(ReaderRun& run, DataFile& file) {
+// Keeps a taken file's buffers for the next one, emptied, as long as the
+// files held (waiting, being parsed and spare) stay within pool.ahead.
+void recycleParsedFile(ParsePool& pool, std::unique_ptr<ParsedFile> file) {
+    std::vector<ParsedLine> lines = std::move(file->lines);
+    std::vector<double> values = std::move(file->values);
+    qv::String echo = std::move(file->echo);
+    lines.clear();
+    values.clear();
+    echo.clear();
+    *file = ParsedFile{};
+    file->lines = std::move(lines);
+    file->values = std::move(values);
+    file->echo = std::move(echo);
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    if (pool.spare.size() + (pool.nextItem - pool.takenItems) < pool.ahead) pool.spare.push_back(std::move(file));
+}
+
+// The next item to parse under the lock, or false when there is none.
+bool claimItem(ParsePool& pool, size_t& index) {
+    while (pool.nextItem < pool.items->size() && !(*pool.items)[pool.nextItem].isFile) ++pool.nextItem;
+    if (pool.nextItem >= pool.items->size()) return false;
+    index = pool.nextItem++;
+    return true;
+}
+
+void* parseWorker(void* arg) {
+    ParsePool& pool = *static_cast<ParsePool*>(arg);
+    std::unique_lock<std::mutex> lock(pool.mutex);
+    while (true) {
+        pool.taken.wait(lock, [&pool] {
+            return pool.stopping || pool.nextItem >= pool.items->size() ||
+                   pool.nextItem < pool.takenItems + pool.ahead;
+        });
+        size_t index = 0;
+        if (pool.stopping || !claimItem(pool, index)) return nullptr;
+        std::unique_ptr<ParsedFile> file = emptyParsedFile(pool);
+        lock.unlock();
+        parseDataFile(*pool.settings, (*pool.items)[index].path, *file);
+        lock.lock();
+        pool.files[index] = std::move(file);
+        pool.ready[index] = 1;
+        pool.parsed.notify_all();
+    }
+}
+
+void startPool(ParsePool& pool, const Settings& settings, const std::vector<InputItem>& items) {
+    pool.settings = &settings;
+    pool.items = &items;
+    pool.files.resize(items.size());
+    pool.ready.assign(items.size(), 0);
+    size_t fileCount = 0;
+    for (const InputItem& item : items) fileCount += item.isFile ? 1 : 0;
+    // The main thread mostly waits for the files in order: a worker a core.
+    const size_t cores = size_t(std::max(1, qv::activeProcessorCount()));
+    const size_t workers = fileCount > 1 && cores > 1 ? std::min(cores, fileCount) : 0;
+    pool.ahead = workers + kFilesAheadExtra;
+    for (size_t i = 0; i < workers; ++i) {
+        qv::ThreadHandle handle;
+        if (!qv::startThread(handle, parseWorker, &pool)) break;  // fewer workers then
+        pool.threads.push_back(handle);
+    }
+}
+
+void stopPool(ParsePool& pool) {
+    {
+        std::lock_guard<std::mutex> lock(pool.mutex);
+        pool.stopping = true;
+    }
+    pool.taken.notify_all();
+    for (qv::ThreadHandle& handle : pool.threads) qv::joinThread(handle);
+    pool.threads.clear();
+}
+
+// The parsed file of item index, parsed here when there are no workers.
+std::unique_ptr<ParsedFile> takeParsedFile(ParsePool& pool, size_t index) {
+    std::unique_ptr<ParsedFile> file;
+    {
+        std::unique_lock<std::mutex> lock(pool.mutex);
+        size_t claimed = 0;
+        if (pool.threads.empty() && claimItem(pool, claimed)) {
+            file = emptyParsedFile(pool);
+            lock.unlock();  // claimed == index: items are claimed in order
+            parseDataFile(*pool.settings, (*pool.items)[claimed].path, *file);
+            lock.lock();
+        } else {
+            pool.parsed.wait(lock, [&pool, index] { return pool.ready[index] != 0; });
+            file = std::move(pool.files[index]);
+        }
+        pool.takenItems = index + 1;
+    }
+    pool.taken.notify_all();
+    return file;
+}
+
+// ------------------------------------------------------------------ the run, in file order
+
+// What the reader carries from file to file.
+struct ReaderRun {
+    const Settings& settings;
+    CondenserState& state;
+    ParsePool& pool;
+    SampleWindow window;
+    int64_t acceptedFile = -1;  // number of the last accepted data file
+    int64_t samplesRead = 0;    // data lines met over all files
+    bool pointingSeen = false;  // a pointing line has been read in this run
+    qv::StringList pointingWords;  // words of the pointing line in force
+    HorizonPointing filePointing;  // starting pointing of the current file
+    qv::String console;            // console text not yet written
+    size_t bytesAfter = 0;         // listed size of the files after the current one
+};
+
+// Console text is gathered and written at the end of each file, before a
+// fatal error and at the end of the stage.
+void writeConsole(ReaderRun& run) {
+    qv::printText(run.console);
+    run.console.clear();
+}
+
+void say(ReaderRun& run, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void say(ReaderRun& run, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    run.console += qv::formatStringV(format, args);
+    va_end(args);
+}
+
+[[noreturn]] void fail(ReaderRun& run, const qv::String& message) {
+    writeConsole(run);
+    stopPool(run.pool);
+    fatalError(message);
+}
+
+void acceptFile(ReaderRun& run, const InputItem& item) {
+    run.acceptedFile += 1;
+    // The console line starts with a blank, the study line does not.
+    const qv::String line = "data file = " + formatThousands(run.acceptedFile) + " = " + item.prefix + item.name;
+    say(run, " %s\n", qv::echoWord(line).c_str());
+    run.state.StudyText += line;
+    run.state.StudyText += "\n";
+}
+
+void takeLocation(ReaderRun& run, const ParsedFile& file, const qv::String& path) {
     CondenserState& state = run.state;
-    const ParsedTime time = parseTimeStamp(wordAt(file, 0), file.words[0].length);
-    if (!time.valid)
-        fatalError("can not read time '" + qv::echoWord(wordString(file, 0)) + "' in " + qv::echoWord(file.path));
-    const int64_t valueWords = int64_t(file.words.size()) - 1;
-    if (valueWords < state.freqBinQty)
-        fatalError(formatString("data line has %lld values, expected %lld, in ", (long long)valueWords,
-                                (long long)state.freqBinQty) +
-                   qv::echoWord(file.path));
-    appendPowerValues(run.settings, state, file);
-    const bool isRef = lastWordMarksRef(run.settings, file);
-    const HorizonPointing pointing = samplePointing(run, time);
+    if (!file.locationGood) fail(run, "bad location line in " + qv::echoWord(path));
+    state.qvTKObsLatFile = file.lat;
+    state.qvTKObsLonFile = file.lon;
+    state.qvTKObsAmslFile = file.amsl;
+    if (file.hasName) state.qvTKObsNameFile = file.name;
+    say(run, "   qvTKObsLatFile  =  %s\n", formatFloatRepr(state.qvTKObsLatFile).c_str());
+    say(run, "   qvTKObsLonFile  =  %s\n", formatFloatRepr(state.qvTKObsLonFile).c_str());
+    say(run, "   qvTKObsAmslFile =  %s\n", formatFloatRepr(state.qvTKObsAmslFile).c_str());
+    say(run, "   qvTKObsNameFile =  %s\n", qv::echoWord(state.qvTKObsNameFile).c_str());
+}
+
+void takeFrequency(ReaderRun& run, const ParsedFile& file, const qv::String& path) {
+    CondenserState& state = run.state;
+    if (!file.frequencyGood) fail(run, "bad frequency line in " + qv::echoWord(path));
+    state.freqMin = file.freqMin;
+    state.freqMax = file.freqMax;
+    state.freqBinQty = file.bins;
+    if (state.raw.rowLength != 0 && state.raw.rowLength != file.bins)
+        fail(run, "data files have different freqBinQty: " + qv::echoWord(path));
+    state.raw.rowLength = file.bins;
+}
+
+// Stored values are copied in runs of consecutive lines; a file stored whole
+// into an empty store is moved, not copied.
+struct ValueRun {
+    size_t start = 0;
+    size_t end = 0;
+};
+
+void storeValues(ReaderRun& run, ParsedFile& file, ValueRun& pending) {
+    if (pending.end == pending.start) return;
+    std::vector<double>& values = run.state.raw.values;
+    if (values.empty() && pending.start == 0 && pending.end == file.values.size()) {
+        values.swap(file.values);
+    } else {
+        const size_t count = pending.end - pending.start;
+        const size_t need = values.size() + count;
+        if (need > values.capacity()) {
+            // Room for this run and, at this file's values per byte, for the
+            // files still to come, with an eighth more (files of one kind
+            // differ a little in size, and a last reallocation would copy
+            // the whole store); beyond kReserveAheadMaxValues the store grows
+            // with the values actually read. Room never written takes no memory.
+            const double perByte = file.bytes > 0 ? double(file.values.size()) / double(file.bytes) : 0.0;
+            const double ahead = double(need) + perByte * double(run.bytesAfter) * 1.125;
+            size_t target = ahead < double(kReserveAheadMaxValues) ? size_t(ahead) : 0;
+            target = std::max({target, need, values.capacity() * 2});
+            if (target <= kReserveAheadMaxValues || need > kReserveAheadMaxValues) {
+                values.reserve(target);
+                qv::adviseHugePages(values.data(), values.capacity() * sizeof(double));
+            }
+        }
+        values.insert(values.end(), file.values.begin() + std::ptrdiff_t(pending.start),
+                      file.values.begin() + std::ptrdiff_t(pending.end));
+    }
+    pending = ValueRun{};
+}
+
+void storeSample(ReaderRun& run, ParsedFile& file, const ParsedLine& line, size_t& badTime, ValueRun& pending,
+                 int64_t& fileRawLen, const qv::String& path) {
+    CondenserState& state = run.state;
+    if (line.marks & kBadTime)
+        fail(run, "can not read time '" + qv::echoWord(file.badTimeWords[badTime]) + "' in " + qv::echoWord(path));
+    if (line.marks & kFewValues)
+        fail(run, formatString("data line has %lld values, expected %lld, in ", (long long)line.valueWords,
+                               (long long)state.freqBinQty) +
+                      qv::echoWord(path));
+    const size_t bins = size_t(file.bins);
+    if (pending.end != line.valueStart) {
+        storeValues(run, file, pending);
+        pending.start = line.valueStart;
+    }
+    pending.end = line.valueStart + bins;
+    const bool isRef = (line.marks & kRefMark) != 0;
+    HorizonPointing pointing = run.filePointing;
+    if (line.marks & kPointingKnown) {
+        pointing = line.corrected;
+        run.console.append(file.echo, line.echoStart, line.echoEnd - line.echoStart);
+    } else if (run.pointingSeen) {
+        // The pointing line in force came from an earlier file; sky points are
+        // converted with the location line of the file being read.
+        const ObservatoryPosition observatory =
+            observatoryFromDegrees(state.qvTKObsLatFile, state.qvTKObsLonFile, state.qvTKObsAmslFile);
+        const SamplePointing converted =
+            pointingFromLine(run.pointingWords, observatory, sampleMjd(line.mjdDay, line.seconds),
+                             run.settings.qvMerkAddAzDeg, run.settings.qvMerkAddElDeg);
+        appendSamplePointingText(run.console, converted);
+        pointing = converted.corrected;
+    }
     state.antFileIndex.push_back(run.acceptedFile);
-    state.rawSampleTime.push_back(SampleTime{time.mjdDay, time.seconds});
+    state.rawSampleTime.push_back(SampleTime{line.mjdDay, line.seconds});
     state.dataAzimuthDeg.push_back(pointing.azimuthDeg);
     if (isRef) {
         state.dataElevationDeg.push_back(kRefElevationMark);
@@ -333,93 +735,77 @@ void storeSample(ReaderRun& run, DataFile& file) {
     // The sample's number among all data lines read, so that plots name the
     // samples by their true numbers when -qvMerkRawSamplesUseL skips some.
     state.rawSampleNumber.push_back(run.samplesRead);
-    file.fileRawLen += 1;
+    fileRawLen += 1;
     state.rawLen += 1;
 }
 
-void readDataLine(ReaderRun& run, DataFile& file) {
+// Room in the per-sample lists for every line of the file at once.
+void reserveSampleLists(CondenserState& state, size_t lines) {
+    const size_t need = size_t(state.rawLen) + lines;
+    if (need <= state.antFileIndex.capacity()) return;
+    const size_t target = std::max(need, state.antFileIndex.capacity() * 2);
+    state.antFileIndex.reserve(target);
+    state.rawSampleTime.reserve(target);
+    state.dataAzimuthDeg.reserve(target);
+    state.dataElevationDeg.reserve(target);
+    state.rawSampleNumber.reserve(target);
+}
+
+int64_t takeSampleLines(ReaderRun& run, ParsedFile& file, const qv::String& path) {
+    int64_t fileRawLen = 0;
+    if (run.samplesRead > run.window.lastElement) return fileRawLen;
+    reserveSampleLists(run.state, file.lines.size());
+    const qv::Int64Array& pairs = run.settings.qvMerkRawSamplesUseL;
     SampleWindow& window = run.window;
-    if (window.last < run.samplesRead) advanceWindow(window, run.settings.qvMerkRawSamplesUseL);
-    if (run.samplesRead >= window.first && run.samplesRead <= window.last) storeSample(run, file);
-    run.samplesRead += 1;
-}
-
-// Values the rest of a file can add: one spectrum a line at most, and never
-// more than one value per two bytes of text (a digit and a blank), so that a
-// hostile file can not make the reader ask for more than its size allows.
-size_t remainingValueBound(const DataFile& file, int64_t bins) {
-    if (bins <= 0) return 0;
-    const char* p = file.cursor.data + file.cursor.next;
-    const char* end = file.cursor.data + file.cursor.end;
-    size_t lines = 1;
-    while (p < end) {
-        const void* feed = std::memchr(p, '\n', size_t(end - p));
-        if (feed == nullptr) break;
-        lines += 1;
-        p = static_cast<const char*>(feed) + 1;
-    }
-    const size_t byBytes = (file.cursor.end - file.cursor.next) / 2 + 1;
-    if (lines > byBytes / size_t(bins)) return byBytes;
-    return lines * size_t(bins);
-}
-
-// Room for a file's spectra taken at once: a day in one file is stored
-// without the copies and fresh pages of a doubling vector; files after the
-// first grow the store at least twofold, so a month stays linear. The room
-// is only taken ahead up to kReserveAheadMaxValues: beyond, the store grows
-// with the values actually read, so a file of blank lines asks for nothing.
-void reserveFileValues(CondenserState& state, const DataFile& file) {
-    std::vector<double>& values = state.raw.values;
-    const size_t need = values.size() + remainingValueBound(file, state.freqBinQty);
-    if (need <= values.capacity() || need > kReserveAheadMaxValues) return;
-    values.reserve(std::max(need, values.capacity() * 2));
-}
-
-void readSampleLines(ReaderRun& run, DataFile& file) {
-    if (run.samplesRead > run.window.lastElement) return;
-    while (nextLine(file)) {
-        if (isPointingLine(file)) {
-            readPointingLine(run, file);
+    size_t badTime = 0;
+    ValueRun pending;
+    for (const ParsedLine& line : file.lines) {
+        if (line.kind == LineKind::BadPointing) fail(run, "bad pointing line in " + qv::echoWord(path));
+        if (line.kind == LineKind::Pointing) {
+            run.pointingWords = file.pointings[line.pointing];
+            run.pointingSeen = true;
             continue;
         }
-        readDataLine(run, file);
-        if (run.samplesRead > run.window.lastElement) return;
+        if (window.last < run.samplesRead) advanceWindow(window, pairs);
+        if (run.samplesRead >= window.first && run.samplesRead <= window.last)
+            storeSample(run, file, line, badTime, pending, fileRawLen, path);
+        if (line.marks & kBadTime) ++badTime;
+        run.samplesRead += 1;
+        if (run.samplesRead > window.lastElement) break;
     }
+    storeValues(run, file, pending);
+    return fileRawLen;
 }
 
-// ------------------------------------------------------------------ one file
-
-void readOneFile(ReaderRun& run, const qv::String& path, const qv::String& prefix, const qv::String& name) {
-    const Settings& settings = run.settings;
+void takeFile(ReaderRun& run, const InputItem& item, size_t index) {
     CondenserState& state = run.state;
-    printOut(" inspecting %s\n", qv::echoWord(path).c_str());
-    DataFile file;
-    file.path = path;
-    if (!qv::readWholeFile(path, file.buffer)) {  // non-regular files too
-        printOut(" ========== Can not open %s\n", qv::echoWord(path).c_str());
+    const qv::String& path = item.path;
+    say(run, " inspecting %s\n", qv::echoWord(path).c_str());
+    std::unique_ptr<ParsedFile> file = takeParsedFile(run.pool, index);
+    if (file->kind == FileKind::CannotOpen) {
+        say(run, " ========== Can not open %s\n", qv::echoWord(path).c_str());
         return;
     }
-    file.cursor = lineCursorOver(file.buffer);
-    if (!nextLine(file) || !startsWithMarker(file)) return;
+    if (file->kind == FileKind::NotData) return;
     // Only files that hold radio data count as inputs for the never-over-an-
     // input check: an earlier run's study text in the same folder is passed
     // over here and is replaced by this run's.
     state.dataFilesRead.push_back(path);
-    acceptFile(run, prefix, name);
-    if (!nextLine(file)) return;
-    readLocationLine(state, file);
-    if (!nextLine(file)) return;
-    readFrequencyLine(settings, state, file);
-    run.filePointing = startingPointing(settings.qvMerkAzDeg, settings.qvMerkAddAzDeg, settings.qvMerkElDeg,
-                                        settings.qvMerkAddElDeg);
-    if (run.samplesRead <= run.window.lastElement) reserveFileValues(state, file);
-    readSampleLines(run, file);
-    printOut("\r samplesRead= %s   fileRawLen= %s   rawLen= %s   antLen ?= %s             \n",
-             formatThousands(run.samplesRead).c_str(), formatThousands(file.fileRawLen).c_str(),
-             formatThousands(state.rawLen).c_str(), formatThousands(state.rawLen - state.refQty).c_str());
+    acceptFile(run, item);
+    if (file->headerLines < 1) return;
+    takeLocation(run, *file, path);
+    if (file->headerLines < 2) return;
+    takeFrequency(run, *file, path);
+    run.filePointing = startingPointing(run.settings.qvMerkAzDeg, run.settings.qvMerkAddAzDeg,
+                                        run.settings.qvMerkElDeg, run.settings.qvMerkAddElDeg);
+    const int64_t fileRawLen = takeSampleLines(run, *file, path);
+    recycleParsedFile(run.pool, std::move(file));
+    say(run, "\r samplesRead= %s   fileRawLen= %s   rawLen= %s   antLen ?= %s             \n",
+        formatThousands(run.samplesRead).c_str(), formatThousands(fileRawLen).c_str(),
+        formatThousands(state.rawLen).c_str(), formatThousands(state.rawLen - state.refQty).c_str());
     state.StudyText += qv::String(kStudyTotalIndent, ' ');
     state.StudyText += formatString("Total raw samples = %s, fileRawLen = %s\n", formatThousands(state.rawLen).c_str(),
-                                    formatThousands(file.fileRawLen).c_str());
+                                    formatThousands(fileRawLen).c_str());
     state.dataFileName = path;
 }
 
@@ -521,45 +907,9 @@ ParsedTime parseTimeStamp(const char* word, size_t length) {
     return result;
 }
 
-namespace {
-
-// Exact powers of ten: every one up to 1e22 is a double without rounding.
-constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-// Digits a whole number below 2^53 always holds.
-constexpr int kExactDigits = 15;
-
-// A word of the form [-]digits[.digits] with at most 15 digits, at least one
-// before the end: its value is digits / 10^fraction digits, both exact
-// doubles, so the one rounding of the division gives the correctly rounded
-// value every decimal reader gives. False for any other word.
-bool shortDecimalValue(const char* word, size_t length, double& value) {
-    size_t i = word[0] == '-' ? 1 : 0;
-    uint64_t digits = 0;
-    int count = 0, fraction = -1;  // fraction: digits after the point; -1 before it
-    for (; i < length; ++i) {
-        const char c = word[i];
-        if (qv::isAsciiDigit(c)) {
-            if (++count > kExactDigits) return false;
-            digits = digits * 10 + uint64_t(c - '0');
-            if (fraction >= 0) ++fraction;
-        } else if (c == '.' && fraction < 0) {
-            fraction = 0;
-        } else {
-            return false;
-        }
-    }
-    if (count == 0) return false;
-    const double magnitude = double(digits) / kExactPowersOfTen[fraction > 0 ? fraction : 0];
-    value = word[0] == '-' ? -magnitude : magnitude;
-    return true;
-}
-
-}  // namespace
-
 double wordNumber(const char* word, size_t length) {
     double shortValue = 0.0;
-    if (length > 0 && shortDecimalValue(word, length, shortValue)) return shortValue;
+    if (length > 0 && shortDecimalWord(word, word + length, shortValue) == word + length) return shortValue;
     // Most words are plain decimal numbers ("-12.5", "3e4"): when from_chars
     // takes the whole word, a sign and digits first, the value is the one
     // the general rule below gives, without the copy and the second scan.
@@ -583,17 +933,24 @@ double wordNumber(const char* word, size_t length) {
 void readDataDir(const Settings& settings, CondenserState& state) {
     printOut("\n   readDataDir ===============\n");
     resetRawData(state);
-    ReaderRun run{settings, state, firstWindow(settings.qvMerkRawSamplesUseL), -1, 0, false, {}, {}};
     startStudyText(state);
-    InputFiles files;
-    for (const qv::String& word : state.InputNames) {  // the words as received
-        if (!filesOfInputWord(word, files)) continue;
-        for (const qv::String& name : files.names) {
-            const qv::String path = files.isFileWord ? word : word + "/" + name;
-            readOneFile(run, path, files.prefix, name);
+    std::vector<InputItem> items;
+    listInputs(state.InputNames, items);
+    ParsePool pool;
+    startPool(pool, settings, items);
+    ReaderRun run{settings, state, pool, firstWindow(settings.qvMerkRawSamplesUseL), -1, 0, false, {}, {}, {}, 0};
+    for (const InputItem& item : items) run.bytesAfter += item.bytes;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const InputItem& item = items[i];
+        run.bytesAfter -= item.bytes;
+        if (item.isFile) {
+            takeFile(run, item, i);
+        } else {
+            say(run, " ========== Can not read directory %s\n", qv::echoWord(item.path).c_str());
         }
-        files.names.clear();
+        writeConsole(run);
     }
+    stopPool(pool);
     if (state.rawLen == 0) fatalError("no data file loaded");
     state.raw.rows = state.rawLen;
     printTotals(state);

@@ -293,13 +293,12 @@ TEST(AstroPointing, PrintedLines) {
     p.kind = PointingKind::Galactic;
     p.converted = {12.5, 95.0};
     p.corrected = {192.5, 85.0};
-    testing::internal::CaptureStdout();
-    printSamplePointing(p);
+    qv::String out;
+    appendSamplePointingText(out, p);
     p.kind = PointingKind::Equatorial;
-    printSamplePointing(p);
+    appendSamplePointingText(out, p);
     p.kind = PointingKind::Horizon;
-    printSamplePointing(p);
-    const std::string out = testing::internal::GetCapturedStdout();
+    appendSamplePointingText(out, p);
     EXPECT_EQ(out,
               "   \"gLatDeg\" line input to dataAzimuthDeg   = 12.5\n"
               "                           dataElevationDeg = 95.0\n"

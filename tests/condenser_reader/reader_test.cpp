@@ -1,11 +1,13 @@
 // The qvFarn radio data file reader: line words, time stamps, and whole runs
 // of readDataDir over small hand-written files and folders.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -420,6 +422,148 @@ TEST_F(ReaderRun, FatalErrors) {
         state.InputNames = {dir + "/in"};
         const std::string out = fatalOutput([this] { qvmerk::readDataDir(settings, state); });
         EXPECT_NE(out.find(fatalFrame(message)), std::string::npos) << out;
+    }
+}
+
+// ------------------------------------------------------------------ files on several threads
+
+// Runs body with the calling thread allowed on one processor only, so the
+// reader parses every file itself, in order: the reference for the run on
+// every core.
+template <typename Body>
+void onOneCore(Body body) {
+    cpu_set_t all;
+    CPU_ZERO(&all);
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    int first = 0;
+    while (!CPU_ISSET(first, &all)) ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    body();
+    ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+}
+
+// The study text without its clock line.
+std::string studyWithoutClock(std::string study) {
+    const size_t at = study.find("now = UTC time ");
+    if (at != std::string::npos) study.erase(at, study.find('\n', at) - at);
+    return study;
+}
+
+// Twelve files: pointing lines of every kind inside the data and carried
+// over file ends (read with the next file's location), comments, blank
+// lines, REF marks, a file with no data line, one that is not a data file.
+void writeTwelveFiles(const std::function<void(const std::string&, const std::string&)>& write) {
+    for (int f = 0; f < 12; ++f) {
+        std::string body;
+        if (f == 2) body += "rah 12.5 dec 30\n";
+        if (f == 5) body += "GLatDeg 10 lon 120\n";
+        for (int i = 0; i < 40; ++i) {
+            const int n = f * 40 + i;
+            if (i == 17 && f % 3 == 0) body += "az " + std::to_string(100 + f) + " el 95\n# between\n\n";
+            body += "2024-03-01T" + std::string(f < 10 ? "0" : "") + std::to_string(f) + ":" +
+                    (i < 10 ? "0" : "") + std::to_string(i) + ":30 " + std::to_string(n) + " " +
+                    std::to_string(n) + ".5 -" + std::to_string(n) + (i % 10 == 0 ? " REF" : "") + "\n";
+        }
+        if (f == 7) body = "# no data line\n";
+        const std::string location =
+            "lat " + std::to_string(30 + f) + " lon " + std::to_string(-100 + 3 * f) + " amsl 300 name Site " +
+            std::to_string(f) + "\n";
+        write("f" + std::string(f < 10 ? "0" : "") + std::to_string(f) + ".txt", fileText(body, location, 3));
+    }
+    write("f04b.txt", "not a data file\n");
+}
+
+TEST_F(ReaderRun, EveryCoreGivesTheOneCoreResultsAndConsole) {
+    writeTwelveFiles([this](const std::string& name, const std::string& text) { write(name, text); });
+    struct Case {
+        qv::Int64Array window;
+        int64_t refMode;
+    };
+    // The whole run last: the checks after the loop read its console.
+    const Case cases[] = {{{30, 95}, 10}, {{15, 17, 200, 230, 300, 470}, 0}, {{}, 10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(qv::formatIntList(c.window));
+        resetRecords();
+        settings.qvMerkRawSamplesUseL = c.window;
+        settings.qvMerkRefMode = c.refMode;
+        onOneCore([this] { run({dir, dir + "/f03.txt"}); });
+        const qvmerk::CondenserState oneCore = state;
+        const std::string oneCoreConsole = console;
+        resetRecords();
+        settings.qvMerkRawSamplesUseL = c.window;
+        settings.qvMerkRefMode = c.refMode;
+        run({dir, dir + "/f03.txt"});
+        EXPECT_EQ(console, oneCoreConsole);
+        EXPECT_EQ(state.raw.values, oneCore.raw.values);
+        EXPECT_EQ(state.raw.rows, oneCore.raw.rows);
+        EXPECT_EQ(state.rawSampleNumber, oneCore.rawSampleNumber);
+        EXPECT_EQ(state.antFileIndex, oneCore.antFileIndex);
+        EXPECT_EQ(state.dataAzimuthDeg, oneCore.dataAzimuthDeg);
+        EXPECT_EQ(state.dataElevationDeg, oneCore.dataElevationDeg);
+        EXPECT_EQ(state.refQty, oneCore.refQty);
+        EXPECT_EQ(state.dataFilesRead, oneCore.dataFilesRead);
+        EXPECT_EQ(state.dataFileName, oneCore.dataFileName);
+        EXPECT_EQ(studyWithoutClock(state.StudyText), studyWithoutClock(oneCore.StudyText));
+        ASSERT_EQ(state.rawSampleTime.size(), oneCore.rawSampleTime.size());
+        for (size_t i = 0; i < state.rawSampleTime.size(); ++i) {
+            EXPECT_EQ(state.rawSampleTime[i].day, oneCore.rawSampleTime[i].day);
+            EXPECT_EQ(state.rawSampleTime[i].seconds, oneCore.rawSampleTime[i].seconds);
+        }
+    }
+    // The files in name order, the file word given last read again at the end;
+    // the sky pointing of f05 carried into f06 prints its converted lines there.
+    const size_t f05 = console.find("data file = 5 = ");
+    const size_t f06 = console.find("data file = 6 = ");
+    const size_t last = console.find("data file = 12 = ./" + dir + "/f03.txt");
+    ASSERT_NE(f05, std::string::npos);
+    ASSERT_NE(f06, std::string::npos);
+    ASSERT_NE(last, std::string::npos);
+    EXPECT_LT(f05, f06);
+    EXPECT_NE(console.find("\"gLatDeg\" line input", f06), std::string::npos);
+}
+
+// A fault in the third of five files ends the run when its line is reached:
+// the console holds the first two files' lines and the third's up to the
+// fault, the same bytes as on one core, and nothing of the files after it.
+TEST_F(ReaderRun, FaultInTheThirdFileEndsTheRunAfterTheEarlierFilesLines) {
+    const std::string ok = "azdeg 180 el 60\n2024-03-01 1 2 3\n2024-03-01 4 5 6\n";
+    struct Case {
+        const char* name;
+        std::string third;
+        std::string message;  // "{P}" stands for the third file's path
+    };
+    const Case cases[] = {
+        {"time", fileText(ok + "2024-03-01T1 1 2 3\n" + ok), "can not read time '2024-03-01T1' in {P}"},
+        {"values", fileText(ok + "2024-03-01 1 2\n"), "data line has 2 values, expected 3, in {P}"},
+        {"pointing", fileText(ok + "rah 5\n" + ok), "bad pointing line in {P}"},
+        {"location", "from qvFarn\nlat 1 lon 2\n", "bad location line in {P}"},
+        {"bins", fileText(ok, kSite, 4), "data files have different freqBinQty: {P}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetRecords();
+        std::filesystem::remove_all(dir + "/in");
+        write("in/a.txt", fileText(ok));
+        write("in/b.txt", fileText(ok));
+        const std::string third = write("in/c.txt", c.third);
+        write("in/d.txt", fileText(ok));
+        write("in/e.txt", fileText(ok));
+        std::string message = c.message;
+        message.replace(message.find("{P}"), 3, third);
+        state.InputNames = {dir + "/in"};
+        std::string oneCore;
+        onOneCore([&] { oneCore = fatalOutput([this] { qvmerk::readDataDir(settings, state); }); });
+        const std::string everyCore = fatalOutput([this] { qvmerk::readDataDir(settings, state); });
+        EXPECT_EQ(everyCore, oneCore);
+        const size_t frame = everyCore.find(fatalFrame(message));
+        ASSERT_NE(frame, std::string::npos) << everyCore;
+        EXPECT_EQ(frame + fatalFrame(message).size(), everyCore.size());
+        const size_t second = everyCore.find("\r samplesRead= 4   fileRawLen= 2   rawLen= 4");
+        EXPECT_LT(second, everyCore.find(" inspecting " + third));
+        EXPECT_EQ(everyCore.find("d.txt"), std::string::npos);
     }
 }
 

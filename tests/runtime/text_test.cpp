@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "runtime/text.h"
 
@@ -42,6 +45,69 @@ TEST(FormatFloatRepr, HandTable) {
         {std::ldexp(1.0, -24), "5.9604644775390625e-08"},
     };
     for (const Case& c : cases) EXPECT_EQ(formatFloatRepr(c.x), c.text) << c.text;
+}
+
+namespace {
+
+// The rule formatFloatRepr follows, written the slow way: the first "%.*e"
+// precision whose text reads back, trailing zeros dropped, then the suite's
+// plain or exponent layout.
+String slowFloatRepr(double x) {
+    if (std::isnan(x)) return "nan";
+    if (std::isinf(x)) return x > 0 ? "inf" : "-inf";
+    if (x == 0.0) return std::signbit(x) ? "-0.0" : "0.0";
+    char buf[64];
+    for (int p = 0; p <= 16; ++p) {
+        snprintf(buf, sizeof buf, "%.*e", p, x);
+        if (strtod(buf, nullptr) == x) break;
+    }
+    const char* s = buf;
+    String out = *s == '-' ? "-" : "";
+    if (*s == '-') ++s;
+    String digits;
+    for (; *s && *s != 'e'; ++s)
+        if (*s != '.') digits.push_back(*s);
+    const int e = atoi(s + 1);
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    const int n = int(digits.size());
+    if (e < -4 || e > 15) {
+        out += digits.substr(0, 1);
+        if (n >= 2) out += "." + digits.substr(1);
+        out += formatString("e%c%02d", e < 0 ? '-' : '+', e < 0 ? -e : e);
+    } else if (e >= 0) {
+        for (int i = 0; i <= e; ++i) out.push_back(i < n ? digits[size_t(i)] : '0');
+        out += n > e + 1 ? "." + digits.substr(size_t(e + 1)) : ".0";
+    } else {
+        out += "0." + String(size_t(-e - 1), '0') + digits;
+    }
+    return out;
+}
+
+}  // namespace
+
+// Random bit patterns, every power of two and its neighbours (where the
+// shortest text and the correctly rounded one part), and short decimals.
+TEST(FormatFloatRepr, SameTextAsTheShortestPrecisionRule) {
+    uint64_t state = 0x9E3779B97F4A7C15u;
+    auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    std::vector<double> values;
+    for (int i = 0; i < 20000; ++i) {
+        double x = 0.0;
+        const uint64_t bits = next();
+        std::memcpy(&x, &bits, sizeof x);
+        values.push_back(x);
+    }
+    for (int k = -1074; k <= 1023; ++k) {
+        const double p = std::ldexp(1.0, k);
+        values.insert(values.end(), {p, std::nextafter(p, 0.0), std::nextafter(p, INFINITY), -p});
+    }
+    for (int i = 0; i < 20000; ++i) values.push_back(double(int64_t(next() % 2000001) - 1000000) / 1000.0);
+    for (double x : values) ASSERT_EQ(formatFloatRepr(x), slowFloatRepr(x)) << std::hexfloat << x;
 }
 
 TEST(FormatThousands, Table) {
