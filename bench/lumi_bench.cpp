@@ -4,8 +4,9 @@
 //   three maps, each triangulating its points and filling its grid, drawn
 //   and written), also with every bin inside the terminal velocity (about
 //   370,000 points);
-// - reading for 72 centres over 72 model archives, every archive read once
-//   per centre as the reader does (timed, no goal).
+// - reading for 72 centres over 72 model archives as the reader does: every
+//   archive opened for the first centre, later only by the centres whose
+//   window holds it (timed, no goal).
 // Run: build/bench/lumi_bench [folder for the scratch files]
 #include <fcntl.h>
 #include <unistd.h>
@@ -133,6 +134,6 @@ int main(int argc, char** argv) {
             qvlumi::readDataDir(settings, run, data, writers);
         }
     }
-    std::printf("72 centres over 72 archives (256 bins, %lld archive reads): %.3f s\n", 72LL * 72LL, seconds() - t0);
+    std::printf("72 centres over 72 archives (256 bins): %.3f s\n", seconds() - t0);
     return 0;
 }

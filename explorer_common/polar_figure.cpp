@@ -2,7 +2,9 @@
 #include "explorer_common/polar_figure.h"
 
 #include <algorithm>
+#include <any>
 #include <cmath>
+#include <utility>
 
 #include "plot/png_writers.h"
 #include "plot/render.h"
@@ -260,9 +262,21 @@ void drawPolarFigure(Canvas& canvas, const PolarFigure& figure) {
     if (figure.colourBarAlpha < 1.0) fadeStrip(canvas, std::min(1.0, 1.0 - figure.colourBarAlpha));
 }
 
-void renderPolarFigure(PlotContext& context, const PolarFigure& figure) {
-    drawPolarFigure(context.canvas, figure);
-    queuePngWrite(context.writers, context.canvas, figure.fileName);
+void renderPolarFigure(PlotContext& context, PolarFigure figure) {
+    if (!context.drawOnWriters) {
+        drawPolarFigure(context.canvas, figure);
+        queuePngWrite(context.writers, context.canvas, figure.fileName);
+        return;
+    }
+    // Carried inside a plain figure of the default size, whose canvas with
+    // its margins is the polar canvas, so the writers' memory budget counts
+    // it right.
+    Figure carrier;
+    carrier.fileName = figure.fileName;
+    carrier.ownRecord = std::move(figure);
+    saveFigureDrawnBy(context, std::move(carrier), [](Canvas& canvas, const Figure& drawn) {
+        drawPolarFigure(canvas, *std::any_cast<PolarFigure>(&drawn.ownRecord));
+    });
 }
 
 double polarMarkerSize(double area) { return (std::sqrt(area) + 1.5) * 4.166666666666667; }

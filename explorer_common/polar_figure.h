@@ -117,8 +117,10 @@ PolarPixel polarPixel(const PolarFigure& figure, double angle, double radius);
 void drawPolarFigure(Canvas& canvas, const PolarFigure& figure);
 
 // Draws the figure on the context's canvas and queues the picture with the
-// context's writers under figure.fileName. The figure stays the caller's.
-void renderPolarFigure(PlotContext& context, const PolarFigure& figure);
+// context's writers under figure.fileName; with drawOnWriters a writer thread
+// draws it on a canvas of its own instead (same bytes). Pass the figure with
+// std::move where the caller no longer needs it.
+void renderPolarFigure(PlotContext& context, PolarFigure figure);
 
 // Marker diameter in pixels of a marker area in square points:
 // (sqrt(area) + 1.5) x 300 / 72.

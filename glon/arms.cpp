@@ -337,8 +337,7 @@ void plotGalArmsSunPolar(const Settings& settings, const GLonDataSet& data, RunS
     qv::addPointMarker(figure, qv::ColorRgb{0.0f, 0.0f, 0.0f}, 120.0, 0.75);
     qv::addPointMarker(figure, qv::ColorRgb{1.0f, 1.0f, 0.0f}, 100.0, 1.0);
     qv::refuseInputAsOutput(fileName, run.archivePaths, plots.writers);
-    qv::renderPolarFigure(plots, figure);
-    qv::freePolarFigure(figure);
+    qv::renderPolarFigure(plots, std::move(figure));
 }
 
 void plotGalArmsSunImage(const Settings& settings, const GLonDataSet& data, RunState& run, qv::PlotContext& plots,

@@ -49,12 +49,16 @@ const qv::NpzRequest kRequests[kMembers] = {
 // Reads one archive and, when its centre lies in the window, adds it; every
 // fault ends the run.
 void useArchive(const Settings& settings, const String& path, const String& entryName, GLonDataSet& data,
-                ReadTally& tally, qv::PngWriterPool& writers) {
+                ReadTally& tally, std::map<String, double>& centres, qv::PngWriterPool& writers) {
+    const auto known = centres.find(path);
+    if (known != centres.end() && !insideWindow(data.gLonCenter, settings.qvLumiGalCrossingGLonNear, known->second))
+        return;
     std::vector<qv::NpzArray> members;
     if (!qv::readNpzArrays(path, kRequests, members)) stop(writers, "Can not read " + qv::echoWord(path));
     double centre = 0.0;
     if (!qv::readScalarMember(members[Centre], centre))
         stop(writers, "Missing qvMerkGalCrossingGLonCenter in " + qv::echoWord(path));
+    centres[path] = centre;
     if (!insideWindow(data.gLonCenter, settings.qvLumiGalCrossingGLonNear, centre)) return;
 
     if (qv::isMissing(members[Velocities]) || qv::isMissing(members[Counts]))
@@ -129,7 +133,7 @@ void readDataDir(const Settings& settings, RunState& run, GLonDataSet& data, qv:
                      qv::echoWord(place.shownName).c_str(), "");
         if (!place.isArchive) return;
         rememberArchive(run, place.path);
-        useArchive(settings, place.path, place.name, data, tally, writers);
+        useArchive(settings, place.path, place.name, data, tally, run.archiveCentres, writers);
     });
     qv::printOut("\n");
     if (tally.used == 0) stop(writers, "no data file loaded");

@@ -18,7 +18,9 @@ bool insideWindow(double gLonCenter, double near, double archiveCentre);
 // byte order) whose centre lies in the window around data.gLonCenter; adds
 // their velocity matrices and counts, turns each latitude with data into its
 // average, floors every value at 1.0 and prints the progress lines and the
-// report. Every archive opened joins run.archivePaths once. Every failure
+// report. Every archive opened joins run.archivePaths once, and its centre
+// run.archiveCentres: a later call skips an archive outside its window by
+// that centre without opening it again (the progress line stays). Every failure
 // ends the run through the explorers' fatal exit: "Can not read directory ",
 // "Can not read ", "Missing qvMerkGalCrossingGLonCenter in ", "Missing arrays
 // in ", "Unexpected array shapes in ", "velGLatP90 of ... has a different

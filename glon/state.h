@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 
 #include "runtime/containers.h"
 
@@ -50,6 +51,9 @@ struct RunState {
     double csv580Threshold = -9999.0;
     // Every archive read in the run, so that no output replaces one.
     StringList archivePaths;
+    // The centre longitude of every archive read so far, by path: a later
+    // centre skips an archive outside its window without inflating it again.
+    std::map<String, double> archiveCentres;
 };
 
 }  // namespace qvlumi

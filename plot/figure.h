@@ -6,6 +6,8 @@
 // are fields whose defaults draw exactly the condenser's picture.
 #pragma once
 
+#include <any>
+
 #include <cstdint>
 
 #include "plot/background.h"
@@ -154,6 +156,9 @@ struct Figure {
     StringList polarAngleLabels;
     String polarBottomLabel;
     String polarSideLabel;
+    // The record of a figure drawn by a routine of its own (saveFigureDrawnBy)
+    // that is not a Figure, such as a polar figure; moved with the figure.
+    std::any ownRecord;
 };
 
 // Resets an Axes to the record defaults (every text, list and array empty).

@@ -12,7 +12,9 @@
 
 #include "explorer_common/polar_figure.h"
 #include "plot/png_writers.h"
+#include "runtime/files.h"
 #include "runtime/platform.h"
+#include "runtime/text.h"
 #include "tests/oracle.h"
 
 namespace qv {
@@ -143,5 +145,43 @@ TEST(PolarPng, BothFormsWriteValidPictures) {
     EXPECT_EQ(qvtest::runPythonOracle("tests/condenser_plots/png_check.py", {manifest}), 0);
 }
 
+TEST(PolarPng, WriterThreadsDrawTheSameBytesAsTheMainThread) {
+    // Both forms in turn, between plain figures, so that drawing writers reuse
+    // canvases of other sizes; every file must equal the main thread's.
+    for (int32_t limit : {1, 3}) {
+        PlotContext onWriters, onMain;
+        onWriters.drawOnWriters = true;
+        setPngThreadLimit(onWriters.writers, limit);
+        StringList names;
+        for (int k = 0; k < 4; ++k) {
+            const String name = formatString("polar_writer_draw_%d_%d", limit, k);
+            names.push_back(name);
+            for (PlotContext* context : {&onWriters, &onMain}) {
+                const String file = name + (context == &onMain ? "_main.png" : "_writer.png");
+                if (k == 2) {
+                    Figure plain = newFigure(*context, file);
+                    plain.width = 900;
+                    saveFigure(*context, std::move(plain));
+                    continue;
+                }
+                PolarFigure f = k % 2 == 0 ? galaxyFigure(64) : longitudeFigure();
+                f.fileName = file;
+                renderPolarFigure(*context, std::move(f));
+            }
+        }
+        joinAllPngWriters(onWriters.writers);
+        joinAllPngWriters(onMain.writers);
+        for (const String& name : names) {
+            String a, b;
+            ASSERT_TRUE(readWholeFile(name + "_main.png", a)) << name;
+            ASSERT_TRUE(readWholeFile(name + "_writer.png", b)) << name;
+            EXPECT_TRUE(a == b) << name;
+            deleteFile(name + "_main.png");
+            deleteFile(name + "_writer.png");
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qv
+

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
 #include "../explorer_settings/child_run.h"
 #include "glon/reader.h"
@@ -89,6 +90,34 @@ TEST(LumiReader, ReportsPossibleRangeAndFractionalCounts) {
     EXPECT_NE(run.out.find(" gLonNpz_Qty  = 2\n"), std::string::npos);
     EXPECT_NE(run.out.find("\r 1 for GLon 10.0,  in dir 1 of 1  file = 1 of 2 = " + (dir / "aGLon.npz").string()),
               std::string::npos);
+}
+
+TEST(LumiReader, LaterCentresSkipArchivesByTheCentreReadBefore) {
+    // One run over two centres: the second centre passes the archive outside
+    // its window by the centre read for the first, without opening it again
+    // (its bytes are spoilt in between), yet still prints its progress line.
+    const qvtest::ScratchDir scratch;
+    const std::filesystem::path dir = scratch.path;
+    writeArchive(dir / "a10GLon.npz", glonMembers(3, 10.0, 0.5, {{0, 2}}));
+    writeArchive(dir / "b50GLon.npz", glonMembers(3, 50.0, 0.5, {{0, 3}}));
+    const qvtest::ChildRun child = qvtest::runInChild([&] {
+        qvlumi::Settings settings;
+        settings.qvLumiGalCrossingGLonNear = 1.0;
+        qvlumi::RunState run;
+        run.InputNames = {dir.string()};
+        qvlumi::GLonDataSet data;
+        qv::PngWriterPool writers;
+        data.gLonCenter = 10.0;
+        qvlumi::readDataDir(settings, run, data, writers);
+        writeArchive(dir / "a10GLon.npz", {});
+        data.gLonCenter = 50.0;
+        qvlumi::readDataDir(settings, run, data, writers);
+        if (data.velGLatP90CountSum != 3 || data.fileNameLast != "b50GLon.npz") std::exit(1);
+    });
+    EXPECT_EQ(child.exitCode, 99) << child.out;
+    EXPECT_NE(child.out.find("\r 1 for GLon 50.0,  in dir 1 of 1  file = 1 of 2 = " + (dir / "a10GLon.npz").string()),
+              std::string::npos)
+        << child.out;
 }
 
 TEST(LumiReader, FatalTexts) {
