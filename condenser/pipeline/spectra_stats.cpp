@@ -5,6 +5,7 @@
 
 #include "runtime/files.h"
 #include "runtime/text.h"
+#include "runtime/work_pieces.h"
 
 namespace qvmerk {
 
@@ -20,15 +21,18 @@ int64_t binsOf(const SpectraMatrix& m) { return m.rowLength > 0 ? m.rowLength : 
 
 }  // namespace
 
-DoubleArray sampleMeans(const SpectraMatrix& spectra) {
+DoubleArray sampleMeans(const SpectraMatrix& spectra, int32_t threads) {
     const int64_t rows = rowsHeld(spectra), bins = binsOf(spectra);
     DoubleArray means(static_cast<size_t>(rows));
-    for (int64_t r = 0; r < rows; ++r) {
-        double sum = 0.0;
-        const double* row = spectra.row(r);
-        for (int64_t b = 0; b < bins; ++b) sum += row[b];
-        means[size_t(r)] = sum / double(spectra.rowLength);
-    }
+    constexpr int64_t kPieceRows = 1024;
+    qv::runPieces((rows + kPieceRows - 1) / kPieceRows, threads, [&](int64_t piece) {
+        for (int64_t r = piece * kPieceRows; r < std::min(rows, (piece + 1) * kPieceRows); ++r) {
+            double sum = 0.0;
+            const double* row = spectra.row(r);
+            for (int64_t b = 0; b < bins; ++b) sum += row[b];
+            means[size_t(r)] = sum / double(spectra.rowLength);
+        }
+    });
     return means;
 }
 

@@ -9,6 +9,7 @@
 #include <span>
 
 #include "runtime/containers.h"
+#include "runtime/work_pieces.h"
 
 namespace qvmerk {
 
@@ -20,8 +21,9 @@ using qv::SpectraMatrix;
 constexpr double kZeroGuardLift = 1.0e-30;
 
 // Mean of every row: its bins added in bin order into one running sum from
-// 0.0, divided by the row length.
-DoubleArray sampleMeans(const SpectraMatrix& spectra);
+// 0.0, divided by the row length. Up to `threads` threads share the rows; the
+// values are the same for any count.
+DoubleArray sampleMeans(const SpectraMatrix& spectra, int32_t threads = qv::helperThreadCount());
 // Maximum of every row: bin 0, then each greater bin; the first NaN bin makes
 // the row's value NaN.
 DoubleArray sampleMaxima(const SpectraMatrix& spectra);

@@ -404,6 +404,46 @@ TEST_F(PlotsTest, HeatMapRangeAndMaximaAreTheSameOnAnyNumberOfThreads) {
     }
 }
 
+TEST_F(PlotsTest, SampleMeansAndDownsampledRowsAreTheSameOnAnyNumberOfThreads) {
+    // 2500 rows: 25 groups of 100, and sampleMeans pieces of 1024 rows.
+    const int64_t rows = 2500, bins = 9;
+    SpectraMatrix m = qv::newSpectraMatrix(bins, rows);
+    uint64_t seed = 99;
+    for (double& v : m.values) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        v = double(int64_t(seed >> 33) % 2001 - 1000) / 7.0;
+    }
+    // Signed zeros whose order decides a maximum: 0 then -0 keeps -0 in
+    // group 0, -0 then 0 keeps 0 in group 1; every other value is below 0.
+    for (int64_t r = 0; r < 200; ++r) m.at(r, 2) = -1.0;
+    m.at(3, 2) = 0.0;
+    m.at(4, 2) = -0.0;
+    m.at(103, 2) = -0.0;
+    m.at(104, 2) = 0.0;
+    m.at(1700, 5) = NAN;  // a NaN mean and a NaN-following maximum
+    m.at(1800, 0) = -0.0;
+    // A row of -0 has the mean +0: the running sum starts at +0.
+    for (int64_t b = 0; b < bins; ++b) m.at(2400, b) = -0.0;
+
+    const Values means = sampleMeans(m, 1);
+    EXPECT_TRUE(std::isnan(means[1700]));
+    EXPECT_EQ(bitsOf({means[2400]}), bitsOf({0.0}));
+    int64_t step = 0;
+    const SpectraMatrix maxOne = downsampleRows(m, true, step, 1);
+    EXPECT_EQ(step, 25);
+    const SpectraMatrix avgOne = downsampleRows(m, false, step, 1);
+    ASSERT_EQ(maxOne.rows, 100);
+    EXPECT_TRUE(std::signbit(maxOne.at(0, 2)));
+    EXPECT_FALSE(std::signbit(maxOne.at(4, 2)));
+    for (int32_t threads : {2, 3, 16}) {
+        EXPECT_EQ(bitsOf(sampleMeans(m, threads)), bitsOf(means)) << threads;
+        int64_t manyStep = 0;
+        EXPECT_EQ(bitsOf(downsampleRows(m, true, manyStep, threads).values), bitsOf(maxOne.values)) << threads;
+        EXPECT_EQ(bitsOf(downsampleRows(m, false, manyStep, threads).values), bitsOf(avgOne.values)) << threads;
+        EXPECT_EQ(manyStep, step);
+    }
+}
+
 TEST_F(PlotsTest, HeatMapAxisTexts) {
     setSamples(4);
     state.freqBinQty = 1024;
