@@ -404,7 +404,7 @@ TEST_F(PlotsTest, HeatMapRangeAndMaximaAreTheSameOnAnyNumberOfThreads) {
     }
 }
 
-TEST_F(PlotsTest, SampleMeansAndDownsampledRowsAreTheSameOnAnyNumberOfThreads) {
+TEST_F(PlotsTest, SampleStatisticsAndDownsampledRowsAreTheSameOnAnyNumberOfThreads) {
     // 2500 rows: 25 groups of 100, and sampleMeans pieces of 1024 rows.
     const int64_t rows = 2500, bins = 9;
     SpectraMatrix m = qv::newSpectraMatrix(bins, rows);
@@ -426,7 +426,11 @@ TEST_F(PlotsTest, SampleMeansAndDownsampledRowsAreTheSameOnAnyNumberOfThreads) {
     for (int64_t b = 0; b < bins; ++b) m.at(2400, b) = -0.0;
 
     const Values means = sampleMeans(m, 1);
+    const Values rowMaxima = sampleMaxima(m, 1);
+    const Values binMaxima = byFreqMaximum(m, 1);
     EXPECT_TRUE(std::isnan(means[1700]));
+    EXPECT_TRUE(std::isnan(rowMaxima[1700]));
+    EXPECT_TRUE(std::isnan(binMaxima[5]));
     EXPECT_EQ(bitsOf({means[2400]}), bitsOf({0.0}));
     int64_t step = 0;
     const SpectraMatrix maxOne = downsampleRows(m, true, step, 1);
@@ -437,6 +441,8 @@ TEST_F(PlotsTest, SampleMeansAndDownsampledRowsAreTheSameOnAnyNumberOfThreads) {
     EXPECT_FALSE(std::signbit(maxOne.at(4, 2)));
     for (int32_t threads : {2, 3, 16}) {
         EXPECT_EQ(bitsOf(sampleMeans(m, threads)), bitsOf(means)) << threads;
+        EXPECT_EQ(bitsOf(sampleMaxima(m, threads)), bitsOf(rowMaxima)) << threads;
+        EXPECT_EQ(bitsOf(byFreqMaximum(m, threads)), bitsOf(binMaxima)) << threads;
         int64_t manyStep = 0;
         EXPECT_EQ(bitsOf(downsampleRows(m, true, manyStep, threads).values), bitsOf(maxOne.values)) << threads;
         EXPECT_EQ(bitsOf(downsampleRows(m, false, manyStep, threads).values), bitsOf(avgOne.values)) << threads;
