@@ -12,7 +12,7 @@
 #include "explorer_common/explorer_output.h"
 #include "runtime/text.h"
 #include "runtime/units.h"
-#include "sky/work_pieces.h"
+#include "runtime/work_pieces.h"
 
 namespace qvtalv {
 
@@ -35,12 +35,12 @@ constexpr size_t kCsvNumberRoom = 32;
 // thread at a time, and written in row order.
 void writeRows(qv::OutputFile& out, int64_t rows, int64_t rowsPerPiece,
                const std::function<void(int64_t row, String& text)>& formatRow) {
-    const int32_t threads = helperThreadCount();
+    const int32_t threads = qv::helperThreadCount();
     const int64_t pieces = (rows + rowsPerPiece - 1) / rowsPerPiece;
     std::vector<String> texts(size_t(std::min<int64_t>(pieces, int64_t(threads))));
     for (int64_t first = 0; first < pieces; first += int64_t(texts.size())) {
         const int64_t round = std::min<int64_t>(int64_t(texts.size()), pieces - first);
-        runPieces(round, threads, [&](int64_t k) {
+        qv::runPieces(round, threads, [&](int64_t k) {
             String& text = texts[size_t(k)];
             text.clear();
             const int64_t end = std::min(rows, (first + k + 1) * rowsPerPiece);

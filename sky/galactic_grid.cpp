@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "runtime/text.h"
+#include "runtime/work_pieces.h"
 #include "sky/interpolated_grid.h"
 #include "sky/plot_gate.h"
-#include "sky/work_pieces.h"
 
 namespace qvtalv {
 
@@ -214,7 +214,7 @@ DoubleArray interpolateGalactic(const GalacticCells& cells, const ByteArray& mas
         kdTreeBuild(tree, cells.galacticGLonHalfDeg, cells.galacticGLatHalfDeg);
         // Every query is answered alone, so pieces of them run on helper threads.
         const int64_t pieces = (int64_t(count) + kQueriesPerPiece - 1) / kQueriesPerPiece;
-        runPieces(pieces, helperThreadCount(), [&](int64_t piece) {
+        qv::runPieces(pieces, qv::helperThreadCount(), [&](int64_t piece) {
             const size_t end = std::min(count, size_t((piece + 1) * kQueriesPerPiece));
             for (size_t i = size_t(piece * kQueriesPerPiece); i < end; ++i) {
                 int64_t best = -1;
@@ -230,9 +230,9 @@ DoubleArray interpolateGalactic(const GalacticCells& cells, const ByteArray& mas
         const DoubleArray kernel = galacticGaussianKernel();
         // Every column, then every row, is filtered alone: pieces of lines
         // run on helper threads, each piece with its own scratch line.
-        const int32_t threads = helperThreadCount();
+        const int32_t threads = qv::helperThreadCount();
         auto filterLines = [&](int64_t lines, int64_t lineStart, int64_t length, int64_t stride) {
-            runPieces((lines + kLinesPerPiece - 1) / kLinesPerPiece, threads, [&](int64_t piece) {
+            qv::runPieces((lines + kLinesPerPiece - 1) / kLinesPerPiece, threads, [&](int64_t piece) {
                 DoubleArray scratch;
                 const int64_t end = std::min(lines, (piece + 1) * kLinesPerPiece);
                 for (int64_t k = piece * kLinesPerPiece; k < end; ++k)

@@ -5,6 +5,7 @@
 
 #include "runtime/files.h"
 #include "runtime/text.h"
+#include "runtime/work_pieces.h"
 
 namespace qvmerk {
 
@@ -20,32 +21,39 @@ int64_t binsOf(const SpectraMatrix& m) { return m.rowLength > 0 ? m.rowLength : 
 
 }  // namespace
 
-DoubleArray sampleMeans(const SpectraMatrix& spectra) {
+DoubleArray sampleMeans(const SpectraMatrix& spectra, int32_t threads) {
     const int64_t rows = rowsHeld(spectra), bins = binsOf(spectra);
     DoubleArray means(static_cast<size_t>(rows));
-    for (int64_t r = 0; r < rows; ++r) {
-        double sum = 0.0;
-        const double* row = spectra.row(r);
-        for (int64_t b = 0; b < bins; ++b) sum += row[b];
-        means[size_t(r)] = sum / double(spectra.rowLength);
-    }
+    constexpr int64_t kPieceRows = 1024;
+    qv::runPieces((rows + kPieceRows - 1) / kPieceRows, threads, [&](int64_t piece) {
+        for (int64_t r = piece * kPieceRows; r < std::min(rows, (piece + 1) * kPieceRows); ++r) {
+            double sum = 0.0;
+            const double* row = spectra.row(r);
+            for (int64_t b = 0; b < bins; ++b) sum += row[b];
+            means[size_t(r)] = sum / double(spectra.rowLength);
+        }
+    });
     return means;
 }
 
-DoubleArray sampleMaxima(const SpectraMatrix& spectra) {
+DoubleArray sampleMaxima(const SpectraMatrix& spectra, int32_t threads) {
     const int64_t rows = rowsHeld(spectra), bins = binsOf(spectra);
     DoubleArray maxima(size_t(rows), NAN);
-    for (int64_t r = 0; r < rows && bins > 0; ++r) {
-        const double* row = spectra.row(r);
-        double m = row[0];
-        for (int64_t b = 1; b < bins && !std::isnan(m); ++b) {
-            if (std::isnan(row[b]))
-                m = row[b];
-            else if (row[b] > m)
-                m = row[b];
+    if (bins < 1) return maxima;
+    constexpr int64_t kPieceRows = 1024;
+    qv::runPieces((rows + kPieceRows - 1) / kPieceRows, threads, [&](int64_t piece) {
+        for (int64_t r = piece * kPieceRows; r < std::min(rows, (piece + 1) * kPieceRows); ++r) {
+            const double* row = spectra.row(r);
+            double m = row[0];
+            for (int64_t b = 1; b < bins && !std::isnan(m); ++b) {
+                if (std::isnan(row[b]))
+                    m = row[b];
+                else if (row[b] > m)
+                    m = row[b];
+            }
+            maxima[size_t(r)] = m;
         }
-        maxima[size_t(r)] = m;
-    }
+    });
     return maxima;
 }
 
@@ -58,16 +66,21 @@ DoubleArray byFreqAverage(const SpectraMatrix& spectra) {
     return average;
 }
 
-DoubleArray byFreqMaximum(const SpectraMatrix& spectra) {
+DoubleArray byFreqMaximum(const SpectraMatrix& spectra, int32_t threads) {
     const int64_t rows = rowsHeld(spectra), bins = binsOf(spectra);
     DoubleArray maxima(size_t(bins), -INFINITY);
-    for (int64_t r = 0; r < rows; ++r) {
-        const double* row = spectra.row(r);
-        for (int64_t b = 0; b < bins; ++b) {
-            double& m = maxima[size_t(b)];
-            if (std::isnan(row[b]) || row[b] > m) m = row[b];
+    // Each piece is a run of bins that takes every row in order.
+    constexpr int64_t kPieceBins = 32;
+    qv::runPieces((bins + kPieceBins - 1) / kPieceBins, threads, [&](int64_t piece) {
+        const int64_t first = piece * kPieceBins, last = std::min(bins, first + kPieceBins);
+        for (int64_t r = 0; r < rows; ++r) {
+            const double* row = spectra.row(r);
+            for (int64_t b = first; b < last; ++b) {
+                double& m = maxima[size_t(b)];
+                if (std::isnan(row[b]) || row[b] > m) m = row[b];
+            }
         }
-    }
+    });
     return maxima;
 }
 

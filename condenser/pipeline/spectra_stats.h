@@ -9,6 +9,7 @@
 #include <span>
 
 #include "runtime/containers.h"
+#include "runtime/work_pieces.h"
 
 namespace qvmerk {
 
@@ -20,17 +21,19 @@ using qv::SpectraMatrix;
 constexpr double kZeroGuardLift = 1.0e-30;
 
 // Mean of every row: its bins added in bin order into one running sum from
-// 0.0, divided by the row length.
-DoubleArray sampleMeans(const SpectraMatrix& spectra);
+// 0.0, divided by the row length. Up to `threads` threads share the rows; the
+// values are the same for any count.
+DoubleArray sampleMeans(const SpectraMatrix& spectra, int32_t threads = qv::helperThreadCount());
 // Maximum of every row: bin 0, then each greater bin; the first NaN bin makes
-// the row's value NaN.
-DoubleArray sampleMaxima(const SpectraMatrix& spectra);
+// the row's value NaN. Up to `threads` threads share the rows.
+DoubleArray sampleMaxima(const SpectraMatrix& spectra, int32_t threads = qv::helperThreadCount());
 // Mean of every bin over the rows (pairwise sum down the column over the row
 // count); NaN in every bin when there are no rows.
 DoubleArray byFreqAverage(const SpectraMatrix& spectra);
 // Maximum of every bin over the rows: -infinity without rows, NaN when the
-// column holds a NaN.
-DoubleArray byFreqMaximum(const SpectraMatrix& spectra);
+// column holds a NaN (the last NaN met). Up to `threads` threads share the
+// bins; the values are the same for any count.
+DoubleArray byFreqMaximum(const SpectraMatrix& spectra, int32_t threads = qv::helperThreadCount());
 
 // Baseline of every row: the sum of its bins in the lower band plus the sum
 // in the upper band, divided by the bands' widths as the fractions give them.

@@ -4,6 +4,8 @@
 #include <climits>
 #include <cmath>
 #include <cstddef>
+#include <utility>
+#include <vector>
 
 #include "condenser/input/settings.h"
 #include "condenser/pipeline/state.h"
@@ -12,10 +14,31 @@
 #include "plot/figure.h"
 #include "plot/render.h"
 #include "runtime/text.h"
+#include "runtime/work_pieces.h"
 
 namespace qvmerk {
 
 namespace {
+
+// Visits every value of samples [firstSample, endSample) x bins of the
+// spectra in tiles of 64 x 64, so that a transposed copy keeps both sides in
+// cache; the colour range walks in the same order, so the first of equal
+// extremes (such as -0 and 0) is the one the copy would meet first.
+template <typename Visit>
+void forEachInTiles(const SpectraMatrix& spectra, int64_t firstSample, int64_t endSample, int64_t bins,
+                    Visit visit) {
+    constexpr int64_t kTile = 64;
+    for (int64_t s0 = firstSample; s0 < endSample; s0 += kTile) {
+        const int64_t s1 = std::min(endSample, s0 + kTile);
+        for (int64_t b0 = 0; b0 < bins; b0 += kTile) {
+            const int64_t b1 = std::min(bins, b0 + kTile);
+            for (int64_t s = s0; s < s1; ++s) {
+                const double* row = spectra.row(s);
+                for (int64_t b = b0; b < b1; ++b) visit(s, b, row[b]);
+            }
+        }
+    }
+}
 
 // At most this many x ticks (the step is S / 28 + 1 columns).
 constexpr int64_t kMaxXTicks = 28;
@@ -102,48 +125,15 @@ qv::LineSeries dotSeries(const char* colorName, double markerSize) {
 
 // Green dots at the first highest bin of every sample, yellow dots at every
 // cell equal to the overall maximum (NaN never counts as greater).
-void addMaximaMarkers(qv::Axes& axes, const SpectraMatrix& spectra, int64_t samples, int64_t bins) {
+void addMaximaMarkers(qv::Axes& axes, const SpectraMatrix& spectra, int32_t threads) {
+    SpectraMaxima maxima = spectraMaxima(spectra, threads);
     qv::LineSeries sampleMax = dotSeries("g", kSampleMaxMarkerPx);
-    double overall = -INFINITY;
-    for (int64_t s = 0; s < samples; ++s) {
-        const double* row = spectra.row(s);
-        int64_t best = 0;
-        for (int64_t b = 1; b < bins; ++b)
-            if (row[b] > row[best]) best = b;
-        sampleMax.y.push_back(double(best));
-        for (int64_t b = 0; b < bins; ++b)
-            if (row[b] > overall) overall = row[b];
-    }
+    sampleMax.y = std::move(maxima.bestBins);
     qv::LineSeries overallMax = dotSeries("y", kOverallMaxMarkerPx);
-    for (int64_t s = 0; s < samples; ++s) {
-        const double* row = spectra.row(s);
-        for (int64_t b = 0; b < bins; ++b) {
-            if (row[b] != overall) continue;
-            overallMax.x.push_back(double(s));
-            overallMax.y.push_back(double(b));
-        }
-    }
+    overallMax.x = std::move(maxima.overallSamples);
+    overallMax.y = std::move(maxima.overallBins);
     qv::addLineSeries(axes, std::move(sampleMax));
     qv::addLineSeries(axes, std::move(overallMax));
-}
-
-// Visits every value of the first samples x bins of the spectra in tiles of
-// 64 x 64, so that a transposed copy keeps both sides in cache; the colour
-// range walks in the same order, so the first of equal extremes (such as -0
-// and 0) is the one the copy would meet first.
-template <typename Visit>
-void forEachInTiles(const SpectraMatrix& spectra, int64_t samples, int64_t bins, Visit visit) {
-    constexpr int64_t kTile = 64;
-    for (int64_t s0 = 0; s0 < samples; s0 += kTile) {
-        const int64_t s1 = std::min(samples, s0 + kTile);
-        for (int64_t b0 = 0; b0 < bins; b0 += kTile) {
-            const int64_t b1 = std::min(bins, b0 + kTile);
-            for (int64_t s = s0; s < s1; ++s) {
-                const double* row = spectra.row(s);
-                for (int64_t b = b0; b < b1; ++b) visit(s, b, row[b]);
-            }
-        }
-    }
 }
 
 // The heat image of the spectra, transposed so that image row b holds bin b
@@ -167,13 +157,82 @@ void addSpectraImage(qv::Figure& figure, const SpectraMatrix& spectra, int64_t s
         image.keptColumns = std::move(kept);
     } else {
         image.values.assign(size_t(samples * bins), 0.0);
-        forEachInTiles(spectra, samples, bins,
+        forEachInTiles(spectra, 0, samples, bins,
                        [&](int64_t s, int64_t b, double v) { image.values[size_t(b * samples + s)] = v; });
     }
     qv::addHeatImage(figure.axes, std::move(image));
 }
 
 }  // namespace
+
+SpectraValueRange spectraValueRange(const SpectraMatrix& spectra, int32_t threads) {
+    const int64_t samples = wholeMatrixRows(spectra);
+    const int64_t bins = spectra.rowLength > 0 ? spectra.rowLength : 0;
+    // Each piece is a run of whole tiles, scanned in the order one thread
+    // would scan them; joining the pieces in order with the same strict
+    // comparisons keeps the first of equal extremes.
+    constexpr int64_t kTile = 64;
+    constexpr int64_t kPieceSamples = 16 * kTile;
+    const int64_t pieces = bins > 0 ? (samples + kPieceSamples - 1) / kPieceSamples : 0;
+    std::vector<SpectraValueRange> found(static_cast<size_t>(pieces));
+    qv::runPieces(pieces, threads, [&](int64_t piece) {
+        SpectraValueRange& range = found[size_t(piece)];
+        const int64_t pieceEnd = std::min(samples, (piece + 1) * kPieceSamples);
+        forEachInTiles(spectra, piece * kPieceSamples, pieceEnd, bins, [&](int64_t, int64_t, double v) {
+            if (v < range.min) range.min = v;
+            if (v > range.max) range.max = v;
+        });
+    });
+    SpectraValueRange whole;
+    for (const SpectraValueRange& range : found) {
+        if (range.min < whole.min) whole.min = range.min;
+        if (range.max > whole.max) whole.max = range.max;
+    }
+    return whole;
+}
+
+SpectraMaxima spectraMaxima(const SpectraMatrix& spectra, int32_t threads) {
+    const int64_t samples = wholeMatrixRows(spectra);
+    const int64_t bins = spectra.rowLength > 0 ? spectra.rowLength : 0;
+    constexpr int64_t kPieceSamples = 1024;
+    const int64_t pieces = (samples + kPieceSamples - 1) / kPieceSamples;
+    SpectraMaxima maxima;
+    maxima.bestBins.assign(size_t(samples), 0.0);
+    // Each piece's largest value (the first of equal ones), joined in piece
+    // order with the same strict comparison.
+    std::vector<double> pieceLargest(size_t(pieces), -INFINITY);
+    qv::runPieces(pieces, threads, [&](int64_t piece) {
+        double largest = -INFINITY;
+        for (int64_t s = piece * kPieceSamples; s < std::min(samples, (piece + 1) * kPieceSamples); ++s) {
+            const double* row = spectra.row(s);
+            int64_t best = 0;
+            for (int64_t b = 1; b < bins; ++b)
+                if (row[b] > row[best]) best = b;
+            maxima.bestBins[size_t(s)] = double(best);
+            for (int64_t b = 0; b < bins; ++b)
+                if (row[b] > largest) largest = row[b];
+        }
+        pieceLargest[size_t(piece)] = largest;
+    });
+    double overall = -INFINITY;
+    for (double largest : pieceLargest)
+        if (largest > overall) overall = largest;
+    // The cells equal to it, found piece by piece and joined in sample order.
+    std::vector<std::vector<std::pair<int64_t, int64_t>>> cells(static_cast<size_t>(pieces));
+    qv::runPieces(pieces, threads, [&](int64_t piece) {
+        for (int64_t s = piece * kPieceSamples; s < std::min(samples, (piece + 1) * kPieceSamples); ++s) {
+            const double* row = spectra.row(s);
+            for (int64_t b = 0; b < bins; ++b)
+                if (row[b] == overall) cells[size_t(piece)].emplace_back(s, b);
+        }
+    });
+    for (const auto& pieceCells : cells)
+        for (const auto& [s, b] : pieceCells) {
+            maxima.overallSamples.push_back(double(s));
+            maxima.overallBins.push_back(double(b));
+        }
+    return maxima;
+}
 
 HeatRange heatColourRange(std::span<const double> fixed, double dataMin, double dataMax) {
     if (!(dataMin <= dataMax)) {
@@ -197,14 +256,13 @@ qv::Figure newSpectraHeatMapFigure(const Settings& settings, const CondenserStat
     const int64_t bins = spectra.rowLength > 0 ? spectra.rowLength : 0;
     const bool drawable = samples >= 1 && bins >= 1 && samples <= INT32_MAX && bins <= INT32_MAX;
 
-    // The colour range of the whole matrix, in tiles as the image was once
-    // transposed (the first of equal extremes, such as -0 and 0, wins).
     double dataMin = INFINITY, dataMax = -INFINITY;
-    if (drawable)
-        forEachInTiles(spectra, samples, bins, [&](int64_t, int64_t, double v) {
-            if (v < dataMin) dataMin = v;
-            if (v > dataMax) dataMax = v;
-        });
+    const int32_t threads = qv::helperThreadCount();
+    if (drawable) {
+        const SpectraValueRange found = spectraValueRange(spectra, threads);
+        dataMin = found.min;
+        dataMax = found.max;
+    }
     const HeatRange range = heatColourRange(settings.qvMerkHeatVMinMaxL, dataMin, dataMax);
     axes.colorBar = 1;
     axes.colorBarMin = range.vMin;
@@ -224,7 +282,7 @@ qv::Figure newSpectraHeatMapFigure(const Settings& settings, const CondenserStat
     setXAxis(settings, state, axes, fileName, xName, samples, lastIndex);
     setYAxis(settings, state, axes, yText, bins, rawBins);
     if (drawable) addSpectraImage(figure, spectra, samples, bins, range);
-    if (markMaxima && samples >= 1) addMaximaMarkers(axes, spectra, samples, bins);
+    if (markMaxima && samples >= 1) addMaximaMarkers(axes, spectra, threads);
     return figure;
 }
 

@@ -3,6 +3,7 @@
 // colour bar beside the axes.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <span>
 
@@ -47,6 +48,26 @@ void plotHeatMapIfRequested(const Settings& settings, CondenserState& state, qv:
                             int64_t plotNumber, const String& fileName, const SpectraMatrix& spectra,
                             const char* xName, int64_t lastIndex, const String& yText, bool markMaxima,
                             bool rawBins);
+
+// The smallest and largest values of the spectra that are not NaN (INFINITY
+// and -INFINITY when there is none), scanned in 64 x 64 tiles; of equal
+// extremes, such as -0 and 0, the first in that order wins. Up to `threads`
+// threads share the work; the result is the same for any count.
+struct SpectraValueRange {
+    double min = INFINITY;
+    double max = -INFINITY;
+};
+SpectraValueRange spectraValueRange(const SpectraMatrix& spectra, int32_t threads);
+
+// The markers of a heat map's maxima: each sample's highest bin (the first
+// of equal ones; 0 where a NaN leads), and every cell, in sample then bin
+// order, equal to the largest value of the matrix. Up to `threads` threads
+// share the work; the result is the same for any count.
+struct SpectraMaxima {
+    qv::DoubleArray bestBins;
+    qv::DoubleArray overallSamples, overallBins;
+};
+SpectraMaxima spectraMaxima(const SpectraMatrix& spectra, int32_t threads);
 
 // The colour range of a heat map: each value of -qvMerkHeatVMinMaxL above 0
 // fixes its bound, else the data's smallest or largest value that is not

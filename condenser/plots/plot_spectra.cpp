@@ -1,5 +1,6 @@
 #include "condenser/plots/plot_spectra.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "plot/figure.h"
 #include "plot/render.h"
 #include "runtime/text.h"
+#include "runtime/work_pieces.h"
 
 namespace qvmerk {
 
@@ -142,21 +144,6 @@ const SignalSampleKind* signalSampleKind(int64_t code) {
     return nullptr;
 }
 
-// One reduced value of bin j over source rows first .. first + count - 1.
-double reduceColumn(const SpectraMatrix& source, int64_t first, int64_t count, int64_t bin, bool useMax) {
-    if (useMax) {
-        double top = -INFINITY;
-        for (int64_t r = first; r < first + count; ++r) {
-            const double v = source.row(r)[bin];
-            top = top > v ? top : v;
-        }
-        return top;
-    }
-    double sum = 0.0;
-    for (int64_t r = first; r < first + count; ++r) sum += source.row(r)[bin];
-    return sum / double(count);
-}
-
 void plotDownsampled(const CondenserState& state, qv::PlotContext& plots, const String& fileName, bool useMax,
                      bool fall) {
     printPlottingLine(state, fileName);
@@ -248,17 +235,29 @@ void plotSignalSampleByFreq(const Settings& settings, CondenserState& state, qv:
     DoubleArray().swap(state.signalSample399);
 }
 
-SpectraMatrix downsampleRows(const SpectraMatrix& source, bool useMax, int64_t& step) {
+SpectraMatrix downsampleRows(const SpectraMatrix& source, bool useMax, int64_t& step, int32_t threads) {
     const int64_t samples = wholeMatrixRows(source);
     const int64_t bins = source.rowLength > 0 ? source.rowLength : 0;
     step = samples <= kMaxDownsampledRows ? 1 : (samples + kMaxDownsampledRows - 1) / kMaxDownsampledRows;
     const int64_t rows = (samples + step - 1) / step;
     SpectraMatrix out = qv::newSpectraMatrix(bins, rows);
-    for (int64_t i = 0; i < rows; ++i) {
+    // Each output row on its own; its bins take the source rows in order, one
+    // running sum or maximum a bin, so the values match a bin-by-bin pass.
+    qv::runPieces(rows, threads, [&](int64_t i) {
         const int64_t first = i * step;
         const int64_t count = first + step <= samples ? step : samples - first;
-        for (int64_t j = 0; j < bins; ++j) out.row(i)[j] = reduceColumn(source, first, count, j, useMax);
-    }
+        double* target = out.row(i);
+        std::fill(target, target + bins, useMax ? -INFINITY : 0.0);
+        for (int64_t r = first; r < first + count; ++r) {
+            const double* row = source.row(r);
+            if (useMax)
+                for (int64_t j = 0; j < bins; ++j) target[j] = target[j] > row[j] ? target[j] : row[j];
+            else
+                for (int64_t j = 0; j < bins; ++j) target[j] += row[j];
+        }
+        if (!useMax)
+            for (int64_t j = 0; j < bins; ++j) target[j] /= double(count);
+    });
     return out;
 }
 

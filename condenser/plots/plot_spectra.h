@@ -14,6 +14,7 @@
 #include "plot/figure.h"
 #include "plot/plot_context.h"
 #include "runtime/containers.h"
+#include "runtime/work_pieces.h"
 
 namespace qvmerk {
 
@@ -67,8 +68,10 @@ void plotSignalSampleByFreq(const Settings& settings, CondenserState& state, qv:
 
 // The source rows combined in groups of step = ceil(S / 100) consecutive rows
 // (the last group takes what remains), by average or by running maximum, so
-// that at most 100 rows remain. No rows give no rows and step 1.
-SpectraMatrix downsampleRows(const SpectraMatrix& source, bool useMax, int64_t& step);
+// that at most 100 rows remain. No rows give no rows and step 1. Up to
+// `threads` threads share the rows; the values are the same for any count.
+SpectraMatrix downsampleRows(const SpectraMatrix& source, bool useMax, int64_t& step,
+                             int32_t threads = qv::helperThreadCount());
 
 // The final AntXTVT spectra, downsampled, each later row 0.1 lower (waterfall)
 // or at its own values (all); colours cycle through nine names. With no

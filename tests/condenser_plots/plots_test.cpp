@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -341,6 +343,111 @@ TEST_F(PlotsTest, HeatMapMaximaMarkers) {
     SpectraMatrix flat = matrixOf(3, 4, Values(12, 2.0));
     f = heatMapOf(flat, "qvMerk017antMax.png", "Ant", true);
     EXPECT_EQ(f.axes.lines[1].x.size(), 12u);
+}
+
+// Bit patterns, so that -0 differs from 0 and NaN equals NaN.
+std::vector<uint64_t> bitsOf(const Values& values) {
+    std::vector<uint64_t> bits;
+    for (double v : values) bits.push_back(std::bit_cast<uint64_t>(v));
+    return bits;
+}
+
+TEST_F(PlotsTest, HeatMapRangeAndMaximaAreTheSameOnAnyNumberOfThreads) {
+    // 3000 samples x 70 bins spans several pieces and a part tile of bins.
+    const int64_t rows = 3000, bins = 70;
+    SpectraMatrix m = qv::newSpectraMatrix(bins, rows);
+    uint64_t seed = 12345;
+    for (double& v : m.values) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        v = 1.0 + double(seed >> 40) / double(1 << 20);
+    }
+    for (int64_t s = 0; s < rows; s += 97) m.at(s, s % bins) = NAN;
+    m.at(700, 0) = NAN;  // a NaN first bin keeps bin 0
+    // Tile order meets the -0 of sample 5, bin 3 before the 0 of sample 0,
+    // bin 65; both are smaller than every other value.
+    m.at(0, 65) = 0.0;
+    m.at(5, 3) = -0.0;
+    m.at(2500, 10) = -0.0;
+    // The largest value three times, in different pieces.
+    for (int64_t s : {40, 1500, 2999}) m.at(s, 69) = 1e9;
+
+    const SpectraValueRange one = spectraValueRange(m, 1);
+    EXPECT_EQ(one.min, 0.0);
+    EXPECT_TRUE(std::signbit(one.min));
+    EXPECT_EQ(one.max, 1e9);
+    const SpectraMaxima oneMaxima = spectraMaxima(m, 1);
+    EXPECT_TRUE(sameValues(oneMaxima.overallSamples, {40, 1500, 2999}));
+    EXPECT_TRUE(sameValues(oneMaxima.overallBins, {69, 69, 69}));
+    EXPECT_EQ(oneMaxima.bestBins[700], 0.0);
+    for (int32_t threads : {2, 3, 7, 16}) {
+        const SpectraValueRange many = spectraValueRange(m, threads);
+        EXPECT_EQ(bitsOf({many.min, many.max}), bitsOf({one.min, one.max})) << threads;
+        const SpectraMaxima maxima = spectraMaxima(m, threads);
+        EXPECT_EQ(bitsOf(maxima.bestBins), bitsOf(oneMaxima.bestBins)) << threads;
+        EXPECT_EQ(bitsOf(maxima.overallSamples), bitsOf(oneMaxima.overallSamples)) << threads;
+        EXPECT_EQ(bitsOf(maxima.overallBins), bitsOf(oneMaxima.overallBins)) << threads;
+    }
+
+    // All values at most 0: the first 0 met (here -0) is the largest, and
+    // every zero of either sign is marked; all NaN gives no range.
+    SpectraMatrix low = qv::newSpectraMatrix(bins, rows, -1.0);
+    low.at(2000, 1) = -0.0;
+    low.at(2100, 1) = 0.0;
+    SpectraMatrix nan = qv::newSpectraMatrix(bins, rows, NAN);
+    for (int32_t threads : {1, 5}) {
+        const SpectraValueRange lowRange = spectraValueRange(low, threads);
+        EXPECT_EQ(bitsOf({lowRange.min, lowRange.max}), bitsOf({-1.0, -0.0})) << threads;
+        EXPECT_TRUE(sameValues(spectraMaxima(low, threads).overallSamples, {2000, 2100})) << threads;
+        const SpectraValueRange none = spectraValueRange(nan, threads);
+        EXPECT_EQ(bitsOf({none.min, none.max}), bitsOf({INFINITY, -INFINITY})) << threads;
+        EXPECT_TRUE(spectraMaxima(nan, threads).overallSamples.empty()) << threads;
+    }
+}
+
+TEST_F(PlotsTest, SampleStatisticsAndDownsampledRowsAreTheSameOnAnyNumberOfThreads) {
+    // 2500 rows: 25 groups of 100, and sampleMeans pieces of 1024 rows.
+    const int64_t rows = 2500, bins = 9;
+    SpectraMatrix m = qv::newSpectraMatrix(bins, rows);
+    uint64_t seed = 99;
+    for (double& v : m.values) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        v = double(int64_t(seed >> 33) % 2001 - 1000) / 7.0;
+    }
+    // Signed zeros whose order decides a maximum: 0 then -0 keeps -0 in
+    // group 0, -0 then 0 keeps 0 in group 1; every other value is below 0.
+    for (int64_t r = 0; r < 200; ++r) m.at(r, 2) = -1.0;
+    m.at(3, 2) = 0.0;
+    m.at(4, 2) = -0.0;
+    m.at(103, 2) = -0.0;
+    m.at(104, 2) = 0.0;
+    m.at(1700, 5) = NAN;  // a NaN mean and a NaN-following maximum
+    m.at(1800, 0) = -0.0;
+    // A row of -0 has the mean +0: the running sum starts at +0.
+    for (int64_t b = 0; b < bins; ++b) m.at(2400, b) = -0.0;
+
+    const Values means = sampleMeans(m, 1);
+    const Values rowMaxima = sampleMaxima(m, 1);
+    const Values binMaxima = byFreqMaximum(m, 1);
+    EXPECT_TRUE(std::isnan(means[1700]));
+    EXPECT_TRUE(std::isnan(rowMaxima[1700]));
+    EXPECT_TRUE(std::isnan(binMaxima[5]));
+    EXPECT_EQ(bitsOf({means[2400]}), bitsOf({0.0}));
+    int64_t step = 0;
+    const SpectraMatrix maxOne = downsampleRows(m, true, step, 1);
+    EXPECT_EQ(step, 25);
+    const SpectraMatrix avgOne = downsampleRows(m, false, step, 1);
+    ASSERT_EQ(maxOne.rows, 100);
+    EXPECT_TRUE(std::signbit(maxOne.at(0, 2)));
+    EXPECT_FALSE(std::signbit(maxOne.at(4, 2)));
+    for (int32_t threads : {2, 3, 16}) {
+        EXPECT_EQ(bitsOf(sampleMeans(m, threads)), bitsOf(means)) << threads;
+        EXPECT_EQ(bitsOf(sampleMaxima(m, threads)), bitsOf(rowMaxima)) << threads;
+        EXPECT_EQ(bitsOf(byFreqMaximum(m, threads)), bitsOf(binMaxima)) << threads;
+        int64_t manyStep = 0;
+        EXPECT_EQ(bitsOf(downsampleRows(m, true, manyStep, threads).values), bitsOf(maxOne.values)) << threads;
+        EXPECT_EQ(bitsOf(downsampleRows(m, false, manyStep, threads).values), bitsOf(avgOne.values)) << threads;
+        EXPECT_EQ(manyStep, step);
+    }
 }
 
 TEST_F(PlotsTest, HeatMapAxisTexts) {

@@ -18,12 +18,12 @@
 #include "plot/npy.h"
 #include "plot/npz_writer.h"
 #include "runtime/bytes.h"
+#include "runtime/work_pieces.h"
 #include "sky/galactic_grid.h"
 #include "sky/galactic_mask.h"
 #include "sky/galactic_plots.h"
 #include "sky/interpolated_grid.h"
 #include "sky/mollweide.h"
-#include "sky/work_pieces.h"
 #include "tests/explorer_archives/zip_cases.h"
 #include "tests/oracle.h"
 
@@ -463,10 +463,10 @@ TEST(Mollweide, CrossingBands) {
 // whatever the thread count, also with no pieces or more threads than pieces.
 TEST(WorkPieces, EveryPieceRunsOnce) {
     for (const auto& [count, threads] : {std::pair<int64_t, int32_t>{0, 4}, {1, 1}, {1, 8}, {5, 16}, {1000, 1},
-                                         {1000, 3}, {1000, qvtalv::helperThreadCount()}}) {
+                                         {1000, 3}, {1000, qv::helperThreadCount()}}) {
         std::vector<std::atomic<int>> runs(static_cast<size_t>(count));
-        qvtalv::runPieces(count, threads, [&runs](int64_t k) { runs[size_t(k)] += 1; });
+        qv::runPieces(count, threads, [&runs](int64_t k) { runs[size_t(k)] += 1; });
         for (int64_t k = 0; k < count; ++k) ASSERT_EQ(runs[size_t(k)].load(), 1) << count << " " << threads << " " << k;
     }
-    EXPECT_GE(qvtalv::helperThreadCount(), 1);
+    EXPECT_GE(qv::helperThreadCount(), 1);
 }

@@ -1,4 +1,4 @@
-#include "sky/work_pieces.h"
+#include "runtime/work_pieces.h"
 
 #include <algorithm>
 #include <atomic>
@@ -6,7 +6,7 @@
 
 #include "runtime/platform.h"
 
-namespace qvtalv {
+namespace qv {
 
 namespace {
 
@@ -29,18 +29,18 @@ void* pieceThread(void* arg) {
 
 }  // namespace
 
-int32_t helperThreadCount() { return std::clamp(int32_t(qv::activeProcessorCount()), 1, kMostHelperThreads); }
+int32_t helperThreadCount() { return std::clamp(int32_t(activeProcessorCount()), 1, kMostHelperThreads); }
 
 void runPieces(int64_t count, int32_t threads, const std::function<void(int64_t)>& work) {
     PieceQueue queue;
     queue.count = count;
     queue.work = &work;
     const int64_t helpers = std::min<int64_t>(std::max(threads, 1), count) - 1;
-    std::vector<qv::ThreadHandle> handles(size_t(std::max<int64_t>(helpers, 0)));
-    for (qv::ThreadHandle& h : handles)
-        if (!qv::startThread(h, pieceThread, &queue)) break;
+    std::vector<ThreadHandle> handles(size_t(std::max<int64_t>(helpers, 0)));
+    for (ThreadHandle& h : handles)
+        if (!startThread(h, pieceThread, &queue)) break;
     takePieces(queue);
-    for (qv::ThreadHandle& h : handles) qv::joinThread(h);
+    for (ThreadHandle& h : handles) joinThread(h);
 }
 
-}  // namespace qvtalv
+}  // namespace qv

@@ -1,12 +1,12 @@
-// Independent pieces of work shared out over helper threads: the sky
-// mapper's exports format their lines this way, several pieces at once, and
-// write them in order, so a file's bytes do not depend on the thread count.
+// Independent pieces of work shared out over helper threads, several at
+// once; a caller that writes each piece's result to its own place, and
+// combines them in piece order, gets the same bytes for any thread count.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 
-namespace qvtalv {
+namespace qv {
 
 // Threads runPieces may use: the processors this process may run on, at
 // least 1 and at most 16.
@@ -17,4 +17,4 @@ int32_t helperThreadCount();
 // Where no helper thread can start, the calling thread does all of them.
 void runPieces(int64_t count, int32_t threads, const std::function<void(int64_t)>& work);
 
-}  // namespace qvtalv
+}  // namespace qv
