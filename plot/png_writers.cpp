@@ -63,7 +63,18 @@ void joinOldest(PngWriterPool& pool, bool report) {
     PngWriter writer = std::move(pool.running.front());
     pool.running.erase(pool.running.begin());
     // A canvas still offered is taken before the writer can free it.
-    keepSpareCanvas(pool, takeOfferedCanvas(writer));
+    std::unique_ptr<Canvas> offered = takeOfferedCanvas(writer);
+    if (offered == nullptr && writer.render != nullptr &&
+        writer.render->canvasState.load(std::memory_order_acquire) == kCanvasDrawing) {
+        // Still drawing: once done it would keep its canvas offered for the
+        // offer time with nobody left to take it, and the join would wait
+        // that out for every figure (with one writer, for every picture).
+        // The canvas is taken at its offer and freed here instead.
+        writer.render->canvasState.wait(kCanvasDrawing, std::memory_order_acquire);
+        takeOfferedCanvas(writer);
+    } else {
+        keepSpareCanvas(pool, std::move(offered));
+    }
     joinThread(writer.thread);
     writer.render.reset();
     finishJob(pool, std::move(writer.job), report);
@@ -91,7 +102,8 @@ void* renderAndWritePngThread(void* arg) {
     writePng(*render.job);
     // The canvas stays offered a little longer, for the next figure of a
     // burst; nobody took it by then: it is freed.
-    for (int32_t ms = 0; ms < kCanvasOfferMs && render.canvasState.load(std::memory_order_acquire) == kCanvasOffered;
+    for (int32_t ms = 0; render.offerCanvas && ms < kCanvasOfferMs &&
+                         render.canvasState.load(std::memory_order_acquire) == kCanvasOffered;
          ++ms)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     int32_t offered = kCanvasOffered;
@@ -441,7 +453,9 @@ bool queueFigureRender(PngWriterPool& pool, Figure& figure, TitlePlacement place
         writer.render = std::move(render);
         pool.running.push_back(std::move(writer));
     } else {
-        // No thread: the picture is drawn and written here and checked at once.
+        // No thread: the picture is drawn and written here and checked at once
+        // (no other figure can take its canvas meanwhile).
+        render->offerCanvas = false;
         renderAndWritePngThread(render.get());
         finishJob(pool, std::move(job), true);
     }

@@ -47,8 +47,10 @@ using FigureDrawer = void (*)(Canvas& canvas, const Figure& figure);
 // offered for the next figure (the writer encodes meanwhile), taken by the
 // main thread, or freed by the writer when nobody took it within 100 ms of
 // its picture being written (so a finished drawing holds no canvas through
-// the stages that draw nothing). Only the main thread moves Offered to Taken and only the
-// writer Offered to Freed, each by one compare-and-swap.
+// the stages that draw nothing). Only the main thread moves Offered to Taken
+// and only the writer Offered to Freed, each by one compare-and-swap; a join
+// that finds the writer still drawing takes the canvas at its offer and frees
+// it, so no join waits out the offer time.
 enum CanvasState : int32_t { kCanvasDrawing = 0, kCanvasOffered = 1, kCanvasTaken = 2, kCanvasFreed = 3 };
 
 // What a drawing writer owns while it runs: the figure, where its title goes,
@@ -65,6 +67,7 @@ struct FigureRender {
     int64_t pictureBytes = 0;                      // written before the offer
     int32_t canvasWidth = 0, canvasHeight = 0;     // likewise
     std::atomic<int32_t> canvasState{kCanvasDrawing};
+    bool offerCanvas = true;  // false when drawn on the main thread: nobody could take it
 };
 
 // Most bytes the drawing writers and their canvases hold at once (560 MB:
