@@ -9,7 +9,8 @@
 #
 # BUILD_DIR: a Release build (the bench build, -DQV_BUILD_BENCH=ON, or any
 # build with the programs and tools). OUT_DIR is made anew. SHARED_DIR holds
-# bench/explorers/peer_plots.py and its job files qvBrin.spec ... (default:
+# bench/explorers/peer_plots.py and, beside it, one job file per explorer
+# named after it (brin.*, vesk.*, talv.*, lumi.*) (default:
 # ../shared beside the repository). REPETITIONS defaults to 3; the explorers
 # default to all four (qvBrin qvVesk qvTalv qvLumi).
 #
@@ -36,10 +37,14 @@ peer=$shared/bench/explorers/peer_plots.py
 python=/usr/bin/python3
 workers=14
 
-declare -A spec=([qvBrin]=brin [qvVesk]=vesk [qvTalv]=talv [qvLumi]=lumi)
+# The peer's job file of an explorer: the file beside the peer script named
+# after the explorer's short name, whatever its ending.
+declare -A short=([qvBrin]=brin [qvVesk]=vesk [qvTalv]=talv [qvLumi]=lumi)
+declare -A job=()
 for e in "${explorers[@]}"; do
-    [ -n "${spec[$e]:-}" ] || { echo "unknown explorer $e" >&2; exit 1; }
-    [ -f "$shared/bench/explorers/${spec[$e]}.spec" ] || { echo "missing $shared/bench/explorers/${spec[$e]}.spec" >&2; exit 1; }
+    [ -n "${short[$e]:-}" ] || { echo "unknown explorer $e" >&2; exit 1; }
+    for f in "$shared/bench/explorers/${short[$e]}".*; do [ -f "$f" ] && job[$e]=$f; done
+    [ -n "${job[$e]:-}" ] || { echo "no peer job file for $e in $shared/bench/explorers" >&2; exit 1; }
 done
 [ -f "$peer" ] || { echo "missing $peer" >&2; exit 1; }
 
@@ -124,7 +129,7 @@ run_peer() {
     rm -rf "$dir"
     local start end
     start=$(date +%s.%N)
-    "$python" "$peer" "$shared/bench/explorers/${spec[$e]}.spec" "$dir" "$workers" > /dev/null
+    "$python" "$peer" "${job[$e]}" "$dir" "$workers" > /dev/null
     end=$(date +%s.%N)
     awk "BEGIN{printf \"%.2f\", $end - $start}"
 }

@@ -2,7 +2,7 @@
 # qvVesk on a month: generates 30 days of observations (259,200 spectra, one
 # file a day), condenses them into one .qvb of 233,280 rows, and runs qvVesk
 # with every default plot (94 pictures) beside the Python peer making the same
-# pictures (SHARED_DIR/bench/explorers/peer_plots.py with vesk.spec, 14
+# pictures (SHARED_DIR/bench/explorers/peer_plots.py with its qvVesk job file, 14
 # workers, run with /usr/bin/python3), interleaved, 3 rounds. With a second
 # build folder (say one of an older commit) its qvVesk runs in each round
 # too, and every output file of the two builds is compared byte for byte (the
@@ -24,6 +24,9 @@ shared=$(cd "${3:-$repo/../shared}" && pwd)
 other=${4:-}
 [ -n "$other" ] && other=$(cd "$other" && pwd)
 peer=$shared/bench/explorers/peer_plots.py
+# The peer's job file for qvVesk: the vesk.* file beside the peer script.
+vesk_job=$(ls "$shared"/bench/explorers/vesk.* 2>/dev/null | head -n 1)
+[ -n "$vesk_job" ] || { echo "no qvVesk job file beside $peer" >&2; exit 1; }
 [ -f "$peer" ] || { echo "peer not found: $peer"; exit 1; }
 rm -rf "$out"
 mkdir -p "$out"
@@ -57,7 +60,7 @@ echo "== 3 rounds, interleaved"
 for round in 1 2 3; do
     timed qvVesk "$out/vesk" "$build/plotter/qvVesk" ../merk
     [ -n "$other" ] && timed other "$out/other" "$other/plotter/qvVesk" ../merk
-    timed peer "$out/peer" /usr/bin/python3 "$peer" "$shared/bench/explorers/vesk.spec" . 14
+    timed peer "$out/peer" /usr/bin/python3 "$peer" "$vesk_job" . 14
 done
 
 /usr/bin/python3 - "$out/results.txt" <<'PY'
