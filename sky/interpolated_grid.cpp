@@ -5,6 +5,7 @@
 
 #include "explorer_common/delaunay.h"
 #include "explorer_common/triangle_fill.h"
+#include "explorer_common/velocity_image.h"
 #include "plot/ticks.h"
 #include "runtime/text.h"
 #include "sky/plot_gate.h"
@@ -16,8 +17,6 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // The declination row of the equator: y = row - 180 in half degrees.
 constexpr double kEquatorRow = 180.0;
-// Nice steps of the heat-map levels.
-constexpr double kLevelSteps[] = {1.0, 1.5, 2.0, 2.5, 3.0, 4.0, 5.0, 6.0, 8.0, 10.0};
 constexpr double kContourLineWidth = 0.8333333333333335;  // 0.2 pt at 300 dpi
 
 void warnOneCoordinate(const String& fileName, const char* which) {
@@ -107,27 +106,14 @@ qv::ContourSet makeHeatMap(int32_t nx, DoubleArray X, DoubleArray Y, DoubleArray
     set.y = std::move(Y);
     set.z = std::move(Z);
     if (!any) return set;
-    const DoubleArray candidates = qv::maxNTicks(zMin, zMax, nLevels + 1, kLevelSteps, 1);
     if (lines) {
+        const DoubleArray candidates = qv::maxNTicks(zMin, zMax, nLevels + 1, qv::kFilledLevelSteps, 1);
         for (double level : candidates)
             if (level > zMin && level < zMax) set.levels.push_back(level);
         if (set.levels.empty()) set.levels.push_back(zMin);
         return set;
     }
-    const size_t count = candidates.size();
-    size_t i0 = 0;
-    for (size_t i = 0; i < count; ++i)
-        if (candidates[i] < zMin) i0 = i;
-    size_t i1 = count;
-    for (size_t i = 0; i < count; ++i)
-        if (candidates[i] > zMax) {
-            i1 = i + 1;
-            break;
-        }
-    if (i1 < i0 + 3)
-        set.levels = candidates;
-    else
-        set.levels.assign(candidates.begin() + ptrdiff_t(i0), candidates.begin() + ptrdiff_t(i1));
+    set.levels = qv::filledLevels(zMin, zMax, nLevels + 1);
     return set;
 }
 
