@@ -1,5 +1,6 @@
 #include "sky/sky_picture.h"
 
+#include <any>
 #include <cstring>
 #include <utility>
 
@@ -21,13 +22,14 @@ constexpr qv::TitlePlacement kChartTitlePlacement = qv::TitlePlacement::AboveBox
 
 uint8_t hexValue(char c) { return uint8_t(c < 58 ? c - '0' : c - 'a' + 10); }
 
-// Draws a figure whose chart rides in its drawing-hook argument (a figure
-// borrowing a background is not handed to the writers, one with a hook
-// argument but no hook is): the chart goes back in its place on a copy.
+// Draws a figure whose chart rides in its own record (a figure borrowing a
+// background is not handed to the writers; the chart is decoded once and
+// outlives the writers, so the pointer stays good): the chart goes back in
+// its place on a copy.
 void drawOverChart(qv::Canvas& canvas, const qv::Figure& figure) {
     qv::Figure drawn = figure;
-    drawn.axes.background = static_cast<const qv::BackgroundPicture*>(drawn.axes.drawHookArg);
-    drawn.axes.drawHookArg = nullptr;
+    drawn.axes.background = std::any_cast<const qv::BackgroundPicture*>(drawn.ownRecord);
+    drawn.ownRecord.reset();
     qv::drawFigure(canvas, drawn, kChartTitlePlacement);
 }
 
@@ -85,13 +87,12 @@ qv::Figure figureWithBackground(qv::PlotContext& plots, SkyState& state, const S
 }
 
 void saveChartFigure(qv::PlotContext& plots, qv::Figure fig) {
-    if (fig.axes.background == nullptr || fig.axes.drawHook != nullptr || fig.axes.drawHookArg != nullptr ||
+    if (fig.axes.background == nullptr || fig.axes.drawHook != nullptr || fig.ownRecord.has_value() ||
         plots.titlePlacement != kChartTitlePlacement) {
         qv::saveFigure(plots, std::move(fig));
         return;
     }
-    // Only read through, by drawOverChart.
-    fig.axes.drawHookArg = const_cast<qv::BackgroundPicture*>(fig.axes.background);
+    fig.ownRecord = fig.axes.background;  // read by drawOverChart
     fig.axes.background = nullptr;
     qv::saveFigureDrawnBy(plots, std::move(fig), drawOverChart);
 }
