@@ -16,24 +16,11 @@ constexpr int64_t kRaySteps = 370;
 
 void addArmPoint(ArmPoints& points, double distanceKpc, double s, double c, double value) {
     points.x.push_back(-distanceKpc * s);
-    points.y.push_back(distanceKpc * c - kSunRadiusKpc);
+    points.y.push_back(distanceKpc * c - qv::kSunRadiusKpc);
     points.values.push_back(value);
 }
 
 }  // namespace
-
-KinematicDistances kinematicDistances(double lonDeg, double velocity) {
-    const double angle = lonDeg * kArmDegree;
-    const double s = std::sin(angle);
-    const double c = std::cos(angle);
-    KinematicDistances d;
-    d.radius = (s * kSunRadiusTimesSpeed) / (s * kSunSpeedKmS + velocity);
-    d.q2 = d.radius * d.radius - kArmSunRadiusSquared * s * s;
-    const double q = std::sqrt(d.q2);
-    d.nearKm = kArmSunRadiusKm * c + q;
-    d.farKm = kArmSunRadiusKm * c - q;
-    return d;
-}
 
 int64_t armColumn(int64_t g) { return g < 180 ? g + 180 : g - 180; }
 
@@ -43,8 +30,9 @@ std::vector<qv::PolarSeries> galArmsSunSeries(const GalDataSet& data) {
     for (int64_t g = 0; g <= 240; ++g) {
         const int64_t column = armColumn(g);
         if (data.velGLonP180Count[size_t(column)] <= 0) continue;
-        const double angle = double(g) * kArmDegree;
-        for (const bool nearSide : {true, false}) {
+        const double angle = double(g) * qv::kArmRadiansPerDegree;
+        const qv::SightLine line = qv::sightLine(double(g), qv::SineSquareOrder::ScaleTwice);
+        for (const bool farSide : {true, false}) {
             qv::PolarSeries series;
             series.color = qv::ColorRgb{0.0f, 0.0f, 0.0f};
             series.markerSize = 2.5 * 300.0 / 72.0;
@@ -53,9 +41,9 @@ std::vector<qv::PolarSeries> galArmsSunSeries(const GalDataSet& data) {
             for (int64_t i = 0; i < bins; ++i) {
                 // The bounds of the Sun map: 0 <= R <= 3 R0, q^2 >= 0, d >= 0;
                 // a point that fails one keeps its place with a NaN radius.
-                const KinematicDistances k = kinematicDistances(double(g), data.velocityAxis[size_t(i)]);
-                const double d0 = nearSide ? k.nearKm : k.farKm;
-                const bool inside = k.radius >= 0.0 && k.radius <= kArmSunMapRimKm && k.q2 >= 0.0 && d0 >= 0.0;
+                const qv::KinematicDistances k = qv::kinematicDistances(line, data.velocityAxis[size_t(i)]);
+                const double d0 = farSide ? k.farKm : k.nearKm;
+                const bool inside = k.radius >= 0.0 && k.radius <= qv::kSunMapRimKm && k.q2 >= 0.0 && d0 >= 0.0;
                 const double d = inside ? d0 : NAN;
                 const double value = data.velGLonP180[size_t(i * kLonColumns + column)];
                 series.angle.push_back(angle);
@@ -96,7 +84,7 @@ ArmPoints galArmsGCPoints(const GalDataSet& data) {
         if (v < vMin) vMin = v;
     const int64_t bins = data.fileFreqBinQty;
     for (int64_t g = -1; g <= 241; ++g) {
-        const double angle = double(g) * kArmDegree;
+        const double angle = double(g) * qv::kArmRadiansPerDegree;
         const double s = std::sin(angle);
         const double c = std::cos(angle);
         if (g == -1 || g == 241) {
@@ -106,12 +94,13 @@ ArmPoints galArmsGCPoints(const GalDataSet& data) {
         }
         const int64_t column = armColumn(g);
         if (data.velGLonP180Count[size_t(column)] <= 0) continue;
-        for (const double sign : {1.0, -1.0}) {
+        const qv::SightLine line = qv::sightLine(double(g), qv::SineSquareOrder::ScaleTwice);
+        for (const bool farSide : {true, false}) {
             for (int64_t i = 0; i < bins; ++i) {
-                const KinematicDistances k = kinematicDistances(double(g), data.velocityAxis[size_t(i)]);
+                const qv::KinematicDistances k = qv::kinematicDistances(line, data.velocityAxis[size_t(i)]);
                 if (k.radius < 0.0 || k.radius > kArmCentreMapRadiusKm) continue;
                 if (!(k.q2 >= 0.0)) continue;
-                const double distanceKpc = (sign > 0.0 ? k.nearKm : k.farKm) * kKpcPerKm;
+                const double distanceKpc = (farSide ? k.farKm : k.nearKm) * qv::kKpcPerKm;
                 if (!(distanceKpc >= 0.0)) continue;
                 addArmPoint(points, distanceKpc, s, c, data.velGLonP180[size_t(i * kLonColumns + column)]);
             }
@@ -138,7 +127,7 @@ void plotGalArmsSun(const Settings& settings, const GalDataSet& data, RunState& 
     figure.fileName = name;
     figure.title = run.plotTitleText;
     figure.rMin = 0.0;
-    figure.rMax = kArmSunMapRimKm;
+    figure.rMax = qv::kSunMapRimKm;
     // Angle 0 (towards the galactic centre) up; longitude 90 to the left.
     figure.angleZeroUp = 1;
     figure.discRed = figure.discGreen = figure.discBlue = 0.0f;
@@ -149,10 +138,10 @@ void plotGalArmsSun(const Settings& settings, const GalDataSet& data, RunState& 
     // Black dots a little larger than the coloured ones leave a dark ring.
     qv::addPointMarker(figure, 0.0, black, 120.0, 0.75);
     qv::addPointMarker(figure, 0.0, qv::ColorRgb{1.0f, 1.0f, 0.0f}, 100.0, 1.0);  // the Sun
-    qv::addPointMarker(figure, kArmSunRadiusKm, black, 120.0, 0.75);
-    qv::addPointMarker(figure, kArmSunRadiusKm, qv::ColorRgb{0.0f, float(128.0 / 255.0), 0.0f}, 100.0,
+    qv::addPointMarker(figure, qv::kSunRadiusKm, black, 120.0, 0.75);
+    qv::addPointMarker(figure, qv::kSunRadiusKm, qv::ColorRgb{0.0f, float(128.0 / 255.0), 0.0f}, 100.0,
                        1.0);  // the galactic centre
-    figure.rings = {kArmSunMapRimKm};
+    figure.rings = {qv::kSunMapRimKm};
     figure.spokes = {0.0, 90.0, 180.0, 270.0};
     figure.spokeLabels = {"0", "90", String(31, ' ') + "180 and -180 Galactic Longitude", "-90"};
     const qv::ColorRgb red{1.0f, 0.0f, 0.0f};
@@ -185,7 +174,7 @@ void plotGalArmsGC(const Settings& settings, const GalDataSet& data, RunState& r
     if (!plotGate(settings, data, run, 580)) return;
     const String name = "qvBrin580galArmsGC.png";
     printPlottingLine(run, name, kRuleLong);
-    qv::printOut("                         galSunRadiusKpc = %s\n", qv::formatFloatRepr(kSunRadiusKpc).c_str());
+    qv::printOut("                         galSunRadiusKpc = %s\n", qv::formatFloatRepr(qv::kSunRadiusKpc).c_str());
     DoubleArray grid = galArmsGCImage(galArmsGCPoints(data));
     double lo = 1e300, hi = -1e300;
     for (double v : grid) {

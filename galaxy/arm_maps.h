@@ -16,26 +16,14 @@
 
 namespace qvbrin {
 
-// The kinematic radius and distances of gas at a longitude (degrees, the
-// angle g x kArmDegree) moving at velocity (km/s) on the flat curve:
-// galactocentric radius R = R0 V0 s / (V0 s + v), q^2 = R^2 - R0^2 s^2, and the
-// two distances from the Sun R0 c + q and R0 c - q (km); no bounds applied.
-struct KinematicDistances {
-    double radius;
-    double q2;
-    double nearKm;  // R0 c + q
-    double farKm;   // R0 c - q
-};
-KinematicDistances kinematicDistances(double lonDeg, double velocity);
-
 // The data column of a whole-degree longitude g of the walk 0..240:
 // g + 180 below 180, g - 180 from 180 on (180..240 use the data of -180..-120).
 int64_t armColumn(int64_t g);
 
 // The marker series of plot 570, two per longitude 0..240 with spectra (the
-// distance R0 c + q first): every velocity bin at angle g x kArmDegree and
-// its distance from the Sun in km (NaN where 0 <= R <= 3 R0, q^2 >= 0 or
-// d >= 0 fails), coloured by its value over the range of the points with a
+// far distance R0 c + q first): every velocity bin at angle g x
+// qv::kArmRadiansPerDegree and its distance from the Sun in km (NaN where
+// 0 <= R <= 3 R0, q^2 >= 0 or d >= 0 fails), coloured by its value over the range of the points with a
 // distance (0..0 when none has one); black, 2.5 pt dots, opacity 0.75.
 std::vector<qv::PolarSeries> galArmsSunSeries(const GalDataSet& data);
 

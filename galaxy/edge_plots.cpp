@@ -88,8 +88,8 @@ RotationCurve galacticRotation(const DoubleArray& upper) {
         const double s = std::sin(double(l) * qv::kPi / 180.0);
         const size_t i = size_t(l + 180);
         const double u = i < upper.size() ? upper[i] : NAN;
-        const double speed = u + kSunSpeedKmS * s;
-        const double radiusKm = (s * kSunRadiusTimesSpeed) / speed;
+        const double speed = u + qv::kCircularVelocityKmS * s;
+        const double radiusKm = (s * qv::kSunRadiusTimesVelocity) / speed;
         curve.speedKmS[size_t(l)] = speed;
         curve.radiusKpc[size_t(l)] = radiusKm / kKmPerKpc;
         // Speed and radius in metres, divided by G and then by the solar mass.
@@ -180,7 +180,7 @@ void plotGalRot(const Settings& settings, const GalDataSet& data, RunState& run,
                  qv::formatFloatRepr(top.value).c_str(), (long long)top.index);
     addNote(axes, 0.02, 0.89,
             qv::formatString("maximum = %lld = %lld%%", (long long)qv::truncToInt64(top.value),
-                             (long long)qv::truncToInt64(top.value * 100.0 / kSunSpeedKmS)));
+                             (long long)qv::truncToInt64(top.value * 100.0 / qv::kCircularVelocityKmS)));
     saveGalaxyFigure(plots, std::move(figure), data);
 }
 

@@ -4,6 +4,7 @@
 
 #include "explorer_common/explorer_output.h"
 #include "explorer_common/polar_figure.h"
+#include "explorer_common/rotation_model.h"
 #include "explorer_common/triangle_fill.h"
 #include "glon/plots.h"
 #include "runtime/text.h"
@@ -198,24 +199,16 @@ void addPointScatter(qv::Axes& axes, double x, qv::ColorRgb color, double area) 
 }  // namespace
 
 DoubleArray kinematicDistance(const GLonDataSet& data, int32_t farNear, double radiusCutFactor, bool inKpc) {
-    const double a = data.gLonCenter * kRadiansPerDegree;
-    const double s = std::sin(a);
-    const double c = std::cos(a);
+    const qv::SightLine line = qv::sightLine(data.gLonCenter, qv::SineSquareOrder::SquareFirst);
+    const double radiusLimit = qv::kSunRadiusKm * radiusCutFactor;
     const int64_t bins = data.fileFreqBinQty > 0 ? data.fileFreqBinQty : 0;
     DoubleArray result(size_t(bins), 0.0);
     for (int64_t j = 0; j < bins; ++j) {
-        const double v = data.velocityAxis[size_t(j)];
-        double R = s * kSunRadiusTimesVelocity / (s * kCircularVelocityKmS + v);
-        if (radiusCutFactor > 0.0 &&
-            (R > kSunRadiusKm * radiusCutFactor || R < -(kSunRadiusKm * radiusCutFactor)))
-            R = NAN;
-        if (R < 0.0) R = NAN;
-        double h = R * R - kSunRadiusSquared * (s * s);
-        if (h < 0.0) h = NAN;
-        double q = std::sqrt(h);
-        if (farNear <= 0) q = -q;
-        double d = q + c * kSunRadiusKm;
-        if (inKpc) d *= kKpcPerKm;
+        const qv::KinematicDistances k = qv::kinematicDistances(line, data.velocityAxis[size_t(j)]);
+        const bool cut = radiusCutFactor > 0.0 && (k.radius > radiusLimit || k.radius < -radiusLimit);
+        double d = farNear > 0 ? k.farKm : k.nearKm;
+        if (cut || k.radius < 0.0 || k.q2 < 0.0) d = NAN;
+        if (inKpc) d *= qv::kKpcPerKm;
         result[size_t(j)] = d < 0.0 ? NAN : d;
     }
     return result;
@@ -226,7 +219,7 @@ void pushArmPoints(const GLonDataSet& data, ArmPointSet& set, const DoubleArray&
     const int64_t bins = data.fileFreqBinQty;
     for (int32_t b = latStart; b <= latEnd; ++b) {
         if (!(data.velGLatP90Count[size_t(b + 90)] > 0)) continue;
-        const double theta = (double(b) * kRadiansPerDegree) * magnification;
+        const double theta = (double(b) * qv::kArmRadiansPerDegree) * magnification;
         const double c = std::cos(theta), s = std::sin(theta);
         for (int64_t j = 0; j < bins; ++j) {
             const double d = distances[size_t(j)];
@@ -252,7 +245,7 @@ DoubleArray armMapGrid(const GLonDataSet& data, int32_t plotNumber) {
         const double minimum = smallestValue(data.velGLatP90);
         points = ArmPointSet{};
         for (int32_t b = form.nearStart; b <= form.nearEnd; ++b) {
-            const double theta = double(b) * kRadiansPerDegree;
+            const double theta = double(b) * qv::kArmRadiansPerDegree;
             for (int32_t k = 0; k <= kFanSteps; ++k) {
                 const double t = double(k) * kFanLengthKpc / -double(kFanSteps);
                 points.x.push_back(std::sin(theta) * t);
@@ -287,13 +280,13 @@ void plotGalArmsSunPolar(const Settings& settings, const GLonDataSet& data, RunS
                            ? "Possible Galactic Atomic Hydrogen\n\nSun = Yellow Dot, GLat Magnification = 5\n\n"
                            : "Possible Galactic Atomic Hydrogen\n\nSun = Yellow Dot\n\n";
     figure.rMin = 0.0;
-    figure.rMax = kPolarOuterRadiusKm;
+    figure.rMax = qv::kSunMapRimKm;
     figure.angleZeroLeft = 1;
     figure.discRed = figure.discGreen = figure.discBlue = 0.0f;
     figure.colourBarGradient = 1;
     figure.colourBarMin = 0.0;
     figure.colourBarMax = 1.0;
-    figure.rings = {kPolarOuterRadiusKm};
+    figure.rings = {qv::kSunMapRimKm};
     figure.spokes = {0.0, 90.0, 180.0, 270.0};
     figure.spokeLabels = {"0",
                           magnified ? "                           -18 Galactic Latitude"
@@ -312,7 +305,7 @@ void plotGalArmsSunPolar(const Settings& settings, const GLonDataSet& data, RunS
             series.color = qv::ColorRgb{0.0f, 0.0f, 0.0f};
             series.markerSize = kPolarDataMarkerPx;
             series.alpha = 0.75;
-            const double angle = (double(b) * -kRadiansPerDegree) * magnification;
+            const double angle = (double(b) * -qv::kArmRadiansPerDegree) * magnification;
             bool any = false;
             double lo = 0.0, hi = 0.0;
             for (int64_t j = 0; j < bins; ++j) {

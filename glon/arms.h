@@ -12,18 +12,9 @@
 
 namespace qvlumi {
 
-// The rotation model: the Sun's distance from the galactic centre and the
-// circular velocity, the same at every radius.
-constexpr double kSunRadiusKm = 2.4596e17;       // R0
-constexpr double kCircularVelocityKmS = 220.0;   // V0
-constexpr double kSunRadiusTimesVelocity = 5.41112e19;
-constexpr double kSunRadiusSquared = 6.04963216e34;
-constexpr double kKpcPerKm = 3.24078e-17;
-constexpr double kRadiansPerDegree = 0.01745329251;  // pi / 180 cut to 11 digits; the arm maps rely on it
-constexpr double kPolarOuterRadiusKm = 7.3788e17;    // three times R0
-
 // The distance from the Sun of every velocity bin of data.velocityAxis on the
-// sight line at data.gLonCenter: the far solution for farNear > 0, else the
+// sight line at data.gLonCenter, on the flat rotation curve of
+// explorer_common/rotation_model.h: the far solution for farNear > 0, else the
 // near one; radiusCutFactor > 0 drops radii beyond that many R0; in km, or in
 // kpc when inKpc. NaN where a bin has no distance (no circular orbit of that
 // radial velocity on the sight line, a negative radius or distance).

@@ -108,10 +108,11 @@ TEST(LongitudePlots, AverageAndMaximumDropTheSmallestValues) {
 // centre direction or its opposite (nearer to 0 and 180 a kinematic distance
 // says nothing); the other longitudes have spectra at the floor.
 constexpr double kRingKpc = 10.0;
+constexpr qv::SineSquareOrder kOrder = qv::SineSquareOrder::ScaleTwice;  // the galaxy explorer's
 
 double ringVelocity(double lonDeg) {
-    const double ringKm = kRingKpc / qvbrin::kKpcPerKm;
-    return qvbrin::kSunSpeedKmS * (qvbrin::kArmSunRadiusKm / ringKm - 1.0) * std::sin(lonDeg * qvbrin::kArmDegree);
+    const double ringKm = kRingKpc / qv::kKpcPerKm;
+    return qv::kCircularVelocityKmS * (qv::kSunRadiusKm / ringKm - 1.0) * std::sin(lonDeg * qv::kArmRadiansPerDegree);
 }
 
 qvbrin::GalDataSet ringMap(int64_t bins) {
@@ -129,16 +130,16 @@ qvbrin::GalDataSet ringMap(int64_t bins) {
 // ring's velocity at longitude g (km): the tolerance of a point.
 double oneBinSpanKm(double g, double step) {
     const double v = ringVelocity(g);
-    const double here = qvbrin::kinematicDistances(g, v).radius;
-    const double below = qvbrin::kinematicDistances(g, v - step).radius;
-    const double above = qvbrin::kinematicDistances(g, v + step).radius;
+    const double here = qv::kinematicDistances(qv::sightLine(g, kOrder), v).radius;
+    const double below = qv::kinematicDistances(qv::sightLine(g, kOrder), v - step).radius;
+    const double above = qv::kinematicDistances(qv::sightLine(g, kOrder), v + step).radius;
     return std::max(std::fabs(here - below), std::fabs(above - here));
 }
 
 TEST(ArmMaps, RingOfGasLandsOnItsCircleInBothMaps) {
     const qvbrin::GalDataSet data = ringMap(401);
     const double step = data.velocityAxis[1] - data.velocityAxis[0];
-    const double ringKm = kRingKpc / qvbrin::kKpcPerKm;
+    const double ringKm = kRingKpc / qv::kKpcPerKm;
     // Longitudes of the walk with the bright bin: 10..170 and 190..240.
     const int64_t seen = 161 + 51;
 
@@ -149,9 +150,9 @@ TEST(ArmMaps, RingOfGasLandsOnItsCircleInBothMaps) {
     for (const qv::PolarSeries& s : series) {
         for (size_t k = 0; k < s.radius.size(); ++k) {
             if (s.values[k] < 50.0 || std::isnan(s.radius[k])) continue;
-            const double g = s.angle[k] / qvbrin::kArmDegree;
+            const double g = s.angle[k] / qv::kArmRadiansPerDegree;
             const double d = s.radius[k];
-            const double r0 = qvbrin::kArmSunRadiusKm;
+            const double r0 = qv::kSunRadiusKm;
             const double fromCentre = std::sqrt(d * d + r0 * r0 - 2.0 * d * r0 * std::cos(s.angle[k]));
             EXPECT_NEAR(fromCentre, ringKm, oneBinSpanKm(g, step)) << "longitude " << g;
             ++bright;
@@ -166,9 +167,9 @@ TEST(ArmMaps, RingOfGasLandsOnItsCircleInBothMaps) {
     int64_t onRing = 0;
     for (size_t k = 0; k < points.values.size(); ++k) {
         if (points.values[k] < 50.0) continue;
-        const double fromCentreKm = std::hypot(points.x[k], points.y[k]) / qvbrin::kKpcPerKm;
+        const double fromCentreKm = std::hypot(points.x[k], points.y[k]) / qv::kKpcPerKm;
         // Longitude of the point seen from the Sun at (0, -R0).
-        double g = std::atan2(-points.x[k], points.y[k] + qvbrin::kSunRadiusKpc) / qvbrin::kArmDegree;
+        double g = std::atan2(-points.x[k], points.y[k] + qv::kSunRadiusKpc) / qv::kArmRadiansPerDegree;
         if (g < 0.0) g += 360.0;
         EXPECT_NEAR(fromCentreKm, ringKm, oneBinSpanKm(std::round(g), step)) << "longitude " << g;
         ++onRing;
@@ -205,7 +206,7 @@ TEST(ArmMaps, BoundaryRaysColumnsAndTheSunMapColourBar) {
     const qvbrin::ArmPoints rays = qvbrin::galArmsGCPoints(none);
     ASSERT_EQ(rays.values.size(), 742u);
     EXPECT_EQ(rays.values[0], 1.0);
-    EXPECT_NEAR(rays.y[370], 37.0 * std::cos(-qvbrin::kArmDegree) - qvbrin::kSunRadiusKpc, 1e-12);
+    EXPECT_NEAR(rays.y[370], 37.0 * std::cos(-qv::kArmRadiansPerDegree) - qv::kSunRadiusKpc, 1e-12);
     EXPECT_EQ(qvbrin::armColumn(0), 180);
     EXPECT_EQ(qvbrin::armColumn(179), 359);
     EXPECT_EQ(qvbrin::armColumn(180), 0);
@@ -241,8 +242,8 @@ TEST(ArmMaps, BoundaryRaysColumnsAndTheSunMapColourBar) {
             EXPECT_TRUE(std::isnan(series[0].radius[k]));  // velocity 0: 0 / 0
             continue;
         }
-        EXPECT_EQ(series[0].radius[k], qvbrin::kArmSunRadiusKm);
-        EXPECT_EQ(series[1].radius[k], qvbrin::kArmSunRadiusKm);
+        EXPECT_EQ(series[0].radius[k], qv::kSunRadiusKm);
+        EXPECT_EQ(series[1].radius[k], qv::kSunRadiusKm);
     }
 }
 
