@@ -3,10 +3,10 @@
 #include "explorer_common/array_text.h"
 #include "explorer_common/explorer_containers.h"
 #include "explorer_common/explorer_output.h"
+#include "explorer_common/velocity_axis.h"
 #include "galaxy/plot_items.h"
 #include "runtime/files.h"
 #include "runtime/text.h"
-#include "runtime/units.h"
 
 namespace qvbrin {
 
@@ -39,15 +39,6 @@ String plotTitleText(const GalDataSet& data) {
     return qv::plotTitleText(data.fileNameLast, data.fileObsName, "qvBrin");
 }
 
-DoubleArray velocityAxisValues(double spanMax, int64_t n) {
-    DoubleArray axis(size_t(n > 0 ? n : 0), 0.0);
-    if (n < 1) return axis;
-    const double step = 2.0 * spanMax / double(n - 1);
-    for (int64_t i = 0; i < n; ++i) axis[size_t(i)] = double(i) * step - spanMax;
-    if (n != 1) axis[size_t(n - 1)] = spanMax;
-    return axis;
-}
-
 void plotPrep(GalDataSet& data, RunState& run) {
     qv::printOut("\n   plotPrep ===============\n");
     data.freqStep = (data.fileFreqMax - data.fileFreqMin) / double(data.fileFreqBinQty - 1);
@@ -58,9 +49,9 @@ void plotPrep(GalDataSet& data, RunState& run) {
                  qv::formatFloatRepr(data.freqStep).c_str(), qv::formatFloatRepr(dopplerSpanD2).c_str(),
                  qv::formatFloatRepr(data.freqCenter).c_str());
     run.plotTitleText = plotTitleText(data);
-    data.velocitySpanMax = ((qv::kLightMS / data.freqCenter) * dopplerSpanD2) / 1000.0;
+    data.velocitySpanMax = qv::velocitySpanMax(data.fileFreqMin, data.fileFreqMax);
     qv::printOut("                         velocitySpanMax = %s\n", qv::formatFloatRepr(data.velocitySpanMax).c_str());
-    data.velocityAxis = velocityAxisValues(data.velocitySpanMax, data.fileFreqBinQty);
+    data.velocityAxis = qv::velocityAxisValues(data.velocitySpanMax, data.fileFreqBinQty);
 }
 
 String velGLonMeshText(const GalDataSet& data) {

@@ -16,9 +16,6 @@ void plotPrep(GalDataSet& data, RunState& run);
 // blanks, the observatory name, ten blanks and "(qvBrin)".
 String plotTitleText(const GalDataSet& data);
 
-// n velocities evenly from -spanMax to +spanMax, the last exactly +spanMax.
-DoubleArray velocityAxisValues(double spanMax, int64_t n);
-
 // Plot 510 and, when asked for, "qvBrin510velGLonMsh.csv".
 void plotVelGLon(const Settings& settings, const GalDataSet& data, RunState& run, qv::PlotContext& plots);
 

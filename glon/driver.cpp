@@ -4,6 +4,7 @@
 #include "explorer_common/defaults_file.h"
 #include "explorer_common/explorer_fatal.h"
 #include "explorer_common/run_texts.h"
+#include "explorer_common/velocity_axis.h"
 #include "glon/arms.h"
 #include "glon/plots.h"
 #include "glon/reader.h"
@@ -11,7 +12,6 @@
 #include "runtime/calendar.h"
 #include "runtime/platform.h"
 #include "runtime/text.h"
-#include "runtime/units.h"
 
 namespace qvlumi {
 
@@ -90,14 +90,9 @@ std::span<const Stage> plotStages() { return kPlotStages; }
 void plotPrep(GLonDataSet& data) {
     qv::printOut("\n   plotPrep ===============\n");
     data.plotTitle = qv::plotTitleText(data.fileNameLast, data.fileObsName, kProgramIdentification);
-    data.velocitySpanMax = ((data.fileFreqMax - data.fileFreqMin) * 0.5) *
-                           (qv::kLightMS / ((data.fileFreqMax + data.fileFreqMin) * 0.5)) / 1000.0;
+    data.velocitySpanMax = qv::velocitySpanMax(data.fileFreqMin, data.fileFreqMax);
     qv::printOut("                         velocitySpanMax = %s\n", qv::formatFloatRepr(data.velocitySpanMax).c_str());
-    const int64_t bins = data.fileFreqBinQty > 0 ? data.fileFreqBinQty : 0;
-    data.velocityAxis.assign(size_t(bins), 0.0);
-    const double step = (data.velocitySpanMax + data.velocitySpanMax) / double(bins - 1);
-    for (int64_t i = 0; i < bins; ++i) data.velocityAxis[size_t(i)] = double(i) * step - data.velocitySpanMax;
-    if (bins > 1) data.velocityAxis[size_t(bins - 1)] = data.velocitySpanMax;
+    data.velocityAxis = qv::velocityAxisValues(data.velocitySpanMax, data.fileFreqBinQty);
 }
 
 void qvLumiArgumentsCommandLine(const StringList& args, Settings& settings, RunState& run,

@@ -12,6 +12,7 @@
 
 #include "../condenser/run_qvmerk.h"
 #include "../explorer_settings/child_run.h"
+#include "explorer_common/velocity_axis.h"
 #include "galaxy/reader.h"
 #include "galaxy/velocity_map.h"
 #include "plot/npy.h"
@@ -91,7 +92,7 @@ inline qvbrin::GalDataSet emptyDataSet(int64_t bins, double spanMax) {
     qvbrin::GalDataSet data;
     data.fileFreqBinQty = bins;
     data.velocitySpanMax = spanMax;
-    data.velocityAxis = qvbrin::velocityAxisValues(spanMax, bins);
+    data.velocityAxis = qv::velocityAxisValues(spanMax, bins);
     data.velGLonP180.assign(size_t(bins * 361), 1.0);
     data.velGLonP180Count.assign(361, 0);
     return data;

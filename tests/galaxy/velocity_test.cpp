@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "explorer_common/array_text.h"
+#include "explorer_common/velocity_axis.h"
 #include "galaxy/reader.h"
 #include "galaxy/velocity_counts.h"
 #include "galaxy/velocity_map.h"
@@ -32,9 +33,9 @@ TEST(PlotPrep, VelocityAxisRunsEvenlyBetweenTheSpanEnds) {
     EXPECT_EQ(run.plotTitleText, "  hillArray220320_05Gal.npz" + std::string(11, ' ') + "Hill" + std::string(10, ' ') +
                                      "(qvBrin)");
     // An odd count has (up to rounding) zero in the middle; one bin has no step.
-    EXPECT_NEAR(qvbrin::velocityAxisValues(100.0, 5)[2], 0.0, 1e-12);
-    EXPECT_TRUE(std::isnan(qvbrin::velocityAxisValues(100.0, 1)[0]));
-    for (double v : qvbrin::velocityAxisValues(0.0, 4)) EXPECT_EQ(v, 0.0);
+    EXPECT_NEAR(qv::velocityAxisValues(100.0, 5)[2], 0.0, 1e-12);
+    EXPECT_TRUE(std::isnan(qv::velocityAxisValues(100.0, 1)[0]));
+    for (double v : qv::velocityAxisValues(0.0, 4)) EXPECT_EQ(v, 0.0);
 }
 
 using galtest::readModel;
