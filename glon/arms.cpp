@@ -1,7 +1,9 @@
 #include "glon/arms.h"
 
+#include <array>
 #include <cmath>
 
+#include "explorer_common/csv_numbers.h"
 #include "explorer_common/explorer_output.h"
 #include "explorer_common/polar_figure.h"
 #include "explorer_common/rotation_model.h"
@@ -70,51 +72,11 @@ double smallestValue(const DoubleArray& values) {
     return m;
 }
 
-// A value of the CSV files: "%.18e", or "nan".
-void appendCsvNumber(String& text, double value) {
-    if (std::isnan(value)) {
-        text += "nan";
-        return;
-    }
-    char buffer[64];
-    const int n = std::snprintf(buffer, sizeof buffer, "%.18e", value);
-    text.append(buffer, size_t(n));
-}
-
-void appendCsvRow(String& text, std::initializer_list<double> fields) {
-    bool first = true;
-    for (double field : fields) {
-        if (!first) text += ",";
-        appendCsvNumber(text, field);
-        first = false;
-    }
-    text += "\n";
-}
-
 // The plot's file name with its last three characters replaced by "csv".
 String csvFileName(const String& pngName) { return pngName.substr(0, pngName.size() - 3) + "csv"; }
 
-// Writes the rows through the explorers' checked output, flushing whenever
-// more than 1 MiB is pending.
-struct CsvWriter {
-    qv::OutputFile out;
-    String pending;
-};
-
-void openCsv(CsvWriter& csv, const String& name, const RunState& run, qv::PngWriterPool& writers) {
-    qv::openExplorerOutput(csv.out, name, run.archivePaths, "Can not open " + qv::echoWord(name), writers);
-    csv.pending.reserve(size_t(64) << 10);
-}
-
-void flushCsv(CsvWriter& csv, bool always) {
-    if (!always && csv.pending.size() <= (size_t(1) << 20)) return;
-    qv::writeOutput(csv.out, csv.pending);
-    csv.pending.clear();
-}
-
-void finishCsv(CsvWriter& csv, qv::PngWriterPool& writers) {
-    flushCsv(csv, true);
-    qv::finishExplorerOutput(csv.out, writers);
+void openCsv(qv::OutputFile& out, const String& name, const RunState& run, qv::PngWriterPool& writers) {
+    qv::openExplorerOutput(out, name, run.archivePaths, "Can not open " + qv::echoWord(name), writers);
 }
 
 // Plot 580's report lines, threshold update and CSV file.
@@ -139,22 +101,21 @@ void write580Csv(const Settings& settings, const GLonDataSet& data, RunState& ru
         if (!any || cell > hi) hi = cell;
         any = true;
     }
-    CsvWriter csv;
+    qv::OutputFile csv;
     openCsv(csv, csvFileName(pngName), run, writers);
-    appendCsvRow(csv.pending, {200.0, 200.0, 200.0, 0.0});
-    appendCsvRow(csv.pending, {-200.0, -200.0, -200.0, 0.0});
+    qv::writeCsvRow(csv, std::array{200.0, 200.0, 200.0, 0.0});
+    qv::writeCsvRow(csv, std::array{-200.0, -200.0, -200.0, 0.0});
     const double L = data.gLonCenter * qv::kPi / 180.0;
     const double sinL = std::sin(L), cosL = std::cos(L);
     for (int64_t r = 0; r < kGridSide; ++r) {
         for (int64_t k = 0; k < kGridSide; ++k) {
             const double cell = zi[size_t(r * kGridSide + k)];
             if (std::isnan(cell) || cell < threshold) continue;
-            appendCsvRow(csv.pending, {double(k - 200) * sinL, double(200 - k) * cosL, double(200 - r),
-                                       (cell - lo) / (hi - lo)});
-            flushCsv(csv, false);
+            qv::writeCsvRow(csv, std::array{double(k - 200) * sinL, double(200 - k) * cosL, double(200 - r),
+                                            (cell - lo) / (hi - lo)});
         }
     }
-    finishCsv(csv, writers);
+    qv::finishExplorerOutput(csv, writers);
 }
 
 // Plot 582's CSV file: grid positions from the largest passing row and column.
@@ -171,17 +132,16 @@ void write582Csv(const Settings& settings, const RunState& run, qv::PngWriterPoo
             maxCol = std::max(maxCol, k);
         }
     if (maxRow < 0) return;
-    CsvWriter csv;
+    qv::OutputFile csv;
     openCsv(csv, csvFileName(pngName), run, writers);
     for (int64_t r = 0; r < kGridSide; ++r) {
         for (int64_t k = 0; k < kGridSide; ++k) {
             const double cell = zi[size_t(r * kGridSide + k)];
             if (std::isnan(cell) || cell < threshold) continue;
-            appendCsvRow(csv.pending, {double(maxCol - k), double(maxRow) * 0.5 - double(r), cell});
-            flushCsv(csv, false);
+            qv::writeCsvRow(csv, std::array{double(maxCol - k), double(maxRow) * 0.5 - double(r), cell});
         }
     }
-    finishCsv(csv, writers);
+    qv::finishExplorerOutput(csv, writers);
 }
 
 // One scatter point of the arm map at (x, 200): a disc of the marker area

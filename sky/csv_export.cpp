@@ -1,13 +1,13 @@
 #include "sky/csv_export.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <vector>
 
 #include "explorer_common/array_text.h"
+#include "explorer_common/csv_numbers.h"
 #include "explorer_common/explorer_containers.h"
 #include "explorer_common/explorer_output.h"
 #include "runtime/text.h"
@@ -25,10 +25,6 @@ constexpr int64_t kRows = 361;
 constexpr int64_t kGridColumnsPerPiece = 16;
 constexpr int64_t kBallRowsPerPiece = 8;
 constexpr int64_t kMollweideLinesPerPiece = 8192;
-// Decimals of a CSV number in exponent form, and room for its text
-// ("-d." + 18 decimals + "e-308").
-constexpr int kCsvDecimals = 18;
-constexpr size_t kCsvNumberRoom = 32;
 
 // Writes rows 0 .. rows-1, each appended to a text by formatRow: pieces of
 // rowsPerPiece rows are formatted on helper threads, a round of one piece per
@@ -51,28 +47,14 @@ void writeRows(qv::OutputFile& out, int64_t rows, int64_t rowsPerPiece,
 }
 
 void appendCsvLine(String& text, double x, double y, double value) {
-    text += formatCsvNumber(x);
-    text += ',';
-    text += formatCsvNumber(y);
-    text += ',';
-    text += formatCsvNumber(value);
-    text += '\n';
+    const double fields[] = {x, y, value};
+    qv::appendCsvRow(text, fields);
 }
 
 }  // namespace
 
 String withoutLast(const String& text, size_t count) {
     return text.size() >= count ? text.substr(0, text.size() - count) : String();
-}
-
-String formatCsvNumber(double value) {
-    if (std::isnan(value)) return "nan";
-    if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
-    // The text of printf's "%.18e": to_chars with a precision gives the same digits.
-    char text[kCsvNumberRoom];
-    const std::to_chars_result r =
-        std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, kCsvDecimals);
-    return String(text, r.ptr);
 }
 
 String formatBallLine(double x, double y, double z, double value) {

@@ -27,9 +27,6 @@ struct ExportTarget {
 // file name without ".png" (4) or "png" (3) begins the name of its exports.
 String withoutLast(const String& text, size_t count);
 
-// "nan" for any NaN, "inf" and "-inf", else "%.18e".
-String formatCsvNumber(double value);
-
 // The four numbers of a ball line laid out as one aligned number row
 // (common decimals and width, exponent form when the magnitudes call for
 // it), joined by single blanks.

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "explorer_common/csv_numbers.h"
 #include "plot/ticks.h"
 #include "sky/csv_export.h"
 #include "sky/interpolated_grid.h"
@@ -297,13 +298,20 @@ TEST(SkyHistoricMap, GlobularMeshAndOutsideCells) {
         }
 }
 
+// The CSV text of one number.
+static std::string csvNumber(double v) {
+    std::string text;
+    qv::appendCsvNumber(text, v);
+    return text;
+}
+
 TEST(SkyExports, NumberTexts) {
     const struct {
         double v;
         const char* text;
     } csv[] = {{-180.0, "-1.800000000000000000e+02"}, {0.5, "5.000000000000000000e-01"},
                {kNaN, "nan"}, {-kNaN, "nan"}, {kInf, "inf"}, {-kInf, "-inf"}};
-    for (const auto& c : csv) EXPECT_EQ(qvtalv::formatCsvNumber(c.v), c.text);
+    for (const auto& c : csv) EXPECT_EQ(csvNumber(c.v), c.text);
     // Any finite value, subnormals and the extremes included, prints as printf's "%.18e".
     uint64_t seed = 33;
     for (int k = 0; k < 20000; ++k) {
@@ -315,7 +323,7 @@ TEST(SkyExports, NumberTexts) {
         if (!std::isfinite(v)) continue;
         char expected[64];
         std::snprintf(expected, sizeof expected, "%.18e", v);
-        ASSERT_EQ(qvtalv::formatCsvNumber(v), expected) << k;
+        ASSERT_EQ(csvNumber(v), expected) << k;
     }
 
     const struct {
