@@ -7,6 +7,7 @@
 #include "runtime/ascii.h"
 #include "runtime/calendar.h"
 #include "runtime/files.h"
+#include "runtime/pluck_masks.h"
 #include "runtime/text.h"
 
 namespace qvvesk {
@@ -67,14 +68,9 @@ void timeWindow(const PlotterSettings& settings, PlotterState& state, qv::PngWri
 }
 
 void sampleWindow(const PlotterSettings& settings, PlotterState& state) {
-    const int64_t count = state.table.antLen;
-    const int64_t first = std::max<int64_t>(settings.qvVeskUseSamplesL[0], 0);
-    const int64_t lastEntry = settings.qvVeskUseSamplesL[1];
-    // One past the last sample, saturating at the largest integer.
-    const int64_t end = std::min(lastEntry == INT64_MAX ? INT64_MAX : lastEntry + 1, count);
-    ByteArray keep(size_t(count), 0);
-    for (int64_t s = first; s < end; ++s) keep[size_t(s)] = 1;
-    applyKeepMask(state, keep);
+    // The first two entries: the first and last sample kept.
+    const std::span<const int64_t> window(settings.qvVeskUseSamplesL.data(), 2);
+    applyKeepMask(state, qv::samplesUseMask(window, state.table.antLen));
 }
 
 }  // namespace
@@ -138,24 +134,19 @@ void pluckByQtyVal(PlotterState& state, int64_t column, const Int64Array& qtyLis
                  "   np.shape(qvVeskIn)[1] = 20\n   len(antXTVT%s) = %s\n",
                  name, (long long)n, name, qv::formatThousands(n).c_str());
     const DoubleArray v = columnValues(state.table, column);
-    ByteArray keep(size_t(n), 1);
+    // Only a list of two entries or more plucks.
+    std::span<const int64_t> qty;
+    std::span<const double> val;
     if (qtyList.size() >= 2) {
-        const Int64Array order = qv::argsortValues(v.data(), n);
         qv::printOut("   len(antXTVT%sIdxByIncreasing) = %s\n   qvVeskAntXTVT%sPluckQtyL = %s\n", name,
-                     qv::formatThousands(int64_t(order.size())).c_str(), name, qv::formatIntList(qtyList).c_str());
-        const int64_t low = std::min(qtyList[0], n);
-        const int64_t high = std::min(qtyList[1], n);
-        for (int64_t k = 0; k < low; ++k) keep[size_t(order[size_t(k)])] = 0;
-        for (int64_t k = 0; k < high; ++k) keep[size_t(order[size_t(n - 1 - k)])] = 0;
+                     qv::formatThousands(n).c_str(), name, qv::formatIntList(qtyList).c_str());
+        qty = qtyList;
     }
     if (valList.size() >= 2) {
         qv::printOut("   qvVeskAntXTVT%sPluckValL = %s\n", name, qv::formatDoubleList(valList).c_str());
-        const double low = valList[0];
-        const double high = valList[1];
-        // A value equal to a bound is dropped too; a value that is not a number stays.
-        for (int64_t s = 0; s < n; ++s)
-            if (v[size_t(s)] <= low || v[size_t(s)] >= high) keep[size_t(s)] = 0;
+        val = valList;
     }
+    const ByteArray keep = qv::valuePluckMask(v, qty, val);
     qv::printOut("   %s.sum() = %lld\n   len(%s) = %s\n", maskName, (long long)keptCount(keep), maskName,
                  qv::formatThousands(n).c_str());
     applyKeepMask(state, keep);
@@ -166,7 +157,7 @@ void qvVeskAntXTVTPluckDo(const PlotterSettings& settings, PlotterState& state, 
     qv::printOut("\n   qvVeskAntXTVTPluckDo ===============\n");
     qv::printOut("   qvVeskAntXTVTPluckL = %s\n", qv::formatIntList(numbers).c_str());
     const int64_t count = state.table.antLen;
-    ByteArray keep(size_t(count), 1);
+    // A number past the last sample stops the run; a negative one is passed over.
     for (size_t k = 0; k < numbers.size(); ++k) {
         const int64_t m = numbers[k];
         if (m >= count)
@@ -175,10 +166,8 @@ void qvVeskAntXTVTPluckDo(const PlotterSettings& settings, PlotterState& state, 
                                           "                         current length of Ant <= qvVeskAntXTVTPluckL[%lld]\n"
                                           "                         %lld <= %lld",
                                           (long long)k, (long long)k, (long long)count, (long long)m));
-        if (m < 0) continue;
-        keep[size_t(m)] = 0;
     }
-    applyKeepMask(state, keep);
+    applyKeepMask(state, qv::sampleNumbersMask(numbers, count));
 }
 
 void selectionSteps(const PlotterSettings& s, PlotterState& state, qv::PngWriterPool& writers) {

@@ -11,6 +11,7 @@
 #include "condenser/plots/plot_sample.h"
 #include "condenser/plots/plot_spectra.h"
 #include "runtime/files.h"
+#include "runtime/pluck_masks.h"
 #include "runtime/text.h"
 
 namespace qvmerk {
@@ -61,21 +62,21 @@ void antRemovingSteps(const Settings& s, CondenserState& state) {
         stageLine("qvMerkAntMaxPluckValLDo");
         const DoubleArray& bounds = s.qvMerkAntMaxPluckValL;
         const double low = bounds[0], high = bounds.size() > 1 ? bounds[1] : INFINITY;
-        pluckAntApply(state, maxPluckValMask(sampleMaxima(state.ant), low, high));
+        pluckAntApply(state, qv::boundsMask(sampleMaxima(state.ant), low, high));
     }
     if (!s.qvMerkAntSamplesUseL.empty()) {
         stageLine("qvMerkAntSamplesUseLDo");
-        pluckAntApply(state, samplesUseMask(s.qvMerkAntSamplesUseL, state.antLen));
+        pluckAntApply(state, qv::samplesUseMask(s.qvMerkAntSamplesUseL, state.antLen));
     }
     if (!s.qvMerkAntAvgPluckQtyL.empty()) {
         stageLine("qvMerkAntAvgPluckQtyLDo");
         const Int64Array& q = s.qvMerkAntAvgPluckQtyL;
-        pluckAntApply(state, extremesMask(sampleMeans(state.ant), q[0], q.size() > 1 ? q[1] : 0));
+        pluckAntApply(state, qv::extremesMask(sampleMeans(state.ant), q[0], q.size() > 1 ? q[1] : 0));
     }
     if (!s.qvMerkAntAvgPluckFracL.empty()) {
         stageLine("qvMerkAntAvgPluckFracLDo");
         const DoubleArray& f = s.qvMerkAntAvgPluckFracL;
-        pluckAntApply(state, extremesMask(sampleMeans(state.ant), fractionCount(state.antLen, f[0]),
+        pluckAntApply(state, qv::extremesMask(sampleMeans(state.ant), fractionCount(state.antLen, f[0]),
                                           fractionCount(state.antLen, f.size() > 1 ? f[1] : 0.0)));
     }
     if (!s.qvMerkAntFreqBinHideL.empty())
@@ -95,37 +96,6 @@ FrequencyStudyNames studyNames(const char* title, const char* signal, const char
 }
 
 }  // namespace
-
-ByteArray maxPluckValMask(std::span<const double> maxima, double low, double high) {
-    ByteArray keep(maxima.size(), 1);
-    for (size_t i = 0; i < maxima.size(); ++i)
-        if (maxima[i] <= low || maxima[i] >= high) keep[i] = 0;
-    return keep;
-}
-
-ByteArray samplesUseMask(std::span<const int64_t> pairs, int64_t samples) {
-    ByteArray keep(size_t(samples > 0 ? samples : 0), 0);
-    const size_t pairCount = pairs.size() / 2;
-    if (pairCount == 0) return keep;
-    const int64_t lastEntry = pairs.back();
-    const int64_t end = lastEntry >= samples ? samples : lastEntry + 1;
-    size_t current = 0;
-    for (int64_t i = 0; i < end; ++i) {
-        if (pairs[2 * current + 1] < i && current + 1 < pairCount) ++current;
-        if (pairs[2 * current] <= i && i <= pairs[2 * current + 1]) keep[size_t(i)] = 1;
-    }
-    return keep;
-}
-
-ByteArray extremesMask(std::span<const double> values, int64_t low, int64_t high) {
-    const int64_t n = int64_t(values.size());
-    ByteArray keep(size_t(n), 1);
-    const Int64Array order = qv::argsortValues(values.data(), n);
-    const int64_t q0 = std::min(low, n), q1 = std::min(high, n);
-    for (int64_t i = 0; i < q0; ++i) keep[size_t(order[size_t(i)])] = 0;
-    for (int64_t i = 0; i < q1; ++i) keep[size_t(order[size_t(n - 1 - i)])] = 0;
-    return keep;
-}
 
 int64_t fractionCount(int64_t samples, double fraction) {
     return qv::truncToInt64(double(samples - 1) * fraction);
@@ -148,16 +118,11 @@ void limitSpurs(SpectraMatrix& spectra, double f) {
 }
 
 ByteArray antPluckMask(std::span<const int64_t> numbers, int64_t samples, const char* optionName) {
-    ByteArray keep(size_t(samples > 0 ? samples : 0), 1);
-    for (int64_t k : numbers) {
-        if (k < 0 || k >= samples) {
+    for (int64_t k : numbers)
+        if (k < 0 || k >= samples)
             qv::printOut(" ========== Warning: %s %lld ignored, antLen = %lld\n", optionName, (long long)k,
                          (long long)samples);
-            continue;
-        }
-        keep[size_t(k)] = 0;
-    }
-    return keep;
+    return qv::sampleNumbersMask(numbers, samples);
 }
 
 void replacePluckedRows(SpectraMatrix& spectra, const ByteArray& keep) {
@@ -221,13 +186,13 @@ void refCleaningStage(const Settings& settings, CondenserState& state, qv::PlotC
     if (!settings.qvMerkRefAvgPluckQtyL.empty()) {
         stageLine("qvMerkRefAvgPluckQtyLDo");
         const Int64Array& q = settings.qvMerkRefAvgPluckQtyL;
-        replacePluckedRows(state.ref, extremesMask(sampleMeans(state.ref), q[0], q.size() > 1 ? q[1] : 0));
+        replacePluckedRows(state.ref, qv::extremesMask(sampleMeans(state.ref), q[0], q.size() > 1 ? q[1] : 0));
     }
     if (!settings.qvMerkRefAvgPluckFracL.empty()) {
         stageLine("qvMerkRefAvgPluckFracLDo");
         const DoubleArray& f = settings.qvMerkRefAvgPluckFracL;
         const int64_t rows = state.ref.rows;
-        replacePluckedRows(state.ref, extremesMask(sampleMeans(state.ref), fractionCount(rows, f[0]),
+        replacePluckedRows(state.ref, qv::extremesMask(sampleMeans(state.ref), fractionCount(rows, f[0]),
                                                    fractionCount(rows, f.size() > 1 ? f[1] : 0.0)));
     }
 

@@ -22,20 +22,6 @@
 
 namespace qvmerk {
 
-// Keep mask of the maximum bounds: a maximum at or below low, or at or above
-// high, is removed; a NaN maximum is kept.
-ByteArray maxPluckValMask(std::span<const double> maxima, double low, double high);
-
-// Keep mask of the pairs (first, last Ant sample number), walked in list
-// order up to min(last entry + 1, samples): pairs in ascending order keep
-// exactly the samples inside any pair.
-ByteArray samplesUseMask(std::span<const int64_t> pairs, int64_t samples);
-
-// Keep mask that drops the lowest `low` and the highest `high` values (stable
-// order, NaN highest); counts of 0 or below drop nothing, counts above the
-// sample count are limited to it.
-ByteArray extremesMask(std::span<const double> values, int64_t low, int64_t high);
-
 // The counts of a fraction pair: trunc(last * fraction), last being the
 // sample count less one.
 int64_t fractionCount(int64_t samples, double fraction);

@@ -15,6 +15,7 @@
 #include "condenser/plots/plot_heatmap.h"
 #include "condenser/plots/plot_sample.h"
 #include "condenser/plots/plot_spectra.h"
+#include "runtime/pluck_masks.h"
 #include "runtime/text.h"
 
 namespace qvmerk {
@@ -88,25 +89,15 @@ void pluckAntXTVTApply(CondenserState& state, const ByteArray& keep) {
     if (state.antLen == 0) fatalError("all antenna samples have been removed by the AntXTVT pluck options");
 }
 
-ByteArray valuePluckMask(std::span<const double> values, std::span<const int64_t> qty, std::span<const double> val) {
-    ByteArray keep(values.size(), 1);
-    if (!qty.empty()) keep = extremesMask(values, qty[0], qty.size() > 1 ? qty[1] : 0);
-    if (!val.empty()) {
-        const ByteArray bounds = maxPluckValMask(values, val[0], val.size() > 1 ? val[1] : INFINITY);
-        for (size_t i = 0; i < keep.size() && i < bounds.size(); ++i) keep[i] = keep[i] != 0 && bounds[i] != 0;
-    }
-    return keep;
-}
-
 void antXTVTPluckStages(const Settings& settings, CondenserState& state) {
     if (!settings.qvMerkAntXTVTMaxPluckQtyL.empty() || !settings.qvMerkAntXTVTMaxPluckValL.empty()) {
         stageLine("qvMerkAntXTVTMaxPluckDo");
-        pluckAntXTVTApply(state, valuePluckMask(sampleMaxima(state.antXTVT), settings.qvMerkAntXTVTMaxPluckQtyL,
+        pluckAntXTVTApply(state, qv::valuePluckMask(sampleMaxima(state.antXTVT), settings.qvMerkAntXTVTMaxPluckQtyL,
                                                 settings.qvMerkAntXTVTMaxPluckValL));
     }
     if (!settings.qvMerkAntXTVTAvgPluckQtyL.empty() || !settings.qvMerkAntXTVTAvgPluckValL.empty()) {
         stageLine("qvMerkAntXTVTAvgPluckDo");
-        pluckAntXTVTApply(state, valuePluckMask(sampleMeans(state.antXTVT), settings.qvMerkAntXTVTAvgPluckQtyL,
+        pluckAntXTVTApply(state, qv::valuePluckMask(sampleMeans(state.antXTVT), settings.qvMerkAntXTVTAvgPluckQtyL,
                                                 settings.qvMerkAntXTVTAvgPluckValL));
     }
     if (!settings.qvMerkAntXTVTPluckL.empty()) {

@@ -22,11 +22,6 @@ namespace qvmerk {
 // next use. Stops the run when no sample is left.
 void pluckAntXTVTApply(CondenserState& state, const ByteArray& keep);
 
-// Keep mask of one value stage: the lowest qty[0] and highest qty[1] values
-// (stable, NaN highest) when qty holds entries, and the values at or below
-// val[0] or at or above val[1] when val holds entries (NaN never by bounds).
-ByteArray valuePluckMask(std::span<const double> values, std::span<const int64_t> qty, std::span<const double> val);
-
 // The three pluck stages, each when its options hold an entry.
 void antXTVTPluckStages(const Settings& settings, CondenserState& state);
 

@@ -7,6 +7,7 @@
 
 #include "condenser/pipeline/cleaning.h"
 #include "condenser/pipeline/reference_split.h"
+#include "runtime/pluck_masks.h"
 #include "tests/condenser_pipeline/pipeline_fixture.h"
 
 namespace qvmerk {
@@ -14,29 +15,7 @@ namespace {
 
 using namespace pipelinetest;
 
-TEST(AntPlucks, KeepMasksOfEveryKind) {
-    struct Case {
-        const char* name;
-        ByteArray got, want;
-    };
-    Values equal(6, 1.0);
-    const Values means{4, 9, 1, 7, 3, 8, 2, 6, 5, 0};
-    const Case cases[] = {
-        // Bounds 0.01 and 0.03: a maximum equal to a bound goes, a NaN stays.
-        {"max bounds", maxPluckValMask(Values{0.02, 0.03, 0.01, NAN, 0.025, 0.04}, 0.01, 0.03),
-         {1, 0, 0, 1, 1, 0}},
-        {"samples use 2..4", samplesUseMask(std::vector<int64_t>{2, 4}, 7), {0, 0, 1, 1, 1, 0, 0}},
-        {"samples use past the end", samplesUseMask(std::vector<int64_t>{4, 300}, 6), {0, 0, 0, 0, 1, 1}},
-        {"two ascending pairs", samplesUseMask(std::vector<int64_t>{0, 1, 4, 5}, 7), {1, 1, 0, 0, 1, 1, 0}},
-        {"pairs out of order keep nothing", samplesUseMask(std::vector<int64_t>{4, 5, 0, 1}, 7),
-         {0, 0, 0, 0, 0, 0, 0}},
-        {"3 lowest and 5 highest", extremesMask(means, 3, 5), {1, 0, 0, 0, 1, 0, 0, 0, 0, 0}},
-        {"equal means: earlier low, later high", extremesMask(equal, 1, 2), {0, 1, 1, 1, 0, 0}},
-        {"counts beyond the samples, negative counts", extremesMask(Values{1, 2}, -4, 9), {0, 0}},
-        {"NaN counts as highest", extremesMask(Values{NAN, 5, 1}, 0, 1), {0, 1, 1}},
-    };
-    for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.name;
-
+TEST(AntPlucks, FractionCountsAndSampleNumbers) {
     // Fractions multiply the sample count less one.
     EXPECT_EQ(fractionCount(100, 0.02), 1);
     EXPECT_EQ(fractionCount(100, 0.03), 2);
@@ -103,7 +82,7 @@ TEST(RefPlucks, PluckedRowsTakeTheRowBefore) {
     };
     for (const Case& c : cases) {
         SpectraMatrix ref = matrixOf(int64_t(c.means.size()), 1, c.means);
-        replacePluckedRows(ref, extremesMask(c.means, c.low, c.high));
+        replacePluckedRows(ref, qv::extremesMask(c.means, c.low, c.high));
         EXPECT_TRUE(sameValues(ref.values, c.after)) << c.name << ": " << text(ref.values);
     }
 }

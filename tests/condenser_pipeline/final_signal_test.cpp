@@ -76,23 +76,6 @@ TEST_F(FinalTest, PlotStagesCountEveryCandidateAndFillTheColumns) {
     }
 }
 
-TEST(ValuePluckMask, CountsTiesNaNAndBounds) {
-    // 10 values; the 3 lowest and the 5 highest go.
-    const Values v{5, 1, 9, 3, 7, 2, 8, 4, 6, 0};
-    EXPECT_EQ(valuePluckMask(v, Int64Array{3, 5}, {}), (ByteArray{0, 0, 0, 1, 0, 0, 0, 1, 0, 0}));
-    // Ties: earlier samples go first at the low end, later ones at the high end.
-    const Values ties{1, 1, 1, 2, 2, 2};
-    EXPECT_EQ(valuePluckMask(ties, Int64Array{1, 1}, {}), (ByteArray{0, 1, 1, 1, 1, 0}));
-    // NaN counts as the highest value for the counts and is never at a bound.
-    const Values withNaN{0.02, NAN, 0.01, 0.03, 0.025};
-    EXPECT_EQ(valuePluckMask(withNaN, Int64Array{0, 1}, {}), (ByteArray{1, 0, 1, 1, 1}));
-    EXPECT_EQ(valuePluckMask(withNaN, {}, Values{0.01, 0.03}), (ByteArray{1, 1, 0, 0, 1}));
-    // Both rules on one mask, from the same values; only the first pair counts.
-    EXPECT_EQ(valuePluckMask(withNaN, Int64Array{1, 0, 5, 5}, Values{0.0, 0.025, 9, 9}),
-              (ByteArray{1, 1, 0, 0, 0}));
-    EXPECT_EQ(valuePluckMask(v, Int64Array{8, 5}, {}), ByteArray(10, 0));
-}
-
 TEST_F(FinalTest, PluckStagesKeepEveryListInStep) {
     samples(6, 3);
     state.antFileIndex = {0, 0, 1, 1, 2, 2};
