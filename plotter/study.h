@@ -24,7 +24,7 @@ void openFileStudy(PlotterState& state, qv::OutputFile& studyFile, qv::PngWriter
 // The time study of one signal column (10 .. 19) of the table: largest,
 // average and smallest value, the 20 highest and 20 lowest samples and the 20
 // largest changes, each with its place in the column's range in percent.
-String qvVeskTimeStudy(const SampleTable& table, const String& fileNameLast, int64_t column, const char* name);
+String qvVeskTimeStudy(const SampleTable& table, const String& fileNameLast, int64_t column, const String& name);
 
 // writeFileStudy: the ten time studies, grouped by signal, and the closing rule.
 void writeFileStudy(const PlotterState& state, qv::OutputFile& studyFile);

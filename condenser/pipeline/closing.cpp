@@ -9,28 +9,13 @@
 #include "runtime/calendar.h"
 #include "runtime/files.h"
 #include "runtime/text.h"
+#include "runtime/time_study.h"
 
 namespace qvmerk {
 
 namespace {
 
 constexpr size_t kYearTailLength = 5;  // " 2026" at the end of the local time text
-
-struct StudyGroup {
-    const char* word;
-    int64_t firstColumn;
-    const char* firstName;  // null: the AntX name + "TVTAvg" / "TVTMax"
-    int64_t secondColumn;
-    const char* secondName;
-};
-
-const StudyGroup kStudyGroups[] = {
-    {"ant", kColAntAvg, "AntAvg", kColAntMax, "AntMax"},
-    {"ref", kColRefAvg, "RefAvg", kColRefMax, "RefMax"},
-    {"antB", kColAntBAvg, "AntBAvg", kColAntBMax, "AntBMax"},
-    {"antRB", kColAntRBAvg, "AntRBAvg", kColAntRBMax, "AntRBMax"},
-    {"antXTVT", kColAntXTVTAvg, nullptr, kColAntXTVTMax, nullptr},
-};
 
 String ruleLine() { return String(76, '='); }
 
@@ -39,12 +24,12 @@ String ruleLine() { return String(76, '='); }
 String timeStudiesText(const CondenserState& state) {
     const String antX = state.signalNames.size() > 1 ? state.signalNames[1] : String();
     String text = state.StudyText;
-    for (const StudyGroup& group : kStudyGroups) {
-        const String first = group.firstName ? String(group.firstName) : antX + "TVTAvg";
-        const String second = group.secondName ? String(group.secondName) : antX + "TVTMax";
+    for (const qv::TimeStudyGroup& group : qv::kTimeStudyGroups) {
+        // The final signal's columns carry the name of the signal chosen for it.
+        const String signal = group.avgColumn == kColAntXTVTAvg ? antX + "TVT" : String(group.signal);
         text += "\n\n\n" + ruleLine() + " " + group.word + "\n\n\n";
-        text += timeStudy(state.dataFileName, state.qvMerkOut, state.antLen, group.firstColumn, first);
-        text += timeStudy(state.dataFileName, state.qvMerkOut, state.antLen, group.secondColumn, second);
+        text += timeStudy(state.dataFileName, state.qvMerkOut, state.antLen, group.avgColumn, signal + "Avg");
+        text += timeStudy(state.dataFileName, state.qvMerkOut, state.antLen, group.maxColumn, signal + "Max");
     }
     text += "\n\n\n" + ruleLine() + "\n";
     return text;

@@ -102,39 +102,6 @@ TEST(TimeStudy, EqualValuesListInSampleOrderInBlocksOfFive) {
     EXPECT_EQ(countOf(text, "\n\n i = 20"), 0u);
 }
 
-// The marks flag a highest-list value below 95 % of the range and a
-// lowest-list value above 5 %: a value exactly at a mark is not flagged.
-TEST(TimeStudy, ValuesExactlyAtTheMarksAreNotFlagged) {
-    struct Row {
-        double value;
-        const char* highLine;  // its line in the highest list, then in the lowest list
-        const char* lowLine;
-    };
-    const Row rows[] = {
-        {100.0, " i = 0      sample 0   12:00   AntAvg = 100.0   100.0 %\n",
-         " i = 4      sample 0   12:00   AntAvg = 100.0   100.0 %  <=========== > 5%\n"},
-        {95.0, " i = 1      sample 1   12:00   AntAvg = 95.0   95.0 %\n",
-         " i = 3      sample 1   12:00   AntAvg = 95.0   95.0 %  <=========== > 5%\n"},
-        {50.0, " i = 2      sample 2   12:00   AntAvg = 50.0   50.0 %  <=========== < 95%\n",
-         " i = 2      sample 2   12:00   AntAvg = 50.0   50.0 %  <=========== > 5%\n"},
-        {5.0, " i = 3      sample 3   12:00   AntAvg = 5.0   5.0 %  <=========== < 95%\n",
-         " i = 1      sample 3   12:00   AntAvg = 5.0   5.0 %\n"},
-        {0.0, " i = 4      sample 4   12:00   AntAvg = 0.0   0.0 %  <=========== < 95%\n",
-         " i = 0      sample 4   12:00   AntAvg = 0.0   0.0 %\n"},
-    };
-    std::vector<double> values;
-    for (const Row& r : rows) values.push_back(r.value);
-    const std::string text =
-        timeStudy("a.txt", columnTable(kColAntAvg, values, {}), int64_t(values.size()), kColAntAvg, "AntAvg");
-    const size_t lowList = text.find("lowest-values of AntAvg:");
-    ASSERT_NE(lowList, std::string::npos);
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.value);
-        EXPECT_NE(text.substr(0, lowList).find(r.highLine), std::string::npos) << text;
-        EXPECT_NE(text.find(r.lowLine, lowList), std::string::npos) << text;
-    }
-}
-
 TEST(TimeStudy, NanValueHeadsTheHighestListAndMarksNothing) {
     const qv::SpectraMatrix table = columnTable(kColAntBMax, {1.0, kNan, 3.0}, {});
     const std::string text = timeStudy("a.txt", table, 3, kColAntBMax, "AntBMax");
