@@ -72,6 +72,49 @@ bool addCounts(Int64Array& sums, const Int64Array& counts, uint64_t& magnitudeTo
     return true;
 }
 
+void readObservation(std::span<const NpzArray> description, const String& obsNameSetting, String& obsName,
+                     double& freqMin, double& freqMax) {
+    readTextMember(description[kObsNameMember], obsName);
+    if (!obsNameSetting.empty()) obsName = obsNameSetting;
+    readScalarMember(description[kFreqMinMember], freqMin);
+    readScalarMember(description[kFreqMaxMember], freqMax);
+}
+
+String antennaName(std::span<const NpzArray> description) {
+    String name;
+    if (!readTextMember(description[kAntennaNameMember], name)) name = "AntXTVT";
+    return name;
+}
+
+String addArchiveSums(NpzArray& matrix, int64_t columns, std::span<const CountMember> counts, bool first,
+                      DoubleArray& matrixSum, uint64_t& magnitudeTotal, const String& path,
+                      std::string_view matrixName) {
+    bool missing = isMissing(matrix);
+    for (const CountMember& count : counts) missing = missing || isMissing(*count.member);
+    if (missing) return "Missing arrays in " + echoWord(path);
+    const NpyArray& v = matrix.array;
+    bool shapesFit = v.shape.size() == 2 && v.shape[1] == columns && v.shape[0] >= 2 &&
+                     int64_t(v.values.size()) == v.shape[0] * columns;
+    for (const CountMember& count : counts)
+        shapesFit = shapesFit && int64_t(count.member->array.values.size()) == count.length;
+    if (!shapesFit) return "Unexpected array shapes in " + echoWord(path);
+    std::vector<Int64Array> whole(counts.size());
+    for (size_t k = 0; k < counts.size(); ++k)
+        if (!wholeCounts(counts[k].member->array.values, whole[k])) return "Can not read " + echoWord(path);
+
+    if (first) {
+        matrixSum = std::move(matrix.array.values);
+        for (const CountMember& count : counts) count.sums->assign(size_t(count.length), 0);
+    } else {
+        if (v.values.size() != matrixSum.size())
+            return String(matrixName) + " of " + echoWord(path) + " has a different size";
+        for (size_t k = 0; k < v.values.size(); ++k) matrixSum[k] += v.values[k];
+    }
+    for (size_t k = 0; k < counts.size(); ++k)
+        if (!addCounts(*counts[k].sums, whole[k], magnitudeTotal)) return "Can not read " + echoWord(path);
+    return String();
+}
+
 int64_t averageColumnsAndFloor(DoubleArray& matrix, const Int64Array& counts, int64_t rows) {
     const int64_t columns = int64_t(counts.size());
     for (int64_t c = 0; c < columns; ++c) {

@@ -3,8 +3,10 @@
 // kept whole and summed without overflow.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -65,6 +67,74 @@ bool wholeCounts(const DoubleArray& values, Int64Array& counts);
 // Adds counts into sums (of the same length); false when the running total
 // of magnitudes would pass the 64-bit range (then no sum could be trusted).
 bool addCounts(Int64Array& sums, const Int64Array& counts, uint64_t& magnitudeTotal);
+
+// The rules of the summed members: a velocity matrix of at least two rows
+// (for a velocity axis) of Columns values, and a count member of Count values.
+template <int64_t Columns>
+bool isVelocityMatrix(const Int64Array& shape, uint64_t) {
+    return shape.size() == 2 && shape[1] == Columns && shape[0] >= 2;
+}
+template <int64_t Count>
+bool holdsValues(const Int64Array&, uint64_t count) {
+    return count == uint64_t(Count);
+}
+
+// The members that describe the observation of every condensed archive. An
+// explorer requests them after its own members (withDescription), so they
+// are read into the arrays that follow its own.
+enum DescriptionMember : size_t {
+    kObsNameMember,
+    kFreqMinMember,
+    kFreqMaxMember,
+    kAntennaNameMember,
+    kDescriptionMembers
+};
+inline constexpr NpzRequest kDescriptionRequests[kDescriptionMembers] = {
+    {"fileObsName", kFirstValueRule},
+    {"fileFreqMin", kFirstValueRule},
+    {"fileFreqMax", kFirstValueRule},
+    {"antXTVTName", kFirstValueRule},
+};
+
+// A program's own requests followed by the description's.
+template <size_t N>
+constexpr std::array<NpzRequest, N + kDescriptionMembers> withDescription(const NpzRequest (&own)[N]) {
+    std::array<NpzRequest, N + kDescriptionMembers> all{};
+    for (size_t k = 0; k < N; ++k) all[k] = own[k];
+    for (size_t k = 0; k < kDescriptionMembers; ++k) all[N + k] = kDescriptionRequests[k];
+    return all;
+}
+
+// The observatory and frequency range of the first archive read: its
+// observatory name (obsNameSetting instead when that is not empty) and its
+// frequency range, each left as it was when the archive does not hold it.
+void readObservation(std::span<const NpzArray> description, const String& obsNameSetting, String& obsName,
+                     double& freqMin, double& freqMax);
+
+// The archive's signal name, "AntXTVT" when it has none.
+String antennaName(std::span<const NpzArray> description);
+
+// One count member of an archive: the number of values it must hold and the
+// running sums it is added to.
+struct CountMember {
+    const NpzArray* member;
+    int64_t length;
+    Int64Array* sums;
+};
+
+// Adds one archive's velocity matrix and count members to the running sums
+// of every archive read so far. The matrix must hold at least two velocity
+// rows (for a velocity axis) of `columns` values, each count member exactly
+// its length of whole counts. The first archive's matrix becomes the sum and
+// its counts start sums of zeros; a later matrix must be as large as the sum.
+// Returns an empty text when added, else the message the run stops with:
+// "Missing arrays in ", "Unexpected array shapes in " or "Can not read " +
+// the echoed path, or matrixName + " of " + the echoed path + " has a
+// different size". A text array holds no values, so the value counts refuse
+// it too, as they refuse a member whose shape was refused before decoding.
+String addArchiveSums(NpzArray& matrix, int64_t columns, std::span<const CountMember> counts, bool first,
+                      DoubleArray& matrixSum, uint64_t& magnitudeTotal, const String& path,
+                      std::string_view matrixName);
 
 // Divides every column of matrix (rows x counts.size(), row by row) that has
 // a count by that count, prints "      maskOffBelowThis =  1.0\n", raises

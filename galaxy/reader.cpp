@@ -15,70 +15,41 @@ namespace qvbrin {
 namespace {
 
 constexpr std::string_view kArchiveEnding = "Gal.npz";
-[[noreturn]] void stop(qv::PngWriterPool& writers, const String& message) { qv::explorerFatalError(writers, message); }
 
-// The members read from every archive, in the order of kRequests.
-enum Member { Velocities, Counts, DecCounts, ObsName, FreqMin, FreqMax, FreqBinQty, AntennaName, kMembers };
+// The members read from every archive besides its description, in the order
+// of kOwnRequests.
+enum Member { Velocities, Counts, DecCounts, FreqBinQty, kOwnMembers };
 
-// The velocity matrix: velocity rows (at least two, for a velocity axis) by
-// one column per longitude.
-bool isVelocityMatrix(const Int64Array& shape, uint64_t) {
-    return shape.size() == 2 && shape[1] == kLonColumns && shape[0] >= 2;
-}
-bool holdsLonColumns(const Int64Array&, uint64_t count) { return count == uint64_t(kLonColumns); }
-bool holdsDecCells(const Int64Array&, uint64_t count) { return count == uint64_t(kDecCells); }
-
-const qv::NpzRequest kRequests[kMembers] = {
-    {"velGLonP180", {isVelocityMatrix}},
-    {"velGLonP180Count", {holdsLonColumns}},
-    {"galDecP90GLonP180Count", {holdsDecCells}},
-    {"fileObsName", qv::kFirstValueRule},
-    {"fileFreqMin", qv::kFirstValueRule},
-    {"fileFreqMax", qv::kFirstValueRule},
+const qv::NpzRequest kOwnRequests[kOwnMembers] = {
+    {"velGLonP180", {qv::isVelocityMatrix<kLonColumns>}},
+    {"velGLonP180Count", {qv::holdsValues<kLonColumns>}},
+    {"galDecP90GLonP180Count", {qv::holdsValues<kDecCells>}},
     {"fileFreqBinQty", qv::kFirstValueRule},
-    {"antXTVTName", qv::kFirstValueRule},
 };
+const auto kRequests = qv::withDescription(kOwnRequests);
 
 // Reads and adds one archive; every fault ends the run.
 void loadArchive(const Settings& settings, const String& path, const String& entryName, GalDataSet& data,
                  uint64_t& magnitudeTotal, qv::PngWriterPool& writers) {
     std::vector<qv::NpzArray> members;
-    if (!qv::readNpzArrays(path, kRequests, members)) stop(writers, "Can not read " + qv::echoWord(path));
-    if (qv::isMissing(members[Velocities]) || qv::isMissing(members[Counts]) || qv::isMissing(members[DecCounts]))
-        stop(writers, "Missing arrays in " + qv::echoWord(path));
-    const qv::NpyArray& v = members[Velocities].array;
-    // Text arrays hold no values, so the value counts also refuse them (as
-    // they refuse a member whose shape was refused before it was decoded).
-    const bool shapesFit = v.shape.size() == 2 && v.shape[1] == kLonColumns && v.shape[0] >= 2 &&
-                           int64_t(v.values.size()) == v.shape[0] * kLonColumns &&
-                           int64_t(members[Counts].array.values.size()) == kLonColumns &&
-                           int64_t(members[DecCounts].array.values.size()) == kDecCells;
-    if (!shapesFit) stop(writers, "Unexpected array shapes in " + qv::echoWord(path));
-    Int64Array counts, decCounts;
-    if (!qv::wholeCounts(members[Counts].array.values, counts) ||
-        !qv::wholeCounts(members[DecCounts].array.values, decCounts))
-        stop(writers, "Can not read " + qv::echoWord(path));
+    if (!qv::readNpzArrays(path, kRequests, members))
+        qv::explorerFatalError(writers, "Can not read " + qv::echoWord(path));
+    const bool first = data.archivesLoaded == 0;
+    const int64_t velocityRows = members[Velocities].array.shape.empty() ? 0 : members[Velocities].array.shape[0];
+    const qv::CountMember counts[] = {{&members[Counts], kLonColumns, &data.velGLonP180Count},
+                                      {&members[DecCounts], kDecCells, &data.galDecP90GLonP180Count}};
+    const String fault = qv::addArchiveSums(members[Velocities], kLonColumns, counts, first, data.velGLonP180,
+                                            magnitudeTotal, path, "velGLonP180");
+    if (!fault.empty()) qv::explorerFatalError(writers, fault);
 
-    if (data.archivesLoaded == 0) {
-        qv::readTextMember(members[ObsName], data.fileObsName);
-        if (!settings.qvTKObsName.empty()) data.fileObsName = settings.qvTKObsName;
-        qv::readScalarMember(members[FreqMin], data.fileFreqMin);
-        qv::readScalarMember(members[FreqMax], data.fileFreqMax);
+    const std::span<const qv::NpzArray> description = std::span(members).subspan(kOwnMembers);
+    if (first) {
+        qv::readObservation(description, settings.qvTKObsName, data.fileObsName, data.fileFreqMin, data.fileFreqMax);
         double binQty = 0.0;
         if (qv::readScalarMember(members[FreqBinQty], binQty)) data.fileFreqBinQty = qv::truncToInt64(binQty);
-        data.velGLonP180 = std::move(members[Velocities].array.values);
-        data.velGLonP180Count.assign(size_t(kLonColumns), 0);
-        data.galDecP90GLonP180Count.assign(size_t(kDecCells), 0);
-        if (data.fileFreqBinQty != v.shape[0]) data.fileFreqBinQty = v.shape[0];
-    } else {
-        if (v.values.size() != data.velGLonP180.size())
-            stop(writers, "velGLonP180 of " + qv::echoWord(path) + " has a different size");
-        for (size_t k = 0; k < v.values.size(); ++k) data.velGLonP180[k] += v.values[k];
+        if (data.fileFreqBinQty != velocityRows) data.fileFreqBinQty = velocityRows;
     }
-    if (!qv::addCounts(data.velGLonP180Count, counts, magnitudeTotal) ||
-        !qv::addCounts(data.galDecP90GLonP180Count, decCounts, magnitudeTotal))
-        stop(writers, "Can not read " + qv::echoWord(path));
-    if (!qv::readTextMember(members[AntennaName], data.antXTVTName)) data.antXTVTName = "AntXTVT";
+    data.antXTVTName = qv::antennaName(description);
     data.fileNameLast = entryName;
     data.archivePaths.push_back(path);
     qv::printOut("\n");
@@ -105,7 +76,7 @@ void readDataDir(const Settings& settings, const StringList& inputNames, GalData
         if (place.isArchive) loadArchive(settings, place.path, place.name, data, magnitudeTotal, writers);
     });
     qv::printOut("\n");
-    if (data.archivesLoaded == 0) stop(writers, "no data file loaded");
+    if (data.archivesLoaded == 0) qv::explorerFatalError(writers, "no data file loaded");
 
     qv::printOut(
         " fileNameLast = %s\n VelNpz_Qty   = %lld\n\n fileFreqMin =  %s\n fileFreqMax =  %s\n fileFreqBinQty =  %lld\n\n"
@@ -116,7 +87,7 @@ void readDataDir(const Settings& settings, const StringList& inputNames, GalData
     data.velGLonP180CountSum = 0;
     for (int64_t count : data.velGLonP180Count) data.velGLonP180CountSum += count;
     qv::printOut("\n velGLonP180CountSum = %lld\n", (long long)data.velGLonP180CountSum);
-    if (data.velGLonP180CountSum == 0) stop(writers, "no data loaded");
+    if (data.velGLonP180CountSum == 0) qv::explorerFatalError(writers, "no data loaded");
     qv::printOut("      fileObsName =  %s\n", qv::echoWord(data.fileObsName).c_str());
     averageAndFloor(data);
 }

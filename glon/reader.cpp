@@ -15,7 +15,6 @@ namespace qvlumi {
 namespace {
 
 constexpr std::string_view kArchiveEnding = "GLon.npz";
-[[noreturn]] void stop(qv::PngWriterPool& writers, const String& message) { qv::explorerFatalError(writers, message); }
 
 // What one call gathers besides the data set.
 struct ReadTally {
@@ -25,26 +24,17 @@ struct ReadTally {
     uint64_t magnitudeTotal = 0;
 };
 
-// The members read from every archive, in the order of kRequests.
-enum Member { Centre, Velocities, Counts, Near, ObsName, FreqMin, FreqMax, AntennaName, kMembers };
+// The members read from every archive besides its description, in the order
+// of kOwnRequests.
+enum Member { Centre, Velocities, Counts, Near, kOwnMembers };
 
-// The velocity matrix: velocity rows (at least two, for a velocity axis) by
-// one column per latitude.
-bool isVelocityMatrix(const Int64Array& shape, uint64_t) {
-    return shape.size() == 2 && shape[1] == kLatColumns && shape[0] >= 2;
-}
-bool holdsLatColumns(const Int64Array&, uint64_t count) { return count == uint64_t(kLatColumns); }
-
-const qv::NpzRequest kRequests[kMembers] = {
+const qv::NpzRequest kOwnRequests[kOwnMembers] = {
     {"qvMerkGalCrossingGLonCenter", qv::kFirstValueRule},
-    {"velGLatP90", {isVelocityMatrix}},
-    {"velGLatP90Count", {holdsLatColumns}},
+    {"velGLatP90", {qv::isVelocityMatrix<kLatColumns>}},
+    {"velGLatP90Count", {qv::holdsValues<kLatColumns>}},
     {"qvMerkGalCrossingGLonNear", qv::kFirstValueRule},
-    {"fileObsName", qv::kFirstValueRule},
-    {"fileFreqMin", qv::kFirstValueRule},
-    {"fileFreqMax", qv::kFirstValueRule},
-    {"antXTVTName", qv::kFirstValueRule},
 };
+const auto kRequests = qv::withDescription(kOwnRequests);
 
 // Reads one archive and, when its centre lies in the window, adds it; every
 // fault ends the run.
@@ -54,45 +44,29 @@ void useArchive(const Settings& settings, const String& path, const String& entr
     if (known != centres.end() && !insideWindow(data.gLonCenter, settings.qvLumiGalCrossingGLonNear, known->second))
         return;
     std::vector<qv::NpzArray> members;
-    if (!qv::readNpzArrays(path, kRequests, members)) stop(writers, "Can not read " + qv::echoWord(path));
+    if (!qv::readNpzArrays(path, kRequests, members))
+        qv::explorerFatalError(writers, "Can not read " + qv::echoWord(path));
     double centre = 0.0;
     if (!qv::readScalarMember(members[Centre], centre))
-        stop(writers, "Missing qvMerkGalCrossingGLonCenter in " + qv::echoWord(path));
+        qv::explorerFatalError(writers, "Missing qvMerkGalCrossingGLonCenter in " + qv::echoWord(path));
     centres[path] = centre;
     if (!insideWindow(data.gLonCenter, settings.qvLumiGalCrossingGLonNear, centre)) return;
 
-    if (qv::isMissing(members[Velocities]) || qv::isMissing(members[Counts]))
-        stop(writers, "Missing arrays in " + qv::echoWord(path));
-    qv::NpyArray& velocities = members[Velocities].array;
-    const qv::NpyArray& countArray = members[Counts].array;
-    // Text arrays hold no values, so the value counts also refuse them (as
-    // they refuse a member whose shape was refused before it was decoded).
-    const bool shapesFit = velocities.shape.size() == 2 && velocities.shape[1] == kLatColumns &&
-                           velocities.shape[0] >= 2 &&
-                           int64_t(velocities.values.size()) == velocities.shape[0] * kLatColumns &&
-                           int64_t(countArray.values.size()) == kLatColumns;
-    if (!shapesFit) stop(writers, "Unexpected array shapes in " + qv::echoWord(path));
-    Int64Array counts;
-    if (!qv::wholeCounts(countArray.values, counts)) stop(writers, "Can not read " + qv::echoWord(path));
+    const bool first = tally.used == 0;
+    const int64_t velocityRows = members[Velocities].array.shape.empty() ? 0 : members[Velocities].array.shape[0];
+    const qv::CountMember counts[] = {{&members[Counts], kLatColumns, &data.velGLatP90Count}};
+    const String fault = qv::addArchiveSums(members[Velocities], kLatColumns, counts, first, data.velGLatP90,
+                                            tally.magnitudeTotal, path, "velGLatP90");
+    if (!fault.empty()) qv::explorerFatalError(writers, fault);
     double near = 0.0;
     qv::readScalarMember(members[Near], near);
 
-    if (tally.used == 0) {
-        qv::readTextMember(members[ObsName], data.fileObsName);
-        if (!settings.qvTKObsName.empty()) data.fileObsName = settings.qvTKObsName;
-        qv::readScalarMember(members[FreqMin], data.fileFreqMin);
-        qv::readScalarMember(members[FreqMax], data.fileFreqMax);
-        data.fileFreqBinQty = velocities.shape[0];
-        data.velGLatP90 = std::move(velocities.values);
-        data.velGLatP90Count.assign(size_t(kLatColumns), 0);
-        if (!qv::readTextMember(members[AntennaName], data.antXTVTName)) data.antXTVTName = "AntXTVT";
-    } else {
-        if (velocities.values.size() != data.velGLatP90.size())
-            stop(writers, "velGLatP90 of " + qv::echoWord(path) + " has a different size");
-        for (size_t k = 0; k < velocities.values.size(); ++k) data.velGLatP90[k] += velocities.values[k];
+    if (first) {
+        const std::span<const qv::NpzArray> description = std::span(members).subspan(kOwnMembers);
+        qv::readObservation(description, settings.qvTKObsName, data.fileObsName, data.fileFreqMin, data.fileFreqMax);
+        data.fileFreqBinQty = velocityRows;
+        data.antXTVTName = qv::antennaName(description);
     }
-    if (!qv::addCounts(data.velGLatP90Count, counts, tally.magnitudeTotal))
-        stop(writers, "Can not read " + qv::echoWord(path));
     data.fileNameLast = entryName;
     tally.possibleMax = std::max(tally.possibleMax, centre + near);
     tally.possibleMin = std::min(tally.possibleMin, centre - near);
@@ -136,7 +110,7 @@ void readDataDir(const Settings& settings, RunState& run, GLonDataSet& data, qv:
         useArchive(settings, place.path, place.name, data, tally, run.archiveCentres, writers);
     });
     qv::printOut("\n");
-    if (tally.used == 0) stop(writers, "no data file loaded");
+    if (tally.used == 0) qv::explorerFatalError(writers, "no data file loaded");
 
     qv::printOut(
         " fileNameLast = %s\n gLonNpz_Qty  = %lld\n\n fileObsName =  %s\n fileFreqMin =  %s\n fileFreqMax =  %s\n"
@@ -152,7 +126,7 @@ void readDataDir(const Settings& settings, RunState& run, GLonDataSet& data, qv:
     data.velGLatP90CountSum = 0;
     for (int64_t count : data.velGLatP90Count) data.velGLatP90CountSum += count;
     qv::printOut("\n velGLatP90CountSum = %lld\n", (long long)data.velGLatP90CountSum);
-    if (data.velGLatP90CountSum == 0) stop(writers, "no data loaded");
+    if (data.velGLatP90CountSum == 0) qv::explorerFatalError(writers, "no data loaded");
     averageAndFloor(data);
 }
 
