@@ -33,8 +33,8 @@ struct KinematicDistances {
 
 // How R0^2 s^2 is rounded. The longitude explorer squares the sine first;
 // the galaxy explorer multiplies R0^2 by the sine twice. The two differ in
-// the last bit at some longitudes, which can move a point of a triangulated
-// map, so each program keeps its own order and with it its pictures and CSV
+// the last bit at some longitudes and move a map's points by as much, so each
+// program keeps its own order, and with it the bits of its pictures and CSV
 // files.
 enum class SineSquareOrder { SquareFirst, ScaleTwice };
 
