@@ -19,8 +19,8 @@ qv::TimeStudyForm testForm() {
     form.valueGap = " | ";
     form.sampleNote = [](int64_t sample) { return " <" + std::to_string(sample) + "> "; };
     form.hints = [](qv::StudyList list, std::span<const int64_t> samples) {
-        std::string text = list == qv::StudyList::Highest ? " hint high" : list == qv::StudyList::Lowest ? " hint low"
-                                                                                                           : " hint change";
+        const char* names[] = {" hint high", " hint low", " hint change"};
+        std::string text = names[size_t(list)];
         for (int64_t s : samples) text += " " + std::to_string(s);
         return text + "\n";
     };
