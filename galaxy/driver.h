@@ -8,9 +8,9 @@
 
 namespace qvbrin {
 
-// Start lines, defaults files, command line, settings echo, then the stage
-// table in its fixed order: readDataDir, plotPrep, the plot candidates, the
-// wait for the PNG writers and the closing report. Every failure ends through
+// Start lines, defaults files, command line, settings echo, then the stages
+// in their fixed order: readDataDir, plotPrep, the plot candidates, the wait
+// for the PNG writers and the closing report. Every failure ends through
 // the explorers' fatal exit.
 void qvBrinMain(const StringList& args, const String& programName);
 

@@ -9,8 +9,8 @@
 namespace qvlumi {
 
 // Start lines, defaults files, command line, checks and settings echo, then
-// per centre the stage table (readDataDir, plotPrep and the plots 510, 511,
-// 570, 571, 580, 581, 582); the wait for the PNG writers and the closing
+// per centre the stages readDataDir, plotPrep and the plots 510, 511, 570,
+// 571, 580, 581, 582; the wait for the PNG writers and the closing
 // report. Every failure ends through the explorers' fatal exit.
 void qvLumiMain(const StringList& args, const String& programName);
 
