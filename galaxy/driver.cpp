@@ -1,8 +1,8 @@
 #include "galaxy/driver.h"
 
 #include "explorer_common/command_line.h"
-#include "explorer_common/defaults_file.h"
 #include "explorer_common/explorer_fatal.h"
+#include "explorer_common/explorer_settings.h"
 #include "explorer_common/run_texts.h"
 #include "galaxy/arm_maps.h"
 #include "galaxy/edge_plots.h"
@@ -17,12 +17,21 @@
 #include "plot/png_writers.h"
 #include "runtime/calendar.h"
 #include "runtime/platform.h"
+#include "runtime/stages.h"
 #include "runtime/text.h"
 
 namespace qvbrin {
 
 namespace {
 
+void readDataDirStage(const Settings& s, GalDataSet& d, RunState& r, qv::PlotContext& p) {
+    readDataDir(s, r.InputNames, d, p.writers);
+}
+// The velocity axis and the title of every figure.
+void plotPrepStage(const Settings&, GalDataSet& d, RunState& r, qv::PlotContext& p) {
+    plotPrep(d, r);
+    p.titleText = r.plotTitleText;
+}
 void stage510(const Settings& s, const GalDataSet& d, RunState& r, qv::PlotContext& p) { plotVelGLon(s, d, r, p); }
 void stage519(const Settings& s, const GalDataSet& d, RunState& r, qv::PlotContext& p) {
     plotVelGLonCount(s, d, r, p);
@@ -66,16 +75,6 @@ qv::OptionRoutine optionRoutine(Settings& settings, qv::PngWriterPool& writers) 
     };
 }
 
-const Stage kPlotStages[] = {
-    {"plot 510 velGLon", stage510},
-    {"plot 519 velGLonCount", stage519},
-    {"plots 516 517 520 521 529", stage516To529},
-    {"plot 530 galDecGLon", stage530},
-    {"findVelGLonEdges and plots 540 to 560", stageEdges},
-    {"arm maps 570 580", stageArms},
-    {"gLonSpectra plots 601 to 614 and 710", stageSpectra},
-};
-
 void printSettingsEcho(const Settings& settings) {
     qv::printOut("\n   qvTKObsName = %s\n\n   qvBrin510Csv = %lld\n   qvBrin540edgesUFile = %s\n"
                  "   qvBrin540edgesLFile = %s\n   qvBrinVelGLonEdgeLevelL = %s\n\n   qvBrin61XGain           = %s\n\n"
@@ -96,9 +95,45 @@ void printClosingReport(const Settings& settings, const RunState& run) {
     qv::printText(String("\n") + qv::kExplorerClosingBanner + "\n");
 }
 
-}  // namespace
+// Every picture is on disk before the closing report.
+void closingStage(const Settings& s, const GalDataSet&, RunState& r, qv::PlotContext& p) {
+    qv::joinAllPngWriters(p.writers);
+    printClosingReport(s, r);
+}
 
-std::span<const Stage> plotStages() { return kPlotStages; }
+// The stages after the settings stage, in their fixed order, each handed the
+// settings read-only, the archives' data, the driver's run fields and the
+// plot context. The input stages fill the data; from the first plot on it is
+// only read.
+using InputStage = qv::Stage<const Settings, GalDataSet, RunState, qv::PlotContext>;
+using PlotStage = qv::Stage<const Settings, const GalDataSet, RunState, qv::PlotContext>;
+const InputStage kInputStages[] = {
+    {"readDataDir", readDataDirStage},
+    {"plotPrep", plotPrepStage},
+};
+const PlotStage kPlotStages[] = {
+    {"plot 510 velGLon", stage510},
+    {"plot 519 velGLonCount", stage519},
+    {"plots 516 517 520 521 529", stage516To529},
+    {"plot 530 galDecGLon", stage530},
+    {"findVelGLonEdges and plots 540 to 560", stageEdges},
+    {"arm maps 570 580", stageArms},
+    {"gLonSpectra plots 601 to 614 and 710", stageSpectra},
+    {"closing: PNG writers joined, closing report", closingStage},
+};
+
+// The settings stage: settings read-only after it.
+void settingsStage(const StringList& args, const String& programName, Settings& settings, RunState& run,
+                   qv::PngWriterPool& writers) {
+    run.commandText =
+        qv::beginExplorerSettings(qvBrinProgram(), optionRoutine(settings, writers), args, programName, writers);
+    qvBrinArgumentsCommandLine(args, settings, run, writers);
+    truncateEdgeLevels(settings);
+    printSettingsEcho(settings);
+    qv::endExplorerSettings(run.commandText, settings.qvBrinThreads, writers);
+}
+
+}  // namespace
 
 void qvBrinArgumentsCommandLine(const StringList& args, Settings& settings, RunState& run,
                                 qv::PngWriterPool& writers) {
@@ -107,7 +142,7 @@ void qvBrinArgumentsCommandLine(const StringList& args, Settings& settings, RunS
 }
 
 void qvBrinMain(const StringList& args, const String& programName) {
-    // The run's records: settings (read-only after the command line), the
+    // The run's records: settings (read-only after the settings stage), the
     // archives' data, the driver's run fields and the plot context.
     Settings settings;
     GalDataSet data;
@@ -117,27 +152,11 @@ void qvBrinMain(const StringList& args, const String& programName) {
     plots.titlePlacement = qv::TitlePlacement::ClearOfYOffset;
     qv::stopOnPngFailure(plots.writers);
     run.startSeconds = qv::monotonicSeconds();
-
-    const qv::ExplorerProgram program = qvBrinProgram();
-    qv::printExplorerStartLines(program);
-    run.commandText = qv::commandTextOf(programName, args);
-
-    qv::readExplorerDefaultsFiles(program, optionRoutine(settings, plots.writers), qv::programDirectory(programName),
-                                  plots.writers);
-    qvBrinArgumentsCommandLine(args, settings, run, plots.writers);
-    truncateEdgeLevels(settings);
-    printSettingsEcho(settings);
-    qv::printOut(" This %s command = %s\n", qv::kExplorerLanguageName, run.commandText.c_str());
-    if (settings.qvBrinThreads >= 1) qv::setPngThreadLimit(plots.writers, settings.qvBrinThreads);
-
-    readDataDir(settings, run.InputNames, data, plots.writers);
-    plotPrep(data, run);
-    plots.titleText = run.plotTitleText;
+    settingsStage(args, programName, settings, run, plots.writers);
     const Settings& fixed = settings;
-    for (const Stage& stage : kPlotStages) stage.run(fixed, data, run, plots);
-
-    qv::joinAllPngWriters(plots.writers);
-    printClosingReport(settings, run);
+    qv::runStages(kInputStages, fixed, data, run, plots);
+    const GalDataSet& dataRead = data;
+    qv::runStages(kPlotStages, fixed, dataRead, run, plots);
 }
 
 }  // namespace qvbrin

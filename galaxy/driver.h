@@ -8,25 +8,15 @@
 
 namespace qvbrin {
 
-// Start lines, defaults files, command line, settings echo, readDataDir,
-// plotPrep, the plot candidates in their fixed order, the wait for the PNG
-// writers and the closing report. Every failure ends through the explorers'
-// fatal exit.
+// Start lines, defaults files, command line, settings echo, then the stages
+// in their fixed order: readDataDir, plotPrep, the plot candidates, the wait
+// for the PNG writers and the closing report. Every failure ends through
+// the explorers' fatal exit.
 void qvBrinMain(const StringList& args, const String& programName);
 
 // The command-line stage: input words go to run.InputNames, options to the
 // settings; "-help", "-h" and an empty command line print the help.
 void qvBrinArgumentsCommandLine(const StringList& args, Settings& settings, RunState& run,
                                 qv::PngWriterPool& writers);
-
-// One step of the stage table after plotPrep.
-using StageFunction = void (*)(const Settings& settings, const GalDataSet& data, RunState& run,
-                               qv::PlotContext& plots);
-struct Stage {
-    const char* name;
-    StageFunction run;
-};
-// The plot stages in their fixed order.
-std::span<const Stage> plotStages();
 
 }  // namespace qvbrin

@@ -1,8 +1,8 @@
 #include "glon/driver.h"
 
 #include "explorer_common/command_line.h"
-#include "explorer_common/defaults_file.h"
 #include "explorer_common/explorer_fatal.h"
+#include "explorer_common/explorer_settings.h"
 #include "explorer_common/run_texts.h"
 #include "explorer_common/velocity_axis.h"
 #include "glon/arms.h"
@@ -11,6 +11,7 @@
 #include "plot/png_writers.h"
 #include "runtime/calendar.h"
 #include "runtime/platform.h"
+#include "runtime/stages.h"
 #include "runtime/text.h"
 
 namespace qvlumi {
@@ -19,6 +20,14 @@ namespace {
 
 const char kProgramIdentification[] = "qvLumi of the qvTK suite";
 
+void readDataDirStage(const Settings& s, GLonDataSet& d, RunState& r, qv::PlotContext& p) {
+    readDataDir(s, r, d, p.writers);
+}
+// The velocity axis and the title of every figure.
+void plotPrepStage(const Settings&, GLonDataSet& d, RunState&, qv::PlotContext& p) {
+    plotPrep(d);
+    p.titleText = d.plotTitle;
+}
 void stage510(const Settings& s, const GLonDataSet& d, RunState& r, qv::PlotContext& p) { plotVelGLat(s, d, r, p); }
 void stage511(const Settings& s, const GLonDataSet& d, RunState& r, qv::PlotContext& p) {
     plotVelGLatCount(s, d, r, p);
@@ -45,13 +54,6 @@ qv::OptionRoutine optionRoutine(Settings& settings, qv::PngWriterPool& writers) 
         return qvLumiOptionWord(settings, word, words, index, &writers);
     };
 }
-
-const Stage kPlotStages[] = {
-    {"plot 510 velGLat", stage510},         {"plot 511 velGLatCount", stage511},
-    {"plot 570 galArmsSun", stage570},      {"plot 571 galArmsSunMag5", stage571},
-    {"plot 580 galArmsSunI", stage580},     {"plot 581 galArmsSunIMag5", stage581},
-    {"plot 582 galArmsSunRIMag5", stage582},
-};
 
 String centreListText(const DoubleArray& centres) {
     String text = "[";
@@ -83,9 +85,50 @@ void printClosingReport(const Settings& settings, const RunState& run) {
     qv::printText(String(qv::kExplorerClosingBanner) + "\n");
 }
 
-}  // namespace
+// Every picture is on disk before the closing report.
+void closingStage(const Settings& s, const GLonDataSet&, RunState& r, qv::PlotContext& p) {
+    qv::joinAllPngWriters(p.writers);
+    printClosingReport(s, r);
+}
 
-std::span<const Stage> plotStages() { return kPlotStages; }
+// Each stage is handed the settings read-only, the current centre's data, the
+// driver's run fields and the plot context. For each centre longitude the
+// input stages fill the data, then the plot stages only read it; the closing
+// stage follows the last centre.
+using InputStage = qv::Stage<const Settings, GLonDataSet, RunState, qv::PlotContext>;
+using PlotStage = qv::Stage<const Settings, const GLonDataSet, RunState, qv::PlotContext>;
+const InputStage kInputStages[] = {
+    {"readDataDir", readDataDirStage},
+    {"plotPrep", plotPrepStage},
+};
+const PlotStage kPlotStages[] = {
+    {"plot 510 velGLat", stage510},
+    {"plot 511 velGLatCount", stage511},
+    {"plot 570 galArmsSun", stage570},
+    {"plot 571 galArmsSunMag5", stage571},
+    {"plot 580 galArmsSunI", stage580},
+    {"plot 581 galArmsSunIMag5", stage581},
+    {"plot 582 galArmsSunRIMag5", stage582},
+};
+const PlotStage kClosingStages[] = {
+    {"closing: PNG writers joined, closing report", closingStage},
+};
+
+// The settings stage: settings read-only after it.
+void settingsStage(const StringList& args, const String& programName, Settings& settings, RunState& run,
+                   qv::PngWriterPool& writers) {
+    run.commandString =
+        qv::beginExplorerSettings(qvLumiProgram(), optionRoutine(settings, writers), args, programName, writers);
+    qvLumiArgumentsCommandLine(args, settings, run, writers);
+    if (settings.qvLumiGalCrossingGLonCenterL.empty())
+        qv::explorerFatalError(writers, "must supply -qvLumiGalCrossingGLonCenterL values");
+    if (run.InputNames.empty()) run.InputNames.push_back(".");
+    printSettingsEcho(settings);
+    qv::endExplorerSettings(run.commandString, settings.qvLumiThreads, writers);
+    run.csv580Threshold = settings.qvLumi580Csv;
+}
+
+}  // namespace
 
 void plotPrep(GLonDataSet& data) {
     qv::printOut("\n   plotPrep ===============\n");
@@ -102,7 +145,7 @@ void qvLumiArgumentsCommandLine(const StringList& args, Settings& settings, RunS
 }
 
 void qvLumiMain(const StringList& args, const String& programName) {
-    // The run's records: settings (read-only after the command line), the
+    // The run's records: settings (read-only after the settings stage), the
     // archives' data, the driver's run fields and the plot context.
     Settings settings;
     GLonDataSet data;
@@ -112,33 +155,15 @@ void qvLumiMain(const StringList& args, const String& programName) {
     plots.titlePlacement = qv::TitlePlacement::ClearOfYOffset;
     qv::stopOnPngFailure(plots.writers);
     run.startSeconds = qv::monotonicSeconds();
-
-    const qv::ExplorerProgram program = qvLumiProgram();
-    qv::printExplorerStartLines(program);
-    run.commandString = qv::commandTextOf(programName, args);
-
-    qv::readExplorerDefaultsFiles(program, optionRoutine(settings, plots.writers), qv::programDirectory(programName),
-                                  plots.writers);
-    qvLumiArgumentsCommandLine(args, settings, run, plots.writers);
-    if (settings.qvLumiGalCrossingGLonCenterL.empty())
-        qv::explorerFatalError(plots.writers, "must supply -qvLumiGalCrossingGLonCenterL values");
-    if (run.InputNames.empty()) run.InputNames.push_back(".");
-    printSettingsEcho(settings);
-    qv::printOut(" This %s command = %s\n", qv::kExplorerLanguageName, run.commandString.c_str());
-    if (settings.qvLumiThreads >= 1) qv::setPngThreadLimit(plots.writers, settings.qvLumiThreads);
-    run.csv580Threshold = settings.qvLumi580Csv;
-
+    settingsStage(args, programName, settings, run, plots.writers);
     const Settings& fixed = settings;
+    const GLonDataSet& dataRead = data;
     for (double centre : fixed.qvLumiGalCrossingGLonCenterL) {
         data.gLonCenter = centre;
-        readDataDir(fixed, run, data, plots.writers);
-        plotPrep(data);
-        plots.titleText = data.plotTitle;
-        for (const Stage& stage : kPlotStages) stage.run(fixed, data, run, plots);
+        qv::runStages(kInputStages, fixed, data, run, plots);
+        qv::runStages(kPlotStages, fixed, dataRead, run, plots);
     }
-
-    qv::joinAllPngWriters(plots.writers);
-    printClosingReport(settings, run);
+    qv::runStages(kClosingStages, fixed, dataRead, run, plots);
 }
 
 }  // namespace qvlumi

@@ -2,8 +2,6 @@
 // over every centre longitude, to the closing report.
 #pragma once
 
-#include <span>
-
 #include "glon/settings.h"
 #include "glon/state.h"
 #include "plot/plot_context.h"
@@ -11,9 +9,9 @@
 namespace qvlumi {
 
 // Start lines, defaults files, command line, checks and settings echo, then
-// per centre readDataDir, plotPrep and the plots 510, 511, 570, 571, 580,
-// 581, 582; the wait for the PNG writers and the closing report. Every
-// failure ends through the explorers' fatal exit.
+// per centre the stages readDataDir, plotPrep and the plots 510, 511, 570,
+// 571, 580, 581, 582; the wait for the PNG writers and the closing
+// report. Every failure ends through the explorers' fatal exit.
 void qvLumiMain(const StringList& args, const String& programName);
 
 // The command-line stage: input words go to run.InputNames, options to the
@@ -25,14 +23,5 @@ void qvLumiArgumentsCommandLine(const StringList& args, Settings& settings, RunS
 // The plot title, velocitySpanMax and the velocity axis of the current
 // centre; prints the span.
 void plotPrep(GLonDataSet& data);
-
-// One plot stage after plotPrep, in the fixed order of plotStages.
-using StageFunction = void (*)(const Settings& settings, const GLonDataSet& data, RunState& run,
-                               qv::PlotContext& plots);
-struct Stage {
-    const char* name;
-    StageFunction run;
-};
-std::span<const Stage> plotStages();
 
 }  // namespace qvlumi

@@ -64,14 +64,10 @@ const Stage kStages[] = {
     {"writeFileStudy", writeFileStudyStage},
     {"closing", closingStage},
 };
-constexpr int kStageCount = int(sizeof kStages / sizeof kStages[0]);
 
 }  // namespace
 
-const Stage* driverStages(int* count) {
-    *count = kStageCount;
-    return kStages;
-}
+std::span<const Stage> driverStages() { return kStages; }
 
 void rawPlotPrep(const PlotterSettings& settings, PlotterState& state, qv::PlotContext& plots) {
     qv::printOut("\n   rawPlotPrep ===============\n");
@@ -119,7 +115,7 @@ void qvVeskMain(const StringList& args, const String& programName) {
                          finalSettings.qvTKObsName};
 
     PlotterRun run{finalSettings, state, plots, studyFile};
-    for (const Stage& stage : kStages) stage.run(run);
+    qv::runStages(driverStages(), run);
 }
 
 }  // namespace qvvesk

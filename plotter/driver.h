@@ -1,11 +1,14 @@
 // qvVeskMain: the data analysis plotter's one pass from start to exit.
 #pragma once
 
+#include <span>
+
 #include "plot/plot_context.h"
 #include "plotter/settings.h"
 #include "plotter/state.h"
 #include "runtime/containers.h"
 #include "runtime/files.h"
+#include "runtime/stages.h"
 
 namespace qvvesk {
 
@@ -25,13 +28,9 @@ struct PlotterRun {
     qv::PlotContext& plots;
     qv::OutputFile& studyFile;
 };
-using StageFunction = void (*)(PlotterRun& run);
-struct Stage {
-    const char* name;
-    StageFunction run;
-};
+using Stage = qv::Stage<PlotterRun>;
 // The stages after the settings stage, in order.
-const Stage* driverStages(int* count);
+std::span<const Stage> driverStages();
 
 // rawPlotPrep: lastSample, the plot title ("  " + base name of the last file
 // + 11 blanks + observatory name + 10 blanks + "(" + identification + ")")

@@ -84,13 +84,11 @@ StringList splitCommandLine(const std::u16string& commandLine) {
     return words;
 }
 
-int programEntry(int argc, char** argv, const ProgramHooks& hooks) {
-    if (hooks.initDefaults) hooks.initDefaults();
+int programEntry(int argc, char** argv, const char* builtinName, ProgramDriver driver) {
     StringList args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-    String programName = (argc > 0 && argv[0]) ? String(argv[0]) : String(hooks.builtinName);
-    hooks.driver(args, programName);
-    if (hooks.finish) hooks.finish();
+    String programName = (argc > 0 && argv[0]) ? String(argv[0]) : String(builtinName);
+    driver(args, programName);
     fflush(stdout);
     return 0;
 }

@@ -15,15 +15,13 @@ String wideToUtf8(const std::u16string& text);
 // command line. The first word follows the program-name rules.
 StringList splitCommandLine(const std::u16string& commandLine);
 
-struct ProgramHooks {
-    const char* builtinName;                                   // "qvMerk"
-    void (*initDefaults)();                                    // settings defaults
-    void (*driver)(const StringList& args, const String& programName);
-    void (*finish)();                                          // joins writers, stops on a failed one
-};
+// A program's driver: it owns and initialises the run's records, runs every
+// stage and joins the PNG writers before it returns.
+using ProgramDriver = void (*)(const StringList& args, const String& programName);
 
-// main(argc, argv) of every program: defaults, argv words, driver, final join,
+// main(argc, argv) of every program: the argv words and the program name
+// (builtinName, e.g. "qvMerk", when there is no argv[0]) to the driver, then
 // flush, exit code 0.
-int programEntry(int argc, char** argv, const ProgramHooks& hooks);
+int programEntry(int argc, char** argv, const char* builtinName, ProgramDriver driver);
 
 }  // namespace qv

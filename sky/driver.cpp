@@ -6,6 +6,7 @@
 #include "plot/plot_context.h"
 #include "runtime/calendar.h"
 #include "runtime/platform.h"
+#include "runtime/stages.h"
 #include "runtime/text.h"
 #include "sky/galactic_plots.h"
 #include "sky/mollweide.h"
@@ -22,16 +23,6 @@ namespace qvtalv {
 
 namespace {
 
-// The stages after plot preparation, in their fixed order.
-using PlotStage = void (*)(const SkyMapperSettings&, SkyState&, qv::PlotContext&);
-const PlotStage kPlotStages[] = {
-    plotRaDecDots,      // 600, 200, 201, 300, 301, 306 to 309
-    plotRaDecMaps,      // interpolated RaDec maps 400, 405, 410
-    plotHistoricMap,    // 1944-style map 450
-    plotGalacticMaps,   // 500, 504, 505, 510
-    plotMollweideMaps,  // 520, 522, 523
-};
-
 void printClosingReport(const SkyMapperSettings& settings, const SkyState& state) {
     qv::printOut("\n qvTalvInput = %lld\n qvTalvPlotRangeL = [%lld, %lld]\n", (long long)settings.qvTalvInput,
                  (long long)settings.qvTalvPlotRangeL[0], (long long)settings.qvTalvPlotRangeL[1]);
@@ -46,11 +37,31 @@ void printClosingReport(const SkyMapperSettings& settings, const SkyState& state
     qv::printText(String("\n") + qv::kExplorerClosingBanner + "\n");
 }
 
-}  // namespace
+void readDataDirStage(const SkyMapperSettings& settings, SkyState& state, qv::PlotContext& plots) {
+    readDataDir(settings, state, plots.writers);
+}
 
-// The settings record and the working state belong to the driver; nothing
-// program-wide is left to initialise.
-void qvTalvInitGlobals() {}
+// Every picture is on disk before the closing report.
+void closingStage(const SkyMapperSettings& settings, SkyState& state, qv::PlotContext& plots) {
+    qv::joinAllPngWriters(plots.writers);
+    printClosingReport(settings, state);
+}
+
+// The stages after the settings stage, in their fixed order: the settings
+// read-only, the working state and the plot context.
+using Stage = qv::Stage<const SkyMapperSettings, SkyState, qv::PlotContext>;
+const Stage kStages[] = {
+    {"readDataDir", readDataDirStage},
+    {"plotPrep and plots 010 to 100", plotPrep},
+    {"plots 600, 200, 201, 300, 301, 306 to 309", plotRaDecDots},
+    {"interpolated RaDec maps 400, 405, 410", plotRaDecMaps},
+    {"1944-style map 450", plotHistoricMap},
+    {"galactic maps 500, 504, 505, 510", plotGalacticMaps},
+    {"Mollweide maps 520, 522, 523", plotMollweideMaps},
+    {"closing: PNG writers joined, closing report", closingStage},
+};
+
+}  // namespace
 
 void qvTalvMain(const StringList& args, const String& programName) {
     SkyState state;
@@ -67,19 +78,13 @@ void qvTalvMain(const StringList& args, const String& programName) {
     qvTalvInitDefaults(settings);
     settings.commandText = qv::commandTextOf(programName, args);
     qvTalvArgumentsFile(settings, programName, plots.writers);
-    qvTalvArgumentsCommandLine(settings, args, plots.writers);
-    qvTalvChecksAndEcho(settings, plots.writers);
+    qvTalvArgumentsCommandLine(settings, args, state.InputNames, plots.writers);
+    qvTalvChecksAndEcho(settings, state.InputNames, plots.writers);
 
     const SkyMapperSettings& fixed = settings;  // read-only from here on
     if (fixed.qvTalvThreads >= 1) qv::setPngThreadLimit(plots.writers, fixed.qvTalvThreads);
     state.observatoryName = fixed.qvTKObsName;
-    readDataDir(fixed, state, plots.writers);
-    plotPrep(fixed, state, plots);
-    for (PlotStage stage : kPlotStages) stage(fixed, state, plots);
-    qv::joinAllPngWriters(plots.writers);
-    printClosingReport(fixed, state);
+    qv::runStages(kStages, fixed, state, plots);
 }
-
-void qvTalvFinish() {}
 
 }  // namespace qvtalv

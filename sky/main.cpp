@@ -4,13 +4,7 @@
 #include "sky/driver.h"
 
 int main(int argc, char** argv) {
-    static const qv::ProgramHooks hooks = {
-        "qvTalv",
-        qvtalv::qvTalvInitGlobals,
-        qvtalv::qvTalvMain,
-        qvtalv::qvTalvFinish,
-    };
     // One run at a time writes in a folder.
     qv::holdOutputFolder();
-    return qv::programEntry(argc, argv, hooks);
+    return qv::programEntry(argc, argv, "qvTalv", qvtalv::qvTalvMain);
 }

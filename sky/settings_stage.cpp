@@ -59,9 +59,10 @@ void qvTalvArgumentsFile(SkyMapperSettings& settings, const String& programName,
                                   writers);
 }
 
-void qvTalvArgumentsCommandLine(SkyMapperSettings& settings, const StringList& args, qv::PngWriterPool& writers) {
+void qvTalvArgumentsCommandLine(SkyMapperSettings& settings, const StringList& args, StringList& inputNames,
+                                qv::PngWriterPool& writers) {
     qv::readExplorerCommandLine(skyMapperProgramRecord(), args, commandLineRoutine(settings), optionRoutine(settings),
-                                settings.InputNames, writers);
+                                inputNames, writers);
 }
 
 String settingsEchoText(const SkyMapperSettings& s) {
@@ -101,8 +102,8 @@ String settingsEchoText(const SkyMapperSettings& s) {
     return text;
 }
 
-void qvTalvChecksAndEcho(const SkyMapperSettings& s, qv::PngWriterPool& writers) {
-    if (s.InputNames.empty()) qv::explorerFatalError(writers, "No .qvb data files nor directories requested.");
+void qvTalvChecksAndEcho(const SkyMapperSettings& s, const StringList& inputNames, qv::PngWriterPool& writers) {
+    if (inputNames.empty()) qv::explorerFatalError(writers, "No .qvb data files nor directories requested.");
     qv::printText(settingsEchoText(s));
     // The mask band runs downwards, from a declination to a lower one.
     if (!s.qvTalvMaskOutLName.empty() && s.qvTalvMaskOutLDec.size() >= 2 &&

@@ -1,8 +1,5 @@
 #include "condenser/pipeline/driver.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string_view>
 
 #include "condenser/datafiles/gal_archive.h"
@@ -143,20 +140,10 @@ const Stage kStages[] = {
     {"plotVelGLon: the galactic-longitude plots 510 to 690", plotVelGLonStage},
     {"closing: PNG writers joined, study file, closing report with the elapsed time, closing banner", closingStage},
 };
-constexpr int kStageCount = int(sizeof kStages / sizeof kStages[0]);
 
 }  // namespace
 
-const Stage* driverStages(int* count) {
-    *count = kStageCount;
-    return kStages;
-}
-
-bool driverHasStage(const char* name) {
-    for (const Stage& stage : kStages)
-        if (std::strcmp(stage.name, name) == 0) return true;
-    return false;
-}
+std::span<const Stage> driverStages() { return kStages; }
 
 void setOutputNames(CondenserState& state) {
     const String stem = dataFileStem(state.dataFileName);
@@ -208,17 +195,8 @@ void qvMerkMain(const StringList& args, const String& programName) {
     if (settings.qvMerkThreads >= 1) qv::setPngThreadLimit(plots.writers, settings.qvMerkThreads);
     // Every figure draws a grid when -qvMerkDispGrid asks for one.
     plots.grid = settings.qvMerkDispGrid != 0;
-    // With QV_STAGE_TIMES in the environment (the benchmark sets it) each
-    // stage's wall time and the peak memory so far go to standard error;
-    // normal runs print nothing more and the console is the same either way.
-    const bool stageTimes = std::getenv("QV_STAGE_TIMES") != nullptr;
-    for (const Stage& stage : kStages) {
-        const double start = stageTimes ? qv::monotonicSeconds() : 0.0;
-        stage.run(settings, state, plots);
-        if (stageTimes)
-            std::fprintf(stderr, "stage %8.3f s  peak %7.0f MB  %s\n", qv::monotonicSeconds() - start,
-                         double(qv::peakResidentBytes()) / 1e6, stage.name);
-    }
+    const Settings& fixed = settings;  // read-only from here on
+    qv::runStages(driverStages(), fixed, state, plots);
     // Every picture is written before the run ends; a failed one stops it.
     qv::joinAllPngWriters(plots.writers);
     registerFatalWriterPool(nullptr);

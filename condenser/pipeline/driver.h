@@ -1,12 +1,14 @@
 // qvMerkMain: the condenser's one pass from start to exit.
 #pragma once
 
+#include <span>
 #include <string_view>
 
 #include "condenser/input/settings.h"
 #include "condenser/pipeline/state.h"
 #include "plot/plot_context.h"
 #include "runtime/containers.h"
+#include "runtime/stages.h"
 
 namespace qvmerk {
 
@@ -22,15 +24,9 @@ void qvMerkMain(const StringList& args, const String& programName);
 // One step of the driver's stage table. Every stage receives the settings,
 // read-only, the working state and the plot context (canvas, PNG writers,
 // figure title and grid); it passes on to its routines only what they use.
-using StageFunction = void (*)(const Settings& settings, CondenserState& state, qv::PlotContext& plots);
-struct Stage {
-    const char* name;
-    StageFunction run;
-};
+using Stage = qv::Stage<const Settings, CondenserState, qv::PlotContext>;
 // The stages the driver runs after the settings stage, in order.
-const Stage* driverStages(int* count);
-// True when a stage of that name is in the table.
-bool driverHasStage(const char* name);
+std::span<const Stage> driverStages();
 
 // Output names from the last data file read: stem + ".qvb" and stem +
 // "_qvMerkStudy.txt", the stem being the base name without its last four bytes.

@@ -318,12 +318,12 @@ TEST(CondenserDriver, ElapsedTimeText) {
 }
 
 TEST(CondenserDriver, StageTableStartsWithTheInputAndOpeningSteps) {
-    int count = 0;
-    const Stage* stages = driverStages(&count);
-    ASSERT_GE(count, 2);
-    EXPECT_TRUE(driverHasStage("rawPlotPrep"));
-    EXPECT_FALSE(driverHasStage("no such stage"));
-    for (int i = 0; i < count; ++i) EXPECT_NE(stages[i].run, nullptr);
+    const std::span<const Stage> stages = driverStages();
+    ASSERT_GE(stages.size(), 3u);
+    EXPECT_STREQ(stages[0].name, "readDataDir");
+    EXPECT_STREQ(stages[1].name, "output names and opening test");
+    EXPECT_STREQ(stages[2].name, "rawPlotPrep");
+    for (const Stage& stage : stages) EXPECT_NE(stage.run, nullptr);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qv::PngWriterPool writers;
     qvtalv::SkyMapperSettings settings;
     qvtalv::qvTalvInitDefaults(settings);
+    StringList inputNames;
     fuzz::untilExplorerExit([&] {
         const qv::ExplorerProgram program = qvtalv::skyMapperProgramRecord();
         const qv::OptionRoutine optionWord = [&settings](const String& word, const StringList& words,
@@ -23,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             return qvtalv::qvTalvOptionWord(settings, word, words, index);
         };
         qv::readExplorerDefaultsFile(program, optionWord, path, writers);
-        qvtalv::qvTalvArgumentsCommandLine(settings, input.commandWords, writers);
-        qvtalv::qvTalvChecksAndEcho(settings, writers);
+        qvtalv::qvTalvArgumentsCommandLine(settings, input.commandWords, inputNames, writers);
+        qvtalv::qvTalvChecksAndEcho(settings, inputNames, writers);
         (void)qvtalv::settingsEchoText(settings);
     });
     return 0;

@@ -36,26 +36,23 @@ namespace {
 StringList seenArgs;
 String seenName;
 int calls = 0;
-void init() { calls = 1; }
 void driver(const StringList& args, const String& name) {
-    EXPECT_EQ(calls, 1);
     seenArgs = args;
     seenName = name;
-    calls = 2;
+    ++calls;
 }
-void finish() { calls = 3; }
 }  // namespace
 
-TEST(ProgramEntry, CallsHooksInOrder) {
-    ProgramHooks hooks{"qvMerk", init, driver, finish};
+TEST(ProgramEntry, HandsTheWordsAndTheProgramNameToTheDriver) {
     char a0[] = "/x/qvMerk", a1[] = "-h", a2[] = "";
     char* argv[] = {a0, a1, a2, nullptr};
-    EXPECT_EQ(programEntry(3, argv, hooks), 0);
-    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(programEntry(3, argv, "qvMerk", driver), 0);
+    EXPECT_EQ(calls, 1);
     EXPECT_EQ(seenName, "/x/qvMerk");
     EXPECT_EQ(seenArgs, (StringList{"-h", ""}));
     char* none[] = {nullptr};
-    programEntry(0, none, hooks);
+    programEntry(0, none, "qvMerk", driver);
+    EXPECT_EQ(calls, 2);
     EXPECT_EQ(seenName, "qvMerk");  // no argv[0]: the built-in name
     EXPECT_TRUE(seenArgs.empty());
 }

@@ -178,8 +178,8 @@ TEST_F(SkyReaderFolder, FilesAreReadInByteOrderAndTheLastValidFileNamesTheRun) {
     write("notes.txt", "x");
     std::filesystem::create_directory(folder + "/d.qvb");  // a folder is passed over
     SkyMapperSettings settings;
-    settings.InputNames = {folder};
     SkyState state;
+    state.InputNames = {folder};
     qv::PngWriterPool writers;
     testing::internal::CaptureStdout();
     qvtalv::readDataDir(settings, state, writers);
@@ -210,8 +210,8 @@ TEST_F(SkyReaderFolder, NothingUsableStopsTheRunWithItsMessage) {
     for (const Case& c : cases) {
         const qvtest::ChildRun run = qvtest::runInChild([&] {
             SkyMapperSettings settings;
-            settings.InputNames = c.inputs;
             SkyState state;
+            state.InputNames = c.inputs;
             qv::PngWriterPool writers;
             qvtalv::readDataDir(settings, state, writers);
         });

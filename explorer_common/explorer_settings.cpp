@@ -1,0 +1,22 @@
+#include "explorer_common/explorer_settings.h"
+
+#include "explorer_common/defaults_file.h"
+#include "explorer_common/run_texts.h"
+#include "runtime/platform.h"
+#include "runtime/text.h"
+
+namespace qv {
+
+String beginExplorerSettings(const ExplorerProgram& program, const OptionRoutine& optionWord, const StringList& args,
+                             const String& programName, PngWriterPool& writers) {
+    printExplorerStartLines(program);
+    readExplorerDefaultsFiles(program, optionWord, programDirectory(programName), writers);
+    return commandTextOf(programName, args);
+}
+
+void endExplorerSettings(const String& commandText, int64_t threadsOption, PngWriterPool& writers) {
+    printOut(" This %s command = %s\n", kExplorerLanguageName, commandText.c_str());
+    if (threadsOption >= 1) setPngThreadLimit(writers, threadsOption);
+}
+
+}  // namespace qv
