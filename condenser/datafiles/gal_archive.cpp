@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "codec/npz_writer.h"
 #include "condenser/pipeline/fatal.h"
-#include "plot/npz_writer.h"
 #include "runtime/files.h"
 #include "runtime/text.h"
 

@@ -51,7 +51,7 @@ inline const Fixtures& fixtures() {
         const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
         f.dir = std::string("work_") + (info ? std::string(info->test_suite_name()) + "_" + info->name() : "fixtures");
         std::filesystem::remove_all(f.dir);
-        if (qvtest::runPythonOracle("tests/explorer_archives/archive_fixtures.py", {f.dir}) != 0) return f;
+        if (qvtest::runPythonOracle("tests/codec/archive_fixtures.py", {f.dir}) != 0) return f;
         std::vector<uint8_t> manifest = readFile(f.dir + "/manifest.tsv");
         std::string text(manifest.begin(), manifest.end());
         size_t start = 0;

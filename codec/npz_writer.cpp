@@ -1,6 +1,7 @@
-#include "plot/npz_writer.h"
+#include "codec/npz_writer.h"
 
-#include "plot/png.h"
+#include "codec/checksums.h"
+#include "codec/deflate.h"
 #include "runtime/bytes.h"
 #include "runtime/files.h"
 
@@ -20,8 +21,6 @@ constexpr uint64_t kLocalHeaderBytes = 30;
 constexpr uint64_t kCentralHeaderBytes = 46;
 constexpr uint64_t kField32 = uint64_t(1) << 32;  // first value a 32-bit field can not hold
 constexpr uint64_t kField16 = uint64_t(1) << 16;
-
-void appendBytes(ByteArray& out, const uint8_t* bytes, size_t count) { out.insert(out.end(), bytes, bytes + count); }
 
 // total += add when the result stays below kField32; false otherwise. Both
 // are below kField32 on entry, so the sum can not wrap.

@@ -1,5 +1,5 @@
 // NPY array decoding.
-#include "explorer_common/npy_reader.h"
+#include "codec/npy_reader.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,11 +1,11 @@
 // ZIP container reading for NPZ archives.
-#include "explorer_common/npz_reader.h"
+#include "codec/npz_reader.h"
 
 #include <algorithm>
 #include <new>
 
-#include "explorer_common/inflate.h"
-#include "plot/png.h"
+#include "codec/checksums.h"
+#include "codec/inflate.h"
 #include "runtime/bytes.h"
 #include "runtime/files.h"
 

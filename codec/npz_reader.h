@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "explorer_common/npy_reader.h"
-#include "plot/npy.h"
+#include "codec/npy.h"
+#include "codec/npy_reader.h"
 #include "runtime/containers.h"
 
 namespace qv {

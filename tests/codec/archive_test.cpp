@@ -9,11 +9,10 @@
 #include <sstream>
 
 #include "archive_builders.h"
-#include "explorer_common/npy_reader.h"
-#include "explorer_common/npz_reader.h"
+#include "codec/npy_reader.h"
+#include "codec/npz_reader.h"
 #include "fixtures.h"
 #include "zip_cases.h"
-#include "plot/png.h"
 
 namespace {
 

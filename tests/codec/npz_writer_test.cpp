@@ -3,9 +3,10 @@
 // own reader splits the same bytes into the same member images.
 #include <gtest/gtest.h>
 
-#include "../oracle.h"
-#include "explorer_common/npz_reader.h"
-#include "galaxy_fixtures.h"
+#include "codec/npz_reader.h"
+#include "codec/npz_writer.h"
+#include "tests/condenser/run_qvmerk.h"
+#include "tests/oracle.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ TEST(NpzWriter, ArchiveReadsBackInZipfileNumpyAndTheExplorersReader) {
     members.push_back(qv::npzEntryF8x2("empty", grid, 0, 361));
     const std::string path = dir / "wGal.npz";
     ASSERT_TRUE(qv::writeNpzArchive(path, members));
-    EXPECT_EQ(qvtest::runPythonOracle("tests/galaxy/npz_oracle.py", {path}), 0);
+    EXPECT_EQ(qvtest::runPythonOracle("tests/codec/npz_oracle.py", {path}), 0);
 
     std::vector<qv::NpzMember> back;
     ASSERT_TRUE(qv::readNpzMembers(path, back));

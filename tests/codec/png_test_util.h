@@ -116,7 +116,7 @@ struct Oracle {
         std::string text;
         for (const std::string& l : lines) text += l + "\n";
         writeBytes(manifest, reinterpret_cast<const uint8_t*>(text.data()), text.size());
-        return qvtest::runPythonOracle("tests/png/png_oracle.py", {manifest}) == 0;
+        return qvtest::runPythonOracle("tests/codec/png_oracle.py", {manifest}) == 0;
     }
 };
 

@@ -1,6 +1,4 @@
-#include "plot/npy.h"
-
-#include <cstring>
+#include "codec/npy.h"
 
 #include "runtime/text.h"
 #include "runtime/utf8.h"
@@ -17,13 +15,6 @@ constexpr uint8_t kNpyMajor = 1;
 constexpr uint8_t kNpyMinor = 0;
 constexpr int64_t kNpyAlignment = 64;
 constexpr int64_t kNpyPadTarget = 53;  // dictionary length that needs no blanks: 10 + 53 + 1 = 64
-
-void appendRaw(ByteArray& out, const void* bytes, int64_t count) {
-    if (count <= 0) return;
-    size_t old = out.size();
-    out.resize(old + size_t(count));
-    std::memcpy(out.data() + old, bytes, size_t(count));
-}
 
 NpzMember makeMember(const char* name, ByteArray data) {
     NpzMember member;
@@ -42,12 +33,12 @@ ByteArray npyBytes(const char* descriptor, const char* shape, const void* bytes,
 
     ByteArray out;
     out.reserve(sizeof kNpyMagic + 4 + header.size() + size_t(byteCount > 0 ? byteCount : 0));
-    appendRaw(out, kNpyMagic, sizeof kNpyMagic);
+    appendBytes(out, kNpyMagic, sizeof kNpyMagic);
     out.push_back(kNpyMajor);
     out.push_back(kNpyMinor);
     appendU16LE(out, uint16_t(header.size()));
-    appendRaw(out, header.data(), int64_t(header.size()));
-    appendRaw(out, bytes, byteCount);
+    appendBytes(out, header.data(), header.size());
+    if (byteCount > 0) appendBytes(out, bytes, size_t(byteCount));
     return out;
 }
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "archive_builders.h"
-#include "explorer_common/npz_reader.h"
-#include "plot/png.h"
+#include "codec/checksums.h"
+#include "codec/npz_reader.h"
 
 namespace archivetest {
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "archive_builders.h"
-#include "explorer_common/inflate.h"
+#include "codec/inflate.h"
 #include "fixtures.h"
 #include "reference_inflate.h"
 

@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "plot/npy.h"
+#include "codec/npy.h"
 #include "png_test_util.h"
 
 namespace {

@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <string>
 
-#include "plot/png.h"
+#include "codec/checksums.h"
+#include "codec/deflate.h"
+#include "codec/png.h"
 #include "png_test_util.h"
 #include "runtime/platform.h"
 

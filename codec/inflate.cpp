@@ -3,26 +3,19 @@
 // each short code where that walk would find it short-cuts the common codes,
 // so the table-driven and the bit-by-bit paths give identical symbols for any
 // code set, over-subscribed and incomplete ones included.
-#include "explorer_common/inflate.h"
+#include "codec/inflate.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <functional>
 
+#include "codec/deflate_tables.h"
+
 namespace qv {
 
 namespace {
 
-constexpr uint16_t kLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
-                                      31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-constexpr uint8_t kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
-                                      2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-constexpr uint16_t kDistanceBase[30] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,
-                                        33,  49,  65,  97,  129, 193,  257,  385,  513,  769,
-                                        1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-constexpr uint8_t kDistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6,
-                                        6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 constexpr uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 
 // Prefix bits resolved by one table look-up. An entry holds the symbol in its
@@ -249,13 +242,14 @@ bool decodeCodes(BitReader& reader, Output& o, const HuffmanTable& lit, const Fa
             bytes[size++] = uint8_t(symbol);
             continue;
         }
-        if (symbol == 256) {
+        if (symbol == kDeflateEndOfBlock) {
             ok = true;
             break;
         }
-        if (symbol > 285) break;
+        const int lengthCode = symbol - kDeflateFirstLengthSymbol;
+        if (lengthCode >= kDeflateLengthCodes) break;
         uint32_t extra = 0;
-        const int lengthBits = kLengthExtra[symbol - 257];
+        const int lengthBits = kDeflateLengthExtra[lengthCode];
         if (r.count >= lengthBits) {
             extra = take(r, lengthBits);
         } else {
@@ -263,7 +257,7 @@ bool decodeCodes(BitReader& reader, Output& o, const HuffmanTable& lit, const Fa
             r = slow.reader;
             extra = slow.value;
         }
-        const size_t length = kLengthBase[symbol - 257] + extra;
+        const size_t length = kDeflateLengthBase[lengthCode] + extra;
         int distSymbol;
         e = r.count >= kFastBits ? distFast.entry[r.buffer & kFastMask] : 0;
         if (e != 0) {
@@ -274,8 +268,8 @@ bool decodeCodes(BitReader& reader, Output& o, const HuffmanTable& lit, const Fa
             r = slow.reader;
             distSymbol = int(slow.value);
         }
-        if (distSymbol > 29) break;
-        const int distanceBits = kDistanceExtra[distSymbol];
+        if (distSymbol >= kDeflateDistanceCodes) break;
+        const int distanceBits = kDeflateDistanceExtra[distSymbol];
         if (r.count >= distanceBits) {
             extra = take(r, distanceBits);
         } else {
@@ -283,7 +277,7 @@ bool decodeCodes(BitReader& reader, Output& o, const HuffmanTable& lit, const Fa
             r = slow.reader;
             extra = slow.value;
         }
-        const size_t distance = kDistanceBase[distSymbol] + extra;
+        const size_t distance = kDeflateDistanceBase[distSymbol] + extra;
         if (distance > size - start) break;
         if (length > room - size) {
             if (grown = growOutput(o, size, length); !grown.ok) break;
@@ -330,14 +324,11 @@ struct FixedCodes {
 
 FixedCodes makeFixedCodes() {
     FixedCodes f;
-    uint8_t lengths[288];
-    std::fill(lengths, lengths + 144, 8);
-    std::fill(lengths + 144, lengths + 256, 9);
-    std::fill(lengths + 256, lengths + 280, 7);
-    std::fill(lengths + 280, lengths + 288, 8);
-    buildHuffmanTable(f.lit, lengths, 288);
-    std::fill(lengths, lengths + 30, 5);
-    buildHuffmanTable(f.dist, lengths, 30);
+    uint8_t lengths[kDeflateLiteralSymbols];
+    for (int s = 0; s < kDeflateLiteralSymbols; ++s) lengths[s] = deflateFixedLiteralLength(s);
+    buildHuffmanTable(f.lit, lengths, kDeflateLiteralSymbols);
+    std::fill(lengths, lengths + kDeflateDistanceCodes, kDeflateFixedDistanceLength);
+    buildHuffmanTable(f.dist, lengths, kDeflateDistanceCodes);
     buildFastTable(f.lit, f.litFast);
     buildFastTable(f.dist, f.distFast);
     return f;

@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "plot/npy.h"
+#include "codec/npy.h"
 #include "runtime/containers.h"
 
 namespace qv {
