@@ -7,6 +7,7 @@
 #include "explorer_common/explorer_output.h"
 #include "plotter/plot_common.h"
 #include "runtime/files.h"
+#include "runtime/sorting.h"
 #include "runtime/text.h"
 
 namespace qvvesk {

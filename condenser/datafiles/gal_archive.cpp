@@ -6,6 +6,7 @@
 #include "codec/npz_writer.h"
 #include "condenser/pipeline/fatal.h"
 #include "runtime/files.h"
+#include "runtime/sums.h"
 #include "runtime/text.h"
 
 namespace qvmerk {

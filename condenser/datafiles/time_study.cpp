@@ -6,7 +6,8 @@
 
 #include "condenser/input/sample_table.h"
 #include "condenser/plots/plot_axes.h"
-#include "runtime/files.h"
+#include "runtime/sorting.h"
+#include "runtime/sums.h"
 #include "runtime/text.h"
 
 namespace qvmerk {

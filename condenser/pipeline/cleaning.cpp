@@ -10,7 +10,7 @@
 #include "condenser/plots/plot_heatmap.h"
 #include "condenser/plots/plot_sample.h"
 #include "condenser/plots/plot_spectra.h"
-#include "runtime/files.h"
+#include "runtime/sorting.h"
 #include "runtime/text.h"
 
 namespace qvmerk {
