@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "explorer_common/inflate.h"
-#include "explorer_common/npz_reader.h"
+#include "codec/inflate.h"
+#include "codec/npz_reader.h"
 #include "runtime/bytes.h"
 #include "runtime/files.h"
 

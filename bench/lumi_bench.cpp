@@ -17,10 +17,10 @@
 #include <filesystem>
 #include <string>
 
+#include "codec/npz_writer.h"
 #include "glon/arms.h"
 #include "glon/driver.h"
 #include "glon/reader.h"
-#include "plot/npz_writer.h"
 #include "plot/png_writers.h"
 #include "tools/galgen/galgen.h"
 

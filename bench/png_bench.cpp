@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "plot/png.h"
+#include "codec/png.h"
 
 namespace {
 

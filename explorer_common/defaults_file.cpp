@@ -7,6 +7,7 @@
 #include "runtime/files.h"
 #include "runtime/platform.h"
 #include "runtime/text.h"
+#include "runtime/words.h"
 
 namespace qv {
 

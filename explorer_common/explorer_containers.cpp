@@ -1,6 +1,6 @@
 #include "explorer_common/explorer_containers.h"
 
-#include "runtime/files.h"
+#include "runtime/sums.h"
 
 namespace qv {
 

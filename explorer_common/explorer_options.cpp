@@ -5,8 +5,8 @@
 
 #include "explorer_common/explorer_fatal.h"
 #include "runtime/ascii.h"
-#include "runtime/files.h"
 #include "runtime/text.h"
+#include "runtime/words.h"
 
 namespace qv {
 

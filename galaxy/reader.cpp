@@ -3,10 +3,11 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "codec/npy_reader.h"
+#include "codec/npz_members.h"
+#include "codec/npz_reader.h"
 #include "explorer_common/archive_members.h"
 #include "explorer_common/explorer_fatal.h"
-#include "explorer_common/npy_reader.h"
-#include "explorer_common/npz_reader.h"
 #include "runtime/platform.h"
 #include "runtime/text.h"
 

@@ -9,6 +9,7 @@
 #include "runtime/ascii.h"
 #include "runtime/files.h"
 #include "runtime/text.h"
+#include "runtime/words.h"
 
 namespace qvbrin {
 

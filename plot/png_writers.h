@@ -13,9 +13,9 @@
 #include <memory>
 #include <vector>
 
+#include "codec/png.h"
 #include "plot/canvas.h"
 #include "plot/figure.h"
-#include "plot/png.h"
 #include "plot/render.h"
 #include "runtime/containers.h"
 #include "runtime/platform.h"

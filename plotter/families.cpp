@@ -6,7 +6,7 @@
 #include "plot/ticks.h"
 #include "plotter/plot_common.h"
 #include "plotter/plot_gate.h"
-#include "runtime/files.h"
+#include "runtime/sorting.h"
 #include "runtime/text.h"
 
 namespace qvvesk {

@@ -6,7 +6,7 @@
 #include "explorer_common/explorer_containers.h"
 #include "plot/ticks.h"
 #include "runtime/calendar.h"
-#include "runtime/files.h"
+#include "runtime/sorting.h"
 #include "runtime/text.h"
 
 namespace qvvesk {

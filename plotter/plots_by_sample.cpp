@@ -5,7 +5,7 @@
 #include "explorer_common/explorer_containers.h"
 #include "plotter/plot_common.h"
 #include "plotter/plot_gate.h"
-#include "runtime/files.h"
+#include "runtime/sorting.h"
 #include "runtime/text.h"
 
 namespace qvvesk {

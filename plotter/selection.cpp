@@ -8,6 +8,7 @@
 #include "runtime/calendar.h"
 #include "runtime/files.h"
 #include "runtime/pluck_masks.h"
+#include "runtime/sorting.h"
 #include "runtime/text.h"
 
 namespace qvvesk {

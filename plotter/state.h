@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
+#include "codec/qvb_columns.h"
 #include "plotter/settings.h"
 #include "runtime/containers.h"
-#include "runtime/qvb_columns.h"
 
 namespace qvvesk {
 

@@ -3,8 +3,9 @@
 #include "explorer_common/explorer_output.h"
 #include "plotter/plot_common.h"
 #include "runtime/files.h"
+#include "runtime/sorting.h"
 #include "runtime/text.h"
-#include "runtime/time_study.h"
+#include "codec/time_study.h"
 
 namespace qvvesk {
 

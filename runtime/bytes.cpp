@@ -28,6 +28,12 @@ void appendU32BE(ByteArray& out, uint32_t value) {
     out.insert(out.end(), bytes, bytes + 4);
 }
 
+void appendBytes(ByteArray& out, const void* data, size_t count) {
+    if (count == 0) return;
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    out.insert(out.end(), bytes, bytes + count);
+}
+
 bool readU16LE(std::span<const uint8_t> bytes, uint64_t offset, uint16_t* value) {
     uint64_t v = 0;
     if (!readLE(bytes, offset, 2, &v)) return false;

@@ -6,6 +6,7 @@
 // touch memory outside the buffer.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -20,6 +21,9 @@ void appendU64LE(ByteArray& out, uint64_t value);
 
 // Four bytes, most significant first (the PNG and zlib byte order).
 void appendU32BE(ByteArray& out, uint32_t value);
+
+// Appends count bytes copied from data (nothing when count is 0).
+void appendBytes(ByteArray& out, const void* data, size_t count);
 
 // Stores four bytes at p, which must have room for them.
 inline void storeU32LE(uint8_t* p, uint32_t v) {

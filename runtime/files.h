@@ -1,4 +1,4 @@
-// Files, words, sorting and sums.
+// Files and outputs: opening, reading whole, and writing whole through a temporary name.
 #pragma once
 
 #include <cstdio>
@@ -18,35 +18,6 @@ FILE* openUtf8(const String& path, const char* mode);
 // large to hold (larger than the machine's memory, or more than the process
 // can allocate); the buffer is then left untouched.
 bool readWholeFile(const String& path, String& buffer);
-
-// Words of a text: separators are bytes 9..13 and 32; a NUL ends the text.
-StringList splitWords(const char* text);
-StringList splitWords(const String& text);
-
-// Total order: numbers ascending, NaN after every number, -0.0 equal to 0.0.
-int compareDoubles(double a, double b);
-// Bytes compared as unsigned values: "B.txt" before "a.txt".
-int compareStrings(const String& a, const String& b);
-// Stable ascending sort by compareDoubles.
-void sortDoubles(DoubleArray& values);
-// Stable byte-order sort of texts.
-void sortStrings(StringList& list);
-// The indexes 0..n-1 ordered by increasing value; equal values keep their
-// index order. A value that is not a number is ordered as +infinity (after
-// every finite number, among the +infinities by index).
-Int64Array argsortValues(const double* values, int64_t n);
-// The two ends of argsortValues without sorting everything: with fromTop
-// false its first min(count, n) entries, with fromTop true its last ones
-// from the end (order[n-1], order[n-2], ...). One pass, O(n log count).
-Int64Array argsortEnd(const double* values, int64_t n, int64_t count, bool fromTop);
-
-// Sum of data[0], data[stride], ... data[(n-1)*stride] in blocks of eight
-// partial sums, split in halves above 128 values; the order is the contract.
-double pairwiseSum(const double* data, int64_t n, int64_t stride = 1);
-// The pairwise sum of every column of a row-major matrix at once: out[c] is
-// bit for bit pairwiseSum(data + c, rows, rowLength), but rows are read whole,
-// in memory order.
-void pairwiseSumColumns(const double* data, int64_t rows, int64_t rowLength, double* out);
 
 // A data file written whole through one buffer, so that a failed or cut-short
 // run never destroys the previous file of that name:

@@ -18,7 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "runtime/files.h"
+#include "runtime/sorting.h"
 
 namespace qv {
 

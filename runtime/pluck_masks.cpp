@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "runtime/files.h"
+#include "runtime/sorting.h"
 
 namespace qv {
 

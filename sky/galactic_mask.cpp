@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "explorer_common/archive_members.h"
+#include "codec/npy_reader.h"
+#include "codec/npz_members.h"
+#include "codec/npz_reader.h"
+#include "codec/npz_writer.h"
 #include "explorer_common/explorer_fatal.h"
 #include "explorer_common/explorer_output.h"
-#include "explorer_common/npy_reader.h"
-#include "explorer_common/npz_reader.h"
-#include "plot/npz_writer.h"
 #include "runtime/ascii.h"
 #include "runtime/files.h"
 #include "runtime/text.h"

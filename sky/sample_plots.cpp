@@ -5,7 +5,7 @@
 
 #include "plot/plot_context.h"
 #include "plot/ticks.h"
-#include "runtime/files.h"
+#include "runtime/sorting.h"
 #include "runtime/text.h"
 #include "sky/plot_gate.h"
 #include "sky/texts.h"

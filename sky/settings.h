@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "codec/qvb_columns.h"
 #include "runtime/containers.h"
-#include "runtime/qvb_columns.h"
 
 namespace qvtalv {
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "codec/inflate.h"
 #include "explorer_common/explorer_fatal.h"
-#include "explorer_common/inflate.h"
 #include "sky/radec_grid.h"
 
 namespace qvtalv {

@@ -19,7 +19,7 @@ inline std::string shellWord(const std::string& text) {
 }
 
 // Runs the script (a path relative to the source tree, such as
-// "tests/png/png_oracle.py", or an absolute path) with the arguments, each
+// "tests/codec/png_oracle.py", or an absolute path) with the arguments, each
 // passed as one word. Returns the script's exit code; -1 when QV_PYTHON or
 // QV_SOURCE_DIR is not set or the script did not exit normally.
 inline int runPythonOracle(const std::string& script, const std::vector<std::string>& arguments = {}) {

@@ -11,6 +11,7 @@
 #include "runtime/files.h"
 #include "runtime/platform.h"
 #include "runtime/text.h"
+#include "runtime/words.h"
 
 namespace qvmerk {
 

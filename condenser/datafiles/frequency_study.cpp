@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "runtime/files.h"
+#include "runtime/sorting.h"
 #include "runtime/text.h"
 
 namespace qvmerk {

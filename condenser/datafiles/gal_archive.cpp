@@ -3,9 +3,10 @@
 #include <cmath>
 #include <limits>
 
+#include "codec/npz_writer.h"
 #include "condenser/pipeline/fatal.h"
-#include "plot/npz_writer.h"
 #include "runtime/files.h"
+#include "runtime/sums.h"
 #include "runtime/text.h"
 
 namespace qvmerk {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "plot/npy.h"
+#include "codec/npy.h"
 #include "runtime/containers.h"
 
 namespace qvmerk {

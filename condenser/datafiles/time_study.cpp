@@ -4,8 +4,10 @@
 
 #include "condenser/input/sample_table.h"
 #include "condenser/plots/plot_axes.h"
+#include "runtime/sorting.h"
+#include "runtime/sums.h"
 #include "runtime/text.h"
-#include "runtime/time_study.h"
+#include "codec/time_study.h"
 
 namespace qvmerk {
 

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
+#include "codec/qvb_columns.h"
 #include "condenser/input/settings.h"
 #include "condenser/pipeline/state.h"
-#include "runtime/qvb_columns.h"
 
 namespace qvmerk {
 

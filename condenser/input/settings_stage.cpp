@@ -13,6 +13,7 @@
 #include "runtime/files.h"
 #include "runtime/platform.h"
 #include "runtime/text.h"
+#include "runtime/words.h"
 
 namespace qvmerk {
 

@@ -12,6 +12,7 @@
 #include "condenser/plots/plot_spectra.h"
 #include "runtime/files.h"
 #include "runtime/pluck_masks.h"
+#include "runtime/sorting.h"
 #include "runtime/text.h"
 
 namespace qvmerk {

@@ -9,7 +9,7 @@
 #include "runtime/calendar.h"
 #include "runtime/files.h"
 #include "runtime/text.h"
-#include "runtime/time_study.h"
+#include "codec/time_study.h"
 
 namespace qvmerk {
 

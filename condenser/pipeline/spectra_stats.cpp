@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "runtime/files.h"
+#include "runtime/sums.h"
 #include "runtime/text.h"
 #include "runtime/work_pieces.h"
 

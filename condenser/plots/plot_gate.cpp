@@ -7,8 +7,8 @@
 #include "condenser/pipeline/driver.h"
 #include "condenser/pipeline/fatal.h"
 #include "condenser/pipeline/state.h"
-#include "runtime/files.h"
 #include "runtime/text.h"
+#include "runtime/words.h"
 
 namespace qvmerk {
 

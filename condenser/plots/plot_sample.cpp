@@ -11,7 +11,8 @@
 #include "condenser/plots/plot_axes.h"
 #include "condenser/plots/plot_gate.h"
 #include "plot/render.h"
-#include "runtime/files.h"
+#include "runtime/sorting.h"
+#include "runtime/sums.h"
 #include "runtime/text.h"
 
 namespace qvmerk {

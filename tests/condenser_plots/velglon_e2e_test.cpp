@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "codec/npy_reader.h"
+#include "codec/npz_reader.h"
 #include "condenser/input/settings.h"
 #include "condenser/pipeline/state.h"
 #include "condenser/plots/plot_velglon.h"
-#include "explorer_common/npy_reader.h"
-#include "explorer_common/npz_reader.h"
 #include "plot/plot_context.h"
 #include "runtime/text.h"
 #include "tests/e2e_shell.h"

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "explorer_common/inflate.h"
+#include "codec/inflate.h"
 #include "reference_inflate.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

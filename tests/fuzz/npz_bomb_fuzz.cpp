@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "explorer_common/npz_reader.h"
+#include "codec/npz_reader.h"
 
 namespace {
 

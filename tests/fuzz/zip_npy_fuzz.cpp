@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "explorer_common/npy_reader.h"
-#include "explorer_common/npz_reader.h"
+#include "codec/npy_reader.h"
+#include "codec/npz_reader.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 
 #include "../condenser/run_qvmerk.h"
 #include "../explorer_settings/child_run.h"
+#include "codec/npy.h"
+#include "codec/npz_writer.h"
 #include "explorer_common/velocity_axis.h"
 #include "galaxy/reader.h"
 #include "galaxy/velocity_map.h"
-#include "plot/npy.h"
-#include "plot/npz_writer.h"
 #include "tools/galgen/galgen.h"
 
 namespace galtest {

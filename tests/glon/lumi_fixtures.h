@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "../condenser/run_qvmerk.h"
-#include "plot/npy.h"
-#include "plot/npz_writer.h"
+#include "codec/npy.h"
+#include "codec/npz_writer.h"
 
 namespace lumitest {
 

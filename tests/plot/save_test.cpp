@@ -54,7 +54,7 @@ void saveAndCheck(Figure figure, const String& name) {
     ASSERT_NE(f, nullptr);
     fprintf(f, "png\t%s\t%s\t%d\t%d\n", name.c_str(), raw.c_str(), int(trimmed.width), int(trimmed.height));
     fclose(f);
-    EXPECT_EQ(qvtest::runPythonOracle("tests/png/png_oracle.py", {manifest}), 0) << name;
+    EXPECT_EQ(qvtest::runPythonOracle("tests/codec/png_oracle.py", {manifest}), 0) << name;
 }
 
 Figure sampleHeatMap(const String& name) {

@@ -7,7 +7,7 @@
 
 #include "plotter/selection.h"
 #include "runtime/calendar.h"
-#include "runtime/files.h"
+#include "runtime/sorting.h"
 
 namespace qvvesk {
 namespace {

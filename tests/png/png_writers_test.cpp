@@ -8,8 +8,8 @@
 #include <string>
 
 #include "plot/png_writers.h"
-#include "png_test_util.h"
 #include "runtime/platform.h"
+#include "tests/codec/png_test_util.h"
 
 namespace {
 

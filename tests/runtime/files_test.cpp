@@ -15,6 +15,7 @@
 
 #include "runtime/files.h"
 #include "runtime/platform.h"
+#include "runtime/sorting.h"
 
 using namespace qv;
 
@@ -48,45 +49,6 @@ TEST(ReadWholeFile, ReadsEveryByteAndRejectsNonFiles) {
     ASSERT_TRUE(readWholeFile(dir + "/big.bin", buffer));
     EXPECT_EQ(buffer, big);
     EXPECT_EQ(openUtf8(dir, "rb"), nullptr);
-}
-
-TEST(SplitWords, SeparatorsAndEnd) {
-    EXPECT_EQ(splitWords("  a\tb\r\n"), (StringList{"a", "b"}));
-    EXPECT_EQ(splitWords("x\by \v\fz"), (StringList{"x\by", "z"}));
-    EXPECT_EQ(splitWords(" \t\r\n"), StringList{});
-    EXPECT_EQ(splitWords(""), StringList{});
-    String withNul("a b\0c d", 7);
-    EXPECT_EQ(splitWords(withNul), (StringList{"a", "b"}));  // a NUL ends the text
-    EXPECT_EQ(splitWords("\xc3\xa9t\xc3\xa9 ok"), (StringList{"\xc3\xa9t\xc3\xa9", "ok"}));
-}
-
-TEST(Compare, ByteOrderAndTotalDoubleOrder) {
-    EXPECT_LT(compareStrings("B.txt", "a.txt"), 0);
-    EXPECT_LT(compareStrings("a", "ab"), 0);
-    EXPECT_EQ(compareStrings("", ""), 0);
-    EXPECT_GT(compareStrings("\xc3", "z"), 0);
-
-    DoubleArray v = {3.0, NAN, -1.0, 0.0, -0.0, INFINITY, -INFINITY};
-    sortDoubles(v);
-    EXPECT_EQ(v[0], -INFINITY);
-    EXPECT_EQ(v[1], -1.0);
-    EXPECT_TRUE(std::signbit(v[3]));  // stable: -0.0 stays after 0.0
-    EXPECT_EQ(v[5], INFINITY);
-    EXPECT_TRUE(std::isnan(v[6]));
-    EXPECT_EQ(compareDoubles(NAN, NAN), 0);
-}
-
-TEST(PairwiseSum, OrderOfAdditions) {
-    EXPECT_EQ(pairwiseSum(nullptr, 0), 0.0);
-    double negZero = -0.0;
-    EXPECT_FALSE(std::signbit(pairwiseSum(&negZero, 1)));
-    // Nine values: the ninth is added after the eight partial sums combine.
-    double nine[9] = {1e16, 1, -1e16, 1, 1, 1, 1, 1, 1};
-    double r = ((1e16 + 1.0) + (-1e16 + 1.0)) + ((1.0 + 1.0) + (1.0 + 1.0));
-    EXPECT_EQ(pairwiseSum(nine, 9), r + 1.0);
-    // A stride walks a matrix column.
-    double grid[6] = {1, 10, 2, 20, 3, 30};
-    EXPECT_EQ(pairwiseSum(grid + 1, 3, 2), 60.0);
 }
 
 TEST(SelectMaskedRows, KeepsMarkedRowsInOrder) {
@@ -341,26 +303,6 @@ TEST(Platform, ThreadHasSixteenMegabyteStack) {
     ASSERT_TRUE(startThread(h, storeAnswer, &answer));
     joinThread(h);
     EXPECT_EQ(answer, 42);
-}
-
-TEST(PairwiseSum, ColumnsEqualStridedSumsBitForBit) {
-    std::mt19937_64 rng(5);
-    std::normal_distribution<double> normal(0.0, 1.0);
-    for (int64_t rows : {0, 1, 7, 8, 9, 128, 129, 300, 1000, 4099}) {
-        const int64_t width = 5;
-        std::vector<double> m(size_t(rows * width));
-        for (double& v : m) v = normal(rng) * std::ldexp(1.0, int(rng() % 30) - 15);
-        if (rows > 3) m[size_t(3 * width + 2)] = NAN;  // NaN flows into its column only
-        double out[width];
-        pairwiseSumColumns(m.data(), rows, width, out);
-        for (int64_t c = 0; c < width; ++c) {
-            const double expected = pairwiseSum(m.data() + c, rows, width);
-            if (std::isnan(expected))
-                EXPECT_TRUE(std::isnan(out[c])) << rows << " " << c;
-            else
-                EXPECT_EQ(std::memcmp(&out[c], &expected, sizeof expected), 0) << rows << " " << c;
-        }
-    }
 }
 
 TEST(BaseName, TextAfterTheLastSlashOfEitherKind) {

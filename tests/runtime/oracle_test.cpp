@@ -5,7 +5,7 @@
 #include <cstring>
 #include <random>
 
-#include "runtime/files.h"
+#include "runtime/sums.h"
 #include "runtime/text.h"
 #include "tests/oracle.h"
 

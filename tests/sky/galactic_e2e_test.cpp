@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "plot/npy.h"
-#include "plot/npz_writer.h"
+#include "codec/npy.h"
+#include "codec/npz_writer.h"
 #include "tests/e2e_shell.h"
 #include "tests/oracle.h"
 #include "tests/sky/run_qvtalv.h"

@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "plot/npy.h"
-#include "plot/npz_writer.h"
+#include "codec/npy.h"
+#include "codec/npz_writer.h"
 #include "runtime/bytes.h"
 #include "runtime/work_pieces.h"
 #include "sky/galactic_grid.h"
@@ -24,7 +24,7 @@
 #include "sky/galactic_plots.h"
 #include "sky/interpolated_grid.h"
 #include "sky/mollweide.h"
-#include "tests/explorer_archives/zip_cases.h"
+#include "tests/codec/zip_cases.h"
 #include "tests/oracle.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "plot/npy.h"
+#include "codec/npy.h"
 #include "runtime/containers.h"
 
 namespace qvgalgen {

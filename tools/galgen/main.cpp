@@ -17,7 +17,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "plot/npz_writer.h"
+#include "codec/npz_writer.h"
 #include "tools/galgen/galgen.h"
 
 namespace {

@@ -20,9 +20,10 @@
 #include <string>
 #include <vector>
 
+#include "codec/checksums.h"
+#include "codec/deflate.h"
 #include "plot/canvas.h"
 #include "plot/fonts.h"
-#include "plot/png.h"
 #include "runtime/units.h"
 
 namespace {
