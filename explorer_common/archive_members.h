@@ -10,7 +10,6 @@
 
 #include "explorer_common/npy_reader.h"
 #include "explorer_common/npz_reader.h"
-#include "plot/png_writers.h"
 #include "runtime/containers.h"
 
 namespace qv {
@@ -37,7 +36,7 @@ struct ArchivePlace {
 // each opened inside it. visit sees every entry, archive or not. A directory
 // that can not be listed stops the program with "Can not read directory " +
 // the word.
-void walkArchiveWords(const StringList& inputNames, std::string_view ending, PngWriterPool& writers,
+void walkArchiveWords(const StringList& inputNames, std::string_view ending,
                       const std::function<void(const ArchivePlace&)>& visit);
 
 // A unicode ('U') array holds text and no values.

@@ -38,7 +38,7 @@ void stage530(const Settings& s, const GalDataSet& d, RunState& r, qv::PlotConte
 // The edge stage (its own gate, no countdown step), the edge, rotation,
 // planet and mass plots, then the arm maps.
 void stageEdges(const Settings& s, const GalDataSet& d, RunState& r, qv::PlotContext& p) {
-    findVelGLonEdges(s, d, r.edges, p.writers);
+    findVelGLonEdges(s, d, r.edges);
     plotVelGLonEdgesB(s, d, r, p);
     plotVelGLonEdges(s, d, r, p);
     plotGalRot(s, d, r, p);
@@ -59,10 +59,10 @@ void stageSpectra(const Settings& s, const GalDataSet& d, RunState& r, qv::PlotC
     plotGLonSpectrumEach(s, d, r, p);
 }
 
-// The option table over this run's settings; a fatal exit finishes writers.
-qv::OptionRoutine optionRoutine(Settings& settings, qv::PngWriterPool& writers) {
-    return [&settings, &writers](const String& word, const StringList& words, int64_t index) {
-        return qvBrinOptionWord(settings, word, words, index, &writers);
+// The option table over this run's settings.
+qv::OptionRoutine optionRoutine(Settings& settings) {
+    return [&settings](const String& word, const StringList& words, int64_t index) {
+        return qvBrinOptionWord(settings, word, words, index);
     };
 }
 
@@ -100,10 +100,9 @@ void printClosingReport(const Settings& settings, const RunState& run) {
 
 std::span<const Stage> plotStages() { return kPlotStages; }
 
-void qvBrinArgumentsCommandLine(const StringList& args, Settings& settings, RunState& run,
-                                qv::PngWriterPool& writers) {
-    const qv::OptionRoutine optionWord = optionRoutine(settings, writers);
-    qv::readExplorerCommandLine(qvBrinProgram(), args, optionWord, optionWord, run.InputNames, writers);
+void qvBrinArgumentsCommandLine(const StringList& args, Settings& settings, RunState& run) {
+    const qv::OptionRoutine optionWord = optionRoutine(settings);
+    qv::readExplorerCommandLine(qvBrinProgram(), args, optionWord, optionWord, run.InputNames);
 }
 
 void qvBrinMain(const StringList& args, const String& programName) {
@@ -122,15 +121,14 @@ void qvBrinMain(const StringList& args, const String& programName) {
     qv::printExplorerStartLines(program);
     run.commandText = qv::commandTextOf(programName, args);
 
-    qv::readExplorerDefaultsFiles(program, optionRoutine(settings, plots.writers), qv::programDirectory(programName),
-                                  plots.writers);
-    qvBrinArgumentsCommandLine(args, settings, run, plots.writers);
+    qv::readExplorerDefaultsFiles(program, optionRoutine(settings), qv::programDirectory(programName));
+    qvBrinArgumentsCommandLine(args, settings, run);
     truncateEdgeLevels(settings);
     printSettingsEcho(settings);
     qv::printOut(" This %s command = %s\n", qv::kExplorerLanguageName, run.commandText.c_str());
     if (settings.qvBrinThreads >= 1) qv::setPngThreadLimit(plots.writers, settings.qvBrinThreads);
 
-    readDataDir(settings, run.InputNames, data, plots.writers);
+    readDataDir(settings, run.InputNames, data);
     plotPrep(data, run);
     plots.titleText = run.plotTitleText;
     const Settings& fixed = settings;

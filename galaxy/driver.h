@@ -16,8 +16,7 @@ void qvBrinMain(const StringList& args, const String& programName);
 
 // The command-line stage: input words go to run.InputNames, options to the
 // settings; "-help", "-h" and an empty command line print the help.
-void qvBrinArgumentsCommandLine(const StringList& args, Settings& settings, RunState& run,
-                                qv::PngWriterPool& writers);
+void qvBrinArgumentsCommandLine(const StringList& args, Settings& settings, RunState& run);
 
 // One step of the stage table after plotPrep.
 using StageFunction = void (*)(const Settings& settings, const GalDataSet& data, RunState& run,

@@ -15,7 +15,7 @@ namespace qvbrin {
 namespace {
 
 constexpr std::string_view kArchiveEnding = "Gal.npz";
-[[noreturn]] void stop(qv::PngWriterPool& writers, const String& message) { qv::explorerFatalError(writers, message); }
+[[noreturn]] void stop(const String& message) { qv::explorerFatalError(message); }
 
 // The members read from every archive, in the order of kRequests.
 enum Member { Velocities, Counts, DecCounts, ObsName, FreqMin, FreqMax, FreqBinQty, AntennaName, kMembers };
@@ -41,11 +41,11 @@ const qv::NpzRequest kRequests[kMembers] = {
 
 // Reads and adds one archive; every fault ends the run.
 void loadArchive(const Settings& settings, const String& path, const String& entryName, GalDataSet& data,
-                 uint64_t& magnitudeTotal, qv::PngWriterPool& writers) {
+                 uint64_t& magnitudeTotal) {
     std::vector<qv::NpzArray> members;
-    if (!qv::readNpzArrays(path, kRequests, members)) stop(writers, "Can not read " + qv::echoWord(path));
+    if (!qv::readNpzArrays(path, kRequests, members)) stop("Can not read " + qv::echoWord(path));
     if (qv::isMissing(members[Velocities]) || qv::isMissing(members[Counts]) || qv::isMissing(members[DecCounts]))
-        stop(writers, "Missing arrays in " + qv::echoWord(path));
+        stop("Missing arrays in " + qv::echoWord(path));
     const qv::NpyArray& v = members[Velocities].array;
     // Text arrays hold no values, so the value counts also refuse them (as
     // they refuse a member whose shape was refused before it was decoded).
@@ -53,11 +53,11 @@ void loadArchive(const Settings& settings, const String& path, const String& ent
                            int64_t(v.values.size()) == v.shape[0] * kLonColumns &&
                            int64_t(members[Counts].array.values.size()) == kLonColumns &&
                            int64_t(members[DecCounts].array.values.size()) == kDecCells;
-    if (!shapesFit) stop(writers, "Unexpected array shapes in " + qv::echoWord(path));
+    if (!shapesFit) stop("Unexpected array shapes in " + qv::echoWord(path));
     Int64Array counts, decCounts;
     if (!qv::wholeCounts(members[Counts].array.values, counts) ||
         !qv::wholeCounts(members[DecCounts].array.values, decCounts))
-        stop(writers, "Can not read " + qv::echoWord(path));
+        stop("Can not read " + qv::echoWord(path));
 
     if (data.archivesLoaded == 0) {
         qv::readTextMember(members[ObsName], data.fileObsName);
@@ -72,12 +72,12 @@ void loadArchive(const Settings& settings, const String& path, const String& ent
         if (data.fileFreqBinQty != v.shape[0]) data.fileFreqBinQty = v.shape[0];
     } else {
         if (v.values.size() != data.velGLonP180.size())
-            stop(writers, "velGLonP180 of " + qv::echoWord(path) + " has a different size");
+            stop("velGLonP180 of " + qv::echoWord(path) + " has a different size");
         for (size_t k = 0; k < v.values.size(); ++k) data.velGLonP180[k] += v.values[k];
     }
     if (!qv::addCounts(data.velGLonP180Count, counts, magnitudeTotal) ||
         !qv::addCounts(data.galDecP90GLonP180Count, decCounts, magnitudeTotal))
-        stop(writers, "Can not read " + qv::echoWord(path));
+        stop("Can not read " + qv::echoWord(path));
     if (!qv::readTextMember(members[AntennaName], data.antXTVTName)) data.antXTVTName = "AntXTVT";
     data.fileNameLast = entryName;
     data.archivePaths.push_back(path);
@@ -92,20 +92,19 @@ void averageAndFloor(GalDataSet& data) {
         qv::averageColumnsAndFloor(data.velGLonP180, data.velGLonP180Count, data.fileFreqBinQty);
 }
 
-void readDataDir(const Settings& settings, const StringList& inputNames, GalDataSet& data,
-                 qv::PngWriterPool& writers) {
+void readDataDir(const Settings& settings, const StringList& inputNames, GalDataSet& data) {
     qv::printOut("\n   readDataDir ===============\n");
     // Magnitudes of every count added so far: while it fits in 64 bits no
     // sum can overflow.
     uint64_t magnitudeTotal = 0;
-    qv::walkArchiveWords(inputNames, kArchiveEnding, writers, [&](const qv::ArchivePlace& place) {
+    qv::walkArchiveWords(inputNames, kArchiveEnding, [&](const qv::ArchivePlace& place) {
         qv::printOut("\r %lld  file = %lld of %lld  in dir %lld of %lld = %s%38s", (long long)data.archivesLoaded + 1,
                      (long long)place.entryIndex + 1, (long long)place.entryCount, (long long)place.wordIndex + 1,
                      (long long)place.wordCount, qv::echoWord(place.shownName).c_str(), "");
-        if (place.isArchive) loadArchive(settings, place.path, place.name, data, magnitudeTotal, writers);
+        if (place.isArchive) loadArchive(settings, place.path, place.name, data, magnitudeTotal);
     });
     qv::printOut("\n");
-    if (data.archivesLoaded == 0) stop(writers, "no data file loaded");
+    if (data.archivesLoaded == 0) stop("no data file loaded");
 
     qv::printOut(
         " fileNameLast = %s\n VelNpz_Qty   = %lld\n\n fileFreqMin =  %s\n fileFreqMax =  %s\n fileFreqBinQty =  %lld\n\n"
@@ -116,7 +115,7 @@ void readDataDir(const Settings& settings, const StringList& inputNames, GalData
     data.velGLonP180CountSum = 0;
     for (int64_t count : data.velGLonP180Count) data.velGLonP180CountSum += count;
     qv::printOut("\n velGLonP180CountSum = %lld\n", (long long)data.velGLonP180CountSum);
-    if (data.velGLonP180CountSum == 0) stop(writers, "no data loaded");
+    if (data.velGLonP180CountSum == 0) stop("no data loaded");
     qv::printOut("      fileObsName =  %s\n", qv::echoWord(data.fileObsName).c_str());
     averageAndFloor(data);
 }

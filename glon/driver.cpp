@@ -39,10 +39,10 @@ void stage582(const Settings& s, const GLonDataSet& d, RunState& r, qv::PlotCont
     plotGalArmsSunImage(s, d, r, p, 582);
 }
 
-// The option table over this run's settings; a fatal exit finishes writers.
-qv::OptionRoutine optionRoutine(Settings& settings, qv::PngWriterPool& writers) {
-    return [&settings, &writers](const String& word, const StringList& words, int64_t index) {
-        return qvLumiOptionWord(settings, word, words, index, &writers);
+// The option table over this run's settings.
+qv::OptionRoutine optionRoutine(Settings& settings) {
+    return [&settings](const String& word, const StringList& words, int64_t index) {
+        return qvLumiOptionWord(settings, word, words, index);
     };
 }
 
@@ -100,10 +100,9 @@ void plotPrep(GLonDataSet& data) {
     if (bins > 1) data.velocityAxis[size_t(bins - 1)] = data.velocitySpanMax;
 }
 
-void qvLumiArgumentsCommandLine(const StringList& args, Settings& settings, RunState& run,
-                                qv::PngWriterPool& writers) {
-    const qv::OptionRoutine optionWord = optionRoutine(settings, writers);
-    qv::readExplorerCommandLine(qvLumiProgram(), args, optionWord, optionWord, run.InputNames, writers);
+void qvLumiArgumentsCommandLine(const StringList& args, Settings& settings, RunState& run) {
+    const qv::OptionRoutine optionWord = optionRoutine(settings);
+    qv::readExplorerCommandLine(qvLumiProgram(), args, optionWord, optionWord, run.InputNames);
 }
 
 void qvLumiMain(const StringList& args, const String& programName) {
@@ -122,11 +121,10 @@ void qvLumiMain(const StringList& args, const String& programName) {
     qv::printExplorerStartLines(program);
     run.commandString = qv::commandTextOf(programName, args);
 
-    qv::readExplorerDefaultsFiles(program, optionRoutine(settings, plots.writers), qv::programDirectory(programName),
-                                  plots.writers);
-    qvLumiArgumentsCommandLine(args, settings, run, plots.writers);
+    qv::readExplorerDefaultsFiles(program, optionRoutine(settings), qv::programDirectory(programName));
+    qvLumiArgumentsCommandLine(args, settings, run);
     if (settings.qvLumiGalCrossingGLonCenterL.empty())
-        qv::explorerFatalError(plots.writers, "must supply -qvLumiGalCrossingGLonCenterL values");
+        qv::explorerFatalError("must supply -qvLumiGalCrossingGLonCenterL values");
     if (run.InputNames.empty()) run.InputNames.push_back(".");
     printSettingsEcho(settings);
     qv::printOut(" This %s command = %s\n", qv::kExplorerLanguageName, run.commandString.c_str());
@@ -136,7 +134,7 @@ void qvLumiMain(const StringList& args, const String& programName) {
     const Settings& fixed = settings;
     for (double centre : fixed.qvLumiGalCrossingGLonCenterL) {
         data.gLonCenter = centre;
-        readDataDir(fixed, run, data, plots.writers);
+        readDataDir(fixed, run, data);
         plotPrep(data);
         plots.titleText = data.plotTitle;
         for (const Stage& stage : kPlotStages) stage.run(fixed, data, run, plots);

@@ -15,7 +15,7 @@ namespace qvlumi {
 namespace {
 
 constexpr std::string_view kArchiveEnding = "GLon.npz";
-[[noreturn]] void stop(qv::PngWriterPool& writers, const String& message) { qv::explorerFatalError(writers, message); }
+[[noreturn]] void stop(const String& message) { qv::explorerFatalError(message); }
 
 // What one call gathers besides the data set.
 struct ReadTally {
@@ -49,20 +49,20 @@ const qv::NpzRequest kRequests[kMembers] = {
 // Reads one archive and, when its centre lies in the window, adds it; every
 // fault ends the run.
 void useArchive(const Settings& settings, const String& path, const String& entryName, GLonDataSet& data,
-                ReadTally& tally, std::map<String, double>& centres, qv::PngWriterPool& writers) {
+                ReadTally& tally, std::map<String, double>& centres) {
     const auto known = centres.find(path);
     if (known != centres.end() && !insideWindow(data.gLonCenter, settings.qvLumiGalCrossingGLonNear, known->second))
         return;
     std::vector<qv::NpzArray> members;
-    if (!qv::readNpzArrays(path, kRequests, members)) stop(writers, "Can not read " + qv::echoWord(path));
+    if (!qv::readNpzArrays(path, kRequests, members)) stop("Can not read " + qv::echoWord(path));
     double centre = 0.0;
     if (!qv::readScalarMember(members[Centre], centre))
-        stop(writers, "Missing qvMerkGalCrossingGLonCenter in " + qv::echoWord(path));
+        stop("Missing qvMerkGalCrossingGLonCenter in " + qv::echoWord(path));
     centres[path] = centre;
     if (!insideWindow(data.gLonCenter, settings.qvLumiGalCrossingGLonNear, centre)) return;
 
     if (qv::isMissing(members[Velocities]) || qv::isMissing(members[Counts]))
-        stop(writers, "Missing arrays in " + qv::echoWord(path));
+        stop("Missing arrays in " + qv::echoWord(path));
     qv::NpyArray& velocities = members[Velocities].array;
     const qv::NpyArray& countArray = members[Counts].array;
     // Text arrays hold no values, so the value counts also refuse them (as
@@ -71,9 +71,9 @@ void useArchive(const Settings& settings, const String& path, const String& entr
                            velocities.shape[0] >= 2 &&
                            int64_t(velocities.values.size()) == velocities.shape[0] * kLatColumns &&
                            int64_t(countArray.values.size()) == kLatColumns;
-    if (!shapesFit) stop(writers, "Unexpected array shapes in " + qv::echoWord(path));
+    if (!shapesFit) stop("Unexpected array shapes in " + qv::echoWord(path));
     Int64Array counts;
-    if (!qv::wholeCounts(countArray.values, counts)) stop(writers, "Can not read " + qv::echoWord(path));
+    if (!qv::wholeCounts(countArray.values, counts)) stop("Can not read " + qv::echoWord(path));
     double near = 0.0;
     qv::readScalarMember(members[Near], near);
 
@@ -88,11 +88,10 @@ void useArchive(const Settings& settings, const String& path, const String& entr
         if (!qv::readTextMember(members[AntennaName], data.antXTVTName)) data.antXTVTName = "AntXTVT";
     } else {
         if (velocities.values.size() != data.velGLatP90.size())
-            stop(writers, "velGLatP90 of " + qv::echoWord(path) + " has a different size");
+            stop("velGLatP90 of " + qv::echoWord(path) + " has a different size");
         for (size_t k = 0; k < velocities.values.size(); ++k) data.velGLatP90[k] += velocities.values[k];
     }
-    if (!qv::addCounts(data.velGLatP90Count, counts, tally.magnitudeTotal))
-        stop(writers, "Can not read " + qv::echoWord(path));
+    if (!qv::addCounts(data.velGLatP90Count, counts, tally.magnitudeTotal)) stop("Can not read " + qv::echoWord(path));
     data.fileNameLast = entryName;
     tally.possibleMax = std::max(tally.possibleMax, centre + near);
     tally.possibleMin = std::min(tally.possibleMin, centre - near);
@@ -118,7 +117,7 @@ bool insideWindow(double gLonCenter, double near, double archiveCentre) {
     return !(gLonCenter - near > archiveCentre) && !(archiveCentre > gLonCenter + near);
 }
 
-void readDataDir(const Settings& settings, RunState& run, GLonDataSet& data, qv::PngWriterPool& writers) {
+void readDataDir(const Settings& settings, RunState& run, GLonDataSet& data) {
     qv::printOut("\n   readDataDir ===============\n");
     data.velGLatP90.clear();
     data.velGLatP90.shrink_to_fit();
@@ -126,17 +125,17 @@ void readDataDir(const Settings& settings, RunState& run, GLonDataSet& data, qv:
     data.velGLatP90Count.shrink_to_fit();
     ReadTally tally;
     const String centreText = qv::formatFloatRepr(data.gLonCenter);
-    qv::walkArchiveWords(run.InputNames, kArchiveEnding, writers, [&](const qv::ArchivePlace& place) {
+    qv::walkArchiveWords(run.InputNames, kArchiveEnding, [&](const qv::ArchivePlace& place) {
         qv::printOut("\r %lld for GLon %s,  in dir %lld of %lld  file = %lld of %lld = %s%38s",
                      (long long)tally.used + 1, centreText.c_str(), (long long)place.wordIndex + 1, (long long)place.wordCount,
                      (long long)place.entryIndex + 1, (long long)place.entryCount,
                      qv::echoWord(place.shownName).c_str(), "");
         if (!place.isArchive) return;
         rememberArchive(run, place.path);
-        useArchive(settings, place.path, place.name, data, tally, run.archiveCentres, writers);
+        useArchive(settings, place.path, place.name, data, tally, run.archiveCentres);
     });
     qv::printOut("\n");
-    if (tally.used == 0) stop(writers, "no data file loaded");
+    if (tally.used == 0) stop("no data file loaded");
 
     qv::printOut(
         " fileNameLast = %s\n gLonNpz_Qty  = %lld\n\n fileObsName =  %s\n fileFreqMin =  %s\n fileFreqMax =  %s\n"
@@ -152,7 +151,7 @@ void readDataDir(const Settings& settings, RunState& run, GLonDataSet& data, qv:
     data.velGLatP90CountSum = 0;
     for (int64_t count : data.velGLatP90Count) data.velGLatP90CountSum += count;
     qv::printOut("\n velGLatP90CountSum = %lld\n", (long long)data.velGLatP90CountSum);
-    if (data.velGLatP90CountSum == 0) stop(writers, "no data loaded");
+    if (data.velGLatP90CountSum == 0) stop("no data loaded");
     averageAndFloor(data);
 }
 

@@ -66,14 +66,14 @@ void qvTalvMain(const StringList& args, const String& programName) {
     SkyMapperSettings settings;
     qvTalvInitDefaults(settings);
     settings.commandText = qv::commandTextOf(programName, args);
-    qvTalvArgumentsFile(settings, programName, plots.writers);
-    qvTalvArgumentsCommandLine(settings, args, plots.writers);
-    qvTalvChecksAndEcho(settings, plots.writers);
+    qvTalvArgumentsFile(settings, programName);
+    qvTalvArgumentsCommandLine(settings, args);
+    qvTalvChecksAndEcho(settings);
 
     const SkyMapperSettings& fixed = settings;  // read-only from here on
     if (fixed.qvTalvThreads >= 1) qv::setPngThreadLimit(plots.writers, fixed.qvTalvThreads);
     state.observatoryName = fixed.qvTKObsName;
-    readDataDir(fixed, state, plots.writers);
+    readDataDir(fixed, state);
     plotPrep(fixed, state, plots);
     for (PlotStage stage : kPlotStages) stage(fixed, state, plots);
     qv::joinAllPngWriters(plots.writers);

@@ -195,12 +195,12 @@ double elapsedSeconds(const CondenserState& state) {
 
 void qvMerkMain(const StringList& args, const String& programName) {
     // The run's records. fatalError ends the process without unwinding; it
-    // joins the registered writer pool first.
+    // joins the writer pool registered here first.
     Settings settings;
     CondenserState state;
     qv::PlotContext plots;
     plots.drawOnWriters = true;  // figures are drawn on the writer threads
-    registerFatalWriterPool(&plots.writers);
+    qv::joinPngWritersOnFatalExit(plots.writers);
     state.startSeconds = qv::monotonicSeconds();
     plots.writers.onFailure = pngWriteFailed;
     printStartBanner();
@@ -221,7 +221,6 @@ void qvMerkMain(const StringList& args, const String& programName) {
     }
     // Every picture is written before the run ends; a failed one stops it.
     qv::joinAllPngWriters(plots.writers);
-    registerFatalWriterPool(nullptr);
 }
 
 }  // namespace qvmerk
