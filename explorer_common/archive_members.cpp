@@ -6,7 +6,7 @@
 
 namespace qv {
 
-void walkArchiveWords(const StringList& inputNames, std::string_view ending, PngWriterPool& writers,
+void walkArchiveWords(const StringList& inputNames, std::string_view ending,
                       const std::function<void(const ArchivePlace&)>& visit) {
     ArchivePlace place;
     place.wordCount = int64_t(inputNames.size());
@@ -17,7 +17,7 @@ void walkArchiveWords(const StringList& inputNames, std::string_view ending, Png
         if (fileWord) {
             entries.push_back(word);
         } else if (!listDirectory(word, entries)) {
-            explorerFatalError(writers, "Can not read directory " + echoWord(word));
+            explorerFatalError("Can not read directory " + echoWord(word));
         }
         const String dirText = fileWord ? String(".") : word;
         place.entryCount = int64_t(entries.size());

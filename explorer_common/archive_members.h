@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "codec/npz_members.h"
-#include "plot/png_writers.h"
 #include "runtime/containers.h"
 
 namespace qv {
@@ -34,7 +33,7 @@ struct ArchivePlace {
 // each opened inside it. visit sees every entry, archive or not. A directory
 // that can not be listed stops the program with "Can not read directory " +
 // the word.
-void walkArchiveWords(const StringList& inputNames, std::string_view ending, PngWriterPool& writers,
+void walkArchiveWords(const StringList& inputNames, std::string_view ending,
                       const std::function<void(const ArchivePlace&)>& visit);
 
 // The rules of the summed members: a velocity matrix of at least two rows

@@ -21,7 +21,7 @@ String optionKey(const String& word) {
 
 void readExplorerCommandLine(const ExplorerProgram& program, const StringList& args,
                              const OptionRoutine& commandOptionWord, const OptionRoutine& defaultsOptionWord,
-                             StringList& inputNames, PngWriterPool& writers) {
+                             StringList& inputNames) {
     printOut("\n   %sArgumentsCommandLine ===============\n", program.programWord);
     if (args.empty()) printHelpTable(program);
     const int64_t count = int64_t(args.size());
@@ -41,7 +41,7 @@ void readExplorerCommandLine(const ExplorerProgram& program, const StringList& a
         const String key = optionKey(word);
         if (key == "help" || key == "h") printHelpTable(program);
         if (key == "qvdefaultsfile") {
-            if (i + 1 < count) readExplorerDefaultsFile(program, defaultsOptionWord, args[size_t(i + 1)], writers);
+            if (i + 1 < count) readExplorerDefaultsFile(program, defaultsOptionWord, args[size_t(i + 1)]);
             i += 2;
             continue;
         }
@@ -55,7 +55,7 @@ void readExplorerCommandLine(const ExplorerProgram& program, const StringList& a
             ++i;
             continue;
         }
-        explorerFatalError(writers, unrecognizedCommandWordMessage(program, word));
+        explorerFatalError(unrecognizedCommandWordMessage(program, word));
     }
 }
 

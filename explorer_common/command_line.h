@@ -4,7 +4,6 @@
 #pragma once
 
 #include "explorer_common/explorer_options.h"
-#include "plot/png_writers.h"
 #include "runtime/containers.h"
 
 namespace qv {
@@ -20,6 +19,6 @@ namespace qv {
 // the program stops with the unrecognised-command-word message.
 void readExplorerCommandLine(const ExplorerProgram& program, const StringList& args,
                              const OptionRoutine& commandOptionWord, const OptionRoutine& defaultsOptionWord,
-                             StringList& inputNames, PngWriterPool& writers);
+                             StringList& inputNames);
 
 }  // namespace qv

@@ -21,9 +21,9 @@ void printProgressLine(const ExplorerProgram& program, const String& path) {
     printOut("\n   %sArgumentsFile(%s) ===============\n", program.programWord, path.c_str());
 }
 
-[[noreturn]] void unrecognizedLine(PngWriterPool& writers, const String& path, const String& line) {
-    explorerFatalError(writers, "Defaults file ( " + echoWord(path) +
-                                    " )\n has this line's unrecognized first word:\n" + echoWord(line));
+[[noreturn]] void unrecognizedLine(const String& path, const String& line) {
+    explorerFatalError("Defaults file ( " + echoWord(path) + " )\n has this line's unrecognized first word:\n" +
+                       echoWord(line));
 }
 
 // What becomes of one line after its option routine saw it (or did not).
@@ -49,8 +49,7 @@ LineVerdict applyRule(const ExplorerProgram& program, const OptionRoutine& optio
 
 // The files being read, outermost first; only a nesting program fills it
 // beyond the top-level file.
-void readFile(const ExplorerProgram& program, const OptionRoutine& optionWord, const String& path, StringList& chain,
-              PngWriterPool& writers) {
+void readFile(const ExplorerProgram& program, const OptionRoutine& optionWord, const String& path, StringList& chain) {
     printProgressLine(program, path);
     String text;
     if (!readWholeFile(path, text)) return;
@@ -59,8 +58,8 @@ void readFile(const ExplorerProgram& program, const OptionRoutine& optionWord, c
     for (const String& open : chain)
         if (sameFile(open, path)) onChain = true;
     if (onChain || chain.size() >= kMaxDefaultsFileDepth)
-        explorerFatalError(writers, "Defaults file ( " + echoWord(path) +
-                                        " )\n nests deeper than 16 files or names a file already being read");
+        explorerFatalError("Defaults file ( " + echoWord(path) +
+                           " )\n nests deeper than 16 files or names a file already being read");
     printOut("      success opening %s\n", path.c_str());
     chain.push_back(path);
 
@@ -77,29 +76,28 @@ void readFile(const ExplorerProgram& program, const OptionRoutine& optionWord, c
         const StringList words = splitWords(line);
         if (words.empty() || words[0][0] == '#') continue;
         if (program.nestsDefaultsFiles && words.size() >= 2 && lowerAsciiCopy(words[0]) == "-qvdefaultsfile") {
-            readFile(program, optionWord, words[1], chain, writers);
+            readFile(program, optionWord, words[1], chain);
             continue;
         }
-        if (applyRule(program, optionWord, words) == LineVerdict::Fatal) unrecognizedLine(writers, path, line);
+        if (applyRule(program, optionWord, words) == LineVerdict::Fatal) unrecognizedLine(path, line);
     }
     chain.pop_back();
 }
 
 }  // namespace
 
-void readExplorerDefaultsFile(const ExplorerProgram& program, const OptionRoutine& optionWord, const String& path,
-                              PngWriterPool& writers) {
+void readExplorerDefaultsFile(const ExplorerProgram& program, const OptionRoutine& optionWord, const String& path) {
     StringList chain;
-    readFile(program, optionWord, path, chain, writers);
+    readFile(program, optionWord, path, chain);
 }
 
 void readExplorerDefaultsFiles(const ExplorerProgram& program, const OptionRoutine& optionWord,
-                               const String& programDirectory, PngWriterPool& writers) {
-    readExplorerDefaultsFile(program, optionWord, programDirectory + "/" + kDefaultsFileName, writers);
+                               const String& programDirectory) {
+    readExplorerDefaultsFile(program, optionWord, programDirectory + "/" + kDefaultsFileName);
     if (sameFile(programDirectory, "."))
         printProgressLine(program, kDefaultsFileName);
     else
-        readExplorerDefaultsFile(program, optionWord, kDefaultsFileName, writers);
+        readExplorerDefaultsFile(program, optionWord, kDefaultsFileName);
 }
 
 }  // namespace qv

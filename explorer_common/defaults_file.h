@@ -19,14 +19,12 @@ constexpr size_t kMaxDefaultsFileDepth = 16;
 // The text ends at the end of the file or at its first zero byte; lines end at
 // "\n" only. A rejected own word stops the program with "Defaults file ( " +
 // path + " )\n has this line's unrecognized first word:\n" + the line.
-// writers: the program's pool, finished before a fatal exit.
-void readExplorerDefaultsFile(const ExplorerProgram& program, const OptionRoutine& optionWord, const String& path,
-                              PngWriterPool& writers);
+void readExplorerDefaultsFile(const ExplorerProgram& program, const OptionRoutine& optionWord, const String& path);
 
 // qvDefaults.txt of the program's directory, then of the current directory;
 // when both are one directory it is read once and the second progress line
 // stands alone.
 void readExplorerDefaultsFiles(const ExplorerProgram& program, const OptionRoutine& optionWord,
-                               const String& programDirectory, PngWriterPool& writers);
+                               const String& programDirectory);
 
 }  // namespace qv

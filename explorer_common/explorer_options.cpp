@@ -5,6 +5,8 @@
 
 #include "explorer_common/explorer_fatal.h"
 #include "runtime/ascii.h"
+#include "runtime/fatal_exit.h"
+#include "runtime/files.h"
 #include "runtime/text.h"
 #include "runtime/words.h"
 
@@ -69,12 +71,10 @@ int64_t nextOptionValue(const OptionCursor& cursor, uint32_t n) {
     const int64_t target = cursor.position + int64_t(n);
     const int64_t count = cursor.words == nullptr ? 0 : int64_t(cursor.words->size());
     if (target < count) return target;
-    PngWriterPool none;
-    PngWriterPool& writers = cursor.writers != nullptr ? *cursor.writers : none;
-    if (cursor.name != nullptr) explorerFatalError(writers, "Missing value after -" + echoWord(*cursor.name));
+    if (cursor.name != nullptr) explorerFatalError("Missing value after -" + echoWord(*cursor.name));
     String typed;
     if (cursor.position >= 0 && cursor.position < count) typed = (*cursor.words)[size_t(cursor.position)];
-    explorerFatalError(writers, "Missing value after " + echoWord(typed));
+    explorerFatalError("Missing value after " + echoWord(typed));
 }
 
 String unrecognizedCommandWordMessage(const ExplorerProgram& program, const String& word) {
@@ -107,7 +107,7 @@ String helpText(const ExplorerProgram& program) {
 void printHelpTable(const ExplorerProgram& program) {
     printText(helpText(program));
     std::fflush(stdout);
-    explorerExit(0);
+    exitProgram(0);
 }
 
 bool readLineWords(const char*& cursor, StringList& words) {

@@ -8,7 +8,6 @@
 #include <functional>
 #include <span>
 
-#include "plot/png_writers.h"
 #include "runtime/containers.h"
 
 namespace qv {
@@ -82,9 +81,6 @@ struct OptionCursor {
     // The lower-case option word without its dash, printed after "-"; null
     // names the option by the word at position exactly as typed (plotter).
     const String* name = nullptr;
-    // The program's writers, finished before a fatal exit; null while no
-    // picture has been started (the settings stage).
-    PngWriterPool* writers = nullptr;
 };
 
 // position + n when that word exists; otherwise the program stops with

@@ -6,20 +6,19 @@
 
 namespace qv {
 
-void refuseInputAsOutput(const String& path, const StringList& inputFiles, PngWriterPool& writers) {
+void refuseInputAsOutput(const String& path, const StringList& inputFiles) {
     for (const String& input : inputFiles)
-        if (sameFile(input, path))
-            explorerFatalError(writers, "Can not write " + echoWord(path) + " over an input file");
+        if (sameFile(input, path)) explorerFatalError("Can not write " + echoWord(path) + " over an input file");
 }
 
 void openExplorerOutput(OutputFile& out, const String& path, const StringList& inputFiles,
-                        const String& openFailureMessage, PngWriterPool& writers) {
-    refuseInputAsOutput(path, inputFiles, writers);
-    if (!openOutputFile(out, path)) explorerFatalError(writers, openFailureMessage);
+                        const String& openFailureMessage) {
+    refuseInputAsOutput(path, inputFiles);
+    if (!openOutputFile(out, path)) explorerFatalError(openFailureMessage);
 }
 
-void finishExplorerOutput(OutputFile& out, PngWriterPool& writers) {
-    if (!finishOutputFile(out)) explorerFatalError(writers, "Can not write " + echoWord(out.path));
+void finishExplorerOutput(OutputFile& out) {
+    if (!finishOutputFile(out)) explorerFatalError("Can not write " + echoWord(out.path));
 }
 
 }  // namespace qv

@@ -2,25 +2,22 @@
 // replaces a file the run read, and every write is checked.
 #pragma once
 
-#include "plot/png_writers.h"
 #include "runtime/containers.h"
 #include "runtime/files.h"
 
 namespace qv {
 
-// writers: the program's pool, finished before a fatal exit.
-
 // Stops the run with "Can not write " + path + " over an input file" when path
 // names the same file (device and inode) as one of the inputs read.
-void refuseInputAsOutput(const String& path, const StringList& inputFiles, PngWriterPool& writers);
+void refuseInputAsOutput(const String& path, const StringList& inputFiles);
 
 // Refuses an input, then opens path for writing; when it can not be opened the
 // run stops with openFailureMessage (each file has its own text).
 void openExplorerOutput(OutputFile& out, const String& path, const StringList& inputFiles,
-                        const String& openFailureMessage, PngWriterPool& writers);
+                        const String& openFailureMessage);
 
 // Flushes and closes; a failed write removes the partial file and stops the
 // run with "Can not write " + path.
-void finishExplorerOutput(OutputFile& out, PngWriterPool& writers);
+void finishExplorerOutput(OutputFile& out);
 
 }  // namespace qv

@@ -8,9 +8,9 @@
 namespace qv {
 
 String beginExplorerSettings(const ExplorerProgram& program, const OptionRoutine& optionWord, const StringList& args,
-                             const String& programName, PngWriterPool& writers) {
+                             const String& programName) {
     printExplorerStartLines(program);
-    readExplorerDefaultsFiles(program, optionWord, programDirectory(programName), writers);
+    readExplorerDefaultsFiles(program, optionWord, programDirectory(programName));
     return commandTextOf(programName, args);
 }
 

@@ -15,7 +15,7 @@ namespace qv {
 // current directory, each option word going to optionWord. Returns the
 // command text (the program name and each word after two blanks).
 String beginExplorerSettings(const ExplorerProgram& program, const OptionRoutine& optionWord, const StringList& args,
-                             const String& programName, PngWriterPool& writers);
+                             const String& programName);
 
 // After the settings echo: " This C++ command = <commandText>", then the
 // limit of PNG writer threads when threadsOption is 1 or more (below 1 the

@@ -16,10 +16,10 @@ double optionNumber(const String& word) {
 int64_t optionInteger(const String& word) { return int64_t(std::strtoll(word.c_str(), nullptr, 10)); }
 
 const OptionRow* storeOptionRow(std::span<const OptionRow> rows, const String& optionWord, const StringList& words,
-                                int64_t index, PngWriterPool* writers) {
+                                int64_t index) {
     for (const OptionRow& row : rows) {
         if (optionWord != row.word) continue;
-        const OptionCursor cursor{index, &words, &optionWord, writers};
+        const OptionCursor cursor{index, &words, &optionWord};
         nextOptionValue(cursor, row.values);
         for (uint32_t k = 0; k < row.values; ++k) {
             const String& value = words[size_t(index) + 1 + k];

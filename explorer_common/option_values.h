@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <span>
 
-#include "plot/png_writers.h"
 #include "runtime/containers.h"
 
 namespace qv {
@@ -40,6 +39,6 @@ struct OptionRow {
 // program as nextOptionValue says) and stored; null when the word is not in
 // the table (nothing is checked then).
 const OptionRow* storeOptionRow(std::span<const OptionRow> rows, const String& optionWord, const StringList& words,
-                                int64_t index, PngWriterPool* writers);
+                                int64_t index);
 
 }  // namespace qv

@@ -165,7 +165,7 @@ void plotGalArmsSun(const Settings& settings, const GalDataSet& data, RunState& 
         figure.texts.push_back(std::move(text));
     }
     figure.sideLabel = "Possible Galactic Atomic Hydrogen\n\nSun = Yellow Dot, Galactic Center = Green Dot\n\n";
-    qv::refuseInputAsOutput(figure.fileName, data.archivePaths, plots.writers);
+    qv::refuseInputAsOutput(figure.fileName, data.archivePaths);
     qv::renderPolarFigure(plots, figure);
     qv::freePolarFigure(figure);
 }

@@ -24,8 +24,8 @@ namespace qvbrin {
 
 namespace {
 
-void readDataDirStage(const Settings& s, GalDataSet& d, RunState& r, qv::PlotContext& p) {
-    readDataDir(s, r.InputNames, d, p.writers);
+void readDataDirStage(const Settings& s, GalDataSet& d, RunState& r, qv::PlotContext&) {
+    readDataDir(s, r.InputNames, d);
 }
 // The velocity axis and the title of every figure.
 void plotPrepStage(const Settings&, GalDataSet& d, RunState& r, qv::PlotContext& p) {
@@ -47,7 +47,7 @@ void stage530(const Settings& s, const GalDataSet& d, RunState& r, qv::PlotConte
 // The edge stage (its own gate, no countdown step), the edge, rotation,
 // planet and mass plots, then the arm maps.
 void stageEdges(const Settings& s, const GalDataSet& d, RunState& r, qv::PlotContext& p) {
-    findVelGLonEdges(s, d, r.edges, p.writers);
+    findVelGLonEdges(s, d, r.edges);
     plotVelGLonEdgesB(s, d, r, p);
     plotVelGLonEdges(s, d, r, p);
     plotGalRot(s, d, r, p);
@@ -68,10 +68,10 @@ void stageSpectra(const Settings& s, const GalDataSet& d, RunState& r, qv::PlotC
     plotGLonSpectrumEach(s, d, r, p);
 }
 
-// The option table over this run's settings; a fatal exit finishes writers.
-qv::OptionRoutine optionRoutine(Settings& settings, qv::PngWriterPool& writers) {
-    return [&settings, &writers](const String& word, const StringList& words, int64_t index) {
-        return qvBrinOptionWord(settings, word, words, index, &writers);
+// The option table over this run's settings.
+qv::OptionRoutine optionRoutine(Settings& settings) {
+    return [&settings](const String& word, const StringList& words, int64_t index) {
+        return qvBrinOptionWord(settings, word, words, index);
     };
 }
 
@@ -126,8 +126,8 @@ const PlotStage kPlotStages[] = {
 void settingsStage(const StringList& args, const String& programName, Settings& settings, RunState& run,
                    qv::PngWriterPool& writers) {
     run.commandText =
-        qv::beginExplorerSettings(qvBrinProgram(), optionRoutine(settings, writers), args, programName, writers);
-    qvBrinArgumentsCommandLine(args, settings, run, writers);
+        qv::beginExplorerSettings(qvBrinProgram(), optionRoutine(settings), args, programName);
+    qvBrinArgumentsCommandLine(args, settings, run);
     truncateEdgeLevels(settings);
     printSettingsEcho(settings);
     qv::endExplorerSettings(run.commandText, settings.qvBrinThreads, writers);
@@ -135,10 +135,9 @@ void settingsStage(const StringList& args, const String& programName, Settings& 
 
 }  // namespace
 
-void qvBrinArgumentsCommandLine(const StringList& args, Settings& settings, RunState& run,
-                                qv::PngWriterPool& writers) {
-    const qv::OptionRoutine optionWord = optionRoutine(settings, writers);
-    qv::readExplorerCommandLine(qvBrinProgram(), args, optionWord, optionWord, run.InputNames, writers);
+void qvBrinArgumentsCommandLine(const StringList& args, Settings& settings, RunState& run) {
+    const qv::OptionRoutine optionWord = optionRoutine(settings);
+    qv::readExplorerCommandLine(qvBrinProgram(), args, optionWord, optionWord, run.InputNames);
 }
 
 void qvBrinMain(const StringList& args, const String& programName) {

@@ -16,7 +16,6 @@ void qvBrinMain(const StringList& args, const String& programName);
 
 // The command-line stage: input words go to run.InputNames, options to the
 // settings; "-help", "-h" and an empty command line print the help.
-void qvBrinArgumentsCommandLine(const StringList& args, Settings& settings, RunState& run,
-                                qv::PngWriterPool& writers);
+void qvBrinArgumentsCommandLine(const StringList& args, Settings& settings, RunState& run);
 
 }  // namespace qvbrin

@@ -17,7 +17,7 @@ bool hasData(const GalDataSet& data) { return data.velGLonP180CountSum != 0; }
 
 void saveGrid(qv::PlotContext& plots, const GalDataSet& data, const String& name, int32_t rows,
               std::vector<qv::Axes>& panels, const String& title) {
-    qv::refuseInputAsOutput(name, data.archivePaths, plots.writers);
+    qv::refuseInputAsOutput(name, data.archivePaths);
     renderSpectraGrid(plots, name, rows, panels, title);
 }
 

@@ -68,7 +68,7 @@ qv::ContourSet newVelGLonImage(const GalDataSet& data) {
 }
 
 void saveGalaxyFigure(qv::PlotContext& plots, qv::Figure figure, const GalDataSet& data) {
-    qv::refuseInputAsOutput(figure.fileName, data.archivePaths, plots.writers);
+    qv::refuseInputAsOutput(figure.fileName, data.archivePaths);
     qv::saveFigure(plots, std::move(figure));
 }
 

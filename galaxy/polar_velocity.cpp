@@ -99,7 +99,7 @@ void qvBrinPlotVelGLonPolar(const Settings& settings, const GalDataSet& data, Ru
     const String name = velGLonPolarFileName(plotNumber);
     printPlottingLine(run, name, kRuleLong);
     qv::PolarFigure figure = velGLonPolarFigure(data, run.plotTitleText, plotNumber);
-    qv::refuseInputAsOutput(figure.fileName, data.archivePaths, plots.writers);
+    qv::refuseInputAsOutput(figure.fileName, data.archivePaths);
     qv::renderPolarFigure(plots, figure);
     qv::freePolarFigure(figure);
 }

@@ -31,17 +31,17 @@ const auto kRequests = qv::withDescription(kOwnRequests);
 
 // Reads and adds one archive; every fault ends the run.
 void loadArchive(const Settings& settings, const String& path, const String& entryName, GalDataSet& data,
-                 uint64_t& magnitudeTotal, qv::PngWriterPool& writers) {
+                 uint64_t& magnitudeTotal) {
     std::vector<qv::NpzArray> members;
     if (!qv::readNpzArrays(path, kRequests, members))
-        qv::explorerFatalError(writers, "Can not read " + qv::echoWord(path));
+        qv::explorerFatalError("Can not read " + qv::echoWord(path));
     const bool first = data.archivesLoaded == 0;
     const int64_t velocityRows = members[Velocities].array.shape.empty() ? 0 : members[Velocities].array.shape[0];
     const qv::CountMember counts[] = {{&members[Counts], kLonColumns, &data.velGLonP180Count},
                                       {&members[DecCounts], kDecCells, &data.galDecP90GLonP180Count}};
     const String fault = qv::addArchiveSums(members[Velocities], kLonColumns, counts, first, data.velGLonP180,
                                             magnitudeTotal, path, "velGLonP180");
-    if (!fault.empty()) qv::explorerFatalError(writers, fault);
+    if (!fault.empty()) qv::explorerFatalError(fault);
 
     const std::span<const qv::NpzArray> description = std::span(members).subspan(kOwnMembers);
     if (first) {
@@ -64,20 +64,19 @@ void averageAndFloor(GalDataSet& data) {
         qv::averageColumnsAndFloor(data.velGLonP180, data.velGLonP180Count, data.fileFreqBinQty);
 }
 
-void readDataDir(const Settings& settings, const StringList& inputNames, GalDataSet& data,
-                 qv::PngWriterPool& writers) {
+void readDataDir(const Settings& settings, const StringList& inputNames, GalDataSet& data) {
     qv::printOut("\n   readDataDir ===============\n");
     // Magnitudes of every count added so far: while it fits in 64 bits no
     // sum can overflow.
     uint64_t magnitudeTotal = 0;
-    qv::walkArchiveWords(inputNames, kArchiveEnding, writers, [&](const qv::ArchivePlace& place) {
+    qv::walkArchiveWords(inputNames, kArchiveEnding, [&](const qv::ArchivePlace& place) {
         qv::printOut("\r %lld  file = %lld of %lld  in dir %lld of %lld = %s%38s", (long long)data.archivesLoaded + 1,
                      (long long)place.entryIndex + 1, (long long)place.entryCount, (long long)place.wordIndex + 1,
                      (long long)place.wordCount, qv::echoWord(place.shownName).c_str(), "");
-        if (place.isArchive) loadArchive(settings, place.path, place.name, data, magnitudeTotal, writers);
+        if (place.isArchive) loadArchive(settings, place.path, place.name, data, magnitudeTotal);
     });
     qv::printOut("\n");
-    if (data.archivesLoaded == 0) qv::explorerFatalError(writers, "no data file loaded");
+    if (data.archivesLoaded == 0) qv::explorerFatalError("no data file loaded");
 
     qv::printOut(
         " fileNameLast = %s\n VelNpz_Qty   = %lld\n\n fileFreqMin =  %s\n fileFreqMax =  %s\n fileFreqBinQty =  %lld\n\n"
@@ -88,7 +87,7 @@ void readDataDir(const Settings& settings, const StringList& inputNames, GalData
     data.velGLonP180CountSum = 0;
     for (int64_t count : data.velGLonP180Count) data.velGLonP180CountSum += count;
     qv::printOut("\n velGLonP180CountSum = %lld\n", (long long)data.velGLonP180CountSum);
-    if (data.velGLonP180CountSum == 0) qv::explorerFatalError(writers, "no data loaded");
+    if (data.velGLonP180CountSum == 0) qv::explorerFatalError("no data loaded");
     qv::printOut("      fileObsName =  %s\n", qv::echoWord(data.fileObsName).c_str());
     averageAndFloor(data);
 }

@@ -3,7 +3,6 @@
 
 #include "galaxy/settings.h"
 #include "galaxy/state.h"
-#include "plot/png_writers.h"
 
 namespace qvbrin {
 
@@ -15,8 +14,7 @@ namespace qvbrin {
 // explorers' fatal exit: "Can not read directory ", "Can not read ",
 // "Missing arrays in ", "Unexpected array shapes in ", "velGLonP180 of ... has
 // a different size", "no data file loaded", "no data loaded".
-void readDataDir(const Settings& settings, const StringList& inputNames, GalDataSet& data,
-                 qv::PngWriterPool& writers);
+void readDataDir(const Settings& settings, const StringList& inputNames, GalDataSet& data);
 
 // The averaging steps after the sums: every column with a count divided by
 // it, then every value below 1.0 raised to 1.0 (NaN stays NaN); the count of

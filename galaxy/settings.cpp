@@ -78,8 +78,7 @@ std::span<const char* const> qvBrinHelpLines() { return kHelpLines; }
 
 qv::ExplorerProgram qvBrinProgram() { return qv::galaxyExplorerProgram(qvBrinHelpLines(), kQvBrinRevisionText); }
 
-int64_t qvBrinOptionWord(Settings& settings, const String& optionWord, const StringList& words, int64_t index,
-                         qv::PngWriterPool* writers) {
+int64_t qvBrinOptionWord(Settings& settings, const String& optionWord, const StringList& words, int64_t index) {
     using qv::OptionStore;
     const qv::OptionRow rows[] = {
         {"qvtkobsname", 1, OptionStore::Text, &settings.qvTKObsName},
@@ -92,7 +91,7 @@ int64_t qvBrinOptionWord(Settings& settings, const String& optionWord, const Str
         {"qvbrinplotrangel", 2, OptionStore::Integers, nullptr, settings.qvBrinPlotRangeL},
         {"qvbrinthreads", 1, OptionStore::Integers, nullptr, &settings.qvBrinThreads},
     };
-    const qv::OptionRow* row = qv::storeOptionRow(rows, optionWord, words, index, writers);
+    const qv::OptionRow* row = qv::storeOptionRow(rows, optionWord, words, index);
     return row == nullptr ? 0 : int64_t(row->values) + 1;
 }
 

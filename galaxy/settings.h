@@ -36,10 +36,7 @@ struct Settings {
 // the run with "Missing value after -" + optionWord. Integer values read as
 // the C library's base-10 conversion reads them ("4x" gives 4, "1e3" gives 1),
 // doubles as the suite's number reader; a word without a number gives 0.
-// writers: the program's pool, finished before a fatal exit (may be null
-// during the settings stage).
-int64_t qvBrinOptionWord(Settings& settings, const String& optionWord, const StringList& words, int64_t index,
-                         qv::PngWriterPool* writers);
+int64_t qvBrinOptionWord(Settings& settings, const String& optionWord, const StringList& words, int64_t index);
 
 // "[" + the first edge level in the suite's number style + ", " + the second
 // and third truncated to whole numbers + "]": "[1.01, 20, 160]".

@@ -55,13 +55,12 @@ String velGLonCountFileText(const Int64Array& counts) {
     return text;
 }
 
-void writeVelGLonCountFile(const GalDataSet& data, qv::PngWriterPool& writers) {
+void writeVelGLonCountFile(const GalDataSet& data) {
     qv::OutputFile out;
     qv::openExplorerOutput(out, kCountFileName, data.archivePaths,
-                           String("Can not open \n ") + kCountFileName + "\n file to write out velGLonCount data",
-                           writers);
+                           String("Can not open \n ") + kCountFileName + "\n file to write out velGLonCount data");
     qv::writeOutput(out, velGLonCountFileText(data.velGLonP180Count));
-    qv::finishExplorerOutput(out, writers);
+    qv::finishExplorerOutput(out);
 }
 
 void plotVelGLonCount(const Settings& settings, const GalDataSet& data, RunState& run, qv::PlotContext& plots) {
@@ -86,7 +85,7 @@ void plotVelGLonCount(const Settings& settings, const GalDataSet& data, RunState
                  (long long)data.velGLonP180CountNonzero);
     axes.yLabel = "Velocity Data Counts by Galactic Longitude" + velocityCountSumLabel(data, " = ");
     saveGalaxyFigure(plots, std::move(figure), data);
-    writeVelGLonCountFile(data, plots.writers);
+    writeVelGLonCountFile(data);
 }
 
 void plotGalDecGLon(const Settings& settings, const GalDataSet& data, RunState& run, qv::PlotContext& plots) {

@@ -20,7 +20,7 @@ void plotVelGLonCount(const Settings& settings, const GalDataSet& data, RunState
 String velGLonCountFileText(const Int64Array& counts);
 
 // Writes velGLonCountFileText; a file that can not be opened ends the run.
-void writeVelGLonCountFile(const GalDataSet& data, qv::PngWriterPool& writers);
+void writeVelGLonCountFile(const GalDataSet& data);
 
 // Plot 530.
 void plotGalDecGLon(const Settings& settings, const GalDataSet& data, RunState& run, qv::PlotContext& plots);

@@ -28,12 +28,11 @@ DoubleArray paddedEdges(const DoubleArray& values) {
 
 // Reads one named edge file (an empty name reads nothing) and prints its
 // two lines; an unreadable file stops the run.
-bool readNamedEdgeFile(const String& path, const char* listName, const char* tail, DoubleArray& values,
-                       qv::PngWriterPool& writers) {
+bool readNamedEdgeFile(const String& path, const char* listName, const char* tail, DoubleArray& values) {
     values.clear();
     const bool named = !path.empty();
     if (named && !readEdgesFile(path, values))
-        qv::explorerFatalError(writers, "   Error in opening file or reading " + qv::echoWord(path) + " file.");
+        qv::explorerFatalError("   Error in opening file or reading " + qv::echoWord(path) + " file.");
     qv::printOut("      no error opening %s\n      len(%s) = %lld\n%s", qv::echoWord(path).c_str(), listName,
                  (long long)values.size(), tail);
     return named;
@@ -116,8 +115,7 @@ String edgeLevelFailureMessage(const Settings& settings, const GalDataSet& data,
                             (long long)above);
 }
 
-void findVelGLonEdges(const Settings& settings, const GalDataSet& data, VelGLonEdges& edges,
-                      qv::PngWriterPool& writers) {
+void findVelGLonEdges(const Settings& settings, const GalDataSet& data, VelGLonEdges& edges) {
     const int64_t* range = settings.qvBrinPlotRangeL;
     if (!(range[0] <= 569 && range[1] >= 540) || data.velGLonP180CountSum == 0) return;
     edges.ready = true;
@@ -125,9 +123,8 @@ void findVelGLonEdges(const Settings& settings, const GalDataSet& data, VelGLonE
                  "                         qvBrinVelGLonEdgeLevelL = %s\n",
                  levelListText(settings).c_str());
     DoubleArray upperFile, lowerFile;
-    const bool upperNamed =
-        readNamedEdgeFile(settings.qvBrin540edgesUFile, "velGLonUEdgeFile", "\n", upperFile, writers);
-    const bool lowerNamed = readNamedEdgeFile(settings.qvBrin540edgesLFile, "velGLonLEdgeFile", "", lowerFile, writers);
+    const bool upperNamed = readNamedEdgeFile(settings.qvBrin540edgesUFile, "velGLonUEdgeFile", "\n", upperFile);
+    const bool lowerNamed = readNamedEdgeFile(settings.qvBrin540edgesLFile, "velGLonLEdgeFile", "", lowerFile);
 
     edges.upper.assign(size_t(kLonColumns), NAN);
     edges.lower.assign(size_t(kLonColumns), NAN);
@@ -136,14 +133,14 @@ void findVelGLonEdges(const Settings& settings, const GalDataSet& data, VelGLonE
         const int64_t h = qv::truncToInt64(settings.qvBrinVelGLonEdgeLevelL[1]);
         EdgeSearch found = searchVelGLonEdges(data, settings.qvBrinVelGLonEdgeLevelL[0], h,
                                               settings.qvBrinVelGLonEdgeLevelL[2]);
-        if (found.slopeMissing) qv::explorerFatalError(writers, edgeLevelFailureMessage(settings, data, h));
+        if (found.slopeMissing) qv::explorerFatalError(edgeLevelFailureMessage(settings, data, h));
         edges.upper = std::move(found.upper);
         edges.lower = std::move(found.lower);
     }
     // A file replaces the searched list of its side only.
     if (upperNamed) edges.upper = paddedEdges(upperFile);
     if (lowerNamed) edges.lower = paddedEdges(lowerFile);
-    writeEdgesFiles(edges, settings, data, writers);
+    writeEdgesFiles(edges, settings, data);
 }
 
 String edgesFileText(const DoubleArray& values, bool upper, const Settings& settings) {
@@ -168,14 +165,13 @@ String edgesFileText(const DoubleArray& values, bool upper, const Settings& sett
     return text;
 }
 
-void writeEdgesFiles(const VelGLonEdges& edges, const Settings& settings, const GalDataSet& data,
-                     qv::PngWriterPool& writers) {
+void writeEdgesFiles(const VelGLonEdges& edges, const Settings& settings, const GalDataSet& data) {
     for (const bool upper : {true, false}) {
         const char* name = upper ? kEdgesUFileOut : kEdgesLFileOut;
         qv::OutputFile out;
-        qv::openExplorerOutput(out, name, data.archivePaths, String("Can not open \n ") + name, writers);
+        qv::openExplorerOutput(out, name, data.archivePaths, String("Can not open \n ") + name);
         qv::writeOutput(out, edgesFileText(upper ? edges.upper : edges.lower, upper, settings));
-        qv::finishExplorerOutput(out, writers);
+        qv::finishExplorerOutput(out);
     }
 }
 

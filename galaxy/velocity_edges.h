@@ -8,7 +8,6 @@
 
 #include "galaxy/settings.h"
 #include "galaxy/state.h"
-#include "plot/png_writers.h"
 
 namespace qvbrin {
 
@@ -42,8 +41,7 @@ String edgeLevelFailureMessage(const Settings& settings, const GalDataSet& data,
 // the run), searches the edges unless both files are named, lets each file
 // replace its side (padded with NaN to 361), sets edges.ready and writes both
 // output files.
-void findVelGLonEdges(const Settings& settings, const GalDataSet& data, VelGLonEdges& edges,
-                      qv::PngWriterPool& writers);
+void findVelGLonEdges(const Settings& settings, const GalDataSet& data, VelGLonEdges& edges);
 
 // The whole text of one edge file: upper picks the name in the header line;
 // values at indexes 0..360 (missing ones as NaN), "%f" or "nan".
@@ -51,8 +49,7 @@ String edgesFileText(const DoubleArray& values, bool upper, const Settings& sett
 
 // Writes the upper, then the lower output file. An output that can not be
 // opened stops the run with "Can not open \n " + its name.
-void writeEdgesFiles(const VelGLonEdges& edges, const Settings& settings, const GalDataSet& data,
-                     qv::PngWriterPool& writers);
+void writeEdgesFiles(const VelGLonEdges& edges, const Settings& settings, const GalDataSet& data);
 
 // The values of an edge file in file order: "#" starts a comment to the end
 // of its line; every other word is a value ("nan" and "-nan" in any case are

@@ -25,12 +25,12 @@ String meshRow(const DoubleArray& values) {
     return row;
 }
 
-void writeMeshFile(const GalDataSet& data, qv::PngWriterPool& writers) {
+void writeMeshFile(const GalDataSet& data) {
     qv::printOut("\n                         writing %s\n", kMeshFileName);
     qv::OutputFile out;
-    qv::openExplorerOutput(out, kMeshFileName, data.archivePaths, String("Can not open ") + kMeshFileName, writers);
+    qv::openExplorerOutput(out, kMeshFileName, data.archivePaths, String("Can not open ") + kMeshFileName);
     qv::writeOutput(out, velGLonMeshText(data));
-    qv::finishExplorerOutput(out, writers);
+    qv::finishExplorerOutput(out);
 }
 
 }  // namespace
@@ -92,7 +92,7 @@ void plotVelGLon(const Settings& settings, const GalDataSet& data, RunState& run
     axes.yLabel = "Interpolated Velocity (km/s) by Galactic Longitude" + velocityCountSumLabel(data, "=");
     saveGalaxyFigure(plots, std::move(figure), data);
 
-    if (settings.qvBrin510Csv != 0) writeMeshFile(data, plots.writers);
+    if (settings.qvBrin510Csv != 0) writeMeshFile(data);
 }
 
 }  // namespace qvbrin

@@ -75,13 +75,13 @@ double smallestValue(const DoubleArray& values) {
 // The plot's file name with its last three characters replaced by "csv".
 String csvFileName(const String& pngName) { return pngName.substr(0, pngName.size() - 3) + "csv"; }
 
-void openCsv(qv::OutputFile& out, const String& name, const RunState& run, qv::PngWriterPool& writers) {
-    qv::openExplorerOutput(out, name, run.archivePaths, "Can not open " + qv::echoWord(name), writers);
+void openCsv(qv::OutputFile& out, const String& name, const RunState& run) {
+    qv::openExplorerOutput(out, name, run.archivePaths, "Can not open " + qv::echoWord(name));
 }
 
 // Plot 580's report lines, threshold update and CSV file.
-void write580Csv(const Settings& settings, const GLonDataSet& data, RunState& run, qv::PngWriterPool& writers,
-                 const DoubleArray& zi, double vMin, double vMax, const String& pngName) {
+void write580Csv(const Settings& settings, const GLonDataSet& data, RunState& run, const DoubleArray& zi, double vMin,
+                 double vMax, const String& pngName) {
     qv::printOut("================== qvLumi580CsvFrac = %s      qvLumi580Csv = %s\n"
                  "================== np.nanmax(zi) = %s\n================== np.nanmin(zi) = %s\n",
                  qv::formatFloatRepr(settings.qvLumi580CsvFrac).c_str(),
@@ -102,7 +102,7 @@ void write580Csv(const Settings& settings, const GLonDataSet& data, RunState& ru
         any = true;
     }
     qv::OutputFile csv;
-    openCsv(csv, csvFileName(pngName), run, writers);
+    openCsv(csv, csvFileName(pngName), run);
     qv::writeCsvRow(csv, std::array{200.0, 200.0, 200.0, 0.0});
     qv::writeCsvRow(csv, std::array{-200.0, -200.0, -200.0, 0.0});
     const double L = data.gLonCenter * qv::kPi / 180.0;
@@ -115,12 +115,11 @@ void write580Csv(const Settings& settings, const GLonDataSet& data, RunState& ru
                                             (cell - lo) / (hi - lo)});
         }
     }
-    qv::finishExplorerOutput(csv, writers);
+    qv::finishExplorerOutput(csv);
 }
 
 // Plot 582's CSV file: grid positions from the largest passing row and column.
-void write582Csv(const Settings& settings, const RunState& run, qv::PngWriterPool& writers, const DoubleArray& zi,
-                 const String& pngName) {
+void write582Csv(const Settings& settings, const RunState& run, const DoubleArray& zi, const String& pngName) {
     const double threshold = settings.qvLumi582Csv;
     if (!(threshold > -9999.0)) return;
     int64_t maxRow = -1, maxCol = -1;
@@ -133,7 +132,7 @@ void write582Csv(const Settings& settings, const RunState& run, qv::PngWriterPoo
         }
     if (maxRow < 0) return;
     qv::OutputFile csv;
-    openCsv(csv, csvFileName(pngName), run, writers);
+    openCsv(csv, csvFileName(pngName), run);
     for (int64_t r = 0; r < kGridSide; ++r) {
         for (int64_t k = 0; k < kGridSide; ++k) {
             const double cell = zi[size_t(r * kGridSide + k)];
@@ -141,7 +140,7 @@ void write582Csv(const Settings& settings, const RunState& run, qv::PngWriterPoo
             qv::writeCsvRow(csv, std::array{double(maxCol - k), double(maxRow) * 0.5 - double(r), cell});
         }
     }
-    qv::finishExplorerOutput(csv, writers);
+    qv::finishExplorerOutput(csv);
 }
 
 // One scatter point of the arm map at (x, 200): a disc of the marker area
@@ -289,7 +288,7 @@ void plotGalArmsSunPolar(const Settings& settings, const GLonDataSet& data, RunS
     }
     qv::addPointMarker(figure, qv::ColorRgb{0.0f, 0.0f, 0.0f}, 120.0, 0.75);
     qv::addPointMarker(figure, qv::ColorRgb{1.0f, 1.0f, 0.0f}, 100.0, 1.0);
-    qv::refuseInputAsOutput(fileName, run.archivePaths, plots.writers);
+    qv::refuseInputAsOutput(fileName, run.archivePaths);
     qv::renderPolarFigure(plots, std::move(figure));
 }
 
@@ -342,8 +341,8 @@ void plotGalArmsSunImage(const Settings& settings, const GLonDataSet& data, RunS
     axes.yLabel = form.yLabel;
     saveLumiFigure(plots, std::move(figure), run);
 
-    if (plotNumber == 580) write580Csv(settings, data, run, plots.writers, zi, vMin, vMax, fileName);
-    if (plotNumber == 582) write582Csv(settings, run, plots.writers, zi, fileName);
+    if (plotNumber == 580) write580Csv(settings, data, run, zi, vMin, vMax, fileName);
+    if (plotNumber == 582) write582Csv(settings, run, zi, fileName);
 }
 
 }  // namespace qvlumi

@@ -20,8 +20,8 @@ namespace {
 
 const char kProgramIdentification[] = "qvLumi of the qvTK suite";
 
-void readDataDirStage(const Settings& s, GLonDataSet& d, RunState& r, qv::PlotContext& p) {
-    readDataDir(s, r, d, p.writers);
+void readDataDirStage(const Settings& s, GLonDataSet& d, RunState& r, qv::PlotContext&) {
+    readDataDir(s, r, d);
 }
 // The velocity axis and the title of every figure.
 void plotPrepStage(const Settings&, GLonDataSet& d, RunState&, qv::PlotContext& p) {
@@ -48,10 +48,10 @@ void stage582(const Settings& s, const GLonDataSet& d, RunState& r, qv::PlotCont
     plotGalArmsSunImage(s, d, r, p, 582);
 }
 
-// The option table over this run's settings; a fatal exit finishes writers.
-qv::OptionRoutine optionRoutine(Settings& settings, qv::PngWriterPool& writers) {
-    return [&settings, &writers](const String& word, const StringList& words, int64_t index) {
-        return qvLumiOptionWord(settings, word, words, index, &writers);
+// The option table over this run's settings.
+qv::OptionRoutine optionRoutine(Settings& settings) {
+    return [&settings](const String& word, const StringList& words, int64_t index) {
+        return qvLumiOptionWord(settings, word, words, index);
     };
 }
 
@@ -118,10 +118,10 @@ const PlotStage kClosingStages[] = {
 void settingsStage(const StringList& args, const String& programName, Settings& settings, RunState& run,
                    qv::PngWriterPool& writers) {
     run.commandString =
-        qv::beginExplorerSettings(qvLumiProgram(), optionRoutine(settings, writers), args, programName, writers);
-    qvLumiArgumentsCommandLine(args, settings, run, writers);
+        qv::beginExplorerSettings(qvLumiProgram(), optionRoutine(settings), args, programName);
+    qvLumiArgumentsCommandLine(args, settings, run);
     if (settings.qvLumiGalCrossingGLonCenterL.empty())
-        qv::explorerFatalError(writers, "must supply -qvLumiGalCrossingGLonCenterL values");
+        qv::explorerFatalError("must supply -qvLumiGalCrossingGLonCenterL values");
     if (run.InputNames.empty()) run.InputNames.push_back(".");
     printSettingsEcho(settings);
     qv::endExplorerSettings(run.commandString, settings.qvLumiThreads, writers);
@@ -138,10 +138,9 @@ void plotPrep(GLonDataSet& data) {
     data.velocityAxis = qv::velocityAxisValues(data.velocitySpanMax, data.fileFreqBinQty);
 }
 
-void qvLumiArgumentsCommandLine(const StringList& args, Settings& settings, RunState& run,
-                                qv::PngWriterPool& writers) {
-    const qv::OptionRoutine optionWord = optionRoutine(settings, writers);
-    qv::readExplorerCommandLine(qvLumiProgram(), args, optionWord, optionWord, run.InputNames, writers);
+void qvLumiArgumentsCommandLine(const StringList& args, Settings& settings, RunState& run) {
+    const qv::OptionRoutine optionWord = optionRoutine(settings);
+    qv::readExplorerCommandLine(qvLumiProgram(), args, optionWord, optionWord, run.InputNames);
 }
 
 void qvLumiMain(const StringList& args, const String& programName) {

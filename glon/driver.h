@@ -17,8 +17,7 @@ void qvLumiMain(const StringList& args, const String& programName);
 // The command-line stage: input words go to run.InputNames, options to the
 // settings; "-help", "-h" (one or two dashes) and an empty command line
 // print the help; a word starting with "#" ends the reading.
-void qvLumiArgumentsCommandLine(const StringList& args, Settings& settings, RunState& run,
-                                qv::PngWriterPool& writers);
+void qvLumiArgumentsCommandLine(const StringList& args, Settings& settings, RunState& run);
 
 // The plot title, velocitySpanMax and the velocity axis of the current
 // centre; prints the span.

@@ -47,7 +47,7 @@ void setGLatAxis(qv::Axes& axes) {
 }
 
 void saveLumiFigure(qv::PlotContext& plots, qv::Figure figure, const RunState& run) {
-    qv::refuseInputAsOutput(figure.fileName, run.archivePaths, plots.writers);
+    qv::refuseInputAsOutput(figure.fileName, run.archivePaths);
     qv::saveFigure(plots, std::move(figure));
 }
 

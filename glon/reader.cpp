@@ -40,16 +40,16 @@ const auto kRequests = qv::withDescription(kOwnRequests);
 // Reads one archive and, when its centre lies in the window, adds it; every
 // fault ends the run.
 void useArchive(const Settings& settings, const String& path, const String& entryName, GLonDataSet& data,
-                ReadTally& tally, std::map<String, double>& centres, qv::PngWriterPool& writers) {
+                ReadTally& tally, std::map<String, double>& centres) {
     const auto known = centres.find(path);
     if (known != centres.end() && !insideWindow(data.gLonCenter, settings.qvLumiGalCrossingGLonNear, known->second))
         return;
     std::vector<qv::NpzArray> members;
     if (!qv::readNpzArrays(path, kRequests, members))
-        qv::explorerFatalError(writers, "Can not read " + qv::echoWord(path));
+        qv::explorerFatalError("Can not read " + qv::echoWord(path));
     double centre = 0.0;
     if (!qv::readScalarMember(members[Centre], centre))
-        qv::explorerFatalError(writers, "Missing qvMerkGalCrossingGLonCenter in " + qv::echoWord(path));
+        qv::explorerFatalError("Missing qvMerkGalCrossingGLonCenter in " + qv::echoWord(path));
     centres[path] = centre;
     if (!insideWindow(data.gLonCenter, settings.qvLumiGalCrossingGLonNear, centre)) return;
 
@@ -58,7 +58,7 @@ void useArchive(const Settings& settings, const String& path, const String& entr
     const qv::CountMember counts[] = {{&members[Counts], kLatColumns, &data.velGLatP90Count}};
     const String fault = qv::addArchiveSums(members[Velocities], kLatColumns, counts, first, data.velGLatP90,
                                             tally.magnitudeTotal, path, "velGLatP90");
-    if (!fault.empty()) qv::explorerFatalError(writers, fault);
+    if (!fault.empty()) qv::explorerFatalError(fault);
     double near = 0.0;
     qv::readScalarMember(members[Near], near);
 
@@ -93,7 +93,7 @@ bool insideWindow(double gLonCenter, double near, double archiveCentre) {
     return !(gLonCenter - near > archiveCentre) && !(archiveCentre > gLonCenter + near);
 }
 
-void readDataDir(const Settings& settings, RunState& run, GLonDataSet& data, qv::PngWriterPool& writers) {
+void readDataDir(const Settings& settings, RunState& run, GLonDataSet& data) {
     qv::printOut("\n   readDataDir ===============\n");
     data.velGLatP90.clear();
     data.velGLatP90.shrink_to_fit();
@@ -101,17 +101,17 @@ void readDataDir(const Settings& settings, RunState& run, GLonDataSet& data, qv:
     data.velGLatP90Count.shrink_to_fit();
     ReadTally tally;
     const String centreText = qv::formatFloatRepr(data.gLonCenter);
-    qv::walkArchiveWords(run.InputNames, kArchiveEnding, writers, [&](const qv::ArchivePlace& place) {
+    qv::walkArchiveWords(run.InputNames, kArchiveEnding, [&](const qv::ArchivePlace& place) {
         qv::printOut("\r %lld for GLon %s,  in dir %lld of %lld  file = %lld of %lld = %s%38s",
                      (long long)tally.used + 1, centreText.c_str(), (long long)place.wordIndex + 1, (long long)place.wordCount,
                      (long long)place.entryIndex + 1, (long long)place.entryCount,
                      qv::echoWord(place.shownName).c_str(), "");
         if (!place.isArchive) return;
         rememberArchive(run, place.path);
-        useArchive(settings, place.path, place.name, data, tally, run.archiveCentres, writers);
+        useArchive(settings, place.path, place.name, data, tally, run.archiveCentres);
     });
     qv::printOut("\n");
-    if (tally.used == 0) qv::explorerFatalError(writers, "no data file loaded");
+    if (tally.used == 0) qv::explorerFatalError("no data file loaded");
 
     qv::printOut(
         " fileNameLast = %s\n gLonNpz_Qty  = %lld\n\n fileObsName =  %s\n fileFreqMin =  %s\n fileFreqMax =  %s\n"
@@ -127,7 +127,7 @@ void readDataDir(const Settings& settings, RunState& run, GLonDataSet& data, qv:
     data.velGLatP90CountSum = 0;
     for (int64_t count : data.velGLatP90Count) data.velGLatP90CountSum += count;
     qv::printOut("\n velGLatP90CountSum = %lld\n", (long long)data.velGLatP90CountSum);
-    if (data.velGLatP90CountSum == 0) qv::explorerFatalError(writers, "no data loaded");
+    if (data.velGLatP90CountSum == 0) qv::explorerFatalError("no data loaded");
     averageAndFloor(data);
 }
 

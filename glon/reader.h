@@ -4,7 +4,6 @@
 
 #include "glon/settings.h"
 #include "glon/state.h"
-#include "plot/png_writers.h"
 
 namespace qvlumi {
 
@@ -25,6 +24,6 @@ bool insideWindow(double gLonCenter, double near, double archiveCentre);
 // "Can not read ", "Missing qvMerkGalCrossingGLonCenter in ", "Missing arrays
 // in ", "Unexpected array shapes in ", "velGLatP90 of ... has a different
 // size", "no data file loaded", "no data loaded".
-void readDataDir(const Settings& settings, RunState& run, GLonDataSet& data, qv::PngWriterPool& writers);
+void readDataDir(const Settings& settings, RunState& run, GLonDataSet& data);
 
 }  // namespace qvlumi

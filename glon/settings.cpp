@@ -81,8 +81,7 @@ void appendCentreList(DoubleArray& list, double start, double stop, int64_t coun
     }
 }
 
-int64_t qvLumiOptionWord(Settings& settings, const String& optionWord, const StringList& words, int64_t index,
-                         qv::PngWriterPool* writers) {
+int64_t qvLumiOptionWord(Settings& settings, const String& optionWord, const StringList& words, int64_t index) {
     using qv::OptionStore;
     const qv::OptionRow rows[] = {
         {"qvtkobsname", 1, OptionStore::Text, &settings.qvTKObsName},
@@ -97,7 +96,7 @@ int64_t qvLumiOptionWord(Settings& settings, const String& optionWord, const Str
         {"qvlumiplotrangel", 2, OptionStore::Integers, nullptr, settings.qvLumiPlotRangeL},
         {"qvlumithreads", 1, OptionStore::Integers, nullptr, &settings.qvLumiThreads},
     };
-    const qv::OptionRow* row = qv::storeOptionRow(rows, optionWord, words, index, writers);
+    const qv::OptionRow* row = qv::storeOptionRow(rows, optionWord, words, index);
     if (row == nullptr) return 0;
     const std::string_view word = row->word;
     const auto value = [&](uint32_t k) -> const String& { return words[size_t(index + k)]; };
@@ -106,9 +105,7 @@ int64_t qvLumiOptionWord(Settings& settings, const String& optionWord, const Str
     } else if (word == "qvlumigalcrossinggloncenterl") {
         const int64_t count = qv::optionInteger(value(3));
         if (count > kMaxCentreListCount) {
-            qv::PngWriterPool none;
-            qv::explorerFatalError(writers ? *writers : none,
-                                   qv::formatString("qvLumiGalCrossingGLonCenterL count = %lld is above %lld",
+            qv::explorerFatalError(qv::formatString("qvLumiGalCrossingGLonCenterL count = %lld is above %lld",
                                                     (long long)count, (long long)kMaxCentreListCount));
         }
         appendCentreList(settings.qvLumiGalCrossingGLonCenterL, qv::optionNumber(value(1)), qv::optionNumber(value(2)),

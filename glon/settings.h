@@ -39,10 +39,8 @@ struct Settings {
 // stop the run with "Missing value after -" + optionWord; a centre list count
 // above kMaxCentreListCount stops it too. Integers read as the C library's
 // base-10 conversion reads them, doubles as the suite's number reader; a word
-// without a number gives 0. writers: the program's pool (may be null during
-// the settings stage).
-int64_t qvLumiOptionWord(Settings& settings, const String& optionWord, const StringList& words, int64_t index,
-                         qv::PngWriterPool* writers);
+// without a number gives 0.
+int64_t qvLumiOptionWord(Settings& settings, const String& optionWord, const StringList& words, int64_t index);
 
 // count evenly spaced values from start to stop (the last exactly stop; start
 // alone for a count of 1; none for a count of 0 or less) appended to list.

@@ -10,11 +10,15 @@
 #include <emmintrin.h>
 #endif
 
+#include "runtime/fatal_exit.h"
 #include "runtime/platform.h"
 
 namespace qv {
 
 namespace {
+
+// The fatal exit's cleanup for a pool (joinPngWritersOnFatalExit).
+void joinQuietlyOnFatalExit(void* pool) { joinAllPngWritersQuietly(*static_cast<PngWriterPool*>(pool)); }
 
 // What a writer thread runs: the encoder on the job it was handed.
 void* writePngThread(void* job) {
@@ -262,7 +266,10 @@ PngWriterPool& PngWriterPool::operator=(PngWriterPool&& other) noexcept {
     return *this;
 }
 
-PngWriterPool::~PngWriterPool() { joinAllPngWritersQuietly(*this); }
+PngWriterPool::~PngWriterPool() {
+    unregisterFatalCleanup(joinQuietlyOnFatalExit, this);
+    joinAllPngWritersQuietly(*this);
+}
 
 void trimCanvasToJob(const Canvas& canvas, PngJob& job) {
     // Source box: the ink box, kept on the canvas.
@@ -473,5 +480,7 @@ void joinAllPngWriters(PngWriterPool& pool) {
 void joinAllPngWritersQuietly(PngWriterPool& pool) {
     while (!pool.running.empty()) joinOldest(pool, false);
 }
+
+void joinPngWritersOnFatalExit(PngWriterPool& pool) { registerFatalCleanup(joinQuietlyOnFatalExit, &pool); }
 
 }  // namespace qv

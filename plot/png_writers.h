@@ -108,7 +108,8 @@ struct PngWriterPool {
     PngWriterPool& operator=(PngWriterPool&& other) noexcept;
     PngWriterPool(const PngWriterPool&) = delete;
     PngWriterPool& operator=(const PngWriterPool&) = delete;
-    // Joins every writer still running, quietly.
+    // Joins every writer still running, quietly, and leaves the fatal exit's
+    // registrations.
     ~PngWriterPool();
 };
 
@@ -143,6 +144,12 @@ void joinOldestPngWriter(PngWriterPool& pool);
 void joinAllPngWriters(PngWriterPool& pool);
 // For a fatal exit: joins every writer and reports nothing.
 void joinAllPngWritersQuietly(PngWriterPool& pool);
+// Registers the pool with the fatal exit (registerFatalCleanup), which then
+// joins its writers quietly before it abandons the open outputs, so every
+// picture handed to a writer is complete on disk. Called on the thread that
+// queues the pictures, once the pool is where it stays for the run; the
+// pool's destructor takes the registration back.
+void joinPngWritersOnFatalExit(PngWriterPool& pool);
 
 // Applies a program's threads option: 1 or more sets the writer limit (above
 // kPngMaxThreadOption counts as that); 0 or less leaves it to be decided from

@@ -21,13 +21,13 @@ namespace qvvesk {
 
 namespace {
 
-void readDataDirStage(PlotterRun& run) { readDataDir(run.state, run.plots.writers); }
+void readDataDirStage(PlotterRun& run) { readDataDir(run.state); }
 
-void openFileStudyStage(PlotterRun& run) { openFileStudy(run.state, run.studyFile, run.plots.writers); }
+void openFileStudyStage(PlotterRun& run) { openFileStudy(run.state, run.studyFile); }
 
 void rawPlotPrepStage(PlotterRun& run) { rawPlotPrep(run.settings, run.state, run.plots); }
 
-void selectionStage(PlotterRun& run) { selectSamples(run.settings, run.state, run.plots.writers); }
+void selectionStage(PlotterRun& run) { selectSamples(run.settings, run.state); }
 
 // Every picture is on disk before the study file is written; a failed one
 // stops the run.
@@ -41,7 +41,7 @@ void closingStage(PlotterRun& run) {
     const String text = closingText(run.state, qv::monotonicSeconds() - run.state.startSeconds);
     qv::printText(text + "\n");
     qv::writeOutput(run.studyFile, text);
-    closeStudyFile(run.studyFile, run.plots.writers);
+    closeStudyFile(run.studyFile);
     qv::printText("\n" + String(qv::kExplorerClosingBanner) + "\n");
     std::fflush(stdout);
 }
@@ -101,13 +101,12 @@ void qvVeskMain(const StringList& args, const String& programName) {
     state.commandString = qv::commandTextOf(programName, args);
 
     // Settings stage: both qvDefaults.txt files, then the command line.
-    qvVeskArgumentsFiles(qv::programDirectory(programName), settings, plots.writers);
-    qvVeskArgumentsCommandLine(args, settings, state.InputNames, plots.writers);
-    if (state.InputNames.empty())
-        qv::explorerFatalError(plots.writers, "No .qvb data files nor directories requested.");
+    qvVeskArgumentsFiles(qv::programDirectory(programName), settings);
+    qvVeskArgumentsCommandLine(args, settings, state.InputNames);
+    if (state.InputNames.empty()) qv::explorerFatalError("No .qvb data files nor directories requested.");
     qv::printText(settingsEchoText(settings, state.commandString));
     const String problem = settingsProblem(settings);
-    if (!problem.empty()) qv::explorerFatalError(plots.writers, problem);
+    if (!problem.empty()) qv::explorerFatalError(problem);
     qv::setPngThreadLimit(plots.writers, settings.qvVeskThreads);
     // From here on the settings are only read.
     const PlotterSettings& finalSettings = settings;

@@ -1,10 +1,10 @@
 // The help text of qvVesk.
 #include <cstdio>
 
-#include "explorer_common/explorer_fatal.h"
 #include "explorer_common/explorer_options.h"
 #include "plotter/settings.h"
 #include "plotter/texts.h"
+#include "runtime/fatal_exit.h"
 #include "runtime/text.h"
 
 namespace qvvesk {
@@ -106,7 +106,7 @@ String helpText() {
 void printHelp() {
     qv::printText(helpText());
     std::fflush(stdout);
-    qv::explorerExit(0);
+    qv::exitProgram(0);
 }
 
 }  // namespace qvvesk

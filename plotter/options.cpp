@@ -111,14 +111,13 @@ String quotedWordList(const StringList& words) {
 
 }  // namespace
 
-int64_t qvVeskOptionWord(PlotterSettings& settings, const StringList& words, int64_t index,
-                         qv::PngWriterPool& writers) {
+int64_t qvVeskOptionWord(PlotterSettings& settings, const StringList& words, int64_t index) {
     if (index < 0 || index >= int64_t(words.size())) return 0;
     const String lower = qv::lowerAsciiCopy(words[size_t(index)]);
     if (lower.empty()) return 0;
     for (const OptionEntry& entry : kOptions) {
         if (lower != entry.word) continue;
-        const qv::OptionCursor cursor{.position = index, .words = &words, .name = nullptr, .writers = &writers};
+        const qv::OptionCursor cursor{.position = index, .words = &words, .name = nullptr};
         qv::nextOptionValue(cursor, uint32_t(entry.values));
         storeValues(settings, entry, &words[size_t(index) + 1]);
         return 1 + entry.values;
@@ -126,22 +125,21 @@ int64_t qvVeskOptionWord(PlotterSettings& settings, const StringList& words, int
     return 0;
 }
 
-void qvVeskArgumentsFile(const String& path, PlotterSettings& settings, qv::PngWriterPool& writers) {
-    const qv::OptionRoutine routine = [&settings, &writers](const String&, const StringList& words, int64_t index) {
-        return qvVeskOptionWord(settings, words, index, writers);
+void qvVeskArgumentsFile(const String& path, PlotterSettings& settings) {
+    const qv::OptionRoutine routine = [&settings](const String&, const StringList& words, int64_t index) {
+        return qvVeskOptionWord(settings, words, index);
     };
-    qv::readExplorerDefaultsFile(plotterProgram(), routine, path, writers);
+    qv::readExplorerDefaultsFile(plotterProgram(), routine, path);
 }
 
-void qvVeskArgumentsFiles(const String& programDirectory, PlotterSettings& settings, qv::PngWriterPool& writers) {
-    const qv::OptionRoutine routine = [&settings, &writers](const String&, const StringList& words, int64_t index) {
-        return qvVeskOptionWord(settings, words, index, writers);
+void qvVeskArgumentsFiles(const String& programDirectory, PlotterSettings& settings) {
+    const qv::OptionRoutine routine = [&settings](const String&, const StringList& words, int64_t index) {
+        return qvVeskOptionWord(settings, words, index);
     };
-    qv::readExplorerDefaultsFiles(plotterProgram(), routine, programDirectory, writers);
+    qv::readExplorerDefaultsFiles(plotterProgram(), routine, programDirectory);
 }
 
-void qvVeskArgumentsCommandLine(const StringList& words, PlotterSettings& settings, StringList& inputNames,
-                                qv::PngWriterPool& writers) {
+void qvVeskArgumentsCommandLine(const StringList& words, PlotterSettings& settings, StringList& inputNames) {
     qv::printOut("\n   qvVeskArgumentsCommandLine ===============\n");
     if (words.empty()) printHelp();
     const int64_t count = int64_t(words.size());
@@ -153,11 +151,11 @@ void qvVeskArgumentsCommandLine(const StringList& words, PlotterSettings& settin
         if (lower.size() >= 2 && lower[0] == '-' && lower[1] == 'q') {
             if (lower == "-qvdefaultsfile") {
                 // A trailing -qvDefaultsFile without a file name is dropped.
-                if (i + 1 < count) qvVeskArgumentsFile(words[size_t(i) + 1], settings, writers);
+                if (i + 1 < count) qvVeskArgumentsFile(words[size_t(i) + 1], settings);
                 i += 2;
                 continue;
             }
-            const int64_t used = qvVeskOptionWord(settings, words, i, writers);
+            const int64_t used = qvVeskOptionWord(settings, words, i);
             if (used > 0) {
                 i += used;
                 continue;
@@ -167,7 +165,7 @@ void qvVeskArgumentsCommandLine(const StringList& words, PlotterSettings& settin
                 ++i;
                 continue;
             }
-            qv::explorerFatalError(writers, qv::unrecognizedCommandWordMessage(plotterProgram(), word));
+            qv::explorerFatalError(qv::unrecognizedCommandWordMessage(plotterProgram(), word));
         }
         inputNames.push_back(word);
         ++i;

@@ -97,7 +97,7 @@ QvbTextResult parseQvbText(const String& text, Observatory& observatory, DoubleA
     return QvbTextResult::Read;
 }
 
-void readDataDir(PlotterState& state, qv::PngWriterPool& writers) {
+void readDataDir(PlotterState& state) {
     using qv::formatThousands;
     qv::printOut("\n   readDataDir ===============\n");
     const StringList& dataWords = state.InputNames;
@@ -144,7 +144,7 @@ void readDataDir(PlotterState& state, qv::PngWriterPool& writers) {
                 continue;
             }
             if (result == QvbTextResult::BadDataLine)
-                qv::explorerFatalError(writers, "Wrong number of columns in " + qv::echoWord(path));
+                qv::explorerFatalError("Wrong number of columns in " + qv::echoWord(path));
             if (result == QvbTextResult::HeaderFailed) continue;
             state.fileNameLast = name;
             state.dataFilesRead.push_back(path);
@@ -159,7 +159,7 @@ void readDataDir(PlotterState& state, qv::PngWriterPool& writers) {
     String().swap(text);
 
     qv::printOut("\r%s\n", String(kClearLineBlanks, ' ').c_str());
-    if (valid == 0) qv::explorerFatalError(writers, "No .qvb data files found.");
+    if (valid == 0) qv::explorerFatalError("No .qvb data files found.");
     qv::printOut(" Total number of valid .qvb files = %s\n\n Total samples read          = 1 through %s\n\n",
                  formatThousands(valid).c_str(), formatThousands(state.table.antLen).c_str());
     state.StudyText += "\n Total number of valid .qvb files = " + formatThousands(valid) + "\n";

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 
-#include "plot/png_writers.h"
 #include "plotter/state.h"
 
 namespace qvvesk {
@@ -16,7 +15,7 @@ namespace qvvesk {
 // over silently; a data line with fewer than 20 numbers stops the run with
 // "Wrong number of columns in " + path; no valid file at all stops it with
 // "No .qvb data files found.".
-void readDataDir(PlotterState& state, qv::PngWriterPool& writers);
+void readDataDir(PlotterState& state);
 
 // The outcome of reading one file's text.
 enum class QvbTextResult {

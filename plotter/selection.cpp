@@ -46,12 +46,12 @@ DoubleArray columnValues(const SampleTable& table, int64_t column) {
     return v;
 }
 
-void timeWindow(const PlotterSettings& settings, PlotterState& state, qv::PngWriterPool& writers) {
+void timeWindow(const PlotterSettings& settings, PlotterState& state) {
     TimePair first, last;
     const String& a = settings.qvVeskUseTimesL[0];
     const String& b = settings.qvVeskUseTimesL[1];
     if (!parseIsoTimeMjd(a.data(), int64_t(a.size()), first) || !parseIsoTimeMjd(b.data(), int64_t(b.size()), last))
-        qv::explorerFatalError(writers, "qvVeskUseTimesL times must be like 2024-07-20T00:00:00");
+        qv::explorerFatalError("qvVeskUseTimesL times must be like 2024-07-20T00:00:00");
     const double mjdMin = double(first.mjdDay) + first.seconds / kSecondsPerDay;
     const double mjdMax = double(last.mjdDay) + last.seconds / kSecondsPerDay;
     qv::printOut(" qvVeskUseTimesMjdMin = %s\n qvVeskUseTimesMjdMax = %s\n", qv::formatFloatRepr(mjdMin).c_str(),
@@ -120,11 +120,11 @@ void applyKeepMask(PlotterState& state, const ByteArray& mask) {
     qv::printOut("   antLen = %s\n", qv::formatThousands(kept).c_str());
 }
 
-void qvVeskUseDo(const PlotterSettings& settings, PlotterState& state, qv::PngWriterPool& writers) {
+void qvVeskUseDo(const PlotterSettings& settings, PlotterState& state) {
     qv::printOut("\n   qvVeskUseDo ===============\n");
     qv::printOut("   np.shape(qvVeskIn)[0] = %lld\n   np.shape(qvVeskIn)[1] = 20\n   len(antXTVTMax) = %s\n",
                  (long long)state.table.antLen, qv::formatThousands(state.table.antLen).c_str());
-    if (settings.qvVeskUseTimesL.size() >= 2) timeWindow(settings, state, writers);
+    if (settings.qvVeskUseTimesL.size() >= 2) timeWindow(settings, state);
     if (settings.qvVeskUseSamplesL.size() >= 2) sampleWindow(settings, state);
 }
 
@@ -153,7 +153,7 @@ void pluckByQtyVal(PlotterState& state, int64_t column, const Int64Array& qtyLis
     applyKeepMask(state, keep);
 }
 
-void qvVeskAntXTVTPluckDo(const PlotterSettings& settings, PlotterState& state, qv::PngWriterPool& writers) {
+void qvVeskAntXTVTPluckDo(const PlotterSettings& settings, PlotterState& state) {
     const Int64Array& numbers = settings.qvVeskAntXTVTPluckL;
     qv::printOut("\n   qvVeskAntXTVTPluckDo ===============\n");
     qv::printOut("   qvVeskAntXTVTPluckL = %s\n", qv::formatIntList(numbers).c_str());
@@ -163,28 +163,28 @@ void qvVeskAntXTVTPluckDo(const PlotterSettings& settings, PlotterState& state, 
         const int64_t m = numbers[k];
         if (m >= count)
             qv::explorerFatalError(
-                writers, qv::formatString("qvVeskAntXTVTPluckL[%lld] is too large a number.\n"
-                                          "                         current length of Ant <= qvVeskAntXTVTPluckL[%lld]\n"
-                                          "                         %lld <= %lld",
-                                          (long long)k, (long long)k, (long long)count, (long long)m));
+                qv::formatString("qvVeskAntXTVTPluckL[%lld] is too large a number.\n"
+                                 "                         current length of Ant <= qvVeskAntXTVTPluckL[%lld]\n"
+                                 "                         %lld <= %lld",
+                                 (long long)k, (long long)k, (long long)count, (long long)m));
     }
     applyKeepMask(state, qv::sampleNumbersMask(numbers, count));
 }
 
-void selectionSteps(const PlotterSettings& s, PlotterState& state, qv::PngWriterPool& writers) {
-    if (!s.qvVeskUseTimesL.empty() || !s.qvVeskUseSamplesL.empty()) qvVeskUseDo(s, state, writers);
+void selectionSteps(const PlotterSettings& s, PlotterState& state) {
+    if (!s.qvVeskUseTimesL.empty() || !s.qvVeskUseSamplesL.empty()) qvVeskUseDo(s, state);
     if (!s.qvVeskAntXTVTMaxPluckQtyL.empty() || !s.qvVeskAntXTVTMaxPluckValL.empty())
         pluckByQtyVal(state, kColAntXTVTMax, s.qvVeskAntXTVTMaxPluckQtyL, s.qvVeskAntXTVTMaxPluckValL, "Max",
                       "antXTVTMaxPluckQtyKeepMask");
     if (!s.qvVeskAntXTVTAvgPluckQtyL.empty() || !s.qvVeskAntXTVTAvgPluckValL.empty())
         pluckByQtyVal(state, kColAntXTVTAvg, s.qvVeskAntXTVTAvgPluckQtyL, s.qvVeskAntXTVTAvgPluckValL, "Avg",
                       "antXTVTAvgPluckQtyKeepMask");
-    if (!s.qvVeskAntXTVTPluckL.empty()) qvVeskAntXTVTPluckDo(s, state, writers);
+    if (!s.qvVeskAntXTVTPluckL.empty()) qvVeskAntXTVTPluckDo(s, state);
 }
 
-void selectSamples(const PlotterSettings& settings, PlotterState& state, qv::PngWriterPool& writers) {
-    selectionSteps(settings, state, writers);
-    if (state.table.antLen < 2) qv::explorerFatalError(writers, "Fewer than 2 samples left to plot.");
+void selectSamples(const PlotterSettings& settings, PlotterState& state) {
+    selectionSteps(settings, state);
+    if (state.table.antLen < 2) qv::explorerFatalError("Fewer than 2 samples left to plot.");
 }
 
 }  // namespace qvvesk

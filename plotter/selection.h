@@ -7,7 +7,6 @@
 
 #include <cstdint>
 
-#include "plot/png_writers.h"
 #include "plotter/settings.h"
 #include "plotter/state.h"
 
@@ -30,7 +29,7 @@ bool parseIsoTimeMjd(const char* text, int64_t length, TimePair& out);
 void applyKeepMask(PlotterState& state, const ByteArray& mask);
 
 // The time window and the sample window (only the first pair of each list).
-void qvVeskUseDo(const PlotterSettings& settings, PlotterState& state, qv::PngWriterPool& writers);
+void qvVeskUseDo(const PlotterSettings& settings, PlotterState& state);
 
 // One pluck stage of a signal column: the qty lowest and highest values, and
 // the values at or below / at or above the two bounds (first pairs only).
@@ -39,14 +38,14 @@ void pluckByQtyVal(PlotterState& state, int64_t column, const Int64Array& qtyLis
 
 // Drops every sample number of qvVeskAntXTVTPluckL (negative numbers are
 // passed over; a number at or beyond the sample count stops the run).
-void qvVeskAntXTVTPluckDo(const PlotterSettings& settings, PlotterState& state, qv::PngWriterPool& writers);
+void qvVeskAntXTVTPluckDo(const PlotterSettings& settings, PlotterState& state);
 
 // Every selection step the settings ask for, in the driver's order: the
 // windows, the AntXTVTMax pluck, the AntXTVTAvg pluck, the single numbers.
 // A step whose lists are all empty prints nothing.
-void selectionSteps(const PlotterSettings& settings, PlotterState& state, qv::PngWriterPool& writers);
+void selectionSteps(const PlotterSettings& settings, PlotterState& state);
 // selectionSteps, then the check that at least two samples are left ("Fewer
 // than 2 samples left to plot.").
-void selectSamples(const PlotterSettings& settings, PlotterState& state, qv::PngWriterPool& writers);
+void selectSamples(const PlotterSettings& settings, PlotterState& state);
 
 }  // namespace qvvesk

@@ -15,7 +15,6 @@
 
 #include <cstdint>
 
-#include "plot/png_writers.h"
 #include "runtime/containers.h"
 
 namespace qvvesk {
@@ -62,21 +61,19 @@ constexpr int64_t kPlotCountdownStart = 94;
 // or 0 when the word is not an option of the table. A missing value stops the
 // program with "Missing value after " + the word as typed. Numbers that are
 // not numbers read as 0 (or as the number they start with).
-int64_t qvVeskOptionWord(PlotterSettings& settings, const StringList& words, int64_t index,
-                         qv::PngWriterPool& writers);
+int64_t qvVeskOptionWord(PlotterSettings& settings, const StringList& words, int64_t index);
 
 // The settings stage's command-line walk (after both qvDefaults.txt files):
 // prints its progress line, prints the help (exit 0) when there is no word or
 // a help word, reads -qvDefaultsFile files, hands option words to the table,
 // passes over the ignored "-qX..." and "-qvqv..." words, stops on an unknown
 // "-q" word and collects every other word, as typed, into inputNames.
-void qvVeskArgumentsCommandLine(const StringList& words, PlotterSettings& settings, StringList& inputNames,
-                                qv::PngWriterPool& writers);
+void qvVeskArgumentsCommandLine(const StringList& words, PlotterSettings& settings, StringList& inputNames);
 
 // Reads one defaults file with the plotter's rules (nested files allowed).
-void qvVeskArgumentsFile(const String& path, PlotterSettings& settings, qv::PngWriterPool& writers);
+void qvVeskArgumentsFile(const String& path, PlotterSettings& settings);
 // qvDefaults.txt of the program's directory, then of the current directory.
-void qvVeskArgumentsFiles(const String& programDirectory, PlotterSettings& settings, qv::PngWriterPool& writers);
+void qvVeskArgumentsFiles(const String& programDirectory, PlotterSettings& settings);
 
 // The help text, exactly as printed; printHelp prints it and exits with 0.
 String helpText();

@@ -22,12 +22,12 @@ String studyFileNameFor(const String& fileNameLast) {
     return "qvVeskStudy" + stem + ".txt";
 }
 
-void openFileStudy(PlotterState& state, qv::OutputFile& studyFile, qv::PngWriterPool& writers) {
+void openFileStudy(PlotterState& state, qv::OutputFile& studyFile) {
     qv::printOut("\n   openFileStudy ===============\n");
     state.studyFileName = studyFileNameFor(state.fileNameLast);
     qv::printOut("   opening %s\n", state.studyFileName.c_str());
     qv::openExplorerOutput(studyFile, state.studyFileName, state.dataFilesRead,
-                           "Can not open \n " + state.studyFileName + "\n file to write study out", writers);
+                           "Can not open \n " + state.studyFileName + "\n file to write study out");
     qv::writeOutput(studyFile, state.StudyText);
     state.StudyText.clear();
 }
@@ -57,8 +57,6 @@ void writeFileStudy(const PlotterState& state, qv::OutputFile& studyFile) {
     qv::writeOutput(studyFile, "\n" + rule + "\n\n\n\n\n");
 }
 
-void closeStudyFile(qv::OutputFile& studyFile, qv::PngWriterPool& writers) {
-    qv::finishExplorerOutput(studyFile, writers);
-}
+void closeStudyFile(qv::OutputFile& studyFile) { qv::finishExplorerOutput(studyFile); }
 
 }  // namespace qvvesk

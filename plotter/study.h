@@ -4,7 +4,6 @@
 
 #include <cstdint>
 
-#include "plot/png_writers.h"
 #include "plotter/state.h"
 #include "runtime/files.h"
 
@@ -19,7 +18,7 @@ String studyFileNameFor(const String& fileNameLast);
 // reader's StudyText into it, which is then emptied. A file that can not be
 // opened stops the run with "Can not open \n " + name + "\n file to write
 // study out".
-void openFileStudy(PlotterState& state, qv::OutputFile& studyFile, qv::PngWriterPool& writers);
+void openFileStudy(PlotterState& state, qv::OutputFile& studyFile);
 
 // The time study of one signal column (10 .. 19) of the table: largest,
 // average and smallest value, the 20 highest and 20 lowest samples and the 20
@@ -31,6 +30,6 @@ void writeFileStudy(const PlotterState& state, qv::OutputFile& studyFile);
 
 // Writes what is pending and closes the file; a failed write removes the
 // partial file and stops the run with "Can not write " + name.
-void closeStudyFile(qv::OutputFile& studyFile, qv::PngWriterPool& writers);
+void closeStudyFile(qv::OutputFile& studyFile);
 
 }  // namespace qvvesk

@@ -65,26 +65,25 @@ String formatBallLine(double x, double y, double z, double value) {
 void writeCsvGrid(const ExportTarget& target, const DoubleArray& zi) {
     qv::OutputFile out;
     qv::openExplorerOutput(out, target.name, target.inputFiles,
-                           "Can not open " + qv::echoWord(target.name) + " file to write CSV out", target.writers);
+                           "Can not open " + qv::echoWord(target.name) + " file to write CSV out");
     writeRows(out, kColumns, kGridColumnsPerPiece, [&zi](int64_t i, String& text) {
         for (int64_t j = 0; j < kRows; ++j)
             appendCsvLine(text, double(i) * 0.5 - 180.0, double(j) * 0.5 - 90.0, zi[size_t(j * kColumns + i)]);
     });
-    qv::finishExplorerOutput(out, target.writers);
+    qv::finishExplorerOutput(out);
     qv::printText("   wrote " + target.name + "\n");
 }
 
 void writeMollweideCsv(const ExportTarget& target, const DoubleArray& xMesh, const DoubleArray& yMesh,
                        const DoubleArray& zi) {
     qv::OutputFile out;
-    qv::openExplorerOutput(out, target.name, target.inputFiles, "Can not open " + qv::echoWord(target.name),
-                           target.writers);
+    qv::openExplorerOutput(out, target.name, target.inputFiles, "Can not open " + qv::echoWord(target.name));
     const size_t n = xMesh.size();
     writeRows(out, int64_t(n), kMollweideLinesPerPiece, [&](int64_t row, String& text) {
         const size_t k = size_t(row);
         appendCsvLine(text, -(xMesh[n - 1 - k] * 0.5 - 180.0), yMesh[k] * 0.5 - 90.0, zi[k]);
     });
-    qv::finishExplorerOutput(out, target.writers);
+    qv::finishExplorerOutput(out);
 }
 
 void writeBallCsv(const ExportTarget& target, const DoubleArray& zi, double gain) {
@@ -99,8 +98,7 @@ void writeBallCsv(const ExportTarget& target, const DoubleArray& zi, double gain
     numbers = DoubleArray();
     qv::OutputFile out;
     qv::openExplorerOutput(out, target.name, target.inputFiles,
-                           "Can not open \n " + qv::echoWord(target.name) + "\n file to write CSV out",
-                           target.writers);
+                           "Can not open \n " + qv::echoWord(target.name) + "\n file to write CSV out");
     writeRows(out, kRows, kBallRowsPerPiece, [&zi, mean, gain](int64_t j, String& text) {
         const double lat = (double(j) * 0.5 + (-90.0)) * qv::kPi / 180.0;
         for (int64_t i = 0; i < kColumns; ++i) {
@@ -114,7 +112,7 @@ void writeBallCsv(const ExportTarget& target, const DoubleArray& zi, double gain
         }
         text += '\n';
     });
-    qv::finishExplorerOutput(out, target.writers);
+    qv::finishExplorerOutput(out);
 }
 
 }  // namespace qvtalv

@@ -6,7 +6,6 @@
 // and leaves no partial file behind.
 #pragma once
 
-#include "plot/png_writers.h"
 #include "runtime/containers.h"
 
 namespace qvtalv {
@@ -16,11 +15,10 @@ using qv::String;
 using qv::StringList;
 
 // Where an export goes and what it must never overwrite: inputFiles are the
-// files the run read, writers the pool finished before a fatal exit.
+// files the run read.
 struct ExportTarget {
     String name;
     const StringList& inputFiles;
-    qv::PngWriterPool& writers;
 };
 
 // The text without its last count bytes (empty when it is shorter): a plot

@@ -37,8 +37,8 @@ void printClosingReport(const SkyMapperSettings& settings, const SkyState& state
     qv::printText(String("\n") + qv::kExplorerClosingBanner + "\n");
 }
 
-void readDataDirStage(const SkyMapperSettings& settings, SkyState& state, qv::PlotContext& plots) {
-    readDataDir(settings, state, plots.writers);
+void readDataDirStage(const SkyMapperSettings& settings, SkyState& state, qv::PlotContext&) {
+    readDataDir(settings, state);
 }
 
 // Every picture is on disk before the closing report.
@@ -77,9 +77,9 @@ void qvTalvMain(const StringList& args, const String& programName) {
     SkyMapperSettings settings;
     qvTalvInitDefaults(settings);
     settings.commandText = qv::commandTextOf(programName, args);
-    qvTalvArgumentsFile(settings, programName, plots.writers);
-    qvTalvArgumentsCommandLine(settings, args, state.InputNames, plots.writers);
-    qvTalvChecksAndEcho(settings, state.InputNames, plots.writers);
+    qvTalvArgumentsFile(settings, programName);
+    qvTalvArgumentsCommandLine(settings, args, state.InputNames);
+    qvTalvChecksAndEcho(settings, state.InputNames);
 
     const SkyMapperSettings& fixed = settings;  // read-only from here on
     if (fixed.qvTalvThreads >= 1) qv::setPngThreadLimit(plots.writers, fixed.qvTalvThreads);

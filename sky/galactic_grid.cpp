@@ -64,7 +64,7 @@ void binGalacticCells(const SkySamples& samples, GalacticCells& cells) {
         }
 }
 
-void qvTalvGridGalactic(const SkyMapperSettings& settings, SkyState& state, qv::PngWriterPool& writers) {
+void qvTalvGridGalactic(const SkyMapperSettings& settings, SkyState& state) {
     GalacticCells& cells = state.galactic;
     if (cells.built) return;
     cells.built = true;
@@ -72,7 +72,7 @@ void qvTalvGridGalactic(const SkyMapperSettings& settings, SkyState& state, qv::
     binGalacticCells(state.samples, cells);
     qv::printOut("                         len(galacticPower) = %s\n",
                  qv::formatThousands(int64_t(cells.galacticPower.size())).c_str());
-    cells.mask = loadOrBuildMaskGalactic(settings, state.inputFilesRead, writers);
+    cells.mask = loadOrBuildMaskGalactic(settings, state.inputFilesRead);
 }
 
 bool galacticHalfDegLimits(const GalacticCells& cells, const String& fileName) {

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <span>
 
-#include "plot/png_writers.h"
 #include "sky/galactic_mask.h"
 #include "sky/settings.h"
 #include "sky/state.h"
@@ -20,7 +19,7 @@ using qv::Int64Array;
 // Bins the samples into the galactic cells and makes the mask, on the first
 // call of the run only (later calls return at once). Prints its stage line
 // and the cell count.
-void qvTalvGridGalactic(const SkyMapperSettings& settings, SkyState& state, qv::PngWriterPool& writers);
+void qvTalvGridGalactic(const SkyMapperSettings& settings, SkyState& state);
 
 // The binning alone: the non-empty cells of the samples, row-major (row 0
 // first, columns 0 to 720 within a row), column 720 repeating column 0.

@@ -95,8 +95,7 @@ String maskOutFileName(const String& optionName) {
     return name;
 }
 
-ByteArray loadOrBuildMaskGalactic(const SkyMapperSettings& settings, const StringList& inputFiles,
-                                  qv::PngWriterPool& writers) {
+ByteArray loadOrBuildMaskGalactic(const SkyMapperSettings& settings, const StringList& inputFiles) {
     const bool band = !settings.qvTalvMaskOutLName.empty() && settings.qvTalvMaskOutLDec.size() >= 2;
     if (settings.qvTalvMaskIn.empty() && !band) return {};
     MaskCounts counts;
@@ -107,9 +106,9 @@ ByteArray loadOrBuildMaskGalactic(const SkyMapperSettings& settings, const Strin
         if (qv::readWholeFile(name, file))
             result = addMaskArchive({reinterpret_cast<const uint8_t*>(file.data()), file.size()}, counts);
         if (result == MaskLoadResult::Unreadable)
-            qv::explorerFatalError(writers, "Can not read maskGalactic from " + qv::echoWord(name));
+            qv::explorerFatalError("Can not read maskGalactic from " + qv::echoWord(name));
         if (result == MaskLoadResult::WrongShape)
-            qv::explorerFatalError(writers, "maskGalactic in " + qv::echoWord(name) + " is not 361 x 721");
+            qv::explorerFatalError("maskGalactic in " + qv::echoWord(name) + " is not 361 x 721");
     }
     if (band) {
         // Both lines name the file actually written: the option's name cleaned, ".npz" added once.
@@ -122,9 +121,9 @@ ByteArray loadOrBuildMaskGalactic(const SkyMapperSettings& settings, const Strin
         StringList inputs = inputFiles;
         inputs.insert(inputs.end(), settings.qvTalvMaskIn.begin(), settings.qvTalvMaskIn.end());
         qv::OutputFile out;
-        qv::openExplorerOutput(out, fileName, inputs, "Can not write " + fileName, writers);
+        qv::openExplorerOutput(out, fileName, inputs, "Can not write " + fileName);
         qv::writeOutput(out, reinterpret_cast<const char*>(archive.data()), archive.size());
-        qv::finishExplorerOutput(out, writers);
+        qv::finishExplorerOutput(out);
     }
     return maskBytesOf(counts);
 }

@@ -10,7 +10,6 @@
 #include <span>
 #include <vector>
 
-#include "plot/png_writers.h"
 #include "sky/settings.h"
 
 namespace qvtalv {
@@ -58,7 +57,6 @@ String maskOutFileName(const String& optionName);
 // name, "maskGalactic in " + name + " is not 361 x 721", "Can not write " +
 // file name; inputFiles are the files the run read, which the mask file must
 // not replace.
-ByteArray loadOrBuildMaskGalactic(const SkyMapperSettings& settings, const StringList& inputFiles,
-                                  qv::PngWriterPool& writers);
+ByteArray loadOrBuildMaskGalactic(const SkyMapperSettings& settings, const StringList& inputFiles);
 
 }  // namespace qvtalv

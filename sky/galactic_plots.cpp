@@ -37,7 +37,7 @@ void addHeatMaps(qv::Axes& axes, const DoubleArray& X, const DoubleArray& Y, con
 void plotInterpolated(const SkyMapperSettings& settings, SkyState& state, qv::PlotContext& plots) {
     const String fileName = "qvTalv500GMI_" + state.inputLabel + ".png";
     if (!plotGate(settings, state, 500, fileName)) return;
-    qvTalvGridGalactic(settings, state, plots.writers);
+    qvTalvGridGalactic(settings, state);
     if (!galacticHalfDegLimits(state.galactic, fileName)) return;
     DoubleArray X, Y;
     newGrid(kGridColumns, 0.0, X, Y);
@@ -48,17 +48,15 @@ void plotInterpolated(const SkyMapperSettings& settings, SkyState& state, qv::Pl
     setGalacticAxes(fig.axes, 720.0, 0.0, 0.0, 360.0,
                     mapLabelOf(state) + " Interpolated in Mercator Galactic Coordinates");
     qv::saveFigure(plots, std::move(fig));
-    if (settings.qvTalv500Csv != 0)
-        writeCsvGrid({withoutLast(fileName, 3) + "csv", state.inputFilesRead, plots.writers}, zi);
+    if (settings.qvTalv500Csv != 0) writeCsvGrid({withoutLast(fileName, 3) + "csv", state.inputFilesRead}, zi);
     if (settings.qvTalvBallCsv != kNotForced)
-        writeBallCsv({withoutLast(fileName, 4) + "Ball.csv", state.inputFilesRead, plots.writers}, zi,
-                     settings.qvTalvBallCsv);
+        writeBallCsv({withoutLast(fileName, 4) + "Ball.csv", state.inputFilesRead}, zi, settings.qvTalvBallCsv);
 }
 
 void plotPointings(const SkyMapperSettings& settings, SkyState& state, qv::PlotContext& plots) {
     const String fileName = "qvTalv504GMP.png";
     if (!plotGate(settings, state, 504, fileName)) return;
-    qvTalvGridGalactic(settings, state, plots.writers);
+    qvTalvGridGalactic(settings, state);
     if (!galacticHalfDegLimits(state.galactic, fileName)) return;
     qv::Figure fig = qv::newFigure(plots, fileName);
     addCellDots(fig.axes, state.galactic, kPointingDotArea, "red");
@@ -146,7 +144,7 @@ void plotZoomed(const SkyMapperSettings& settings, SkyState& state, qv::PlotCont
 void plotSinusoidal(const SkyMapperSettings& settings, SkyState& state, qv::PlotContext& plots) {
     const String fileName = "qvTalv510GSI_" + state.inputLabel + ".png";
     if (!plotGate(settings, state, 510, fileName)) return;
-    qvTalvGridGalactic(settings, state, plots.writers);
+    qvTalvGridGalactic(settings, state);
     if (!galacticHalfDegLimits(state.galactic, fileName)) return;
     DoubleArray X, Y;
     newGrid(kGridColumns, 0.0, X, Y);

@@ -84,7 +84,7 @@ void plotGalacticMollweide(const SkyMapperSettings& settings, SkyState& state, q
         qv::printOut("   qvTalvGalCrossingGLonNear = 0, no plot\n");
         return;
     }
-    qvTalvGridGalactic(settings, state, plots.writers);
+    qvTalvGridGalactic(settings, state);
     const GalacticCells& cells = state.galactic;
     if (plotNumber == 520 && !galacticHalfDegLimits(cells, fileName)) return;
     DoubleArray X, Y;
@@ -99,7 +99,7 @@ void plotGalacticMollweide(const SkyMapperSettings& settings, SkyState& state, q
         qv::addContourSet(axes, makeHeatMap(kGridColumns, X, Y, *zi, 20, true));
         qv::addContourSet(axes, makeHeatMap(kGridColumns, X, Y, *zi, 100, false));
         if (settings.qvTalv520Csv != 0)
-            writeMollweideCsv({withoutLast(fileName, 3) + "csv", state.inputFilesRead, plots.writers}, X, Y, *zi);
+            writeMollweideCsv({withoutLast(fileName, 3) + "csv", state.inputFilesRead}, X, Y, *zi);
         DoubleArray xs, ys;
         for (size_t i = 0; i < cells.galacticPower.size(); ++i) {
             xs.push_back(meshAt(X, cells.galacticGLatHalfDeg[i], cells.galacticGLonHalfDeg[i]));

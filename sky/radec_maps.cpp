@@ -83,11 +83,9 @@ void plotRaDecInterpolated(const SkyMapperSettings& settings, SkyState& state, q
     fig.axes.yLabel = mapLabelOf(state) + " Interpolated in RaDec Coordinates";
     radecYAxis(fig.axes);
     qv::saveFigure(plots, std::move(fig));
-    if (settings.qvTalv400Csv != 0)
-        writeCsvGrid({withoutLast(fileName, 3) + "csv", state.inputFilesRead, plots.writers}, zi);
+    if (settings.qvTalv400Csv != 0) writeCsvGrid({withoutLast(fileName, 3) + "csv", state.inputFilesRead}, zi);
     if (settings.qvTalvBallCsv != kNotForced)
-        writeBallCsv({withoutLast(fileName, 4) + "Ball.csv", state.inputFilesRead, plots.writers}, zi,
-                     settings.qvTalvBallCsv);
+        writeBallCsv({withoutLast(fileName, 4) + "Ball.csv", state.inputFilesRead}, zi, settings.qvTalvBallCsv);
 }
 
 // A box limit from the setting when it lies in lo..hi, else the data's own.

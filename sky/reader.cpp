@@ -134,7 +134,7 @@ bool readQvbText(const char* text, const SkyMapperSettings& settings, const Samp
     return true;
 }
 
-void readDataDir(const SkyMapperSettings& settings, SkyState& state, qv::PngWriterPool& writers) {
+void readDataDir(const SkyMapperSettings& settings, SkyState& state) {
     qv::printOut("\n   readDataDir ===============\n");
     const SampleBox box = sampleBoxFromSettings(settings);
     const int64_t wordCount = int64_t(state.InputNames.size());
@@ -149,8 +149,7 @@ void readDataDir(const SkyMapperSettings& settings, SkyState& state, qv::PngWrit
             names.push_back(word);
         } else {
             directory = word;
-            if (!qv::listDirectory(word, names))
-                qv::explorerFatalError(writers, "Can not read directory " + qv::echoWord(word));
+            if (!qv::listDirectory(word, names)) qv::explorerFatalError("Can not read directory " + qv::echoWord(word));
         }
         const int64_t n = int64_t(names.size());
         for (int64_t k = 1; k <= n; ++k) {
@@ -175,8 +174,8 @@ void readDataDir(const SkyMapperSettings& settings, SkyState& state, qv::PngWrit
         }
     }
     qv::printOut("\r%82s\n", "");
-    if (validFiles == 0) qv::explorerFatalError(writers, "No .qvb data files found.");
-    if (state.samples.count == 0) qv::explorerFatalError(writers, "No data samples found.");
+    if (validFiles == 0) qv::explorerFatalError("No .qvb data files found.");
+    if (state.samples.count == 0) qv::explorerFatalError("No data samples found.");
     qv::printOut(" Total number of valid .qvb files = %s\n\n Total samples read          = 0 through %s\n\n",
                  qv::formatThousands(validFiles).c_str(), qv::formatThousands(state.samples.count - 1).c_str());
 }

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "plot/png_writers.h"
 #include "sky/settings.h"
 #include "sky/state.h"
 
@@ -48,6 +47,6 @@ String inputLabelFor(int64_t column, const StringList& menuWords);
 // The stage: every input name, its files in sorted name order, the progress
 // lines, and the fatal errors for an unlistable directory, no valid file and
 // no sample.
-void readDataDir(const SkyMapperSettings& settings, SkyState& state, qv::PngWriterPool& writers);
+void readDataDir(const SkyMapperSettings& settings, SkyState& state);
 
 }  // namespace qvtalv

@@ -40,8 +40,7 @@ int64_t qvTalvOptionWord(SkyMapperSettings& settings, const String& optionWord, 
         {"qvtalvmaskoutl", 3, OptionStore::Caller},
         {"qvtalvmaskin", 1, OptionStore::Caller},
     };
-    // The settings stage runs before any picture: no writers to finish.
-    const qv::OptionRow* row = qv::storeOptionRow(rows, optionWord, words, index, nullptr);
+    const qv::OptionRow* row = qv::storeOptionRow(rows, optionWord, words, index);
     if (row == nullptr) return 0;
     const std::string_view word = row->word;
     const auto value = [&](uint32_t k) -> const String& { return words[size_t(index + k)]; };

@@ -54,15 +54,13 @@ String quotedNameList(const StringList& names) {
 
 qv::ExplorerProgram skyMapperProgramRecord() { return qv::skyMapperProgram(skyMapperHelpLines(), kProgramRevision); }
 
-void qvTalvArgumentsFile(SkyMapperSettings& settings, const String& programName, qv::PngWriterPool& writers) {
-    qv::readExplorerDefaultsFiles(skyMapperProgramRecord(), optionRoutine(settings), qv::programDirectory(programName),
-                                  writers);
+void qvTalvArgumentsFile(SkyMapperSettings& settings, const String& programName) {
+    qv::readExplorerDefaultsFiles(skyMapperProgramRecord(), optionRoutine(settings), qv::programDirectory(programName));
 }
 
-void qvTalvArgumentsCommandLine(SkyMapperSettings& settings, const StringList& args, StringList& inputNames,
-                                qv::PngWriterPool& writers) {
+void qvTalvArgumentsCommandLine(SkyMapperSettings& settings, const StringList& args, StringList& inputNames) {
     qv::readExplorerCommandLine(skyMapperProgramRecord(), args, commandLineRoutine(settings), optionRoutine(settings),
-                                inputNames, writers);
+                                inputNames);
 }
 
 String settingsEchoText(const SkyMapperSettings& s) {
@@ -102,26 +100,27 @@ String settingsEchoText(const SkyMapperSettings& s) {
     return text;
 }
 
-void qvTalvChecksAndEcho(const SkyMapperSettings& s, const StringList& inputNames, qv::PngWriterPool& writers) {
-    if (inputNames.empty()) qv::explorerFatalError(writers, "No .qvb data files nor directories requested.");
+void qvTalvChecksAndEcho(const SkyMapperSettings& s, const StringList& inputNames) {
+    if (inputNames.empty()) qv::explorerFatalError("No .qvb data files nor directories requested.");
     qv::printText(settingsEchoText(s));
     // The mask band runs downwards, from a declination to a lower one.
     if (!s.qvTalvMaskOutLName.empty() && s.qvTalvMaskOutLDec.size() >= 2 &&
         !(s.qvTalvMaskOutLDec[1] < s.qvTalvMaskOutLDec[0]))
-        qv::explorerFatalError(writers, "qvTalvMaskOutL:  " + qv::formatFloatRepr(s.qvTalvMaskOutLDec[0]) + " is <= " +
-                                            qv::formatFloatRepr(s.qvTalvMaskOutLDec[1]));
+        qv::explorerFatalError("qvTalvMaskOutL:  " + qv::formatFloatRepr(s.qvTalvMaskOutLDec[0]) +
+                               " is <= " + qv::formatFloatRepr(s.qvTalvMaskOutLDec[1]));
     if (s.qvTalvInput < 0 || s.qvTalvInput > kLastQvbColumn)
-        qv::explorerFatalError(writers, qv::formatString("qvTalvInput = %lld must be a .qvb data column number 0 "
-                                                         "through 19",
-                                                         (long long)s.qvTalvInput));
+        qv::explorerFatalError(
+            qv::formatString("qvTalvInput = %lld must be a .qvb data column number 0 "
+                             "through 19",
+                             (long long)s.qvTalvInput));
     // A taller bar than the whole sky would only cost memory and time.
     if (s.qvTalvHalfTallDec > kHalfTallDecMax)
-        qv::explorerFatalError(writers, qv::formatString("qvTalvHalfTallDec = %lld must be 360 or less",
-                                                         (long long)s.qvTalvHalfTallDec));
+        qv::explorerFatalError(
+            qv::formatString("qvTalvHalfTallDec = %lld must be 360 or less", (long long)s.qvTalvHalfTallDec));
     const double dotSize = s.qvTalvXYLimL[6];
     if (!(std::isfinite(dotSize) && dotSize >= -kXYLimDotSizeLimit && dotSize <= kXYLimDotSizeLimit))
-        qv::explorerFatalError(writers, "qvTalvXYLimL[6] = " + qv::formatFloatRepr(dotSize) +
-                                            " must be a number from -100 through 100");
+        qv::explorerFatalError("qvTalvXYLimL[6] = " + qv::formatFloatRepr(dotSize) +
+                               " must be a number from -100 through 100");
     qv::printOut(" This %s command = %s\n", qv::kExplorerLanguageName, s.commandText.c_str());
 }
 

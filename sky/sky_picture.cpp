@@ -68,7 +68,7 @@ qv::Figure figureWithBackground(qv::PlotContext& plots, SkyState& state, const S
     axes.yLimitsSet = 1;
     if (showPicture) {
         if (state.picture.rgb.empty() && !decodeSkyPicture(kSkyChartHex, state.picture))
-            qv::explorerFatalError(plots.writers, "Can not decode the built-in qvTalvBackground1 picture");
+            qv::explorerFatalError("Can not decode the built-in qvTalvBackground1 picture");
         axes.background = &state.picture;
     }
     DoubleArray xTicks, yTicks;

@@ -182,12 +182,12 @@ double elapsedSeconds(const CondenserState& state) {
 
 void qvMerkMain(const StringList& args, const String& programName) {
     // The run's records. fatalError ends the process without unwinding; it
-    // joins the registered writer pool first.
+    // joins the writer pool registered here first.
     Settings settings;
     CondenserState state;
     qv::PlotContext plots;
     plots.drawOnWriters = true;  // figures are drawn on the writer threads
-    registerFatalWriterPool(&plots.writers);
+    qv::joinPngWritersOnFatalExit(plots.writers);
     state.startSeconds = qv::monotonicSeconds();
     plots.writers.onFailure = pngWriteFailed;
     printStartBanner();
@@ -199,7 +199,6 @@ void qvMerkMain(const StringList& args, const String& programName) {
     qv::runStages(driverStages(), fixed, state, plots);
     // Every picture is written before the run ends; a failed one stops it.
     qv::joinAllPngWriters(plots.writers);
-    registerFatalWriterPool(nullptr);
 }
 
 }  // namespace qvmerk

@@ -68,8 +68,7 @@ void expectRules(const ExplorerProgram& program, const std::vector<KnownOption>&
         writeFile(path, withPath(c.content, path));
         const qvtest::ChildRun run = qvtest::runInChild([&] {
             std::string log;
-            qv::PngWriterPool writers;
-            qv::readExplorerDefaultsFile(program, recordingTable(known, plotterForm, log), path, writers);
+            qv::readExplorerDefaultsFile(program, recordingTable(known, plotterForm, log), path);
             std::printf("LOG:%s", log.c_str());
         });
         const std::string head = "\n   " + std::string(program.programWord) + "ArgumentsFile(" + path +
@@ -188,8 +187,7 @@ TEST(ExplorerDefaultsFile, ProgressLinesOfUnreadableFilesAndOfOneDirectoryReadOn
     for (const char* path : {"rules_missing.txt", "."}) {
         const qvtest::ChildRun run = qvtest::runInChild([&] {
             std::string log;
-            qv::PngWriterPool writers;
-            qv::readExplorerDefaultsFile(sky, recordingTable({}, false, log), path, writers);
+            qv::readExplorerDefaultsFile(sky, recordingTable({}, false, log), path);
         });
         EXPECT_EQ(run.out, "\n   qvTalvArgumentsFile(" + std::string(path) + ") ===============\n");
     }
@@ -199,8 +197,7 @@ TEST(ExplorerDefaultsFile, ProgressLinesOfUnreadableFilesAndOfOneDirectoryReadOn
     writeFile("qvDefaults.txt", "-qvTalvThreads 3\n");
     const qvtest::ChildRun run = qvtest::runInChild([&] {
         std::string log;
-        qv::PngWriterPool writers;
-        qv::readExplorerDefaultsFiles(sky, recordingTable({{"qvtalvthreads", 1}}, false, log), ".", writers);
+        qv::readExplorerDefaultsFiles(sky, recordingTable({{"qvtalvthreads", 1}}, false, log), ".");
         std::printf("LOG:%s", log.c_str());
     });
     EXPECT_EQ(run.out,

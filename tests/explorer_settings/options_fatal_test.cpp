@@ -22,12 +22,13 @@ std::string fileBytes(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-TEST(ExplorerFatal, WritersFinishBeforeTheFramedMessageAndTheExitCodeIsOne) {
+TEST(ExplorerFatal, RegisteredWritersFinishBeforeTheExitAndTheExitCodeIsOne) {
     const std::string dir = std::filesystem::absolute("fatal_pngs").string();
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     const qvtest::ChildRun run = qvtest::runInChild([&] {
         qv::PngWriterPool writers;
+        qv::joinPngWritersOnFatalExit(writers);
         qv::setPngThreadLimit(writers, 4);
         for (int k = 0; k < 3; ++k) {
             // Noise makes each picture slow to compress, so the writers still
@@ -44,7 +45,7 @@ TEST(ExplorerFatal, WritersFinishBeforeTheFramedMessageAndTheExitCodeIsOne) {
             qv::queuePngWrite(writers, canvas, dir + "/p" + std::to_string(k) + ".png");
         }
         if (qv::listedPngWriters(writers) != 3) _exit(98);
-        qv::explorerFatalError(writers, "Can not read x\n second line");
+        qv::explorerFatalError("Can not read x\n second line");
     });
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, qvtest::fatalFrame("Can not read x\n second line"));
@@ -54,10 +55,7 @@ TEST(ExplorerFatal, WritersFinishBeforeTheFramedMessageAndTheExitCodeIsOne) {
         EXPECT_TRUE(png.ends_with(iend)) << k;
     }
 
-    const qvtest::ChildRun empty = qvtest::runInChild([] {
-        qv::PngWriterPool none;
-        qv::explorerFatalError(none, "");
-    });
+    const qvtest::ChildRun empty = qvtest::runInChild([] { qv::explorerFatalError(""); });
     EXPECT_EQ(empty.exitCode, 1);
     EXPECT_EQ(empty.out, "\n\n\n\n\n ========== FATAL ERROR:  \n\n\n\n\n\n");
 }

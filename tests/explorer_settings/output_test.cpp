@@ -15,8 +15,7 @@ TEST(ExplorerOutput, AnInputIsNeverReplacedAndOtherFilesAreWritten) {
     const qv::StringList inputs = {"output_input.qvb"};
     const qvtest::ChildRun refused = qvtest::runInChild([&] {
         qv::OutputFile out;
-        qv::PngWriterPool writers;
-        qv::openExplorerOutput(out, "./output_input.qvb", inputs, "Can not open ./output_input.qvb", writers);
+        qv::openExplorerOutput(out, "./output_input.qvb", inputs, "Can not open ./output_input.qvb");
     });
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_EQ(refused.out, qvtest::fatalFrame("Can not write ./output_input.qvb over an input file"));
@@ -25,10 +24,9 @@ TEST(ExplorerOutput, AnInputIsNeverReplacedAndOtherFilesAreWritten) {
 
     const qvtest::ChildRun written = qvtest::runInChild([&] {
         qv::OutputFile out;
-        qv::PngWriterPool writers;
-        qv::openExplorerOutput(out, "output_other.csv", inputs, "Can not open output_other.csv", writers);
+        qv::openExplorerOutput(out, "output_other.csv", inputs, "Can not open output_other.csv");
         qv::writeOutput(out, qv::String("1,2\n"));
-        qv::finishExplorerOutput(out, writers);
+        qv::finishExplorerOutput(out);
     });
     EXPECT_EQ(written.exitCode, 99);
     std::ifstream other("output_other.csv", std::ios::binary);
@@ -36,9 +34,8 @@ TEST(ExplorerOutput, AnInputIsNeverReplacedAndOtherFilesAreWritten) {
 
     const qvtest::ChildRun unopened = qvtest::runInChild([&] {
         qv::OutputFile out;
-        qv::PngWriterPool writers;
-        qv::openExplorerOutput(out, "no_such_dir/x.csv", inputs, "Can not open no_such_dir/x.csv file to write CSV out",
-                               writers);
+        qv::openExplorerOutput(out, "no_such_dir/x.csv", inputs,
+                               "Can not open no_such_dir/x.csv file to write CSV out");
     });
     EXPECT_EQ(unopened.exitCode, 1);
     EXPECT_EQ(unopened.out, qvtest::fatalFrame("Can not open no_such_dir/x.csv file to write CSV out"));

@@ -15,17 +15,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const fuzz::ExplorerInput input = fuzz::splitExplorerInput(data, size);
     const String path = fuzz::writeDefaultsScratchFile(input.defaultsText);
-    qv::PngWriterPool writers;
     qvbrin::Settings settings;
     qvbrin::RunState run;
     fuzz::untilExplorerExit([&] {
         const qv::ExplorerProgram program = qvbrin::qvBrinProgram();
-        const qv::OptionRoutine optionWord = [&settings, &writers](const String& word, const StringList& words,
-                                                                   int64_t index) {
-            return qvbrin::qvBrinOptionWord(settings, word, words, index, &writers);
+        const qv::OptionRoutine optionWord = [&settings](const String& word, const StringList& words, int64_t index) {
+            return qvbrin::qvBrinOptionWord(settings, word, words, index);
         };
-        qv::readExplorerDefaultsFile(program, optionWord, path, writers);
-        qvbrin::qvBrinArgumentsCommandLine(input.commandWords, settings, run, writers);
+        qv::readExplorerDefaultsFile(program, optionWord, path);
+        qvbrin::qvBrinArgumentsCommandLine(input.commandWords, settings, run);
         qvbrin::truncateEdgeLevels(settings);
         (void)qvbrin::levelListText(settings);
     });

@@ -2,12 +2,12 @@
 
 #include <unistd.h>
 
-#include "explorer_common/explorer_fatal.h"
+#include "runtime/fatal_exit.h"
 
 namespace qv {
 
 // The fuzz build's exit: back to the target's untilExplorerExit.
-void explorerExit(int code) {
+void exitProgram(int code) {
     std::fflush(stdout);
     throw fuzz::ExplorerExit{code};
 }

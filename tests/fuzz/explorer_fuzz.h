@@ -16,7 +16,7 @@ using qv::StringList;
 
 namespace fuzz {
 
-// Thrown by the fuzz build's explorerExit: an orderly fatal exit or the help
+// Thrown by the fuzz build's exitProgram: an orderly fatal exit or the help
 // ends one input, not the fuzzer. Only these targets throw; the programs
 // call std::exit.
 struct ExplorerExit {

@@ -1,4 +1,4 @@
-// The condenser's fatal exit as the fuzz build links it: instead of ending
+// The programs' exit as the condenser fuzz targets link it: instead of ending
 // the process (which libFuzzer would count as a crash), an orderly fatal
 // error jumps back to the fuzz target, which then takes the next input.
 #pragma once
@@ -7,7 +7,7 @@
 
 namespace qvfuzz {
 
-// Where fatalError jumps to; set by FUZZ_GUARD before each input.
+// Where exitProgram jumps to; set by FUZZ_GUARD before each input.
 extern std::jmp_buf fatalReturn;
 // Fatal errors met since the target started (for the run's statistics).
 extern unsigned long fatalCount;

@@ -15,17 +15,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const fuzz::ExplorerInput input = fuzz::splitExplorerInput(data, size);
     const String path = fuzz::writeDefaultsScratchFile(input.defaultsText);
-    qv::PngWriterPool writers;
     qvlumi::Settings settings;
     qvlumi::RunState run;
     fuzz::untilExplorerExit([&] {
         const qv::ExplorerProgram program = qvlumi::qvLumiProgram();
-        const qv::OptionRoutine optionWord = [&settings, &writers](const String& word, const StringList& words,
-                                                                   int64_t index) {
-            return qvlumi::qvLumiOptionWord(settings, word, words, index, &writers);
+        const qv::OptionRoutine optionWord = [&settings](const String& word, const StringList& words, int64_t index) {
+            return qvlumi::qvLumiOptionWord(settings, word, words, index);
         };
-        qv::readExplorerDefaultsFile(program, optionWord, path, writers);
-        qvlumi::qvLumiArgumentsCommandLine(input.commandWords, settings, run, writers);
+        qv::readExplorerDefaultsFile(program, optionWord, path);
+        qvlumi::qvLumiArgumentsCommandLine(input.commandWords, settings, run);
     });
     return 0;
 }

@@ -13,7 +13,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const fuzz::ExplorerInput input = fuzz::splitExplorerInput(data, size);
     const String path = fuzz::writeDefaultsScratchFile(input.defaultsText);
-    qv::PngWriterPool writers;
     qvtalv::SkyMapperSettings settings;
     qvtalv::qvTalvInitDefaults(settings);
     StringList inputNames;
@@ -23,9 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                          int64_t index) {
             return qvtalv::qvTalvOptionWord(settings, word, words, index);
         };
-        qv::readExplorerDefaultsFile(program, optionWord, path, writers);
-        qvtalv::qvTalvArgumentsCommandLine(settings, input.commandWords, inputNames, writers);
-        qvtalv::qvTalvChecksAndEcho(settings, inputNames, writers);
+        qv::readExplorerDefaultsFile(program, optionWord, path);
+        qvtalv::qvTalvArgumentsCommandLine(settings, input.commandWords, inputNames);
+        qvtalv::qvTalvChecksAndEcho(settings, inputNames);
         (void)qvtalv::settingsEchoText(settings);
     });
     return 0;

@@ -12,12 +12,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const fuzz::ExplorerInput input = fuzz::splitExplorerInput(data, size);
     const String path = fuzz::writeDefaultsScratchFile(input.defaultsText);
-    qv::PngWriterPool writers;
     qvvesk::PlotterSettings settings;
     StringList inputNames;
     fuzz::untilExplorerExit([&] {
-        qvvesk::qvVeskArgumentsFile(path, settings, writers);
-        qvvesk::qvVeskArgumentsCommandLine(input.commandWords, settings, inputNames, writers);
+        qvvesk::qvVeskArgumentsFile(path, settings);
+        qvvesk::qvVeskArgumentsCommandLine(input.commandWords, settings, inputNames);
         (void)qvvesk::settingsEchoText(settings, "qvVesk");
         (void)qvvesk::settingsProblem(settings);
     });

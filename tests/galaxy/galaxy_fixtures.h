@@ -79,8 +79,7 @@ inline qvtest::RunResult runBrin(const std::vector<std::string>& words, const st
 inline qvbrin::GalDataSet readModel(const qvtest::ScratchDir& dir, const qvgalgen::ModelOptions& options) {
     writeArchive(dir / "m/modelGal.npz", qvgalgen::galArchiveMembers(options));
     qvbrin::GalDataSet data;
-    qv::PngWriterPool writers;
-    qvbrin::readDataDir(qvbrin::Settings{}, {dir / "m"}, data, writers);
+    qvbrin::readDataDir(qvbrin::Settings{}, {dir / "m"}, data);
     qvbrin::RunState run;
     qvbrin::plotPrep(data, run);
     return data;

@@ -185,8 +185,7 @@ TEST(ReadDataDir, SumsAveragesAndFloorsEqualNumpy) {
 
     qvbrin::Settings settings;
     qvbrin::GalDataSet data;
-    qv::PngWriterPool writers;
-    qvbrin::readDataDir(settings, {dir / "in"}, data, writers);
+    qvbrin::readDataDir(settings, {dir / "in"}, data);
     EXPECT_EQ(data.archivesLoaded, 3);
     EXPECT_EQ(data.fileObsName, "ModelObs");  // the first archive's
     EXPECT_EQ(data.antXTVTName, "AntXTVT");   // the last archive has none

@@ -69,7 +69,7 @@ TEST(QvBrinOptionWord, EachOptionTakesItsValuesAndSaysHowManyWordsItUsed) {
     };
     for (const Case& c : cases) {
         Settings settings;
-        EXPECT_EQ(qvbrin::qvBrinOptionWord(settings, c.line[0], c.line, 0, nullptr), c.used) << c.line[0];
+        EXPECT_EQ(qvbrin::qvBrinOptionWord(settings, c.line[0], c.line, 0), c.used) << c.line[0];
         EXPECT_EQ(settingText(settings, c.line[0]), c.after) << c.line[0] << " " << c.line[1];
     }
 }
@@ -80,7 +80,7 @@ TEST(QvBrinOptionWord, OtherWordsChangeNothing) {
                              "qvdefaultsfile", "help"}) {
         Settings settings;
         const qv::StringList line = {word, "7"};
-        EXPECT_EQ(qvbrin::qvBrinOptionWord(settings, word, line, 0, nullptr), 0) << word;
+        EXPECT_EQ(qvbrin::qvBrinOptionWord(settings, word, line, 0), 0) << word;
         EXPECT_EQ(settings.qvBrinThreads, 0);
     }
 }
@@ -88,9 +88,9 @@ TEST(QvBrinOptionWord, OtherWordsChangeNothing) {
 TEST(QvBrinOptionWord, LaterValuesReplaceTheWholeList) {
     Settings settings;
     const qv::StringList line = {"qvbrinplotrangel", "530", "530", "qvbrinplotrangel", "0", "9999"};
-    EXPECT_EQ(qvbrin::qvBrinOptionWord(settings, line[0], line, 0, nullptr), 3);
+    EXPECT_EQ(qvbrin::qvBrinOptionWord(settings, line[0], line, 0), 3);
     EXPECT_EQ(settings.qvBrinPlotRangeL[0], 530);
-    EXPECT_EQ(qvbrin::qvBrinOptionWord(settings, line[3], line, 3, nullptr), 3);
+    EXPECT_EQ(qvbrin::qvBrinOptionWord(settings, line[3], line, 3), 3);
     EXPECT_EQ(settings.qvBrinPlotRangeL[0], 0);
     EXPECT_EQ(settings.qvBrinPlotRangeL[1], 9999);
 }
@@ -105,7 +105,7 @@ TEST(QvBrinOptionWord, TooFewValuesStopTheRunNamingTheWord) {
     for (const auto& [line, name] : cases) {
         const qvtest::ChildRun run = qvtest::runInChild([&] {
             Settings settings;
-            qvbrin::qvBrinOptionWord(settings, line[0], line, 0, nullptr);
+            qvbrin::qvBrinOptionWord(settings, line[0], line, 0);
         });
         EXPECT_EQ(run.exitCode, 1) << name;
         EXPECT_EQ(run.out, qvtest::fatalFrame("Missing value after -" + name));

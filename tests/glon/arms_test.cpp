@@ -88,8 +88,7 @@ qvlumi::GLonDataSet ringDataSet(double gLon) {
     run.InputNames = {dir.string()};
     qvlumi::GLonDataSet data;
     data.gLonCenter = gLon;
-    qv::PngWriterPool writers;
-    qvlumi::readDataDir(settings, run, data, writers);
+    qvlumi::readDataDir(settings, run, data);
     qvlumi::plotPrep(data);
     return data;
 }

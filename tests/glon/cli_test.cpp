@@ -104,8 +104,7 @@ TEST(LumiRun, CsvFilesFollowTheirLayout) {
     state.InputNames = {(dir / "gal").string()};
     qvlumi::GLonDataSet data;
     data.gLonCenter = 30.0;
-    qv::PngWriterPool writers;
-    qvlumi::readDataDir(settings, state, data, writers);
+    qvlumi::readDataDir(settings, state, data);
     qvlumi::plotPrep(data);
     const qv::DoubleArray zi580 = qvlumi::armMapGrid(data, 580);
     const qv::DoubleArray zi582 = qvlumi::armMapGrid(data, 582);

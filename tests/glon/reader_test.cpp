@@ -39,8 +39,7 @@ qvlumi::GLonDataSet readFolder(const std::filesystem::path& dir, double centre, 
     run.InputNames = {dir.string()};
     qvlumi::GLonDataSet data;
     data.gLonCenter = centre;
-    qv::PngWriterPool writers;
-    qvlumi::readDataDir(settings, run, data, writers);
+    qvlumi::readDataDir(settings, run, data);
     return data;
 }
 
@@ -106,12 +105,11 @@ TEST(LumiReader, LaterCentresSkipArchivesByTheCentreReadBefore) {
         qvlumi::RunState run;
         run.InputNames = {dir.string()};
         qvlumi::GLonDataSet data;
-        qv::PngWriterPool writers;
         data.gLonCenter = 10.0;
-        qvlumi::readDataDir(settings, run, data, writers);
+        qvlumi::readDataDir(settings, run, data);
         writeArchive(dir / "a10GLon.npz", {});
         data.gLonCenter = 50.0;
-        qvlumi::readDataDir(settings, run, data, writers);
+        qvlumi::readDataDir(settings, run, data);
         if (data.velGLatP90CountSum != 3 || data.fileNameLast != "b50GLon.npz") std::exit(1);
     });
     EXPECT_EQ(child.exitCode, 99) << child.out;

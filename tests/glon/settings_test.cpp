@@ -18,9 +18,8 @@ qvtest::ChildRun readCommandLine(const std::vector<std::string>& words) {
     return qvtest::runInChild([&] {
         qvlumi::Settings settings;
         qvlumi::RunState run;
-        qv::PngWriterPool writers;
         qv::StringList args(words.begin(), words.end());
-        qvlumi::qvLumiArgumentsCommandLine(args, settings, run, writers);
+        qvlumi::qvLumiArgumentsCommandLine(args, settings, run);
         std::string centres, inputs;
         for (double c : settings.qvLumiGalCrossingGLonCenterL) centres += qv::formatFloatRepr(c) + " ";
         for (const std::string& n : run.InputNames) inputs += n + "|";

@@ -183,8 +183,7 @@ TEST(SelectionSteps, ScenariosKeepTheExpectedSamples) {
     add("no list given changes nothing", tableOf(ramp(4), {}, {}), [](PlotterSettings&) {}, range(0, 3));
 
     for (Scenario& sc : scenarios) {
-        qv::PngWriterPool writers;
-        selectionSteps(sc.settings, sc.state, writers);
+        selectionSteps(sc.settings, sc.state);
         EXPECT_EQ(keptIds(sc.state), sc.kept) << sc.what;
         EXPECT_EQ(sc.state.table.lastSample, sc.state.table.antLen - 1) << sc.what;
         EXPECT_EQ(int64_t(sc.state.table.values.size()), sc.state.table.antLen * kQvbColumns) << sc.what;

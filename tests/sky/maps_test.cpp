@@ -69,9 +69,8 @@ TEST(SkyInterpolation, PlaneOverARectangleOfCellsComesBackInTheGridCsv) {
 
     const std::string folder = qvtest::freshTestFolder();
     const std::string name = folder + "/plane.csv";
-    qv::PngWriterPool writers;
     const qvtalv::StringList inputs;
-    qvtalv::writeCsvGrid({name, inputs, writers}, zi);
+    qvtalv::writeCsvGrid({name, inputs}, zi);
     const std::vector<std::string> lines = linesOf(name);
     ASSERT_EQ(lines.size(), 721u * 361u);
     EXPECT_EQ(lines.front(), "-1.800000000000000000e+02,-9.000000000000000000e+01,nan");
@@ -342,12 +341,11 @@ TEST(SkyExports, NumberTexts) {
 
 TEST(SkyExports, BallAndMollweideFiles) {
     const std::string folder = qvtest::freshTestFolder();
-    qv::PngWriterPool writers;
     const qvtalv::StringList inputs;
     DoubleArray zi(721 * 361, kNaN);
     for (size_t k = 0; k < zi.size(); k += 3) zi[k] = double(k % 97);
     // Gain 0: every point with a value on the unit sphere.
-    qvtalv::writeBallCsv({folder + "/b.csv", inputs, writers}, zi, 0.0);
+    qvtalv::writeBallCsv({folder + "/b.csv", inputs}, zi, 0.0);
     const std::vector<std::string> lines = linesOf(folder + "/b.csv");
     ASSERT_EQ(lines.size(), 361u * 722u);
     for (int j = 0; j < 361; ++j) {
@@ -375,7 +373,7 @@ TEST(SkyExports, BallAndMollweideFiles) {
 
     // Mollweide: x read from the far end of its mesh and negated.
     const DoubleArray xm{0.0, 100.0, 360.0}, ym{2.0, 180.0, 360.0}, v{1.0, kNaN, -kInf};
-    qvtalv::writeMollweideCsv({folder + "/m.csv", inputs, writers}, xm, ym, v);
+    qvtalv::writeMollweideCsv({folder + "/m.csv", inputs}, xm, ym, v);
     const std::vector<std::string> m = linesOf(folder + "/m.csv");
     ASSERT_EQ(m.size(), 3u);
     EXPECT_EQ(m[0], "-0.000000000000000000e+00,-8.900000000000000000e+01,1.000000000000000000e+00");

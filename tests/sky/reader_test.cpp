@@ -180,9 +180,8 @@ TEST_F(SkyReaderFolder, FilesAreReadInByteOrderAndTheLastValidFileNamesTheRun) {
     SkyMapperSettings settings;
     SkyState state;
     state.InputNames = {folder};
-    qv::PngWriterPool writers;
     testing::internal::CaptureStdout();
-    qvtalv::readDataDir(settings, state, writers);
+    qvtalv::readDataDir(settings, state);
     const std::string out = testing::internal::GetCapturedStdout();
     ASSERT_EQ(state.samples.count, 3);
     EXPECT_EQ(state.samples.raH, (qv::DoubleArray{1.0, 2.0, 3.0}));
@@ -212,8 +211,7 @@ TEST_F(SkyReaderFolder, NothingUsableStopsTheRunWithItsMessage) {
             SkyMapperSettings settings;
             SkyState state;
             state.InputNames = c.inputs;
-            qv::PngWriterPool writers;
-            qvtalv::readDataDir(settings, state, writers);
+            qvtalv::readDataDir(settings, state);
         });
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_NE(run.out.find(qvtest::fatalFrame(c.message)), std::string::npos) << run.out;
