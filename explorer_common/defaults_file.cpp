@@ -1,28 +1,21 @@
 #include "explorer_common/defaults_file.h"
 
-#include <cstring>
+#include <string_view>
 
+#include "cmdline/defaults_file.h"
 #include "explorer_common/explorer_fatal.h"
 #include "runtime/ascii.h"
 #include "runtime/files.h"
-#include "runtime/platform.h"
 #include "runtime/text.h"
 
 namespace qv {
 
 namespace {
 
-const char kDefaultsFileName[] = "qvDefaults.txt";
-
 bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 void printProgressLine(const ExplorerProgram& program, const String& path) {
     printOut("\n   %sArgumentsFile(%s) ===============\n", program.programWord, path.c_str());
-}
-
-[[noreturn]] void unrecognizedLine(PngWriterPool& writers, const String& path, const String& line) {
-    explorerFatalError(writers, "Defaults file ( " + echoWord(path) +
-                                    " )\n has this line's unrecognized first word:\n" + echoWord(line));
 }
 
 // What becomes of one line after its option routine saw it (or did not).
@@ -52,35 +45,22 @@ void readFile(const ExplorerProgram& program, const OptionRoutine& optionWord, c
               PngWriterPool& writers) {
     printProgressLine(program, path);
     String text;
-    if (!readWholeFile(path, text)) return;
-    // A file already being read, or one level too many, would nest without end.
-    bool onChain = false;
-    for (const String& open : chain)
-        if (sameFile(open, path)) onChain = true;
-    if (onChain || chain.size() >= kMaxDefaultsFileDepth)
-        explorerFatalError(writers, "Defaults file ( " + echoWord(path) +
-                                        " )\n nests deeper than 16 files or names a file already being read");
+    switch (openDefaultsFile(path, chain, text)) {
+        case DefaultsFileOpen::Unreadable: return;
+        case DefaultsFileOpen::Nested: explorerFatalError(writers, defaultsNestingMessage(path));
+        case DefaultsFileOpen::Opened: break;
+    }
     printOut("      success opening %s\n", path.c_str());
     chain.push_back(path);
-
-    // The text ends at its first zero byte; lines end at "\n" only, so a "\r"
-    // before it stays part of the line (it separates words like a blank).
-    text.resize(std::strlen(text.c_str()));
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == String::npos) end = text.size();
-        const String line = text.substr(start, end - start);
-        start = end + 1;
-
+    forEachDefaultsLine(text, [&](const String& line) {
         const StringList words = splitWords(line);
-        if (words.empty() || words[0][0] == '#') continue;
-        if (program.nestsDefaultsFiles && words.size() >= 2 && lowerAsciiCopy(words[0]) == "-qvdefaultsfile") {
+        if (words.empty() || words[0][0] == '#') return true;
+        if (program.nestsDefaultsFiles && words.size() >= 2 && lowerAsciiCopy(words[0]) == "-qvdefaultsfile")
             readFile(program, optionWord, words[1], chain, writers);
-            continue;
-        }
-        if (applyRule(program, optionWord, words) == LineVerdict::Fatal) unrecognizedLine(writers, path, line);
-    }
+        else if (applyRule(program, optionWord, words) == LineVerdict::Fatal)
+            explorerFatalError(writers, unrecognizedDefaultsLineMessage(path, line));
+        return true;
+    });
     chain.pop_back();
 }
 
@@ -94,11 +74,9 @@ void readExplorerDefaultsFile(const ExplorerProgram& program, const OptionRoutin
 
 void readExplorerDefaultsFiles(const ExplorerProgram& program, const OptionRoutine& optionWord,
                                const String& programDirectory, PngWriterPool& writers) {
-    readExplorerDefaultsFile(program, optionWord, programDirectory + "/" + kDefaultsFileName, writers);
-    if (sameFile(programDirectory, "."))
-        printProgressLine(program, kDefaultsFileName);
-    else
-        readExplorerDefaultsFile(program, optionWord, kDefaultsFileName, writers);
+    readTopDefaultsFiles(
+        programDirectory, [&](const String& path) { readExplorerDefaultsFile(program, optionWord, path, writers); },
+        [&](const String& path) { printProgressLine(program, path); });
 }
 
 }  // namespace qv

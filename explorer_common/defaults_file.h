@@ -3,13 +3,11 @@
 // routine and passes over the rest without a word (rules in ExplorerProgram).
 #pragma once
 
+#include "cmdline/defaults_file.h"
 #include "explorer_common/explorer_options.h"
 #include "runtime/containers.h"
 
 namespace qv {
-
-// Deepest nesting of defaults files; top-level files are level 1.
-constexpr size_t kMaxDefaultsFileDepth = 16;
 
 // Reads one defaults file: prints "\n   <programWord>ArgumentsFile(" + path +
 // ") ===============\n"; a file that can not be read is then left without a
@@ -24,8 +22,8 @@ void readExplorerDefaultsFile(const ExplorerProgram& program, const OptionRoutin
                               PngWriterPool& writers);
 
 // qvDefaults.txt of the program's directory, then of the current directory;
-// when both are one directory it is read once and the second progress line
-// stands alone.
+// when both are one directory (a program at the root included) it is read
+// once and the second progress line stands alone.
 void readExplorerDefaultsFiles(const ExplorerProgram& program, const OptionRoutine& optionWord,
                                const String& programDirectory, PngWriterPool& writers);
 

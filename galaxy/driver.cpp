@@ -91,7 +91,7 @@ void printClosingReport(const Settings& settings, const RunState& run) {
     qv::printOut("\n qvBrinVelGLonEdgeLevelL = %s\n qvBrinPlotRangeL = [%lld, %lld]\n", levelListText(settings).c_str(),
                  (long long)settings.qvBrinPlotRangeL[0], (long long)settings.qvBrinPlotRangeL[1]);
     const double elapsed = qv::monotonicSeconds() - run.startSeconds;
-    qv::printText(qv::commandClosingText(run.commandText, elapsed, kQvBrinRevisionText) + "\n");
+    qv::printText(qv::commandClosingText(run.commandString, elapsed, kQvBrinRevisionText) + "\n");
     // The closing banner: five newlines, the two banner lines, five newlines.
     qv::printText(String("\n") + qv::kExplorerClosingBanner + "\n");
 }
@@ -120,14 +120,14 @@ void qvBrinMain(const StringList& args, const String& programName) {
 
     const qv::ExplorerProgram program = qvBrinProgram();
     qv::printExplorerStartLines(program);
-    run.commandText = qv::commandTextOf(programName, args);
+    run.commandString = qv::commandStringOf(programName, args);
 
     qv::readExplorerDefaultsFiles(program, optionRoutine(settings, plots.writers), qv::programDirectory(programName),
                                   plots.writers);
     qvBrinArgumentsCommandLine(args, settings, run, plots.writers);
     truncateEdgeLevels(settings);
     printSettingsEcho(settings);
-    qv::printOut(" This %s command = %s\n", qv::kExplorerLanguageName, run.commandText.c_str());
+    qv::printOut(" This %s command = %s\n", qv::kExplorerLanguageName, run.commandString.c_str());
     if (settings.qvBrinThreads >= 1) qv::setPngThreadLimit(plots.writers, settings.qvBrinThreads);
 
     readDataDir(settings, run.InputNames, data, plots.writers);

@@ -120,7 +120,7 @@ void qvLumiMain(const StringList& args, const String& programName) {
 
     const qv::ExplorerProgram program = qvLumiProgram();
     qv::printExplorerStartLines(program);
-    run.commandString = qv::commandTextOf(programName, args);
+    run.commandString = qv::commandStringOf(programName, args);
 
     qv::readExplorerDefaultsFiles(program, optionRoutine(settings, plots.writers), qv::programDirectory(programName),
                                   plots.writers);

@@ -44,10 +44,6 @@ int64_t qvMerkOptionWord(SettingsReading& reading, const StringList& words, int6
 void printSettingText(const char* name, const String& text);
 void printSettingNumber(const char* name, double value);
 
-// True when the program directory (as programDirectory gives it) is the
-// current directory, so that its qvDefaults.txt is read only once.
-bool programDirectoryIsCurrent(const String& programDir);
-
 // The help text on standard output; ends the program with exit code 0.
 [[noreturn]] void printHelp();
 // The lines of the help text, as printHelp prints them (without their newlines).

@@ -170,19 +170,6 @@ TEST_F(CondenserSettingsTest, DefaultsFileLinesByTheirFirstWord) {
     EXPECT_EQ(state.commandString, "qvMerk obs1.txt -h -qvMerkAntPluck 4");
 }
 
-// A program at the root has the directory text "" ("/" + "qvDefaults.txt");
-// run from "/" it reads that file once.
-TEST(CondenserDefaultsFiles, ProgramDirectoryAtTheRootIsTheRootDirectory) {
-    const std::filesystem::path home = std::filesystem::current_path();
-    std::filesystem::current_path("/");
-    EXPECT_TRUE(programDirectoryIsCurrent(""));
-    EXPECT_TRUE(programDirectoryIsCurrent("/"));
-    EXPECT_FALSE(programDirectoryIsCurrent(home.string() == "/" ? "/tmp" : home.string()));
-    std::filesystem::current_path(home);
-    EXPECT_FALSE(programDirectoryIsCurrent(""));
-    EXPECT_TRUE(programDirectoryIsCurrent(home.string()));
-}
-
 // ---------------------------------------------------------------- plot gate
 
 TEST_F(CondenserSettingsTest, PlotGateCountsEveryCandidate) {
