@@ -1,5 +1,5 @@
 // The qvDefaults.txt files every program of the suite reads before its
-// command line: where they are, how a file is opened beneath the files that
+// command line: where they are, how a file is read beneath the files that
 // name it, and how its text falls into lines. What a line means is the
 // program's own affair.
 #pragma once
@@ -21,33 +21,41 @@ constexpr size_t kMaxDefaultsFileDepth = 16;
 // defaults file joins as "/qvDefaults.txt"); that directory is "/".
 bool programDirectoryIsCurrent(const String& programDir);
 
-// The two top-level defaults files: programDir + "/qvDefaults.txt", then
-// "qvDefaults.txt" of the current directory, each handed to readFile. When
-// both are one directory its file is read once: the second name goes to
-// announceOnly instead (the program prints its progress line alone).
-void readTopDefaultsFiles(const String& programDir, const std::function<void(const String& path)>& readFile,
-                          const std::function<void(const String& path)>& announceOnly);
-
-// What became of opening one defaults file.
-enum class DefaultsFileOpen : uint8_t {
-    Unreadable,  // missing, a directory or unreadable: the program passes it over
-    Opened,      // its text is in hand
-    Nested,      // on the chain already, or one level too many: the program stops
+// One program's rules for its defaults files. Lines without words and lines
+// whose first word starts with "#" are passed over in every program.
+struct DefaultsFileReader {
+    // Prints the progress line of a file about to be read, and of the second
+    // top-level file when it is the first.
+    std::function<void(const String& path)> announce;
+    // Prints what the program says once a file could be read; may be null.
+    std::function<void(const String& path)> opened;
+    // A line whose first word is "-qvDefaultsFile" (ASCII case ignored) reads
+    // the file its second word names where it stands; without one it is
+    // passed over.
+    bool nests = false;
+    // A line whose first word is "-qvDefaultsEnd" ends its file.
+    bool endWord = false;
+    // Every other line with words: the path of its file, its bytes and its words.
+    std::function<void(const String& path, const String& line, const StringList& words)> line;
+    // Stops the program with the message (a file nested too deep).
+    std::function<void(const String& message)> fatal;
 };
 
-// Reads path for reading beneath the files of chain (outermost first). Its
-// text ends at the end of the file or at its first zero byte. Only a file
-// that can be read is checked against the chain.
-DefaultsFileOpen openDefaultsFile(const String& path, const StringList& chain, String& text);
+// Reads one defaults file beneath the files of chain (outermost first; empty
+// for a top-level file): announces it; a file that can not be read (missing,
+// a directory) is then passed over; a file already on the chain (same device
+// and inode) or one level deeper than kMaxDefaultsFileDepth stops the program
+// with "Defaults file ( " + path + " )\n nests deeper than 16 files or names
+// a file already being read". The text ends at the end of the file or at its
+// first zero byte; lines end at "\n" only, so a "\r" before it stays part of
+// the line.
+void readDefaultsFile(const DefaultsFileReader& reader, const String& path, StringList& chain);
 
-// Hands each line of a defaults text to lineRoutine, without its "\n" (a
-// "\r" before it stays part of the line); stops early when the routine
-// returns false.
-void forEachDefaultsLine(const String& text, const std::function<bool(const String& line)>& lineRoutine);
-
-// "Defaults file ( " + path + " )\n nests deeper than 16 files or names a
-// file already being read".
-String defaultsNestingMessage(const String& path);
+// The two top-level defaults files: programDir + "/qvDefaults.txt", then
+// "qvDefaults.txt" of the current directory. When both are one directory
+// (programDirectoryIsCurrent) its file is read once and the second name is
+// only announced.
+void readTopDefaultsFiles(const DefaultsFileReader& reader, const String& programDir);
 
 // "Defaults file ( " + path + " )\n has this line's unrecognized first
 // word:\n" + the line.

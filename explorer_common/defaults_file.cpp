@@ -5,7 +5,6 @@
 #include "cmdline/defaults_file.h"
 #include "explorer_common/explorer_fatal.h"
 #include "runtime/ascii.h"
-#include "runtime/files.h"
 #include "runtime/text.h"
 
 namespace qv {
@@ -39,29 +38,22 @@ LineVerdict applyRule(const ExplorerProgram& program, const OptionRoutine& optio
     return LineVerdict::Fatal;
 }
 
-// The files being read, outermost first; only a nesting program fills it
-// beyond the top-level file.
-void readFile(const ExplorerProgram& program, const OptionRoutine& optionWord, const String& path, StringList& chain,
-              PngWriterPool& writers) {
-    printProgressLine(program, path);
-    String text;
-    switch (openDefaultsFile(path, chain, text)) {
-        case DefaultsFileOpen::Unreadable: return;
-        case DefaultsFileOpen::Nested: explorerFatalError(writers, defaultsNestingMessage(path));
-        case DefaultsFileOpen::Opened: break;
-    }
-    printOut("      success opening %s\n", path.c_str());
-    chain.push_back(path);
-    forEachDefaultsLine(text, [&](const String& line) {
-        const StringList words = splitWords(line);
-        if (words.empty() || words[0][0] == '#') return true;
-        if (program.nestsDefaultsFiles && words.size() >= 2 && lowerAsciiCopy(words[0]) == "-qvdefaultsfile")
-            readFile(program, optionWord, words[1], chain, writers);
-        else if (applyRule(program, optionWord, words) == LineVerdict::Fatal)
-            explorerFatalError(writers, unrecognizedDefaultsLineMessage(path, line));
-        return true;
-    });
-    chain.pop_back();
+// The reader of one explorer's defaults files: a line goes to the option
+// routine by the program's rule; a rejected own word stops the program.
+DefaultsFileReader explorerReader(const ExplorerProgram& program, const OptionRoutine& optionWord,
+                                  PngWriterPool& writers) {
+    return {
+        .announce = [&program](const String& path) { printProgressLine(program, path); },
+        .opened = [](const String& path) { printOut("      success opening %s\n", path.c_str()); },
+        .nests = program.nestsDefaultsFiles,
+        .endWord = false,
+        .line =
+            [&](const String& path, const String& line, const StringList& words) {
+                if (applyRule(program, optionWord, words) == LineVerdict::Fatal)
+                    explorerFatalError(writers, unrecognizedDefaultsLineMessage(path, line));
+            },
+        .fatal = [&writers](const String& message) { explorerFatalError(writers, message); },
+    };
 }
 
 }  // namespace
@@ -69,14 +61,12 @@ void readFile(const ExplorerProgram& program, const OptionRoutine& optionWord, c
 void readExplorerDefaultsFile(const ExplorerProgram& program, const OptionRoutine& optionWord, const String& path,
                               PngWriterPool& writers) {
     StringList chain;
-    readFile(program, optionWord, path, chain, writers);
+    readDefaultsFile(explorerReader(program, optionWord, writers), path, chain);
 }
 
 void readExplorerDefaultsFiles(const ExplorerProgram& program, const OptionRoutine& optionWord,
                                const String& programDirectory, PngWriterPool& writers) {
-    readTopDefaultsFiles(
-        programDirectory, [&](const String& path) { readExplorerDefaultsFile(program, optionWord, path, writers); },
-        [&](const String& path) { printProgressLine(program, path); });
+    readTopDefaultsFiles(explorerReader(program, optionWord, writers), programDirectory);
 }
 
 }  // namespace qv

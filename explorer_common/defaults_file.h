@@ -1,6 +1,7 @@
-// The explorers' reader of qvDefaults.txt files. One file serves every
-// program of the suite: each program hands its own option words to its option
-// routine and passes over the rest without a word (rules in ExplorerProgram).
+// The explorers' rules for qvDefaults.txt files, read by the suite's one
+// defaults-file reader. One file serves every program of the suite: each
+// program hands its own option words to its option routine and passes over
+// the rest without a word (rules in ExplorerProgram).
 #pragma once
 
 #include "cmdline/defaults_file.h"

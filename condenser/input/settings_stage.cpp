@@ -42,25 +42,34 @@ void addInputName(CondenserState& state, const String& word) {
     state.InputNames.push_back(word);
 }
 
-// One line of a defaults file (its bytes without the newline); false when
-// the line ends the file (-qvDefaultsEnd).
-bool defaultsFileLine(SettingsReading& reading, const String& path, const String& line) {
-    StringList words = qv::splitWords(line);
-    if (words.empty()) return true;
+// One line of a defaults file with words (its bytes without the newline): an
+// option, a "-q" word passed over (a "-qvMerk" one stops the run), or an
+// input name.
+void defaultsFileLine(SettingsReading& reading, const String& path, const String& line, const StringList& words) {
     const String& first = words[0];
-    if (first[0] == '#') return true;
-    if (equalsIgnoreAsciiCase(first, "-qvDefaultsEnd")) return false;
-    if (equalsIgnoreAsciiCase(first, "-qvDefaultsFile")) {
-        if (words.size() >= 2) qvMerkArgumentsFile(reading, words[1]);
-        return true;
-    }
-    if (qvMerkOptionWord(reading, words, 0, path) != 0) return true;
+    if (qvMerkOptionWord(reading, words, 0, path) != 0) return;
     if (startsWithIgnoreAsciiCase(first, "-q")) {
         if (startsWithIgnoreAsciiCase(first, "-qvMerk")) fatalError(qv::unrecognizedDefaultsLineMessage(path, line));
-        return true;
+        return;
     }
-    addInputName(reading.state, words[0]);
-    return true;
+    addInputName(reading.state, first);
+}
+
+// The condenser's defaults files: they nest, "-qvDefaultsEnd" ends one, and
+// the progress line shows the path through echoWord.
+qv::DefaultsFileReader condenserReader(SettingsReading& reading) {
+    return {
+        .announce =
+            [](const String& path) {
+                qv::printOut("\n   qvMerkArgumentsFile(%s) ===============\n", qv::echoWord(path).c_str());
+            },
+        .opened = nullptr,
+        .nests = true,
+        .endWord = true,
+        .line = [&reading](const String& path, const String& line,
+                           const StringList& words) { defaultsFileLine(reading, path, line, words); },
+        .fatal = [](const String& message) { fatalError(message); },
+    };
 }
 
 void checkAllowed(int64_t value, std::initializer_list<int64_t> allowed, const char* name,
@@ -269,30 +278,20 @@ void readCommandWords(SettingsReading& reading, const StringList& args) {
 }  // namespace
 
 void qvMerkArgumentsFile(SettingsReading& reading, const String& path) {
-    qv::printOut("\n   qvMerkArgumentsFile(%s) ===============\n", qv::echoWord(path).c_str());
-    String content;
-    switch (qv::openDefaultsFile(path, reading.defaultsChain, content)) {
-        case qv::DefaultsFileOpen::Unreadable: return;
-        case qv::DefaultsFileOpen::Nested: fatalError(qv::defaultsNestingMessage(path));
-        case qv::DefaultsFileOpen::Opened: break;
-    }
-    reading.defaultsChain.push_back(path);
-    qv::forEachDefaultsLine(content, [&](const String& line) { return defaultsFileLine(reading, path, line); });
-    reading.defaultsChain.pop_back();
+    StringList chain;
+    qv::readDefaultsFile(condenserReader(reading), path, chain);
 }
 
 void qvMerkArgumentsCommandLine(const StringList& args, const String& programName, Settings& settings,
                                 CondenserState& state) {
     setListDefaults(settings);
     state.commandString = programName;
-    SettingsReading reading{settings, state, {}};
+    SettingsReading reading{settings, state};
 
     // The program directory's qvDefaults.txt, then the current directory's;
     // when both are one directory its file is read once, and both progress
     // lines still print.
-    qv::readTopDefaultsFiles(
-        qv::programDirectory(programName), [&reading](const String& path) { qvMerkArgumentsFile(reading, path); },
-        [](const String& path) { qv::printOut("\n   qvMerkArgumentsFile(%s) ===============\n", path.c_str()); });
+    qv::readTopDefaultsFiles(condenserReader(reading), qv::programDirectory(programName));
 
     readCommandWords(reading, args);
 

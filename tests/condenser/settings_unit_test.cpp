@@ -21,7 +21,7 @@ class CondenserSettingsTest : public ::testing::Test {
 protected:
     Settings settings;
     CondenserState state;
-    SettingsReading reading{settings, state, {}};
+    SettingsReading reading{settings, state};
 
     void SetUp() override {
         // The fixed lists as the settings stage sets them before any source.
