@@ -2,7 +2,6 @@
 // selection and the settings echo.
 #include "condenser/input/settings_stage.h"
 
-
 #include "cmdline/command_line.h"
 #include "cmdline/defaults_file.h"
 #include "condenser/input/settings.h"
@@ -10,7 +9,6 @@
 #include "condenser/pipeline/state.h"
 #include "condenser/plots/plot_gate.h"
 #include "runtime/ascii.h"
-#include "runtime/files.h"
 #include "runtime/platform.h"
 #include "runtime/text.h"
 
