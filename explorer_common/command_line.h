@@ -1,6 +1,7 @@
 // The command-line stage the sky mapper, the galaxy explorer and the
-// longitude explorer share (the data analysis plotter reads its command line
-// by other rules: every word not starting with "-q" is an input name).
+// longitude explorer share, on the suite's command-line walk (the data
+// analysis plotter walks by other rules: every word not starting with "-q"
+// is an input name).
 #pragma once
 
 #include "explorer_common/explorer_options.h"

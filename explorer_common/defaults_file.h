@@ -1,15 +1,14 @@
-// The explorers' reader of qvDefaults.txt files. One file serves every
-// program of the suite: each program hands its own option words to its option
-// routine and passes over the rest without a word (rules in ExplorerProgram).
+// The explorers' rules for qvDefaults.txt files, read by the suite's one
+// defaults-file reader. One file serves every program of the suite: each
+// program hands its own option words to its option routine and passes over
+// the rest without a word (rules in ExplorerProgram).
 #pragma once
 
+#include "cmdline/defaults_file.h"
 #include "explorer_common/explorer_options.h"
 #include "runtime/containers.h"
 
 namespace qv {
-
-// Deepest nesting of defaults files; top-level files are level 1.
-constexpr size_t kMaxDefaultsFileDepth = 16;
 
 // Reads one defaults file: prints "\n   <programWord>ArgumentsFile(" + path +
 // ") ===============\n"; a file that can not be read is then left without a
@@ -22,8 +21,8 @@ constexpr size_t kMaxDefaultsFileDepth = 16;
 void readExplorerDefaultsFile(const ExplorerProgram& program, const OptionRoutine& optionWord, const String& path);
 
 // qvDefaults.txt of the program's directory, then of the current directory;
-// when both are one directory it is read once and the second progress line
-// stands alone.
+// when both are one directory (a program at the root included) it is read
+// once and the second progress line stands alone.
 void readExplorerDefaultsFiles(const ExplorerProgram& program, const OptionRoutine& optionWord,
                                const String& programDirectory);
 

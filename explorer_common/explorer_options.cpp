@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cmdline/command_line.h"
 #include "explorer_common/explorer_fatal.h"
 #include "runtime/ascii.h"
 #include "runtime/fatal_exit.h"
@@ -15,14 +16,6 @@ namespace qv {
 namespace {
 
 constexpr size_t kHelpRuleLength = 94;
-
-// The word lower-cased without one leading "-" and a second one when present.
-String withoutDashes(const String& word) {
-    size_t skip = 0;
-    if (skip < word.size() && word[skip] == '-') ++skip;
-    if (skip < word.size() && word[skip] == '-') ++skip;
-    return lowerAsciiCopy(std::string_view(word).substr(skip));
-}
 
 }  // namespace
 
@@ -80,9 +73,9 @@ int64_t nextOptionValue(const OptionCursor& cursor, uint32_t n) {
 String unrecognizedCommandWordMessage(const ExplorerProgram& program, const String& word) {
     switch (program.commandWordEcho) {
         case CommandWordEcho::LowerCasedWord:
-            return "Command line has this unrecognized word:\n" + echoWord(withoutDashes(word));
+            return "Command line has this unrecognized word:\n" + echoWord(optionKey(word));
         case CommandWordEcho::FirstWordWithDash:
-            return "Command line has this unrecognized first word:\n-" + echoWord(withoutDashes(word));
+            return "Command line has this unrecognized first word:\n-" + echoWord(optionKey(word));
         case CommandWordEcho::WordAsTyped:
             break;
     }

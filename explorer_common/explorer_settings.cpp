@@ -11,11 +11,11 @@ String beginExplorerSettings(const ExplorerProgram& program, const OptionRoutine
                              const String& programName) {
     printExplorerStartLines(program);
     readExplorerDefaultsFiles(program, optionWord, programDirectory(programName));
-    return commandTextOf(programName, args);
+    return commandStringOf(programName, args);
 }
 
-void endExplorerSettings(const String& commandText, int64_t threadsOption, PngWriterPool& writers) {
-    printOut(" This %s command = %s\n", kExplorerLanguageName, commandText.c_str());
+void endExplorerSettings(const String& commandString, int64_t threadsOption, PngWriterPool& writers) {
+    printOut(" This %s command = %s\n", kExplorerLanguageName, commandString.c_str());
     if (threadsOption >= 1) setPngThreadLimit(writers, threadsOption);
 }
 

@@ -17,9 +17,9 @@ namespace qv {
 String beginExplorerSettings(const ExplorerProgram& program, const OptionRoutine& optionWord, const StringList& args,
                              const String& programName);
 
-// After the settings echo: " This C++ command = <commandText>", then the
+// After the settings echo: " This C++ command = <commandString>", then the
 // limit of PNG writer threads when threadsOption is 1 or more (below 1 the
 // pool keeps its default).
-void endExplorerSettings(const String& commandText, int64_t threadsOption, PngWriterPool& writers);
+void endExplorerSettings(const String& commandString, int64_t threadsOption, PngWriterPool& writers);
 
 }  // namespace qv

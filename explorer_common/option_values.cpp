@@ -1,19 +1,8 @@
 #include "explorer_common/option_values.h"
 
-#include <cstdlib>
-
 #include "explorer_common/explorer_options.h"
-#include "runtime/text.h"
 
 namespace qv {
-
-double optionNumber(const String& word) {
-    double value = 0.0;
-    if (parseNumber(word.c_str(), &value) == 0) return 0.0;
-    return value;
-}
-
-int64_t optionInteger(const String& word) { return int64_t(std::strtoll(word.c_str(), nullptr, 10)); }
 
 const OptionRow* storeOptionRow(std::span<const OptionRow> rows, const String& optionWord, const StringList& words,
                                 int64_t index) {

@@ -1,21 +1,13 @@
-// How the four explorers read an option's value words.
+// The option-table rows of the galaxy and longitude explorers.
 #pragma once
 
 #include <cstdint>
 #include <span>
 
+#include "cmdline/option_values.h"
 #include "runtime/containers.h"
 
 namespace qv {
-
-// A number value: as much of the word as the suite's number reader takes; a
-// word that does not start with a number reads as 0.0, without a message.
-double optionNumber(const String& word);
-
-// An integer value as the C library's base-10 conversion reads it: leading
-// blanks, a sign, digits; anything after them is ignored, a word without
-// digits gives 0, and values beyond the 64-bit range saturate.
-int64_t optionInteger(const String& word);
 
 // How an option-table row stores its value words.
 enum class OptionStore : uint8_t {

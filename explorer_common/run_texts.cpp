@@ -7,12 +7,6 @@
 
 namespace qv {
 
-String commandTextOf(const String& programName, const StringList& args) {
-    String text = programName;
-    for (const String& word : args) text += "  " + word;
-    return text;
-}
-
 void printExplorerStartLines(const ExplorerProgram& program) {
     printOut("\n         For help, run\n            %s -help\n\n%s\n", program.programWord, String(49, '=').c_str());
     std::fflush(stdout);
@@ -26,8 +20,8 @@ String tookText(double elapsedSeconds, MinutesOf minutes) {
     return formatString(" took %lld seconds = %1.1f minutes\n", (long long)seconds, cleanNan(minuteCount));
 }
 
-String commandClosingText(const String& commandText, double elapsedSeconds, const char* revisionText) {
-    String text = String("\n That ") + kExplorerLanguageName + " command\n   " + commandText + "\n";
+String commandClosingText(const String& commandString, double elapsedSeconds, const char* revisionText) {
+    String text = String("\n That ") + kExplorerLanguageName + " command\n   " + commandString + "\n";
     text += tookText(elapsedSeconds, MinutesOf::WholeSeconds);
     text += " Now = " + localTimeText() + "\n";
     text += String("\n programRevision = ") + revisionText + "\n";

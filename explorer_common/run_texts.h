@@ -1,9 +1,11 @@
-// The lines the explorers print around a run: the start lines, the command
-// text and the elapsed-time line of the closing report.
+// The lines the explorers print around a run: the start lines and the
+// elapsed-time line of the closing report (the command string itself comes
+// from commandStringOf).
 #pragma once
 
 #include <cstdint>
 
+#include "cmdline/command_line.h"
 #include "explorer_common/explorer_options.h"
 #include "runtime/containers.h"
 
@@ -12,10 +14,6 @@ namespace qv {
 // The implementation language the "This ... command" and "That ... command"
 // lines name.
 inline constexpr const char kExplorerLanguageName[] = "C++";
-
-// The program name and each word after two blanks: the command as the start
-// and closing lines show it.
-String commandTextOf(const String& programName, const StringList& args);
 
 // The lines every explorer prints first: how to ask for help, a rule of 49
 // "=", the local time and the program revision.
@@ -32,9 +30,9 @@ enum class MinutesOf : uint8_t {
 String tookText(double elapsedSeconds, MinutesOf minutes);
 
 // The closing lines of the galaxy and longitude explorers: "\n That C++
-// command\n   " + commandText + "\n", the took line of whole seconds,
+// command\n   " + commandString + "\n", the took line of whole seconds,
 // " Now = " + the local time + "\n", "\n programRevision = " + revisionText
 // + "\n".
-String commandClosingText(const String& commandText, double elapsedSeconds, const char* revisionText);
+String commandClosingText(const String& commandString, double elapsedSeconds, const char* revisionText);
 
 }  // namespace qv

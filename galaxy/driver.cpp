@@ -90,7 +90,7 @@ void printClosingReport(const Settings& settings, const RunState& run) {
     qv::printOut("\n qvBrinVelGLonEdgeLevelL = %s\n qvBrinPlotRangeL = [%lld, %lld]\n", levelListText(settings).c_str(),
                  (long long)settings.qvBrinPlotRangeL[0], (long long)settings.qvBrinPlotRangeL[1]);
     const double elapsed = qv::monotonicSeconds() - run.startSeconds;
-    qv::printText(qv::commandClosingText(run.commandText, elapsed, kQvBrinRevisionText) + "\n");
+    qv::printText(qv::commandClosingText(run.commandString, elapsed, kQvBrinRevisionText) + "\n");
     // The closing banner: five newlines, the two banner lines, five newlines.
     qv::printText(String("\n") + qv::kExplorerClosingBanner + "\n");
 }
@@ -125,12 +125,12 @@ const PlotStage kPlotStages[] = {
 // The settings stage: settings read-only after it.
 void settingsStage(const StringList& args, const String& programName, Settings& settings, RunState& run,
                    qv::PngWriterPool& writers) {
-    run.commandText =
+    run.commandString =
         qv::beginExplorerSettings(qvBrinProgram(), optionRoutine(settings), args, programName);
     qvBrinArgumentsCommandLine(args, settings, run);
     truncateEdgeLevels(settings);
     printSettingsEcho(settings);
-    qv::endExplorerSettings(run.commandText, settings.qvBrinThreads, writers);
+    qv::endExplorerSettings(run.commandString, settings.qvBrinThreads, writers);
 }
 
 }  // namespace

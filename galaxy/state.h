@@ -57,7 +57,7 @@ struct VelGLonEdges {
 // The driver's own run fields.
 struct RunState {
     double startSeconds = 0.0;
-    String commandText;     // program name, then two blanks and each command word
+    String commandString;   // program name, then two blanks and each command word
     StringList InputNames;  // the input words as typed
     String plotTitleText;   // title of every figure, built by plotPrep
     int64_t plotCountdown = 25;  // shown in every plotting line

@@ -98,7 +98,7 @@ void qvVeskMain(const StringList& args, const String& programName) {
 
     state.startSeconds = qv::monotonicSeconds();
     qv::printExplorerStartLines(qv::dataPlotterProgram({}, kProgramRevision));
-    state.commandString = qv::commandTextOf(programName, args);
+    state.commandString = qv::commandStringOf(programName, args);
 
     // Settings stage: both qvDefaults.txt files, then the command line.
     qvVeskArgumentsFiles(qv::programDirectory(programName), settings);

@@ -3,10 +3,11 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "cmdline/command_line.h"
+#include "cmdline/option_values.h"
 #include "explorer_common/defaults_file.h"
 #include "explorer_common/explorer_fatal.h"
 #include "explorer_common/explorer_options.h"
-#include "explorer_common/option_values.h"
 #include "plotter/settings.h"
 #include "plotter/texts.h"
 #include "runtime/ascii.h"
@@ -96,10 +97,6 @@ void storeValues(PlotterSettings& settings, const OptionEntry& entry, const Stri
     }
 }
 
-bool isHelpWord(const String& lower) {
-    return lower == "-help" || lower == "--help" || lower == "-h" || lower == "--h";
-}
-
 String quotedWordList(const StringList& words) {
     String text = "[";
     for (size_t i = 0; i < words.size(); ++i) {
@@ -140,36 +137,26 @@ void qvVeskArgumentsFiles(const String& programDirectory, PlotterSettings& setti
 }
 
 void qvVeskArgumentsCommandLine(const StringList& words, PlotterSettings& settings, StringList& inputNames) {
-    qv::printOut("\n   qvVeskArgumentsCommandLine ===============\n");
-    if (words.empty()) printHelp();
-    const int64_t count = int64_t(words.size());
-    int64_t i = 0;
-    while (i < count) {
-        const String& word = words[size_t(i)];
-        const String lower = qv::lowerAsciiCopy(word);
-        if (isHelpWord(lower)) printHelp();
-        if (lower.size() >= 2 && lower[0] == '-' && lower[1] == 'q') {
-            if (lower == "-qvdefaultsfile") {
-                // A trailing -qvDefaultsFile without a file name is dropped.
-                if (i + 1 < count) qvVeskArgumentsFile(words[size_t(i) + 1], settings);
-                i += 2;
-                continue;
-            }
-            const int64_t used = qvVeskOptionWord(settings, words, i);
-            if (used > 0) {
-                i += used;
-                continue;
-            }
-            // "-qX..." and "-qvqv..." words are ignored, handy for editing long command lines.
-            if ((lower.size() > 2 && lower[2] == 'x') || (lower.size() >= 5 && lower.compare(0, 5, "-qvqv") == 0)) {
-                ++i;
-                continue;
-            }
-            qv::explorerFatalError(qv::unrecognizedCommandWordMessage(plotterProgram(), word));
-        }
-        inputNames.push_back(word);
-        ++i;
-    }
+    // Every word that does not start with "-q" is an input name, "#" words
+    // and empty words included.
+    const qv::CommandLineWalk walk{
+        .programWord = "qvVesk",
+        .optionForm = qv::OptionWordForm::DashQ,
+        .skipEmptyWords = false,
+        .comment = nullptr,
+        .help = [] { printHelp(); },
+        .defaultsFile = [&](const StringList& line,
+                            int64_t index) { qvVeskArgumentsFile(line[size_t(index + 1)], settings); },
+        .option = [&](const StringList& line,
+                      int64_t index) { return qvVeskOptionWord(settings, line, index); },
+        .unknownOption =
+            [](const String& word) {
+                if (!qv::isPassedOverOptionKey(qv::optionKey(word)))
+                    qv::explorerFatalError(qv::unrecognizedCommandWordMessage(plotterProgram(), word));
+            },
+        .inputName = [&inputNames](const String& word) { inputNames.push_back(word); },
+    };
+    qv::walkCommandLine(walk, words);
 }
 
 String settingsEchoText(const PlotterSettings& s, const String& commandString) {

@@ -28,7 +28,7 @@ void printClosingReport(const SkyMapperSettings& settings, const SkyState& state
                  (long long)settings.qvTalvPlotRangeL[0], (long long)settings.qvTalvPlotRangeL[1]);
     const double elapsed = qv::monotonicSeconds() - state.startSeconds;
     String text = "\n       Last sample = " + qv::formatThousands(state.samples.count - 1) + "\n\n";
-    text += String("That ") + qv::kExplorerLanguageName + " command\n  " + settings.commandText + "\n";
+    text += String("That ") + qv::kExplorerLanguageName + " command\n  " + settings.commandString + "\n";
     text += qv::tookText(elapsed, qv::MinutesOf::ElapsedSeconds);
     text += " Now = " + qv::localTimeText() + "\n";
     text += String("\n programRevision = ") + kProgramRevision + "\n";
@@ -76,7 +76,7 @@ void qvTalvMain(const StringList& args, const String& programName) {
     // read-only afterwards.
     SkyMapperSettings settings;
     qvTalvInitDefaults(settings);
-    settings.commandText = qv::commandTextOf(programName, args);
+    settings.commandString = qv::commandStringOf(programName, args);
     qvTalvArgumentsFile(settings, programName);
     qvTalvArgumentsCommandLine(settings, args, state.InputNames);
     qvTalvChecksAndEcho(settings, state.InputNames);

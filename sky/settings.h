@@ -50,7 +50,7 @@ struct SkyMapperSettings {
     int64_t qvTalvThreads = 0;            // PNG writers; below 1 = the pool's default
 
     // Products of the settings stage.
-    String commandText;      // program name, then two blanks and each command-line word
+    String commandString;    // program name, then two blanks and each command-line word
 };
 
 // The built-in defaults.

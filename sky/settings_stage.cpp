@@ -121,7 +121,7 @@ void qvTalvChecksAndEcho(const SkyMapperSettings& s, const StringList& inputName
     if (!(std::isfinite(dotSize) && dotSize >= -kXYLimDotSizeLimit && dotSize <= kXYLimDotSizeLimit))
         qv::explorerFatalError("qvTalvXYLimL[6] = " + qv::formatFloatRepr(dotSize) +
                                " must be a number from -100 through 100");
-    qv::printOut(" This %s command = %s\n", qv::kExplorerLanguageName, s.commandText.c_str());
+    qv::printOut(" This %s command = %s\n", qv::kExplorerLanguageName, s.commandString.c_str());
 }
 
 }  // namespace qvtalv

@@ -2,15 +2,13 @@
 // selection and the settings echo.
 #include "condenser/input/settings_stage.h"
 
-#include <cstring>
-#include <string_view>
-
+#include "cmdline/command_line.h"
+#include "cmdline/defaults_file.h"
 #include "condenser/input/settings.h"
 #include "condenser/pipeline/fatal.h"
 #include "condenser/pipeline/state.h"
 #include "condenser/plots/plot_gate.h"
 #include "runtime/ascii.h"
-#include "runtime/files.h"
 #include "runtime/platform.h"
 #include "runtime/text.h"
 #include "runtime/words.h"
@@ -21,20 +19,12 @@ namespace {
 
 using S = Settings;
 
-const char kDefaultsFileName[] = "qvDefaults.txt";
 const char kCommandLineSource[] = "command line";
-// Deepest nesting of defaults files; top-level files are level 1.
-constexpr size_t kMaxDefaultsDepth = 16;
 // Blanks that start the second line of the value-check messages.
 const char kB28[] = "                            ";
 
 using qv::equalsIgnoreAsciiCase;
 using qv::startsWithIgnoreAsciiCase;
-
-bool isHelpWord(std::string_view word) {
-    return equalsIgnoreAsciiCase(word, "-help") || equalsIgnoreAsciiCase(word, "--help") ||
-           equalsIgnoreAsciiCase(word, "-h") || equalsIgnoreAsciiCase(word, "--h");
-}
 
 void setListDefaults(Settings& s) {
     s.qvMerkAntBaselineFreqBinsFracL = {0.0, 0.2344, 0.7656, 1.0};
@@ -51,36 +41,34 @@ void addInputName(CondenserState& state, const String& word) {
     state.InputNames.push_back(word);
 }
 
-// One line of a defaults file (its bytes without the newline); false when
-// the line ends the file (-qvDefaultsEnd).
-bool defaultsFileLine(SettingsReading& reading, const String& path, const String& line) {
-    StringList words = qv::splitWords(line);
-    if (words.empty()) return true;
+// One line of a defaults file with words (its bytes without the newline): an
+// option, a "-q" word passed over (a "-qvMerk" one stops the run), or an
+// input name.
+void defaultsFileLine(SettingsReading& reading, const String& path, const String& line, const StringList& words) {
     const String& first = words[0];
-    if (first[0] == '#') return true;
-    if (equalsIgnoreAsciiCase(first, "-qvDefaultsEnd")) return false;
-    if (equalsIgnoreAsciiCase(first, "-qvDefaultsFile")) {
-        if (words.size() >= 2) qvMerkArgumentsFile(reading, words[1]);
-        return true;
-    }
-    if (qvMerkOptionWord(reading, words, 0, path) != 0) return true;
+    if (qvMerkOptionWord(reading, words, 0, path) != 0) return;
     if (startsWithIgnoreAsciiCase(first, "-q")) {
-        if (startsWithIgnoreAsciiCase(first, "-qvMerk"))
-            fatalError("Defaults file ( " + qv::echoWord(path) + " )\n has this line's unrecognized first word:\n" +
-                       qv::echoWord(line));
-        return true;
+        if (startsWithIgnoreAsciiCase(first, "-qvMerk")) fatalError(qv::unrecognizedDefaultsLineMessage(path, line));
+        return;
     }
-    addInputName(reading.state, words[0]);
-    return true;
+    addInputName(reading.state, first);
 }
 
-// Stops the run when the file would nest too deep or is already being read.
-void checkDefaultsNesting(const StringList& defaultsChain, const String& path) {
-    bool onChain = false;
-    for (const String& open : defaultsChain)
-        if (qv::sameFile(open, path)) onChain = true;
-    if (onChain || defaultsChain.size() >= kMaxDefaultsDepth)
-        fatalError("Defaults file ( " + qv::echoWord(path) + " )\n nests deeper than 16 files or names a file already being read");
+// The condenser's defaults files: they nest, "-qvDefaultsEnd" ends one, and
+// the progress line shows the path through echoWord.
+qv::DefaultsFileReader condenserReader(SettingsReading& reading) {
+    return {
+        .announce =
+            [](const String& path) {
+                qv::printOut("\n   qvMerkArgumentsFile(%s) ===============\n", qv::echoWord(path).c_str());
+            },
+        .opened = nullptr,
+        .nests = true,
+        .endWord = true,
+        .line = [&reading](const String& path, const String& line,
+                           const StringList& words) { defaultsFileLine(reading, path, line, words); },
+        .fatal = [](const String& message) { fatalError(message); },
+    };
 }
 
 void checkAllowed(int64_t value, std::initializer_list<int64_t> allowed, const char* name,
@@ -255,87 +243,55 @@ void printSettingsEcho(const Settings& s) {
     }
 }
 
-// The command words, in order; ends at the last word or at a "#" word.
+// The command words, in order; ends at the last word or at a "#" word, which
+// is recorded with the words after it.
 void readCommandWords(SettingsReading& reading, const StringList& args) {
     CondenserState& state = reading.state;
-    const int64_t count = int64_t(args.size());
-    int64_t i = 0;
-    while (i < count) {
-        const String& word = args[size_t(i)];
-        if (isHelpWord(word)) printHelp();
-        if (!word.empty() && word[0] == '#') {
-            for (int64_t k = i; k < count; ++k) state.commandString += " " + args[size_t(k)];
-            return;
-        }
-        if (word.size() >= 2 && startsWithIgnoreAsciiCase(word, "-q")) {
-            if (equalsIgnoreAsciiCase(word, "-qvDefaultsFile")) {
-                if (i + 1 < count) {
-                    state.commandString += " " + word + " " + args[size_t(i + 1)];
-                    qvMerkArgumentsFile(reading, args[size_t(i + 1)]);
-                }
-                i += 2;
-                continue;
-            }
-            int64_t used = qvMerkOptionWord(reading, args, i, kCommandLineSource);
-            if (used != 0) {
-                i += used;
-                continue;
-            }
-            if (startsWithIgnoreAsciiCase(word, "-qvMerk"))
-                fatalError("Command line has this unrecognized word:\n" + qv::echoWord(word));
-            i += 1;
-            continue;
-        }
-        addInputName(state, word);
-        i += 1;
-    }
+    const qv::CommandLineWalk walk{
+        .programWord = "qvMerk",
+        .optionForm = qv::OptionWordForm::DashQ,
+        .skipEmptyWords = false,
+        .comment =
+            [&state](const StringList& words, int64_t index) {
+                for (size_t k = size_t(index); k < words.size(); ++k) state.commandString += " " + words[k];
+            },
+        .help = [] { printHelp(); },
+        .defaultsFile =
+            [&reading](const StringList& words, int64_t index) {
+                const String& path = words[size_t(index + 1)];
+                reading.state.commandString += " " + words[size_t(index)] + " " + path;
+                qvMerkArgumentsFile(reading, path);
+            },
+        .option = [&reading](const StringList& words,
+                             int64_t index) { return qvMerkOptionWord(reading, words, index, kCommandLineSource); },
+        .unknownOption =
+            [](const String& word) {
+                if (startsWithIgnoreAsciiCase(word, "-qvMerk"))
+                    fatalError("Command line has this unrecognized word:\n" + qv::echoWord(word));
+            },
+        .inputName = [&state](const String& word) { addInputName(state, word); },
+    };
+    qv::walkCommandLine(walk, args);
 }
 
 }  // namespace
 
 void qvMerkArgumentsFile(SettingsReading& reading, const String& path) {
-    qv::printOut("\n   qvMerkArgumentsFile(%s) ===============\n", qv::echoWord(path).c_str());
-    String content;
-    if (!qv::readWholeFile(path, content)) return;
-    checkDefaultsNesting(reading.defaultsChain, path);
-    reading.defaultsChain.push_back(path);
-    // A text ends at its first zero byte; lines end at a newline byte.
-    content.resize(std::strlen(content.c_str()));
-    size_t start = 0;
-    while (start < content.size()) {
-        size_t end = content.find('\n', start);
-        if (end == String::npos) end = content.size();
-        String line = content.substr(start, end - start);
-        start = end + 1;
-        if (!defaultsFileLine(reading, path, line)) break;
-    }
-    reading.defaultsChain.pop_back();
-}
-
-bool programDirectoryIsCurrent(const String& programDir) {
-    // A program at the root has the directory text "" (its defaults file
-    // joins as "/qvDefaults.txt"); the directory itself is "/".
-    return qv::sameFile(programDir.empty() ? String("/") : programDir, ".");
+    StringList chain;
+    qv::readDefaultsFile(condenserReader(reading), path, chain);
 }
 
 void qvMerkArgumentsCommandLine(const StringList& args, const String& programName, Settings& settings,
                                 CondenserState& state) {
     setListDefaults(settings);
     state.commandString = programName;
-    SettingsReading reading{settings, state, {}};
+    SettingsReading reading{settings, state};
 
     // The program directory's qvDefaults.txt, then the current directory's;
     // when both are one directory its file is read once, and both progress
     // lines still print.
-    const String programDir = qv::programDirectory(programName);
-    qvMerkArgumentsFile(reading, programDir + "/" + kDefaultsFileName);
-    if (programDirectoryIsCurrent(programDir))
-        qv::printOut("\n   qvMerkArgumentsFile(%s) ===============\n", kDefaultsFileName);
-    else
-        qvMerkArgumentsFile(reading, kDefaultsFileName);
+    qv::readTopDefaultsFiles(condenserReader(reading), qv::programDirectory(programName));
 
-    qv::printOut("\n   qvMerkArgumentsCommandLine ===============\n");
-    if (args.empty()) printHelp();
     readCommandWords(reading, args);
 
     checkSettings(settings);

@@ -13,13 +13,12 @@ namespace qvmerk {
 using qv::String;
 using qv::StringList;
 
-// What the settings stage reads into: the settings record, the working
+// What the settings stage reads into: the settings record and the working
 // state's settings-stage products (command string, input names, requested
-// plots) and the chain of defaults files being read, outermost first.
+// plots).
 struct SettingsReading {
     Settings& settings;
     CondenserState& state;
-    StringList defaultsChain;
 };
 
 // The settings stage: list defaults, qvDefaults.txt of the program directory
@@ -29,8 +28,9 @@ struct SettingsReading {
 void qvMerkArgumentsCommandLine(const StringList& args, const String& programName, Settings& settings,
                                 CondenserState& state);
 
-// Reads one defaults file; a file that cannot be read is skipped after its
-// progress line. Nested files are read when named (at most 16 levels).
+// Reads one top-level defaults file; a file that cannot be read is skipped
+// after its progress line. Nested files are read when named (at most 16
+// levels).
 void qvMerkArgumentsFile(SettingsReading& reading, const String& path);
 
 // The option table: when words[index] is one of the option words (ASCII case
@@ -43,10 +43,6 @@ int64_t qvMerkOptionWord(SettingsReading& reading, const StringList& words, int6
 // "   " + name + " = " + text + "\n", flushed; the number form uses formatFloatRepr.
 void printSettingText(const char* name, const String& text);
 void printSettingNumber(const char* name, double value);
-
-// True when the program directory (as programDirectory gives it) is the
-// current directory, so that its qvDefaults.txt is read only once.
-bool programDirectoryIsCurrent(const String& programDir);
 
 // The help text on standard output; ends the program with exit code 0.
 [[noreturn]] void printHelp();

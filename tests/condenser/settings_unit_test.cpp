@@ -21,7 +21,7 @@ class CondenserSettingsTest : public ::testing::Test {
 protected:
     Settings settings;
     CondenserState state;
-    SettingsReading reading{settings, state, {}};
+    SettingsReading reading{settings, state};
 
     void SetUp() override {
         // The fixed lists as the settings stage sets them before any source.
@@ -168,19 +168,6 @@ TEST_F(CondenserSettingsTest, DefaultsFileLinesByTheirFirstWord) {
     EXPECT_EQ(state.InputNames, (StringList{"obs1.txt", "-h"}));
     EXPECT_EQ(settings.qvMerkAntPluckL, (Int64Array{4}));
     EXPECT_EQ(state.commandString, "qvMerk obs1.txt -h -qvMerkAntPluck 4");
-}
-
-// A program at the root has the directory text "" ("/" + "qvDefaults.txt");
-// run from "/" it reads that file once.
-TEST(CondenserDefaultsFiles, ProgramDirectoryAtTheRootIsTheRootDirectory) {
-    const std::filesystem::path home = std::filesystem::current_path();
-    std::filesystem::current_path("/");
-    EXPECT_TRUE(programDirectoryIsCurrent(""));
-    EXPECT_TRUE(programDirectoryIsCurrent("/"));
-    EXPECT_FALSE(programDirectoryIsCurrent(home.string() == "/" ? "/tmp" : home.string()));
-    std::filesystem::current_path(home);
-    EXPECT_FALSE(programDirectoryIsCurrent(""));
-    EXPECT_TRUE(programDirectoryIsCurrent(home.string()));
 }
 
 // ---------------------------------------------------------------- plot gate

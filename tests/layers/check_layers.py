@@ -17,6 +17,7 @@ import tempfile
 LAYERS = {
     "runtime": 0,
     "codec": 1,
+    "cmdline": 1,
     "plot": 2,
     "explorer_common": 3,
     "condenser": 4,
