@@ -2,6 +2,7 @@
 #pragma once
 
 #include "plot/plot_context.h"
+#include "plotter/run.h"
 #include "plotter/settings.h"
 #include "plotter/state.h"
 #include "runtime/containers.h"
@@ -17,14 +18,7 @@ namespace qvvesk {
 // ends through explorerFatalError (exit code 1); the help exits with 0.
 void qvVeskMain(const StringList& args, const String& programName);
 
-// What a stage is handed: the settings read-only, the working state, the plot
-// context and the study file (open from openFileStudy to the closing stage).
-struct PlotterRun {
-    const PlotterSettings& settings;
-    PlotterState& state;
-    qv::PlotContext& plots;
-    qv::OutputFile& studyFile;
-};
+// A stage is handed the run's settings, state, plot context and study file.
 using StageFunction = void (*)(PlotterRun& run);
 struct Stage {
     const char* name;
