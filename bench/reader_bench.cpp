@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <string>
 
+#include "condenser/core/settings.h"
+#include "condenser/core/state.h"
 #include "condenser/input/reader.h"
-#include "condenser/input/settings.h"
-#include "condenser/pipeline/state.h"
 
 int main(int argc, char** argv) {
     if (argc < 2) {

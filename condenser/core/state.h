@@ -13,14 +13,20 @@
 #include <cstdint>
 #include <vector>
 
-#include "condenser/input/settings.h"
+#include "condenser/core/settings.h"
 #include "runtime/containers.h"
+#include "runtime/qvb_columns.h"
 
 namespace qvmerk {
 
 using qv::ByteArray;
 using qv::SpectraMatrix;
 using qv::StringList;
+
+// Columns of the per-sample table qvMerkOut.
+inline constexpr int64_t kQvMerkOutColumns = qv::qvb::kQvbColumnCount;
+// The column numbers, those of a .qvb data line.
+using namespace qv::qvb;
 
 // UTC time of one raw sample.
 struct SampleTime {

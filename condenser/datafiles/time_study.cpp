@@ -4,8 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "condenser/input/sample_table.h"
-#include "condenser/plots/plot_axes.h"
+#include "condenser/core/sample_times.h"
 #include "runtime/files.h"
 #include "runtime/text.h"
 

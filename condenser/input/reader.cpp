@@ -14,11 +14,11 @@
 #include <ctime>
 #include <string_view>
 
+#include "condenser/core/settings.h"
+#include "condenser/core/state.h"
+#include "condenser/core/texts.h"
 #include "condenser/input/astronomy.h"
-#include "condenser/input/settings.h"
-#include "condenser/input/texts.h"
 #include "condenser/pipeline/fatal.h"
-#include "condenser/pipeline/state.h"
 #include "runtime/ascii.h"
 #include "runtime/calendar.h"
 #include "runtime/files.h"

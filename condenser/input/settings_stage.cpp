@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string_view>
 
-#include "condenser/input/settings.h"
+#include "condenser/core/plot_catalogue.h"
+#include "condenser/core/settings.h"
+#include "condenser/core/state.h"
 #include "condenser/pipeline/fatal.h"
-#include "condenser/pipeline/state.h"
-#include "condenser/plots/plot_gate.h"
 #include "runtime/ascii.h"
 #include "runtime/files.h"
 #include "runtime/platform.h"
@@ -125,10 +125,8 @@ void selectPlots(const Settings& settings, CondenserState& state) {
     Int64Array& requested = state.qvMerkPlotRequestedL;
     const Int64Array& ranges = settings.qvMerkPlotRangeL;
     requested.clear();
-    for (int i = 0; knownPlotNumbers[i] >= 0; ++i) {
-        int64_t p = knownPlotNumbers[i];
+    for (int64_t p : drawablePlotNumbers())
         if (ranges.empty() || inSomeRange(p, ranges)) requested.push_back(p);
-    }
     qv::printOut("================== qvMerkPlotRangeL = %s\n", qv::formatIntList(ranges).c_str());
     qv::printOut("================== qvMerkPlotRequestedL = %s\n", qv::formatIntList(requested).c_str());
     qv::printOut("================== len(qvMerkPlotRequestedL) = %lld\n", (long long)requested.size());

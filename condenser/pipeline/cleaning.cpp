@@ -2,12 +2,14 @@
 
 #include <cmath>
 
+#include "condenser/core/plot_catalogue.h"
+#include "condenser/core/spectra_stats.h"
 #include "condenser/datafiles/frequency_study.h"
 #include "condenser/pipeline/bin_trims.h"
 #include "condenser/pipeline/sample_masks.h"
-#include "condenser/pipeline/spectra_stats.h"
 #include "condenser/plots/plot_gate.h"
 #include "condenser/plots/plot_heatmap.h"
+#include "condenser/plots/plot_prep.h"
 #include "condenser/plots/plot_sample.h"
 #include "condenser/plots/plot_spectra.h"
 #include "runtime/files.h"

@@ -1,8 +1,8 @@
 #include "condenser/pipeline/closing.h"
 
+#include "condenser/core/texts.h"
 #include "condenser/datafiles/time_study.h"
 #include "condenser/input/sample_table.h"
-#include "condenser/input/texts.h"
 #include "condenser/pipeline/driver.h"
 #include "condenser/pipeline/fatal.h"
 #include "plot/png_writers.h"

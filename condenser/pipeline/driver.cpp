@@ -5,13 +5,14 @@
 #include <cstring>
 #include <string_view>
 
+#include "condenser/core/settings.h"
+#include "condenser/core/state.h"
+#include "condenser/core/texts.h"
 #include "condenser/datafiles/gal_archive.h"
 #include "condenser/datafiles/qvb_writer.h"
 #include "condenser/input/reader.h"
 #include "condenser/input/sample_table.h"
-#include "condenser/input/settings.h"
 #include "condenser/input/settings_stage.h"
-#include "condenser/input/texts.h"
 #include "condenser/pipeline/baselines.h"
 #include "condenser/pipeline/bin_trims.h"
 #include "condenser/pipeline/cleaning.h"
@@ -22,9 +23,8 @@
 #include "condenser/pipeline/integration.h"
 #include "condenser/pipeline/reference_split.h"
 #include "condenser/pipeline/sample_plots.h"
-#include "condenser/pipeline/state.h"
 #include "condenser/pipeline/tilt_doppler.h"
-#include "condenser/plots/plot_gate.h"
+#include "condenser/plots/plot_prep.h"
 #include "condenser/plots/plot_velglon.h"
 #include "condenser/plots/raw_plots.h"
 #include "plot/figure.h"

@@ -4,11 +4,13 @@
 #include <cmath>
 #include <limits>
 
+#include "condenser/core/plot_catalogue.h"
+#include "condenser/core/spectra_stats.h"
 #include "condenser/input/sample_table.h"
 #include "condenser/plots/plot_gate.h"
 #include "condenser/plots/plot_heatmap.h"
+#include "condenser/plots/plot_prep.h"
 #include "condenser/plots/plot_spectra.h"
-#include "condenser/pipeline/spectra_stats.h"
 #include "plot/canvas.h"
 #include "plot/figure.h"
 #include "runtime/text.h"

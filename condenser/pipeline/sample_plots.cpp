@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "condenser/core/plot_catalogue.h"
 #include "condenser/input/sample_table.h"
 #include "condenser/plots/plot_axes.h"
 #include "condenser/plots/plot_gate.h"

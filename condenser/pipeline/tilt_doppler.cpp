@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "condenser/core/plot_catalogue.h"
+#include "condenser/core/spectra_stats.h"
 #include "condenser/datafiles/frequency_study.h"
 #include "condenser/input/sample_table.h"
-#include "condenser/pipeline/spectra_stats.h"
 #include "condenser/plots/plot_axes.h"
 #include "condenser/plots/plot_gate.h"
 #include "condenser/plots/plot_heatmap.h"
+#include "condenser/plots/plot_prep.h"
 #include "condenser/plots/plot_sample.h"
 #include "condenser/plots/plot_spectra.h"
 #include "plot/ticks.h"

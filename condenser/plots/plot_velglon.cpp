@@ -6,6 +6,7 @@
 #include <limits>
 #include <utility>
 
+#include "condenser/core/plot_catalogue.h"
 #include "condenser/pipeline/fatal.h"
 #include "condenser/plots/plot_gate.h"
 #include "plot/fonts.h"

@@ -2,17 +2,20 @@
 // directly (the paths that end the program are run through qvMerk itself).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
-#include "condenser/input/settings.h"
+#include "condenser/core/plot_catalogue.h"
+#include "condenser/core/settings.h"
+#include "condenser/core/state.h"
+#include "condenser/core/texts.h"
 #include "condenser/input/settings_stage.h"
-#include "condenser/input/texts.h"
 #include "condenser/pipeline/driver.h"
-#include "condenser/pipeline/state.h"
 #include "condenser/plots/plot_gate.h"
+#include "condenser/plots/plot_prep.h"
 
 namespace qvmerk {
 namespace {
@@ -196,11 +199,13 @@ TEST_F(CondenserSettingsTest, PlotGateCountsEveryCandidate) {
 }
 
 TEST(CondenserPlotCatalogue, KnownNumbersAndFileNames) {
-    int known = 0;
-    while (knownPlotNumbers[known] >= 0) ++known;
-    EXPECT_EQ(known, kKnownPlotCount);
-    for (int i = 0; i < known; ++i) EXPECT_NE(findPlotCatalogueEntry(knownPlotNumbers[i]), nullptr);
-    EXPECT_EQ(kPlotCatalogueSize, kKnownPlotCount + 3);  // 022, 222 and 322 are candidates only
+    // 95 drawable plots in ascending order; 022, 222 and 322 are candidates only.
+    const Int64Array drawable = drawablePlotNumbers();
+    EXPECT_EQ(drawable.size(), 95u);
+    EXPECT_TRUE(std::is_sorted(drawable.begin(), drawable.end()));
+    for (int64_t number : drawable) EXPECT_TRUE(findPlotCatalogueEntry(number)->drawn);
+    EXPECT_EQ(plotCatalogue().size(), drawable.size() + 3);
+    for (int64_t number : {22, 222, 322}) EXPECT_FALSE(findPlotCatalogueEntry(number)->drawn);
 
     CondenserState state;
     EXPECT_EQ(plotFileName(state, 0), "qvMerk000rawRaw.png");

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "condenser/input/settings.h"
-#include "condenser/pipeline/state.h"
+#include "condenser/core/settings.h"
+#include "condenser/core/state.h"
 #include "condenser/plots/plot_axes.h"
 #include "runtime/text.h"
 #include "tests/oracle.h"

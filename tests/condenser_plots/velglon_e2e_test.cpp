@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "condenser/input/settings.h"
-#include "condenser/pipeline/state.h"
+#include "condenser/core/settings.h"
+#include "condenser/core/state.h"
 #include "condenser/plots/plot_velglon.h"
 #include "explorer_common/npy_reader.h"
 #include "explorer_common/npz_reader.h"

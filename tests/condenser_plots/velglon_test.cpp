@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "condenser/input/settings.h"
-#include "condenser/pipeline/state.h"
+#include "condenser/core/settings.h"
+#include "condenser/core/state.h"
 #include "condenser/plots/plot_velglon.h"
 #include "plot/canvas.h"
 #include "plot/plot_context.h"

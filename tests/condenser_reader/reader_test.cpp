@@ -11,11 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "condenser/core/settings.h"
+#include "condenser/core/state.h"
 #include "condenser/input/astronomy.h"
 #include "condenser/input/reader.h"
-#include "condenser/input/settings.h"
-#include "condenser/pipeline/state.h"
-#include "runtime/text.h"
 #include "runtime/text.h"
 #include "scratch.h"
 

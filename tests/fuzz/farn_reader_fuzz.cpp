@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <string>
 
+#include "condenser/core/settings.h"
+#include "condenser/core/state.h"
 #include "condenser/input/reader.h"
-#include "condenser/input/settings.h"
-#include "condenser/pipeline/state.h"
 #include "fuzz_fatal.h"
 
 namespace {
