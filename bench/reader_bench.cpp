@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
         qvmerk::Settings settings;
         qvmerk::CondenserState state;
         state.commandString = "reader_bench";
-        state.InputNames = {folder};
+        state.inputNames = {folder};
         const auto start = std::chrono::steady_clock::now();
         qvmerk::readDataDir(settings, state);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -306,7 +306,7 @@ TextLabel newTextAnnotation(double x, double y, const String& text, TextAlignH h
     label.font = font;
     label.hAlign = hAlign;
     label.vAlign = TextAlignV::Baseline;
-    label.inAxes = 1;
+    label.inAxes = true;
     return label;
 }
 

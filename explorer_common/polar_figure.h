@@ -58,7 +58,7 @@ struct PolarFigure {
     String title;                   // above the disc, 12-pt font
     String bottomLabel;             // below the disc
     String sideLabel;               // left of the disc, turned by 90 degrees
-    uint8_t colourBarGradient = 0;  // 1: the colour-bar strip is repainted from the viridis table
+    bool colourBarGradient = false;  // true: the colour-bar strip is repainted from the viridis table
     // The polar image: angleCount rows of radialCount values, row-major; row r
     // holds the cells at r whole degrees. angleCount 0: no image.
     int32_t angleCount = 0;
@@ -72,8 +72,8 @@ struct PolarFigure {
     // Where angle 0 points: down the picture (both clear), up (angleZeroUp) or
     // left (angleZeroLeft, which wins over angleZeroUp). Angles grow
     // anticlockwise in every case.
-    uint8_t angleZeroUp = 0;
-    uint8_t angleZeroLeft = 0;
+    bool angleZeroUp = false;
+    bool angleZeroLeft = false;
     // Background of the disc; white leaves the disc unpainted.
     float discRed = 1.0f;
     float discGreen = 1.0f;

@@ -103,7 +103,7 @@ std::span<const Stage> plotStages() { return kPlotStages; }
 void qvBrinArgumentsCommandLine(const StringList& args, Settings& settings, RunState& run,
                                 qv::PngWriterPool& writers) {
     const qv::OptionRoutine optionWord = optionRoutine(settings, writers);
-    qv::readExplorerCommandLine(qvBrinProgram(), args, optionWord, optionWord, run.InputNames, writers);
+    qv::readExplorerCommandLine(qvBrinProgram(), args, optionWord, optionWord, run.inputNames, writers);
 }
 
 void qvBrinMain(const StringList& args, const String& programName) {
@@ -130,7 +130,7 @@ void qvBrinMain(const StringList& args, const String& programName) {
     qv::printOut(" This %s command = %s\n", qv::kExplorerLanguageName, run.commandText.c_str());
     if (settings.qvBrinThreads >= 1) qv::setPngThreadLimit(plots.writers, settings.qvBrinThreads);
 
-    readDataDir(settings, run.InputNames, data, plots.writers);
+    readDataDir(settings, run.inputNames, data, plots.writers);
     plotPrep(data, run);
     plots.titleText = run.plotTitleText;
     const Settings& fixed = settings;

@@ -43,7 +43,7 @@ void setGLonAxis(qv::Axes& axes) {
     // Only the ticks: setTicks would widen limits the caller has not set yet.
     axes.xTicks = positions;
     axes.xTickLabels = labels;
-    axes.xTicksSet = 1;
+    axes.xTicksSet = true;
     axes.xLabel = "Galactic Longitude (degrees)";
 }
 
@@ -79,11 +79,11 @@ void addVelGLonBackground(qv::Axes& axes, const GalDataSet& data) {
     addVerticalPath(axes, 0.0);
     axes.xMin = 180.0;
     axes.xMax = -180.0;
-    axes.xLimitsSet = 1;
+    axes.xLimitsSet = true;
     setGLonAxis(axes);
     axes.yMin = -data.velocitySpanMax;
     axes.yMax = data.velocitySpanMax;
-    axes.yLimitsSet = 1;
+    axes.yLimitsSet = true;
 }
 
 qv::LineSeries newDotSeriesXY(const DoubleArray& x, const DoubleArray& y, const char* colorName) {
@@ -91,7 +91,7 @@ qv::LineSeries newDotSeriesXY(const DoubleArray& x, const DoubleArray& y, const 
     series.x = x;
     series.y = y;
     series.color = qv::colorByName(colorName);
-    series.showLine = 0;
+    series.showLine = false;
     series.markerKind = 2;
     series.markerSize = 8.0 * 300.0 / 72.0;
     return series;

@@ -97,7 +97,7 @@ void plotVelGLon(const Settings& settings, const GalDataSet& data, RunState& run
     qv::Figure figure = qv::newFigure(plots, kMapFileName);
     qv::Axes& axes = figure.axes;
     addVelGLonBackground(axes, data);
-    axes.grid = 0;
+    axes.grid = false;
     axes.yLabel = "Interpolated Velocity (km/s) by Galactic Longitude" + velocityCountSumLabel(data, "=");
     saveGalaxyFigure(plots, std::move(figure), data);
 

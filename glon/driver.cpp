@@ -103,7 +103,7 @@ void plotPrep(GLonDataSet& data) {
 void qvLumiArgumentsCommandLine(const StringList& args, Settings& settings, RunState& run,
                                 qv::PngWriterPool& writers) {
     const qv::OptionRoutine optionWord = optionRoutine(settings, writers);
-    qv::readExplorerCommandLine(qvLumiProgram(), args, optionWord, optionWord, run.InputNames, writers);
+    qv::readExplorerCommandLine(qvLumiProgram(), args, optionWord, optionWord, run.inputNames, writers);
 }
 
 void qvLumiMain(const StringList& args, const String& programName) {
@@ -127,7 +127,7 @@ void qvLumiMain(const StringList& args, const String& programName) {
     qvLumiArgumentsCommandLine(args, settings, run, plots.writers);
     if (settings.qvLumiGalCrossingGLonCenterL.empty())
         qv::explorerFatalError(plots.writers, "must supply -qvLumiGalCrossingGLonCenterL values");
-    if (run.InputNames.empty()) run.InputNames.push_back(".");
+    if (run.inputNames.empty()) run.inputNames.push_back(".");
     printSettingsEcho(settings);
     qv::printOut(" This %s command = %s\n", qv::kExplorerLanguageName, run.commandString.c_str());
     if (settings.qvLumiThreads >= 1) qv::setPngThreadLimit(plots.writers, settings.qvLumiThreads);

@@ -106,8 +106,8 @@ void qvVeskMain(const StringList& args, const String& programName) {
 
     // Settings stage: both qvDefaults.txt files, then the command line.
     qvVeskArgumentsFiles(qv::programDirectory(programName), settings, plots.writers);
-    qvVeskArgumentsCommandLine(args, settings, state.InputNames, plots.writers);
-    if (state.InputNames.empty())
+    qvVeskArgumentsCommandLine(args, settings, state.inputNames, plots.writers);
+    if (state.inputNames.empty())
         qv::explorerFatalError(plots.writers, "No .qvb data files nor directories requested.");
     qv::printText(settingsEchoText(settings, state.commandString));
     const String problem = settingsProblem(settings);

@@ -51,7 +51,7 @@ struct SkyMapperSettings {
 
     // Products of the settings stage.
     String commandText;      // program name, then two blanks and each command-line word
-    StringList InputNames;   // every command-line word that is not an option, as received
+    StringList inputNames;   // every command-line word that is not an option, as received
 };
 
 // The built-in defaults.

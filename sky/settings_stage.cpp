@@ -61,7 +61,7 @@ void qvTalvArgumentsFile(SkyMapperSettings& settings, const String& programName,
 
 void qvTalvArgumentsCommandLine(SkyMapperSettings& settings, const StringList& args, qv::PngWriterPool& writers) {
     qv::readExplorerCommandLine(skyMapperProgramRecord(), args, commandLineRoutine(settings), optionRoutine(settings),
-                                settings.InputNames, writers);
+                                settings.inputNames, writers);
 }
 
 String settingsEchoText(const SkyMapperSettings& s) {
@@ -102,7 +102,7 @@ String settingsEchoText(const SkyMapperSettings& s) {
 }
 
 void qvTalvChecksAndEcho(const SkyMapperSettings& s, qv::PngWriterPool& writers) {
-    if (s.InputNames.empty()) qv::explorerFatalError(writers, "No .qvb data files nor directories requested.");
+    if (s.inputNames.empty()) qv::explorerFatalError(writers, "No .qvb data files nor directories requested.");
     qv::printText(settingsEchoText(s));
     // The mask band runs downwards, from a declination to a lower one.
     if (!s.qvTalvMaskOutLName.empty() && s.qvTalvMaskOutLDec.size() >= 2 &&

@@ -60,7 +60,7 @@ struct CondenserState {
     // ---- Settings-stage products ----
     Int64Array qvMerkPlotRequestedL;  // plot numbers to draw, in catalogue order
     String commandString;             // program name + " " + every word read, as typed
-    StringList InputNames;            // input names as received, never case-folded or cleaned
+    StringList inputNames;            // input names as received, never case-folded or cleaned
 
     // ---- Counts ----
     int64_t rawLen = 0;   // raw samples
@@ -158,15 +158,15 @@ struct CondenserState {
     int64_t antXInput = -1;   // the AntX code in force: -qvMerkAntXInput, or the automatic choice (4 or 6)
 
     // ---- Texts and output names ----
-    String StudyText;
-    String FrequencyStudyText;
+    String studyText;
+    String frequencyStudyText;
     String qvbFileName;    // stem + ".qvb"
     String studyFileName;  // stem + "_qvMerkStudy.txt"
     String plotText;       // title text of every figure, set by rawPlotPrep
 
     // ---- Plot bookkeeping ----
     int64_t plotCountdown = kPlotCountdownStart;
-    uint8_t antSampleTicksValid = 0;  // 1 while the Ant axis cache below is current
+    bool antSampleTicksValid = false;  // true while the Ant axis cache below is current
     DoubleArray antAxisTicks;         // Ant axis cache: tick positions,
     StringList antAxisLabels;         //   their labels,
     String antAxisXLabel;             //   and the x label

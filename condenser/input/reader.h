@@ -68,7 +68,7 @@ double wordNumber(const char* word, size_t length);
 // The input stage. Reads every input name of the settings stage in order and
 // fills the raw spectra, per-sample lists, frequency values, data file name,
 // the list of files it opened, the observatory in force and the start of
-// StudyText; ends the run through fatalError on bad input.
+// studyText; ends the run through fatalError on bad input.
 void readDataDir(const Settings& settings, CondenserState& state);
 
 }  // namespace qvmerk

@@ -47,7 +47,7 @@ void setListDefaults(Settings& s) {
 
 void addInputName(CondenserState& state, const String& word) {
     state.commandString += " " + word;
-    state.InputNames.push_back(word);
+    state.inputNames.push_back(word);
 }
 
 // One line of a defaults file (its bytes without the newline); false when

@@ -38,7 +38,7 @@ String ruleLine() { return String(76, '='); }
 
 String timeStudiesText(const CondenserState& state) {
     const String antX = state.signalNames.size() > 1 ? state.signalNames[1] : String();
-    String text = state.StudyText;
+    String text = state.studyText;
     for (const StudyGroup& group : kStudyGroups) {
         const String first = group.firstName ? String(group.firstName) : antX + "TVTAvg";
         const String second = group.secondName ? String(group.secondName) : antX + "TVTMax";
@@ -74,7 +74,7 @@ void closingStage(const Settings& settings, CondenserState& state, qv::PlotConte
     if (!qv::openOutputFile(out, state.studyFileName)) fatalError("Can not open " + qv::echoWord(state.studyFileName));
     qv::writeOutput(out, timeStudiesText(state));
     qv::printOut("\n\n\n qvMerkPlotRangeL = %s\n", qv::formatIntList(settings.qvMerkPlotRangeL).c_str());
-    qv::writeOutput(out, state.FrequencyStudyText);
+    qv::writeOutput(out, state.frequencyStudyText);
     qv::writeOutput(out, "\n\n\n\n");
     const String report = closingReportText(state, elapsedTimeText(elapsedSeconds(state)), qv::localTimeText());
     // Printed whole: a long command line is not cut.

@@ -12,7 +12,7 @@
 
 namespace qvmerk {
 
-// StudyText, the five groups of two time studies (columns 10 to 19, each
+// studyText, the five groups of two time studies (columns 10 to 19, each
 // group after a rule of 76 "=" and its signal word) and the closing rule.
 String timeStudiesText(const CondenserState& state);
 

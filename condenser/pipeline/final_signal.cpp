@@ -86,7 +86,7 @@ void pluckAntXTVTApply(CondenserState& state, const ByteArray& keep) {
     state.antXTVT = keepMaskedRows(state.antXTVT, keep);
     state.antLen = state.antXTVT.rows;
     state.antLast = state.antLen - 1;
-    state.antSampleTicksValid = 0;
+    state.antSampleTicksValid = false;
     if (state.antLen == 0) fatalError("all antenna samples have been removed by the AntXTVT pluck options");
 }
 

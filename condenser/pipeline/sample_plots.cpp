@@ -159,12 +159,12 @@ qv::Figure newSignalProgressionFigure(const Settings& settings, CondenserState& 
     }
     axes.yTicks.push_back(0.0);
     axes.yTickLabels.push_back("GLat");
-    axes.yTicksSet = 1;
+    axes.yTicksSet = true;
     antSampleAxisTicks(settings, state, axes);
     axes.yLabel = "Signal Computation Progression\nfrom AntRaw to " + n1 + "TVTMax";
     axes.yMin = kSigProgYMin;
     axes.yMax = kSigProgYMax;
-    axes.yLimitsSet = 1;
+    axes.yLimitsSet = true;
     return figure;
 }
 

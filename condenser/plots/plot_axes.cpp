@@ -59,7 +59,7 @@ void fillAntAxisCache(const Settings& settings, CondenserState& state) {
     state.antAxisXLabel = String(showRaw ? "Raw Sample Number + " : "") + "Ant Sample Number (last=" +
                           qv::formatThousands(last) + ") with UTC Hour:Min (last=" + sampleTimeLabel(times, -1) +
                           ")";
-    state.antSampleTicksValid = 1;
+    state.antSampleTicksValid = true;
 }
 
 }  // namespace
@@ -89,24 +89,24 @@ void rawSampleAxisTicks(const Settings& settings, const CondenserState& state, q
 
     axes.xTicks = ticks;
     axes.xTickLabels = labels;
-    axes.xTicksSet = 1;
+    axes.xTicksSet = true;
     axes.xTickRotation = kSampleTickRotation;
-    axes.xTickLabelsRightAligned = 1;
+    axes.xTickLabelsRightAligned = true;
     axes.xLabel = String(signalWord) +
                   " Sample Number (last=" + qv::formatThousands(rawSampleNumberOf(settings, state, last)) +
                   ") with UTC Hour:Min (last=" + sampleTimeLabel(times, -1) + ")";
     axes.xMin = 0.0;
     axes.xMax = double(top);
-    axes.xLimitsSet = 1;
+    axes.xLimitsSet = true;
 }
 
 void antSampleAxisTicks(const Settings& settings, CondenserState& state, qv::Axes& axes) {
-    if (state.antSampleTicksValid == 0) fillAntAxisCache(settings, state);
-    axes.xTicksSet = 1;
+    if (!state.antSampleTicksValid) fillAntAxisCache(settings, state);
+    axes.xTicksSet = true;
     axes.xTicks = state.antAxisTicks;
     axes.xTickLabels = state.antAxisLabels;
     axes.xTickRotation = kSampleTickRotation;
-    axes.xTickLabelsRightAligned = 1;
+    axes.xTickLabelsRightAligned = true;
     axes.xLabel = state.antAxisXLabel;
 }
 

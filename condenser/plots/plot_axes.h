@@ -29,7 +29,7 @@ void rawSampleAxisTicks(const Settings& settings, const CondenserState& state, q
                         const char* signalWord);
 
 // X axis over the Ant sample numbers 0 .. antLen - 1 from the cache, computed
-// first when antSampleTicksValid is 0. Sets no x limits: the data
+// first when antSampleTicksValid is false. Sets no x limits: the data
 // limits of the plot give the range the ticks were chosen for.
 void antSampleAxisTicks(const Settings& settings, CondenserState& state, qv::Axes& axes);
 

@@ -80,7 +80,7 @@ void rawPlotPrep(const Settings& settings, CondenserState& s) {
     s.freqStep = (s.freqMax - s.freqMin) / double(s.freqBinQty - 1);
     s.rawFreqCenter = (s.freqMax + s.freqMin) * 0.5;
     s.rawDopplerSpanD2 = (s.freqMax - s.freqMin) * 0.5;
-    s.antSampleTicksValid = 0;  // the Ant axis is rebuilt on its next use
+    s.antSampleTicksValid = false;  // the Ant axis is rebuilt on its next use
     if (s.freqBinsClipped == 0) {
         if (settings.qvMerkRefMode == kRefModeBeside && settings.qvMerkRefMode30L.size() >= 3) {
             const DoubleArray& band = settings.qvMerkRefMode30L;  // freqAnt, freqRef, bwAnt

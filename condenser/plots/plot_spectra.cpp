@@ -78,7 +78,7 @@ double dopplerValue(const CondenserState& state, size_t i) {
 void fixXLimits(qv::Axes& axes, double halfSpan) {
     axes.xMin = -halfSpan;
     axes.xMax = halfSpan;
-    axes.xLimitsSet = 1;
+    axes.xLimitsSet = true;
 }
 
 // Smallest and largest value; both NaN when a value is NaN.

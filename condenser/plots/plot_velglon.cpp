@@ -77,7 +77,7 @@ qv::LineSeries dotSeries(const DoubleArray& x, const DoubleArray& y, const char*
     qv::LineSeries series = qv::newLineSeriesXY(x, y, colorName, kSeriesWidthPt);
     series.markerKind = kDotOnlyMarker;
     series.markerSize = kDotMarkerSize;
-    series.showLine = 0;
+    series.showLine = false;
     return series;
 }
 
@@ -165,8 +165,8 @@ VelocityEdges velGLonEdges(const Settings& settings, const GalCrossingVelocities
 void setGLonAxis(qv::Axes& axes) {
     axes.xMin = -180.0;
     axes.xMax = 180.0;
-    axes.xLimitsSet = 1;
-    axes.xTicksSet = 1;
+    axes.xLimitsSet = true;
+    axes.xTicksSet = true;
     const double positions[] = {-180.0, -90.0, 0.0, 90.0, 180.0};
     const char* const labels[] = {"180", "90", "0", "-90", "-180"};
     for (double p : positions) axes.xTicks.push_back(p);
@@ -229,7 +229,7 @@ qv::Figure newVelGLonFigure(const CondenserState& state, const qv::PlotContext& 
     const GalCrossingVelocities& crossing = crossingOf(state);
     qv::Figure figure = qv::newFigure(plots, plotFileName(state, 510));
     qv::Axes& axes = figure.axes;
-    axes.grid = 0;
+    axes.grid = false;
     const int64_t bins = summary.bins;
     DoubleArray values(size_t(kGLonRows * bins));
     // Column c shows longitude 180 - c, row r velocity bin r.
@@ -238,10 +238,10 @@ qv::Figure newVelGLonFigure(const CondenserState& state, const qv::PlotContext& 
     qv::HeatImage image = qv::newHeatImage(int32_t(kGLonRows), int32_t(bins), std::move(values), -180.0, 180.0,
                                            -summary.velocitySpan, summary.velocitySpan, summary.powerMin,
                                            summary.powerMax);
-    image.interpolate = 1;
+    image.interpolate = true;
     image.levels = kVelGLonLevels;
     qv::addHeatImage(axes, std::move(image));
-    axes.colorBar = 1;
+    axes.colorBar = true;
     axes.colorBarMin = summary.powerMin;
     axes.colorBarMax = summary.powerMax;
     axes.colorBarLevels = kVelGLonLevels;
@@ -253,7 +253,7 @@ qv::Figure newVelGLonFigure(const CondenserState& state, const qv::PlotContext& 
     setGLonAxis(axes);
     axes.yMin = -summary.velocitySpan;
     axes.yMax = summary.velocitySpan;
-    axes.yLimitsSet = 1;
+    axes.yLimitsSet = true;
     axes.yLabel = "Interpolated Velocity (km/s) by Galactic Longitude\nVelocity Count: Sum=" +
                   countSumText(crossing) +
                   qv::formatString(" Nonzero = %lld of %lld", (long long)summary.nonZero,
@@ -266,7 +266,7 @@ qv::Figure newVelGLonCountFigure(const CondenserState& state, const qv::PlotCont
     const GalCrossingVelocities& crossing = crossingOf(state);
     qv::Figure figure = qv::newFigure(plots, plotFileName(state, 519));
     qv::Axes& axes = figure.axes;
-    axes.grid = 0;
+    axes.grid = false;
     DoubleArray y(static_cast<size_t>(kGLonRows));
     for (int64_t i = 0; i < kGLonRows; ++i) y[size_t(i)] = double(countAt(crossing, i));
     qv::addLineSeries(axes, qv::newLineSeriesXY(negatedLongitudes(), y, "C0", kSeriesWidthPt));
@@ -281,7 +281,7 @@ qv::Figure newGalDecGLonFigure(const CondenserState& state, const qv::PlotContex
     const GalCrossingVelocities& crossing = crossingOf(state);
     qv::Figure figure = qv::newFigure(plots, plotFileName(state, 530));
     qv::Axes& axes = figure.axes;
-    axes.grid = 0;
+    axes.grid = false;
     const Int64Array& counts = crossing.galDecP90GLonP180Count;
     DoubleArray values(size_t(kGalDecRows * kGLonRows));
     int64_t largest = 0;
@@ -295,10 +295,10 @@ qv::Figure newGalDecGLonFigure(const CondenserState& state, const qv::PlotContex
     const double vMax = largest > 0 ? double(largest) : 1.0;
     qv::HeatImage image = qv::newHeatImage(int32_t(kGLonRows), int32_t(kGalDecRows), std::move(values), -180.0,
                                            180.0, 0.0, 180.0, 0.0, vMax);
-    image.interpolate = 1;
+    image.interpolate = true;
     image.levels = kGalDecLevels;
     qv::addHeatImage(axes, std::move(image));
-    axes.colorBar = 1;
+    axes.colorBar = true;
     axes.colorBarMin = 0.0;
     axes.colorBarMax = vMax;
     axes.colorBarLevels = kGalDecLevels;
@@ -310,8 +310,8 @@ qv::Figure newGalDecGLonFigure(const CondenserState& state, const qv::PlotContex
     setGLonAxis(axes);
     axes.yMin = 0.0;
     axes.yMax = 180.0;
-    axes.yLimitsSet = 1;
-    axes.yTicksSet = 1;
+    axes.yLimitsSet = true;
+    axes.yTicksSet = true;
     axes.yTicks = {0.0, 30.0, 60.0, 90.0, 120.0, 150.0, 180.0};
     axes.yTickLabels = {"-90", "-60", "-30", "0", "30", "60", "90"};
     axes.yLabel = "Velocity Counts on Declination by Galactic Longitude\nVelocity Count Sum = " +
@@ -322,14 +322,14 @@ qv::Figure newGalDecGLonFigure(const CondenserState& state, const qv::PlotContex
 qv::Figure newVelGLonEdgesFigure(const qv::PlotContext& plots, const VelocityEdges& edges) {
     qv::Figure figure = qv::newFigure(plots, "qvMerk541velGLonEdges.png");
     qv::Axes& axes = figure.axes;
-    axes.grid = 0;
+    axes.grid = false;
     const DoubleArray x = negatedLongitudes();
     qv::addLineSeries(axes, dotSeries(x, edges.upper, "r"));
     qv::addLineSeries(axes, dotSeries(x, edges.lower, "b"));
     setGLonAxis(axes);
     axes.yMin = -kEdgeVelocityLimit;
     axes.yMax = kEdgeVelocityLimit;
-    axes.yLimitsSet = 1;
+    axes.yLimitsSet = true;
     axes.yLabel = "Velocity Edge: Upper (Red) and Lower (Blue) (km/s)" + edges.caption;
     return figure;
 }
@@ -349,8 +349,8 @@ qv::Figure newGalRotFigure(const qv::PlotContext& plots, const VelocityEdges& ed
     axes.xLabel = "Gas Radius from Galactic Center (Light Years)";
     axes.xMin = 0.0;
     axes.xMax = kSunRadiusLy;
-    axes.xLimitsSet = 1;
-    axes.xTicksSet = 1;
+    axes.xLimitsSet = true;
+    axes.xTicksSet = true;
     axes.xTicks = {0.0, 5000.0, 10000.0, 15000.0, 20000.0, 25000.0};
     axes.xTickLabels = {"0", "5,000", "10,000", "15,000", "20,000", "25,000"};
     axes.yLabel = "Gas Max Velocity around Galactic Center (km/s)" + edges.caption;
@@ -372,13 +372,13 @@ qv::Figure newVelGLonSpectrumFigure(const CondenserState& state, const qv::PlotC
     axes.xLabel = "Doppler MHz from " + qv::formatString("%.3f", state.freqCenter) + " MHz";
     axes.xMin = -state.dopplerSpanD2;
     axes.xMax = state.dopplerSpanD2;
-    axes.xLimitsSet = 1;
+    axes.xLimitsSet = true;
     // One y range for every longitude (a negative powerMin is raised by it).
     const double lowY = summary.powerMin * 0.95, highY = summary.powerMax * 1.05;
     if (!std::isnan(lowY) && !std::isnan(highY)) {
         axes.yMin = lowY;
         axes.yMax = highY;
-        axes.yLimitsSet = 1;
+        axes.yLimitsSet = true;
     }
     const String signal = state.signalNames.size() > 1 ? state.signalNames[1] : String();
     axes.yLabel = "Average " + signal + "TV Spectrum\n\nGalactic Longitude = " + velGLonSpectrumTag(j) + " degrees";
@@ -389,7 +389,7 @@ qv::Figure newVelGLonPolarFigure(const CondenserState& state, const qv::PlotCont
                                  const VelGLonSummary& summary, const String& fileName, bool counts) {
     const GalCrossingVelocities& crossing = crossingOf(state);
     qv::Figure figure = qv::newFigure(plots, fileName);
-    figure.polar = 1;
+    figure.polar = true;
     figure.polarRows = int32_t(summary.bins);
     figure.polarAngles = int32_t(kGLonRows);
     figure.polarValues.resize(size_t(kGLonRows * summary.bins));

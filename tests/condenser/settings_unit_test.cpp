@@ -131,7 +131,7 @@ TEST_F(CondenserSettingsTest, ReferenceModeSettersFollowTheOrderRead) {
 TEST_F(CondenserSettingsTest, CommandWalkCollectsInputNamesAndTheHashTail) {
     qvMerkArgumentsCommandLine({"data", "-qvMerkDispGrid", "1", "#", "-qvMerkDispGrid", "0"}, "prog", settings, state);
     EXPECT_EQ(settings.qvMerkDispGrid, 1);
-    EXPECT_EQ(state.InputNames, (StringList{"data"}));
+    EXPECT_EQ(state.inputNames, (StringList{"data"}));
     EXPECT_EQ(state.commandString, "prog data -qvMerkDispGrid 1 # -qvMerkDispGrid 0");
 
     settings = Settings{};
@@ -141,7 +141,7 @@ TEST_F(CondenserSettingsTest, CommandWalkCollectsInputNamesAndTheHashTail) {
                                "prog", settings, state);
     EXPECT_EQ(settings.qvMerkRefMode, 10);
     EXPECT_EQ(settings.qvTKObsName, "Lebanon");
-    EXPECT_EQ(state.InputNames, (StringList{"3", "5", "Kansas", "-", "", "-helpme", "a file.txt"}));
+    EXPECT_EQ(state.inputNames, (StringList{"3", "5", "Kansas", "-", "", "-helpme", "a file.txt"}));
     EXPECT_EQ(state.commandString, "prog 3 5 -qvTKObsName Lebanon Kansas -  -helpme a file.txt");
     EXPECT_EQ(settings.qvMerkGalCrossingGLatCenterL, (DoubleArray{0.0}));
     EXPECT_EQ(state.qvMerkPlotRequestedL.size(), 95u);
@@ -168,7 +168,7 @@ TEST_F(CondenserSettingsTest, DefaultsFileLinesByTheirFirstWord) {
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "\n   qvMerkArgumentsFile(" + path + ") ===============\n");
     std::remove(path.c_str());
     // Only the first word of an input-name line is taken; a help word is a name here.
-    EXPECT_EQ(state.InputNames, (StringList{"obs1.txt", "-h"}));
+    EXPECT_EQ(state.inputNames, (StringList{"obs1.txt", "-h"}));
     EXPECT_EQ(settings.qvMerkAntPluckL, (Int64Array{4}));
     EXPECT_EQ(state.commandString, "qvMerk obs1.txt -h -qvMerkAntPluck 4");
 }
@@ -247,7 +247,7 @@ TEST_F(CondenserSettingsTest, RawPlotPrepOfTheRawBand) {
     state.freqMin = 1418.8;
     state.freqMax = 1421.2;
     state.freqBinQty = 5;
-    state.antSampleTicksValid = 1;
+    state.antSampleTicksValid = true;
     std::string out = capturedRawPlotPrep(settings, state);
     EXPECT_EQ(state.antSampleTicksValid, 0);  // the Ant axis is rebuilt on its next use
     EXPECT_EQ(out,

@@ -444,7 +444,7 @@ TEST(PolarFigure, SpokeLabelsAndTextsStandWhereTheirAnchorsSay) {
 TEST(PolarFigure, ColourBarGradientAndFading) {
     PolarFigure f;
     initPolarFigure(f);
-    f.colourBarGradient = 1;
+    f.colourBarGradient = true;
     Canvas canvas;
     drawPolarFigure(canvas, f);
     // Row y shows the entry of t = 1 - ((y - 572) + 0.5) / 1109.

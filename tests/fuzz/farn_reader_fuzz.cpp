@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         settings.qvMerkRefMode = (data[0] & 2) ? 10 : 0;
     }
     state.commandString = "qvMerk fuzz";
-    state.InputNames = {path};
+    state.inputNames = {path};
     if (setjmp(qvfuzz::fatalReturn) == 0) qvmerk::readDataDir(settings, state);
     return 0;
 }

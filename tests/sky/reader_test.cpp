@@ -178,7 +178,7 @@ TEST_F(SkyReaderFolder, FilesAreReadInByteOrderAndTheLastValidFileNamesTheRun) {
     write("notes.txt", "x");
     std::filesystem::create_directory(folder + "/d.qvb");  // a folder is passed over
     SkyMapperSettings settings;
-    settings.InputNames = {folder};
+    settings.inputNames = {folder};
     SkyState state;
     qv::PngWriterPool writers;
     testing::internal::CaptureStdout();
@@ -210,7 +210,7 @@ TEST_F(SkyReaderFolder, NothingUsableStopsTheRunWithItsMessage) {
     for (const Case& c : cases) {
         const qvtest::ChildRun run = qvtest::runInChild([&] {
             SkyMapperSettings settings;
-            settings.InputNames = c.inputs;
+            settings.inputNames = c.inputs;
             SkyState state;
             qv::PngWriterPool writers;
             qvtalv::readDataDir(settings, state, writers);
