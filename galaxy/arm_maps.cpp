@@ -4,6 +4,7 @@
 
 #include "explorer_common/explorer_output.h"
 #include "explorer_common/triangle_fill.h"
+#include "galaxy/plot_gate.h"
 #include "galaxy/plot_items.h"
 #include "runtime/text.h"
 

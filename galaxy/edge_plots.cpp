@@ -2,9 +2,10 @@
 
 #include <cmath>
 
-#include "explorer_common/polar_figure.h"
+#include "galaxy/plot_gate.h"
 #include "galaxy/plot_items.h"
 #include "galaxy/velocity_edges.h"
+#include "plot/polar_figure.h"
 #include "runtime/text.h"
 #include "runtime/units.h"
 

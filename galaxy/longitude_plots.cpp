@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "galaxy/plot_gate.h"
 #include "galaxy/plot_items.h"
 #include "runtime/text.h"
 

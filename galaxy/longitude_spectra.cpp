@@ -1,6 +1,7 @@
 #include "galaxy/longitude_spectra.h"
 
 #include "explorer_common/explorer_output.h"
+#include "galaxy/plot_gate.h"
 #include "galaxy/plot_items.h"
 #include "galaxy/spectra_grid.h"
 #include "runtime/text.h"

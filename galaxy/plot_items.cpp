@@ -24,19 +24,6 @@ void valueRange(const DoubleArray& values, double& lo, double& hi) {
 
 }  // namespace
 
-const char kRuleLong[] = " ================================";
-const char kRuleShort[] = " ============";
-
-bool plotGate(const Settings& settings, const GalDataSet& data, RunState& run, int64_t number) {
-    run.plotCountdown -= 1;
-    return settings.qvBrinPlotRangeL[0] <= number && number <= settings.qvBrinPlotRangeL[1] &&
-           data.velGLonP180CountSum != 0;
-}
-
-void printPlottingLine(const RunState& run, const String& fileName, const char* rule) {
-    qv::printOut("\n  %lld plotting %s%s\n", (long long)run.plotCountdown, fileName.c_str(), rule);
-}
-
 void setGLonAxis(qv::Axes& axes) {
     const DoubleArray positions = {180.0, 90.0, 0.0, -90.0, -180.0};
     const StringList labels = {"180", "90", "0", "-90", "-180"};

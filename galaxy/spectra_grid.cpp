@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "explorer_common/polar_figure.h"
 #include "plot/fonts.h"
 #include "plot/png_writers.h"
+#include "plot/polar_figure.h"
 #include "plot/render.h"
 #include "runtime/text.h"
 

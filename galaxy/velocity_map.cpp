@@ -3,6 +3,7 @@
 #include "explorer_common/array_text.h"
 #include "explorer_common/explorer_containers.h"
 #include "explorer_common/explorer_output.h"
+#include "galaxy/plot_gate.h"
 #include "galaxy/plot_items.h"
 #include "runtime/files.h"
 #include "runtime/text.h"

@@ -3,9 +3,10 @@
 #include <cmath>
 
 #include "explorer_common/explorer_output.h"
-#include "explorer_common/polar_figure.h"
 #include "explorer_common/triangle_fill.h"
+#include "glon/plot_gate.h"
 #include "glon/plots.h"
+#include "plot/polar_figure.h"
 #include "runtime/text.h"
 #include "runtime/units.h"
 

@@ -1,3 +1,4 @@
+#include "glon/plot_gate.h"
 #include "glon/plots.h"
 
 #include <cmath>
@@ -22,20 +23,8 @@ String signedNamePart(double value) {
 
 }  // namespace
 
-const char kPlottingRule[] = " ================================";
-
 String plotFileName(const String& name, double gLonCenter, double near) {
     return name + signedNamePart(gLonCenter) + signedNamePart(near) + ".png";
-}
-
-bool plotGate(const Settings& settings, const GLonDataSet& data, RunState& run, int64_t number) {
-    run.plotCountdown -= 1;
-    return settings.qvLumiPlotRangeL[0] <= number && number <= settings.qvLumiPlotRangeL[1] &&
-           data.velGLatP90CountSum != 0;
-}
-
-void printPlottingLine(const RunState& run, const String& fileName) {
-    qv::printOut("\n  %lld plotting %s%s\n", (long long)run.plotCountdown, fileName.c_str(), kPlottingRule);
 }
 
 void setGLatAxis(qv::Axes& axes) {

@@ -146,16 +146,6 @@ struct Figure {
     double top = 0.88;
     Axes axes;
     String fileName;
-    // Polar block: filled and drawn only by the condenser's polar plots.
-    bool polar = false;
-    int32_t polarRows = 0;
-    int32_t polarAngles = 0;
-    DoubleArray polarValues;
-    double polarMin = 0.0;
-    double polarMax = 1.0;
-    StringList polarAngleLabels;
-    String polarBottomLabel;
-    String polarSideLabel;
     // The record of a figure drawn by a routine of its own (saveFigureDrawnBy)
     // that is not a Figure, such as a polar figure; moved with the figure.
     std::any ownRecord;

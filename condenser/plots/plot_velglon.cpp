@@ -11,6 +11,7 @@
 #include "condenser/plots/plot_gate.h"
 #include "plot/fonts.h"
 #include "plot/png_writers.h"
+#include "plot/polar_figure.h"
 #include "plot/render.h"
 #include "runtime/files.h"
 #include "runtime/text.h"
@@ -39,6 +40,13 @@ constexpr double kSunSpeedKmS = 218.0;
 constexpr int64_t kRotationLongitudes = 91;  // longitudes 0 .. 90
 // The written-out point of the count text; a file of this size never reaches it.
 constexpr size_t kCountTextFlushBytes = 1048577;
+
+// The velocity polar figures' lines (0.8 pt) and their text gaps beyond the
+// rim, in pixels.
+constexpr double kPolarLineWidth = 3.333333333333334;
+constexpr double kPolarSpokeLabelGap = 36.66666666666667;
+constexpr double kPolarBottomLabelGap = 50.00000000000001 + 40.0;
+constexpr double kPolarSideLabelGap = 30.0;
 
 constexpr const char kCountFileName[] = "qvMerk519velGLonCount.txt";
 
@@ -385,28 +393,79 @@ qv::Figure newVelGLonSpectrumFigure(const CondenserState& state, const qv::PlotC
     return figure;
 }
 
-qv::Figure newVelGLonPolarFigure(const CondenserState& state, const qv::PlotContext& plots,
-                                 const VelGLonSummary& summary, const String& fileName, bool counts) {
+// The layout of the velocity polar figures: the disc fills the left three
+// quarters of a default figure's axes box, the colour bar stands at 85 % of
+// its width, one twentieth of its height wide.
+qv::PolarLayout velGLonPolarLayout() {
+    const qv::Figure frame;
+    const double W = frame.width, H = frame.height;
+    const double aL = frame.left * W + qv::kFigureOriginX, aR = frame.right * W + qv::kFigureOriginX;
+    const double aT = H * (1.0 - frame.top) + qv::kFigureOriginY;
+    const double aB = (1.0 - frame.bottom) * H + qv::kFigureOriginY;
+    const double aH = aB - aT;
+    const double dR = aL + 0.75 * (aR - aL);
+    qv::PolarLayout layout;
+    layout.canvasWidth = frame.width + 2 * qv::kFigureOriginX;
+    layout.canvasHeight = frame.height + 2 * qv::kFigureOriginY;
+    layout.centreX = (aL + dR) / 2.0;
+    layout.centreY = (aT + aB) / 2.0;
+    layout.rimRadius = std::min(dR - aL, aH) / 2.0;
+    layout.barLeft = aL + 0.85 * (aR - aL);
+    layout.barTop = aT;
+    layout.barRight = layout.barLeft + aH / 20.0;
+    layout.barBottom = aB;
+    return layout;
+}
+
+// Plot 520 (mean power) or 529 (counts): longitude as the angle (row k of the
+// 361 rows at k degrees from straight down, anticlockwise, -180 at the
+// bottom), velocity bin as the radius from the centre.
+qv::PolarFigure newVelGLonPolarFigure(const CondenserState& state, const qv::PlotContext& plots,
+                                      const VelGLonSummary& summary, const String& fileName, bool counts) {
     const GalCrossingVelocities& crossing = crossingOf(state);
-    qv::Figure figure = qv::newFigure(plots, fileName);
-    figure.polar = true;
-    figure.polarRows = int32_t(summary.bins);
-    figure.polarAngles = int32_t(kGLonRows);
-    figure.polarValues.resize(size_t(kGLonRows * summary.bins));
+    qv::PolarFigure figure;
+    figure.layout = velGLonPolarLayout();
+    figure.fileName = fileName;
+    figure.title = plots.titleText;
+    figure.angleCount = int32_t(kGLonRows);
+    figure.radialCount = int32_t(summary.bins);
+    figure.rowZeroAtAngleZero = true;  // rows 0 and 360 are longitudes -180 and +180
+    // Velocity bin b at radius b, the last bin on the rim; the grey ring halves
+    // the radius. A single bin fills the disc: its axis then runs from -0.5
+    // to 0.5.
+    const bool singleBin = summary.bins == 1;
+    figure.rMin = singleBin ? -0.5 : 0.0;
+    figure.rMax = singleBin ? 0.5 : double(summary.bins - 1);
+    figure.rings = {singleBin ? 0.0 : double(summary.bins - 1) / 2.0};
+    figure.values.resize(size_t(kGLonRows * summary.bins));
     double lo = std::numeric_limits<double>::infinity(), hi = -std::numeric_limits<double>::infinity();
     for (int64_t k = 0; k < kGLonRows; ++k)
         for (int64_t l = 0; l < summary.bins; ++l) {
             const double v = counts ? double(countAt(crossing, k)) : meanAt(crossing, k, l);
-            figure.polarValues[size_t(k * summary.bins + l)] = v;
+            figure.values[size_t(k * summary.bins + l)] = v;
             // A NaN replaces both ends, and the next value replaces the NaN.
             if (!(lo < v)) lo = v;
             if (!(hi > v)) hi = v;
         }
-    figure.polarMin = lo;
-    figure.polarMax = hi;
-    figure.polarAngleLabels = {"-90", "0", "90", "180 and -180"};
-    figure.polarBottomLabel = "Galactic Longitude (degrees) of Spectra";
-    figure.polarSideLabel =
+    // The image holds the colour-map fractions over lo .. hi (an empty range
+    // spans 1); a value that is NaN, or whose fraction is, stays unpainted.
+    const double span = hi - lo > 0.0 ? hi - lo : 1.0;
+    for (double& v : figure.values) v = (v - lo) / span;
+    figure.vMin = 0.0;
+    figure.vMax = 1.0;
+    figure.colourBarMin = lo;
+    figure.colourBarMax = hi;
+    figure.spokes = {90.0, 180.0, 270.0, 360.0};
+    figure.spokeLabels = {"-90", "0", "90", "180 and -180"};
+    figure.lineWidth = kPolarLineWidth;
+    figure.rimUnderSpokes = true;
+    figure.textPlacement = qv::PolarTextPlacement::FixedGaps;
+    figure.spokeLabelGap = kPolarSpokeLabelGap;
+    figure.titleBottom = figure.layout.barTop - qv::kTitleGap - 40.0;
+    figure.bottomLabelGap = kPolarBottomLabelGap;
+    figure.sideLabelGap = kPolarSideLabelGap;
+    figure.bottomLabel = "Galactic Longitude (degrees) of Spectra";
+    figure.sideLabel =
         counts ? "Velocity Data Counts by Galactic Longitude\nVelocity Count: Sum=" + countSumText(crossing) +
                      qv::formatString(" Nonzero=%lld of %lld\n\n", (long long)summary.nonZero,
                                       (long long)crossing.velGLonP180Count.size())
@@ -415,81 +474,10 @@ qv::Figure newVelGLonPolarFigure(const CondenserState& state, const qv::PlotCont
     return figure;
 }
 
-void drawVelGLonPolar(qv::Canvas& canvas, const qv::Figure& figure) {
-    constexpr double kRingWidth = 3.333333333333334;  // 0.8 pt
-    constexpr double kLabelGap = 36.66666666666667;
-    constexpr double kTitleGap = 50.00000000000001 + 40.0;
-    constexpr int kRingSegments = 720;
-    const qv::ColorRgb grey{176.0f / 255.0f, 176.0f / 255.0f, 176.0f / 255.0f};
-    const double W = figure.width, H = figure.height;
-    qv::resizeCanvas(canvas, figure.width + 2 * qv::kFigureOriginX, figure.height + 2 * qv::kFigureOriginY);
-    const double aL = figure.left * W + qv::kFigureOriginX, aR = figure.right * W + qv::kFigureOriginX;
-    const double aT = H * (1.0 - figure.top) + qv::kFigureOriginY;
-    const double aB = (1.0 - figure.bottom) * H + qv::kFigureOriginY;
-    const double aH = aB - aT;
-    const double bL = aL + 0.85 * (aR - aL);
-    const double dR = aL + 0.75 * (aR - aL);
-    const double cx = (aL + dR) / 2.0, cy = (aT + aB) / 2.0;
-    const double R = std::min(dR - aL, aH) / 2.0;
-
-    qv::drawColorBar(canvas, bL, aT, bL + aH / 20.0, aB, figure.polarMin, figure.polarMax, 0);
-
-    // The disc: angle 0 points down, pi/2 right; radial cell 0 at the centre.
-    const int64_t radii = figure.polarRows, angles = figure.polarAngles;
-    const double span = figure.polarMax - figure.polarMin > 0.0 ? figure.polarMax - figure.polarMin : 1.0;
-    for (int64_t y = qv::pixelTrunc(cy - R); y <= qv::pixelTrunc(cy + R); ++y)
-        for (int64_t x = qv::pixelTrunc(cx - R); x <= qv::pixelTrunc(cx + R); ++x) {
-            const double dx = double(x) + 0.5 - cx, dy = double(y) + 0.5 - cy;
-            const double d = std::sqrt(dx * dx + dy * dy);
-            if (d > R) continue;
-            double a = std::atan2(dx, dy);
-            if (a < 0.0) a += 2.0 * qv::kPi;
-            const int64_t ri = int64_t(std::floor(double(radii - 1) * d / R + 0.5));
-            const int64_t ai = int64_t(std::floor(a / (2.0 * qv::kPi) * 360.0 + 0.5));
-            if (ri < 0 || ri >= radii || ai < 0 || ai >= angles) continue;
-            const size_t index = size_t(ai * radii + ri);
-            if (index >= figure.polarValues.size()) continue;
-            const double v = figure.polarValues[index];
-            if (std::isnan(v)) continue;
-            qv::setPixel(canvas, x, y, qv::colorMap((v - figure.polarMin) / span));
-        }
-
-    auto ring = [&](double radius, qv::ColorRgb color) {
-        for (int i = 1; i <= kRingSegments; ++i) {
-            const double t0 = double(i - 1) * qv::kPi / 360.0, t1 = double(i) * qv::kPi / 360.0;
-            qv::drawThickLine(canvas, cx + std::cos(t0) * radius, cy + std::sin(t0) * radius,
-                              cx + std::cos(t1) * radius, cy + std::sin(t1) * radius, kRingWidth);
-        }
-        qv::blendCoverage(canvas, color);
-    };
-    ring(R, kBlack);
-    ring(R / 2.0, grey);
-
-    // Spokes at 90, 180, 270 and 360 degrees with their direction labels.
-    for (size_t n = 0; n < 4; ++n) {
-        const double A = double(n + 1) * qv::kPi / 2.0;
-        qv::drawThickLine(canvas, cx, cy, cx + std::sin(A) * R, cy + std::cos(A) * R, kRingWidth);
-        qv::blendCoverage(canvas, grey);
-        if (n < figure.polarAngleLabels.size())
-            qv::drawText(canvas, cx + std::sin(A) * (R + kLabelGap), cy + std::cos(A) * (R + kLabelGap),
-                         figure.polarAngleLabels[n], 0, kBlack, 0.0, qv::TextAlignH::Center, qv::TextAlignV::Middle,
-                         qv::LineAlign::Left);
-    }
-    if (!figure.polarBottomLabel.empty())
-        qv::drawText(canvas, cx, cy + R + kTitleGap, figure.polarBottomLabel, 0, kBlack, 0.0, qv::TextAlignH::Center,
-                     qv::TextAlignV::Top, qv::LineAlign::Centered);
-    if (!figure.polarSideLabel.empty())
-        qv::drawText(canvas, cx - R - 30.0, cy, figure.polarSideLabel, 0, kBlack, 90.0, qv::TextAlignH::Center,
-                     qv::TextAlignV::Bottom, qv::LineAlign::Centered);
-    if (!figure.axes.title.empty())
-        qv::drawText(canvas, cx, aT - qv::kTitleGap - 40.0, figure.axes.title, 1, kBlack, 0.0,
-                     qv::TextAlignH::Center, qv::TextAlignV::Bottom, qv::LineAlign::Centered);
-}
-
 void plotVelGLonPolar(const CondenserState& state, qv::PlotContext& plots, const VelGLonSummary& summary,
                       const String& fileName, bool counts) {
     printPlottingLine(state, fileName);
-    qv::saveFigureDrawnBy(plots, newVelGLonPolarFigure(state, plots, summary, fileName, counts), drawVelGLonPolar);
+    qv::renderPolarFigure(plots, newVelGLonPolarFigure(state, plots, summary, fileName, counts));
 }
 
 void plotVelGLon(const Settings& settings, const CondenserState& state, qv::PlotContext& plots) {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "explorer_common/polar_figure.h"
+#include "plot/polar_figure.h"
 #include "galaxy/spectra_grid.h"
 #include "plot/background.h"
 #include "plot/png_writers.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "explorer_common/polar_figure.h"
+#include "plot/polar_figure.h"
 #include "plot/png_writers.h"
 #include "runtime/files.h"
 #include "runtime/platform.h"

@@ -28,7 +28,6 @@ TEST(PlotFigure, NewFigureTakesDefaultsAndTheContextsTitleAndGrid) {
     EXPECT_EQ(f.bottom, 0.11);
     EXPECT_EQ(f.right, 0.9);
     EXPECT_EQ(f.top, 0.88);
-    EXPECT_EQ(f.polarMax, 1.0);
     const Axes& a = f.axes;
     EXPECT_EQ(a.xMax, 1.0);
     EXPECT_EQ(a.frame, 1);
