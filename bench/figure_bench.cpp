@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
         qv::Figure figure = qv::newFigure(context, folder + "/figure_bench_heatmap.png");
         qv::Axes& axes = figure.axes;
         qv::addHeatImage(axes, qv::newHeatImage(kSamples, kBins, values, -0.5, kSamples - 0.5, 0.0, kBins, *lo, *hi));
-        axes.colorBar = 1;
+        axes.colorBar = true;
         axes.colorBarMin = *lo;
         axes.colorBarMax = *hi;
         axes.xLabel = "Ant Sample Number (last=255) with UTC Hour:Min (last=23:59)";

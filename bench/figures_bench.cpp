@@ -30,14 +30,14 @@ qv::ContourSet skyGrid(int32_t levelCount, bool lines) {
             set.z.push_back(std::sin(x * 0.05) * std::cos(y * 0.07) + 0.1 * std::sin(x * y * 0.001));
         }
     for (int32_t i = 0; i <= levelCount; ++i) set.levels.push_back(-1.2 + 2.4 * i / levelCount);
-    set.asLines = lines ? 1 : 0;
+    set.asLines = lines;
     set.lineWidth = 0.83;
     return set;
 }
 
 qv::Figure gridFigure(int32_t filledLevels, bool withLines) {
     qv::Figure f;
-    f.axes.xLimitsSet = f.axes.yLimitsSet = 1;
+    f.axes.xLimitsSet = f.axes.yLimitsSet = true;
     f.axes.xMin = 180, f.axes.xMax = -180, f.axes.yMin = -90, f.axes.yMax = 90;
     qv::addContourSet(f.axes, skyGrid(filledLevels, false));
     if (withLines) qv::addContourSet(f.axes, skyGrid(20, true));
@@ -54,10 +54,10 @@ qv::Figure scatterFigure() {
         c.push_back(u(rng));
     }
     qv::Figure f;
-    f.axes.xLimitsSet = f.axes.yLimitsSet = 1;
+    f.axes.xLimitsSet = f.axes.yLimitsSet = true;
     f.axes.xMin = 360, f.axes.xMax = 0, f.axes.yMin = -90, f.axes.yMax = 90;
     qv::addScatterSeries(f.axes, qv::newScatterSeries(x, y, c, 4.0, 1));
-    f.axes.hColorBar = 1;
+    f.axes.hColorBar = true;
     return f;
 }
 

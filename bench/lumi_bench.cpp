@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
     }
     qvlumi::Settings settings;
     qvlumi::RunState run;
-    run.InputNames = {"archives"};
+    run.inputNames = {"archives"};
     qvlumi::GLonDataSet data;
     qv::PngWriterPool writers;
     const double t0 = seconds();

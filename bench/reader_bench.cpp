@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <string>
 
+#include "condenser/core/settings.h"
+#include "condenser/core/state.h"
 #include "condenser/input/reader.h"
-#include "condenser/input/settings.h"
-#include "condenser/pipeline/state.h"
 
 int main(int argc, char** argv) {
     if (argc < 2) {
@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
         qvmerk::Settings settings;
         qvmerk::CondenserState state;
         state.commandString = "reader_bench";
-        state.InputNames = {folder};
+        state.inputNames = {folder};
         const auto start = std::chrono::steady_clock::now();
         qvmerk::readDataDir(settings, state);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -77,7 +77,7 @@ void benchPlots(const std::string& qvbPath, const char* what, qvvesk::PlotRange 
     qvvesk::PlotterSettings settings;
     settings.qvVeskPlotRangeL = range;
     qvvesk::PlotterState state;
-    state.InputNames = {qvbPath};
+    state.inputNames = {qvbPath};
     qv::PlotContext plots;
     qv::setPngThreadLimit(plots.writers, 0);
     qvvesk::readDataDir(state, plots.writers);
@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
     settings.qvVeskAntXTVTAvgPluckValL = {-1e300, 1e300};
     settings.qvVeskAntXTVTPluckL = {5};
     qvvesk::PlotterState state;
-    state.InputNames = {qvbPath};
+    state.inputNames = {qvbPath};
     qv::PngWriterPool writers;
     qv::OutputFile studyFile;
 

@@ -18,7 +18,7 @@ ContourSet velocityImageGrid(const DoubleArray& values, const DoubleArray& veloc
         }
     }
     set.z = values;
-    set.asLines = 0;
+    set.asLines = false;
     return set;
 }
 
@@ -38,7 +38,7 @@ DoubleArray filledLevels(double smallest, double largest, int32_t maxIntervals) 
 }
 
 void setLevelColorBar(Axes& axes, const DoubleArray& levels) {
-    axes.colorBar = 1;
+    axes.colorBar = true;
     axes.colorBarBounds = levels;
     if (!levels.empty()) {
         axes.colorBarMin = levels.front();

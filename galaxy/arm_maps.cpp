@@ -4,6 +4,7 @@
 
 #include "explorer_common/explorer_output.h"
 #include "explorer_common/triangle_fill.h"
+#include "galaxy/plot_gate.h"
 #include "galaxy/plot_items.h"
 #include "runtime/text.h"
 
@@ -129,7 +130,7 @@ void plotGalArmsSun(const Settings& settings, const GalDataSet& data, RunState& 
     figure.rMin = 0.0;
     figure.rMax = qv::kSunMapRimKm;
     // Angle 0 (towards the galactic centre) up; longitude 90 to the left.
-    figure.angleZeroUp = 1;
+    figure.angleZeroUp = true;
     figure.discRed = figure.discGreen = figure.discBlue = 0.0f;
     figure.series = galArmsSunSeries(data);
     galArmsSunBarRange(figure.series, figure.colourBarMin, figure.colourBarMax);
@@ -184,21 +185,21 @@ void plotGalArmsGC(const Settings& settings, const GalDataSet& data, RunState& r
     qv::Figure figure = qv::newFigure(plots, name);
     qv::Axes& axes = figure.axes;
     axes.faceColor = qv::ColorRgb{0.0f, 0.0f, 0.0f};
-    axes.fillFace = 1;
+    axes.fillFace = true;
     qv::addHeatImage(axes, qv::newHeatImage(int32_t(kImageSide), int32_t(kImageSide), std::move(grid), -0.5, 400.5,
                                             -0.5, 400.5, lo, hi));
-    axes.colorBar = 1;
+    axes.colorBar = true;
     axes.colorBarMin = lo;
     axes.colorBarMax = hi;
     axes.colorBarLevels = 0;
     axes.colorBarPad = 0.1;
     axes.xMin = -0.5;
     axes.xMax = 400.5;
-    axes.xLimitsSet = 1;
+    axes.xLimitsSet = true;
     // Row 0 (+20 kpc) at the top.
     axes.yMin = 400.5;
     axes.yMax = -0.5;
-    axes.yLimitsSet = 1;
+    axes.yLimitsSet = true;
     const qv::ColorRgb black{0.0f, 0.0f, 0.0f};
     const qv::ColorRgb green{0.0f, float(128.0 / 255.0), 0.0f};
     const qv::ColorRgb yellow{1.0f, 1.0f, 0.0f};
@@ -217,11 +218,11 @@ void plotGalArmsGC(const Settings& settings, const GalDataSet& data, RunState& r
         axes.xTickLabels.push_back(kTickLabels[k]);
         axes.yTickLabels.push_back(kTickLabels[k]);
     }
-    axes.xTicksSet = 1;
-    axes.yTicksSet = 1;
+    axes.xTicksSet = true;
+    axes.yTicksSet = true;
     axes.xLabel = "Distance (kiloparsecs)";
     axes.yLabel = "Possible Galactic Atomic Hydrogen\n\nGalactic Center = Green Dot, Sun = Yellow Dot";
-    axes.grid = 0;
+    axes.grid = false;
     saveGalaxyFigure(plots, std::move(figure), data);
 }
 

@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "explorer_common/polar_figure.h"
 #include "galaxy/galaxy_constants.h"
 #include "galaxy/settings.h"
 #include "galaxy/state.h"
 #include "plot/plot_context.h"
+#include "plot/polar_figure.h"
 
 namespace qvbrin {
 

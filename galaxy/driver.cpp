@@ -25,7 +25,7 @@ namespace qvbrin {
 namespace {
 
 void readDataDirStage(const Settings& s, GalDataSet& d, RunState& r, qv::PlotContext&) {
-    readDataDir(s, r.InputNames, d);
+    readDataDir(s, r.inputNames, d);
 }
 // The velocity axis and the title of every figure.
 void plotPrepStage(const Settings&, GalDataSet& d, RunState& r, qv::PlotContext& p) {
@@ -137,7 +137,7 @@ void settingsStage(const StringList& args, const String& programName, Settings& 
 
 void qvBrinArgumentsCommandLine(const StringList& args, Settings& settings, RunState& run) {
     const qv::OptionRoutine optionWord = optionRoutine(settings);
-    qv::readExplorerCommandLine(qvBrinProgram(), args, optionWord, optionWord, run.InputNames);
+    qv::readExplorerCommandLine(qvBrinProgram(), args, optionWord, optionWord, run.inputNames);
 }
 
 void qvBrinMain(const StringList& args, const String& programName) {

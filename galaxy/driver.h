@@ -14,7 +14,7 @@ namespace qvbrin {
 // the explorers' fatal exit.
 void qvBrinMain(const StringList& args, const String& programName);
 
-// The command-line stage: input words go to run.InputNames, options to the
+// The command-line stage: input words go to run.inputNames, options to the
 // settings; "-help", "-h" and an empty command line print the help.
 void qvBrinArgumentsCommandLine(const StringList& args, Settings& settings, RunState& run);
 

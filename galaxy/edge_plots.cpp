@@ -2,9 +2,10 @@
 
 #include <cmath>
 
-#include "explorer_common/polar_figure.h"
+#include "galaxy/plot_gate.h"
 #include "galaxy/plot_items.h"
 #include "galaxy/velocity_edges.h"
+#include "plot/polar_figure.h"
 #include "runtime/text.h"
 #include "runtime/units.h"
 
@@ -144,12 +145,12 @@ void plotVelGLonEdges(const Settings& settings, const GalDataSet& data, RunState
     addEdgeDots(axes, run.edges);
     axes.xMin = 180.0;
     axes.xMax = -180.0;
-    axes.xLimitsSet = 1;
+    axes.xLimitsSet = true;
     setGLonAxis(axes);
     axes.yLabel = "Velocity Upper Edge (Red) and Lower Edge (Blue)  (km/s)\n" + levelLabelLine(settings);
     axes.yMin = -270.0;
     axes.yMax = 270.0;
-    axes.yLimitsSet = 1;
+    axes.yLimitsSet = true;
     reportUEdgeQ1Max(run.edges.upper);
     saveGalaxyFigure(plots, std::move(figure), data);
 }
@@ -163,18 +164,18 @@ void plotGalRot(const Settings& settings, const GalDataSet& data, RunState& run,
     printRadiusMaximum(curve);
     qv::Figure figure = qv::newFigure(plots, name);
     qv::Axes& axes = figure.axes;
-    axes.grid = settings.qvBrinDispGrid != 0 ? 1 : 0;
+    axes.grid = settings.qvBrinDispGrid != 0;
     qv::addLineSeries(axes, newDotSeriesXY(curve.radiusKpc, curve.speedKmS, "g"));
     axes.xLabel = "Gas Radius from Galactic Center (kiloparsecs)  (Sun = 8 kpc)";
     axes.xMin = -0.2;
     axes.xMax = 8.5;
-    axes.xLimitsSet = 1;
+    axes.xLimitsSet = true;
     axes.yLabel = "Gas Max Velocity around Galactic Center (km/s)\n" + levelLabelLine(settings);
     addNote(axes, 0.02, 0.95, "(reference: the Sun's orbital speed is \"about 220 km/s\")");
     const FirstMaximum top = firstMaximum(curve.speedKmS);
     axes.yMin = 0.0;
     axes.yMax = 1.1 * top.value;
-    axes.yLimitsSet = 1;
+    axes.yLimitsSet = true;
     reportUEdgeQ1Max(run.edges.upper);
     qv::printOut("                         galGasVelMaxKmQ1Max = %s at glon = %lld\n",
                  qv::formatFloatRepr(top.value).c_str(), (long long)top.index);
@@ -212,7 +213,7 @@ void plotPlanetRot(const Settings& settings, const GalDataSet& data, RunState& r
     axes.xLabel = "Radius from Sun (AU)";
     axes.xMin = -1.0;
     axes.xMax = 45.0;
-    axes.xLimitsSet = 1;
+    axes.xLimitsSet = true;
     axes.yLabel = "Velocity around Sun (km/sec)";
     addNote(axes, 0.95, 0.95, "(a table of the planets' orbits)",
             qv::TextAlignH::Right);
@@ -233,18 +234,18 @@ void plotGalMass(const Settings& settings, const GalDataSet& data, RunState& run
                  qv::formatFloatRepr(top.value * kSolarMassKg).c_str(), top.value);
     qv::Figure figure = qv::newFigure(plots, name);
     qv::Axes& axes = figure.axes;
-    axes.grid = settings.qvBrinDispGrid != 0 ? 1 : 0;
+    axes.grid = settings.qvBrinDispGrid != 0;
     qv::addLineSeries(axes, newDotSeriesXY(curve.radiusKpc, curve.massSolar, "b"));
     axes.xLabel = "Radius from Galactic Center (kiloparsecs)  (Sun = 8 kpc)";
     axes.xMin = -0.2;
     axes.xMax = 8.5;
-    axes.xLimitsSet = 1;
+    axes.xLimitsSet = true;
     axes.yLabel = "Enclosed Mass (Solar Masses)\n" + levelLabelLine(settings);
     addNote(axes, 0.02, 0.95, "(reference: Milky Way mass 1.15e+12 solar masses)");
     addNote(axes, 0.02, 0.89, "(an estimate published in 2017: 1e+11 solar masses)");
     axes.yMin = 0.0;
     axes.yMax = 1.1 * top.value;
-    axes.yLimitsSet = 1;
+    axes.yLimitsSet = true;
     reportUEdgeQ1Max(run.edges.upper);
     qv::printOut("                         galMassSolarMassesQ1Max = %s at glon = %lld\n",
                  qv::formatFloatRepr(top.value).c_str(), (long long)top.index);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "galaxy/plot_gate.h"
 #include "galaxy/plot_items.h"
 #include "runtime/text.h"
 
@@ -42,7 +43,7 @@ void plotVelGLonAvgMax(const Settings& settings, const GalDataSet& data, RunStat
     stems.lineWidth = 6.25;
     stems.markerSize = 25.0;
     stems.markerKind = 0;
-    stems.showLine = 1;
+    stems.showLine = true;
     for (int64_t c = 0; c < kLonColumns; ++c) {
         const double v = values[size_t(c)];
         if (std::isnan(v)) continue;
@@ -56,7 +57,7 @@ void plotVelGLonAvgMax(const Settings& settings, const GalDataSet& data, RunStat
     qv::addLineSeries(axes, std::move(stems));
     axes.xMin = 182.0;
     axes.xMax = -182.0;
-    axes.xLimitsSet = 1;
+    axes.xLimitsSet = true;
     setGLonAxis(axes);
     qv::printOut("                         velGLonP180CountNonzero = %lld of 361\n",
                  (long long)data.velGLonP180CountNonzero);

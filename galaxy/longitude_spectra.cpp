@@ -1,6 +1,7 @@
 #include "galaxy/longitude_spectra.h"
 
 #include "explorer_common/explorer_output.h"
+#include "galaxy/plot_gate.h"
 #include "galaxy/plot_items.h"
 #include "galaxy/spectra_grid.h"
 #include "runtime/text.h"
@@ -111,12 +112,12 @@ void plotGLonSpectraCascades(const Settings& settings, const GalDataSet& data, R
         axes.xLabel = "Velocity (km/s)";
         axes.xMin = -data.velocitySpanMax;
         axes.xMax = data.velocitySpanMax;
-        axes.xLimitsSet = 1;
+        axes.xLimitsSet = true;
         axes.yLabel = table.quadrant == 0 ? String("Galactic Longitudes   (-180 thru +179 degrees)")
                                           : qv::formatString("Galactic Quadrant %d", table.quadrant);
         axes.yMin = table.yFrom;
         axes.yMax = curves.yTop + table.topMargin;
-        axes.yLimitsSet = 1;
+        axes.yLimitsSet = true;
         saveGalaxyFigure(plots, std::move(figure), data);
     }
 }
@@ -146,17 +147,17 @@ void plotGLonSpectrumEach(const Settings& settings, const GalDataSet& data, RunS
         run.plotCountdown -= 1;
         qv::Figure figure = qv::newFigure(plots, name);
         qv::Axes& axes = figure.axes;
-        axes.grid = settings.qvBrinDispGrid != 0 ? 1 : 0;
+        axes.grid = settings.qvBrinDispGrid != 0;
         DoubleArray y(static_cast<size_t>(rows));
         for (int64_t i = 0; i < rows; ++i) y[size_t(i)] = data.velGLonP180[size_t(i * kLonColumns + g)];
         qv::addLineSeries(axes, qv::newLineSeriesXY(data.velocityAxis, y, "C0", 1.5));
         axes.xLabel = "Velocity (km/s)";
         axes.xMin = -data.velocitySpanMax;
         axes.xMax = data.velocitySpanMax;
-        axes.xLimitsSet = 1;
+        axes.xLimitsSet = true;
         axes.yMin = yMin;
         axes.yMax = yMax;
-        axes.yLimitsSet = 1;
+        axes.yLimitsSet = true;
         axes.yLabel = data.antXTVTName + " Average Velocity Spectrum\n\nGalactic Longitude = " +
                       spectrumLongitudeText(g) + " degrees";
         saveGalaxyFigure(plots, std::move(figure), data);

@@ -24,26 +24,13 @@ void valueRange(const DoubleArray& values, double& lo, double& hi) {
 
 }  // namespace
 
-const char kRuleLong[] = " ================================";
-const char kRuleShort[] = " ============";
-
-bool plotGate(const Settings& settings, const GalDataSet& data, RunState& run, int64_t number) {
-    run.plotCountdown -= 1;
-    return settings.qvBrinPlotRangeL[0] <= number && number <= settings.qvBrinPlotRangeL[1] &&
-           data.velGLonP180CountSum != 0;
-}
-
-void printPlottingLine(const RunState& run, const String& fileName, const char* rule) {
-    qv::printOut("\n  %lld plotting %s%s\n", (long long)run.plotCountdown, fileName.c_str(), rule);
-}
-
 void setGLonAxis(qv::Axes& axes) {
     const DoubleArray positions = {180.0, 90.0, 0.0, -90.0, -180.0};
     const StringList labels = {"180", "90", "0", "-90", "-180"};
     // Only the ticks: setTicks would widen limits the caller has not set yet.
     axes.xTicks = positions;
     axes.xTickLabels = labels;
-    axes.xTicksSet = 1;
+    axes.xTicksSet = true;
     axes.xLabel = "Galactic Longitude (degrees)";
 }
 
@@ -79,11 +66,11 @@ void addVelGLonBackground(qv::Axes& axes, const GalDataSet& data) {
     addVerticalPath(axes, 0.0);
     axes.xMin = 180.0;
     axes.xMax = -180.0;
-    axes.xLimitsSet = 1;
+    axes.xLimitsSet = true;
     setGLonAxis(axes);
     axes.yMin = -data.velocitySpanMax;
     axes.yMax = data.velocitySpanMax;
-    axes.yLimitsSet = 1;
+    axes.yLimitsSet = true;
 }
 
 qv::LineSeries newDotSeriesXY(const DoubleArray& x, const DoubleArray& y, const char* colorName) {
@@ -91,7 +78,7 @@ qv::LineSeries newDotSeriesXY(const DoubleArray& x, const DoubleArray& y, const 
     series.x = x;
     series.y = y;
     series.color = qv::colorByName(colorName);
-    series.showLine = 0;
+    series.showLine = false;
     series.markerKind = 2;
     series.markerSize = 8.0 * 300.0 / 72.0;
     return series;

@@ -1,6 +1,6 @@
-// Pieces the galaxy explorer's plots share: the plot gate with its
-// countdown, the longitude axis, the white path lines, the count label, the
-// colour levels and the velocity-longitude colour map.
+// Pieces the galaxy explorer's plots share: the longitude axis, the white
+// path lines, the count label, the colour levels and the velocity-longitude
+// colour map.
 #pragma once
 
 #include <cstdint>
@@ -12,17 +12,6 @@
 #include "plot/plot_context.h"
 
 namespace qvbrin {
-
-// Rules of the plotting lines: 32 "=" for the plots 510 to 580, 12 from 601 on.
-extern const char kRuleLong[];
-extern const char kRuleShort[];
-
-// One plot candidate: lowers the countdown, then true when number lies in
-// the plot range (both ends included) and the archives hold spectra.
-bool plotGate(const Settings& settings, const GalDataSet& data, RunState& run, int64_t number);
-
-// "\n  %lld plotting %s%s\n" with the countdown, the file name and the rule.
-void printPlottingLine(const RunState& run, const String& fileName, const char* rule);
 
 // The galaxy explorer's longitude axis: ticks at 180, 90, 0, -90, -180 with
 // those labels and the x label; the limits are the caller's.

@@ -1,6 +1,7 @@
 #include "galaxy/polar_velocity.h"
 
 #include "explorer_common/explorer_output.h"
+#include "galaxy/plot_gate.h"
 #include "galaxy/plot_items.h"
 #include "runtime/text.h"
 

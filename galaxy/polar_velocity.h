@@ -6,10 +6,10 @@
 
 #include <cstdint>
 
-#include "explorer_common/polar_figure.h"
 #include "galaxy/settings.h"
 #include "galaxy/state.h"
 #include "plot/plot_context.h"
+#include "plot/polar_figure.h"
 
 namespace qvbrin {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "explorer_common/polar_figure.h"
 #include "plot/fonts.h"
 #include "plot/png_writers.h"
+#include "plot/polar_figure.h"
 #include "plot/render.h"
 #include "runtime/text.h"
 
@@ -79,11 +79,11 @@ qv::Axes newGLonSpectrumPanel(const GalDataSet& data, int64_t column, double yMi
         axes.yMin = 0.0;
         axes.yMax = 1.0;
     }
-    axes.xLimitsSet = 1;
-    axes.yLimitsSet = 1;
+    axes.xLimitsSet = true;
+    axes.yLimitsSet = true;
     // Given but empty tick lists: the panels show no ticks.
-    axes.xTicksSet = 1;
-    axes.yTicksSet = 1;
+    axes.xTicksSet = true;
+    axes.yTicksSet = true;
     qv::addAxisLine(axes, false, 0.0, qv::ColorRgb{0.0f, 0.0f, 1.0f}, kThinLinePx);
     axes.texts.push_back(qv::newTextAnnotation(0.02, 0.85, "gLon", qv::TextAlignH::Left, kPanelFont));
     axes.texts.push_back(

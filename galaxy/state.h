@@ -58,7 +58,7 @@ struct VelGLonEdges {
 struct RunState {
     double startSeconds = 0.0;
     String commandString;   // program name, then two blanks and each command word
-    StringList InputNames;  // the input words as typed
+    StringList inputNames;  // the input words as typed
     String plotTitleText;   // title of every figure, built by plotPrep
     int64_t plotCountdown = 25;  // shown in every plotting line
     VelGLonEdges edges;          // written by the edge stage, read by the edge plots

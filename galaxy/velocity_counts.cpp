@@ -4,6 +4,7 @@
 
 #include "explorer_common/explorer_output.h"
 #include "explorer_common/velocity_image.h"
+#include "galaxy/plot_gate.h"
 #include "galaxy/plot_items.h"
 #include "runtime/files.h"
 #include "runtime/text.h"
@@ -79,7 +80,7 @@ void plotVelGLonCount(const Settings& settings, const GalDataSet& data, RunState
     qv::addLineSeries(axes, qv::newLineSeriesXY({-180.0, 180.0}, {0.0, 0.0}, "b", 1.5));
     axes.xMin = 182.0;
     axes.xMax = -182.0;
-    axes.xLimitsSet = 1;
+    axes.xLimitsSet = true;
     setGLonAxis(axes);
     qv::printOut("                         velGLonP180CountNonzero = %lld of 361\n\n",
                  (long long)data.velGLonP180CountNonzero);
@@ -111,20 +112,20 @@ void plotGalDecGLon(const Settings& settings, const GalDataSet& data, RunState& 
         }
     }
     set.levels = qv::filledLevels(smallest, largest, 21);
-    set.asLines = 0;
+    set.asLines = false;
     set.lineWidth = 0.83;
     qv::setLevelColorBar(axes, set.levels);
     qv::addContourSet(axes, std::move(set));
     addVerticalPath(axes, 90.0);
     axes.xMin = 180.0;
     axes.xMax = -180.0;
-    axes.xLimitsSet = 1;
+    axes.xLimitsSet = true;
     setGLonAxis(axes);
     axes.yLabel = "Velocity Counts on Declination by Galactic Longitude\nVelocity Count Sum = " +
                   qv::formatThousands(data.velGLonP180CountSum);
     axes.yMin = 0.0;
     axes.yMax = 180.0;
-    axes.yLimitsSet = 1;
+    axes.yLimitsSet = true;
     qv::setTicks(axes, false, {0.0, 30.0, 60.0, 90.0, 120.0, 150.0, 180.0},
                  {"-90", "-60", "-30", "0", "30", "60", "90"});
     saveGalaxyFigure(plots, std::move(figure), data);

@@ -4,6 +4,7 @@
 #include "explorer_common/explorer_containers.h"
 #include "explorer_common/explorer_output.h"
 #include "explorer_common/velocity_axis.h"
+#include "galaxy/plot_gate.h"
 #include "galaxy/plot_items.h"
 #include "runtime/files.h"
 #include "runtime/text.h"
@@ -88,7 +89,7 @@ void plotVelGLon(const Settings& settings, const GalDataSet& data, RunState& run
     qv::Figure figure = qv::newFigure(plots, kMapFileName);
     qv::Axes& axes = figure.axes;
     addVelGLonBackground(axes, data);
-    axes.grid = 0;
+    axes.grid = false;
     axes.yLabel = "Interpolated Velocity (km/s) by Galactic Longitude" + velocityCountSumLabel(data, "=");
     saveGalaxyFigure(plots, std::move(figure), data);
 

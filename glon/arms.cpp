@@ -5,10 +5,12 @@
 
 #include "explorer_common/csv_numbers.h"
 #include "explorer_common/explorer_output.h"
-#include "explorer_common/polar_figure.h"
+#include "plot/polar_figure.h"
 #include "explorer_common/rotation_model.h"
 #include "explorer_common/triangle_fill.h"
+#include "glon/plot_gate.h"
 #include "glon/plots.h"
+#include "plot/polar_figure.h"
 #include "runtime/text.h"
 #include "runtime/units.h"
 
@@ -240,9 +242,9 @@ void plotGalArmsSunPolar(const Settings& settings, const GLonDataSet& data, RunS
                            : "Possible Galactic Atomic Hydrogen\n\nSun = Yellow Dot\n\n";
     figure.rMin = 0.0;
     figure.rMax = qv::kSunMapRimKm;
-    figure.angleZeroLeft = 1;
+    figure.angleZeroLeft = true;
     figure.discRed = figure.discGreen = figure.discBlue = 0.0f;
-    figure.colourBarGradient = 1;
+    figure.colourBarGradient = true;
     figure.colourBarMin = 0.0;
     figure.colourBarMax = 1.0;
     figure.rings = {qv::kSunMapRimKm};
@@ -311,7 +313,7 @@ void plotGalArmsSunImage(const Settings& settings, const GLonDataSet& data, RunS
 
     qv::Figure figure = qv::newFigure(plots, fileName);
     qv::Axes& axes = figure.axes;
-    axes.fillFace = 1;
+    axes.fillFace = true;
     axes.faceColor = qv::ColorRgb{0.0f, 0.0f, 0.0f};
     qv::addHeatImage(axes, qv::newHeatImage(int32_t(kGridSide), int32_t(kGridSide), zi, -0.5, 400.5, -0.5, 400.5,
                                             vMin, vMax));
@@ -319,8 +321,8 @@ void plotGalArmsSunImage(const Settings& settings, const GLonDataSet& data, RunS
     axes.xMax = 400.5;
     axes.yMin = 400.5;
     axes.yMax = -0.5;
-    axes.xLimitsSet = axes.yLimitsSet = 1;
-    axes.colorBar = 1;
+    axes.xLimitsSet = axes.yLimitsSet = true;
+    axes.colorBar = true;
     axes.colorBarMin = vMin;
     axes.colorBarMax = vMax;
     axes.colorBarLevels = 0;
@@ -336,7 +338,7 @@ void plotGalArmsSunImage(const Settings& settings, const GLonDataSet& data, RunS
         axes.yTicks.push_back(400.0 - 50.0 * k);
         axes.yTickLabels.push_back(form.yTickLabels[k]);
     }
-    axes.xTicksSet = axes.yTicksSet = 1;
+    axes.xTicksSet = axes.yTicksSet = true;
     axes.xLabel = "Distance (kiloparsecs)";
     axes.yLabel = form.yLabel;
     saveLumiFigure(plots, std::move(figure), run);

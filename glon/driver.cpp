@@ -122,7 +122,7 @@ void settingsStage(const StringList& args, const String& programName, Settings& 
     qvLumiArgumentsCommandLine(args, settings, run);
     if (settings.qvLumiGalCrossingGLonCenterL.empty())
         qv::explorerFatalError("must supply -qvLumiGalCrossingGLonCenterL values");
-    if (run.InputNames.empty()) run.InputNames.push_back(".");
+    if (run.inputNames.empty()) run.inputNames.push_back(".");
     printSettingsEcho(settings);
     qv::endExplorerSettings(run.commandString, settings.qvLumiThreads, writers);
     run.csv580Threshold = settings.qvLumi580Csv;
@@ -140,7 +140,7 @@ void plotPrep(GLonDataSet& data) {
 
 void qvLumiArgumentsCommandLine(const StringList& args, Settings& settings, RunState& run) {
     const qv::OptionRoutine optionWord = optionRoutine(settings);
-    qv::readExplorerCommandLine(qvLumiProgram(), args, optionWord, optionWord, run.InputNames);
+    qv::readExplorerCommandLine(qvLumiProgram(), args, optionWord, optionWord, run.inputNames);
 }
 
 void qvLumiMain(const StringList& args, const String& programName) {

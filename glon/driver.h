@@ -14,7 +14,7 @@ namespace qvlumi {
 // report. Every failure ends through the explorers' fatal exit.
 void qvLumiMain(const StringList& args, const String& programName);
 
-// The command-line stage: input words go to run.InputNames, options to the
+// The command-line stage: input words go to run.inputNames, options to the
 // settings; "-help", "-h" (one or two dashes) and an empty command line
 // print the help; a word starting with "#" ends the reading.
 void qvLumiArgumentsCommandLine(const StringList& args, Settings& settings, RunState& run);

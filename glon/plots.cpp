@@ -1,3 +1,4 @@
+#include "glon/plot_gate.h"
 #include "glon/plots.h"
 
 #include <cmath>
@@ -22,27 +23,15 @@ String signedNamePart(double value) {
 
 }  // namespace
 
-const char kPlottingRule[] = " ================================";
-
 String plotFileName(const String& name, double gLonCenter, double near) {
     return name + signedNamePart(gLonCenter) + signedNamePart(near) + ".png";
-}
-
-bool plotGate(const Settings& settings, const GLonDataSet& data, RunState& run, int64_t number) {
-    run.plotCountdown -= 1;
-    return settings.qvLumiPlotRangeL[0] <= number && number <= settings.qvLumiPlotRangeL[1] &&
-           data.velGLatP90CountSum != 0;
-}
-
-void printPlottingLine(const RunState& run, const String& fileName) {
-    qv::printOut("\n  %lld plotting %s%s\n", (long long)run.plotCountdown, fileName.c_str(), kPlottingRule);
 }
 
 void setGLatAxis(qv::Axes& axes) {
     // Only the ticks: the limits are set by each plot.
     axes.xTicks = {-90.0, -45.0, 0.0, 45.0, 90.0};
     axes.xTickLabels = {"-90", "-45", "0", "45", "90"};
-    axes.xTicksSet = 1;
+    axes.xTicksSet = true;
     axes.xLabel = "Galactic Latitude (degrees)";
 }
 
@@ -91,11 +80,11 @@ void plotVelGLat(const Settings& settings, const GLonDataSet& data, RunState& ru
     qv::setLevelColorBar(axes, levels);
     axes.xMin = -90.0;
     axes.xMax = 90.0;
-    axes.xLimitsSet = 1;
+    axes.xLimitsSet = true;
     setGLatAxis(axes);
     axes.yMin = -data.velocitySpanMax;
     axes.yMax = data.velocitySpanMax;
-    axes.yLimitsSet = 1;
+    axes.yLimitsSet = true;
     axes.yLabel = "Interpolated Velocity (km/s) by Galactic Latitude\nVelocity Count: Sum=" +
                   qv::formatThousands(data.velGLatP90CountSum) +
                   qv::formatString(" Nonzero=%lld of 181", (long long)data.velGLatP90CountNonzero);
@@ -117,7 +106,7 @@ void plotVelGLatCount(const Settings& settings, const GLonDataSet& data, RunStat
     qv::addLineSeries(axes, qv::newLineSeriesXY(x, y, "C0", 1.5));
     axes.xMin = -92.0;
     axes.xMax = 92.0;
-    axes.xLimitsSet = 1;
+    axes.xLimitsSet = true;
     setGLatAxis(axes);
     qv::printOut("                         velGLatP90CountNonzero = %lld of 181\n\n",
                  (long long)data.velGLatP90CountNonzero);

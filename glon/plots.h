@@ -1,5 +1,5 @@
-// The galactic longitude explorer's plot scaffolding (file names, the plot
-// gate, the latitude axis, saving) and its plots 510 and 511 of the averaged
+// The galactic longitude explorer's plot scaffolding (file names, the
+// latitude axis, saving) and its plots 510 and 511 of the averaged
 // spectra by galactic latitude.
 #pragma once
 
@@ -12,8 +12,6 @@
 
 namespace qvlumi {
 
-// The rule that ends every plotting line.
-extern const char kPlottingRule[];
 // Width of the white reference lines: 0.5 pt at 300 dpi.
 constexpr double kReferenceLineWidthPx = 2.0833333333333335;
 
@@ -22,13 +20,6 @@ constexpr double kReferenceLineWidthPx = 2.0833333333333335;
 // parts keep only the bytes [A-Za-z0-9_.+-], others become "_", so a NaN
 // centre gives "N__nan".
 String plotFileName(const String& name, double gLonCenter, double near);
-
-// One plot candidate: lowers the countdown, then true when number lies in
-// the plot range (both ends included) and the archives hold spectra.
-bool plotGate(const Settings& settings, const GLonDataSet& data, RunState& run, int64_t number);
-
-// "\n  %lld plotting %s ================================\n".
-void printPlottingLine(const RunState& run, const String& fileName);
 
 // Ticks at latitudes -90, -45, 0, 45, 90 with those labels and the x label;
 // the limits are the caller's.

@@ -101,7 +101,7 @@ void readDataDir(const Settings& settings, RunState& run, GLonDataSet& data) {
     data.velGLatP90Count.shrink_to_fit();
     ReadTally tally;
     const String centreText = qv::formatFloatRepr(data.gLonCenter);
-    qv::walkArchiveWords(run.InputNames, kArchiveEnding, [&](const qv::ArchivePlace& place) {
+    qv::walkArchiveWords(run.inputNames, kArchiveEnding, [&](const qv::ArchivePlace& place) {
         qv::printOut("\r %lld for GLon %s,  in dir %lld of %lld  file = %lld of %lld = %s%38s",
                      (long long)tally.used + 1, centreText.c_str(), (long long)place.wordIndex + 1, (long long)place.wordCount,
                      (long long)place.entryIndex + 1, (long long)place.entryCount,

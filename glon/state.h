@@ -44,7 +44,7 @@ struct GLonDataSet {
 struct RunState {
     double startSeconds = 0.0;
     String commandString;    // program name, then two blanks and each command word
-    StringList InputNames;   // the input words as typed; ["."] when none was given
+    StringList inputNames;   // the input words as typed; ["."] when none was given
     int64_t plotCountdown = 25;  // shown in every plotting line, runs on over all centres
     // The 580 CSV threshold as it stands: the setting at first, replaced by
     // each plot 580 when the fraction option is in use.

@@ -174,7 +174,7 @@ void drawContours(Canvas& canvas, const ContourSet& set, const AxesMapping& map,
         py[i] = map.py(set.y[i]);
     }
 
-    if (set.asLines != 0) {
+    if (set.asLines) {
         std::vector<ContourSegment> segments;
         for (double level : set.levels) {
             segments.clear();

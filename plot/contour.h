@@ -21,7 +21,7 @@ struct ContourSet {
     DoubleArray y;       // data y of every node
     DoubleArray z;       // value of every node; NaN = no value
     DoubleArray levels;  // ascending
-    uint8_t asLines = 0;     // nonzero: a line at every level; zero: filled bands
+    bool asLines = false;  // true: a line at every level; false: filled bands
     double lineWidth = 0.0;  // px, lines only
     ColorRgb color;          // lines only
 };

@@ -59,7 +59,7 @@ void addScatterSeries(Axes& axes, ScatterSeries&& series) {
 void addContourSet(Axes& axes, const ContourSet& set) { addContourSet(axes, ContourSet(set)); }
 
 void addContourSet(Axes& axes, ContourSet&& set) {
-    const bool filled = set.asLines == 0;
+    const bool filled = !set.asLines;
     axes.contours.push_back(std::move(set));
     if (filled) axes.drawOrder.push_back(int32_t(axes.contours.size() - 1));
 }
@@ -88,7 +88,7 @@ void setTicks(Axes& axes, bool isX, const DoubleArray& positions, const StringLi
 
 void addAxisLine(Axes& axes, bool horizontal, double value, ColorRgb color, double width) {
     AxisLine line;
-    line.horizontal = horizontal ? 1 : 0;
+    line.horizontal = horizontal;
     line.value = value;
     line.color = color;
     line.width = width;
@@ -178,8 +178,8 @@ void dataLimits(Axes& axes) {
     }
     const bool margin = axes.images.empty();
     // Fixed limits that are not finite count as not set.
-    const bool xFixed = axes.xLimitsSet != 0 && std::isfinite(axes.xMin) && std::isfinite(axes.xMax);
-    const bool yFixed = axes.yLimitsSet != 0 && std::isfinite(axes.yMin) && std::isfinite(axes.yMax);
+    const bool xFixed = axes.xLimitsSet && std::isfinite(axes.xMin) && std::isfinite(axes.xMax);
+    const bool yFixed = axes.yLimitsSet && std::isfinite(axes.yMin) && std::isfinite(axes.yMax);
     settleAxisLimits(xFixed, axes.xMin, axes.xMax, xlo, xhi, margin, widenEqualX);
     settleAxisLimits(yFixed, axes.yMin, axes.yMax, ylo, yhi, margin, widenEqualY);}
 

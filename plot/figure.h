@@ -28,7 +28,7 @@ struct LineSeries {
     int32_t markerKind = 0;   // 0 none, 1 disc of diameter markerSize, 2 disc of diameter markerSize/2,
                               // 3 vertical bar markerSize high, 1 pt wide; others draw nothing
     double markerSize = 25.0;  // px (6 pt)
-    uint8_t showLine = 1;      // 1: the points are joined by a line
+    bool showLine = true;      // true: the points are joined by a line
 };
 
 // A colour-mapped grid; value (column i, row j) at j * nx + i. With
@@ -46,12 +46,12 @@ struct HeatImage {
     double y0 = 0.0, y1 = 1.0;
     double vMin = 0.0, vMax = 1.0;
     int32_t levels = 0;       // 0 continuous; N > 0 discrete bands
-    uint8_t interpolate = 0;  // 1: bilinear between cell centres
+    bool interpolate = false;  // true: bilinear between cell centres
 };
 
 // A full-width (horizontal) or full-height line at one data value.
 struct AxisLine {
-    uint8_t horizontal = 0;
+    bool horizontal = false;
     double value = 0.0;
     ColorRgb color;
     double width = 0.0;  // px
@@ -68,7 +68,7 @@ struct TextLabel {
     int32_t font = 0;    // 0..4 (see fonts.h); any other index draws with font 0
     TextAlignH hAlign = TextAlignH::Left;      // which end of the block sits at x; lines align the same way
     TextAlignV vAlign = TextAlignV::Baseline;  // which part of the block sits at y
-    uint8_t inAxes = 0;  // 1: x and y are fractions of the axes box
+    bool inAxes = false;  // true: x and y are fractions of the axes box
 };
 
 // A filled rectangle in data units (corners in any order), optionally outlined.
@@ -88,30 +88,30 @@ using AxesDrawHook = void (*)(Canvas& canvas, const Axes& axes, double left, dou
 struct Axes {
     double xMin = 0.0, xMax = 1.0;
     double yMin = 0.0, yMax = 1.0;
-    uint8_t xLimitsSet = 0;
-    uint8_t yLimitsSet = 0;
-    uint8_t xTicksSet = 0;
-    uint8_t yTicksSet = 0;
+    bool xLimitsSet = false;
+    bool yLimitsSet = false;
+    bool xTicksSet = false;
+    bool yTicksSet = false;
     DoubleArray xTicks, yTicks;
     StringList xTickLabels, yTickLabels;
     double xTickRotation = 0.0;
-    uint8_t xTickLabelsRightAligned = 0;
-    uint8_t yTicksRight = 0;
-    uint8_t yLabelRight = 0;
-    uint8_t yTicksHidden = 0;
-    uint8_t xTicksHidden = 0;
+    bool xTickLabelsRightAligned = false;
+    bool yTicksRight = false;
+    bool yLabelRight = false;
+    bool yTicksHidden = false;
+    bool xTicksHidden = false;
     String xLabel;
     String yLabel;
     String title;  // may hold several lines
-    uint8_t grid = 0;
-    uint8_t frame = 1;
-    uint8_t tickMarks = 1;
+    bool grid = false;
+    bool frame = true;
+    bool tickMarks = true;
     std::vector<LineSeries> lines;
     std::vector<HeatImage> images;
     std::vector<AxisLine> refLines;
     std::vector<TextLabel> texts;
     std::vector<AxesRect> rects;
-    uint8_t colorBar = 0;  // 1: narrow the box and draw a vertical colour bar right of it
+    bool colorBar = false;  // true: narrow the box and draw a vertical colour bar right of it
     double colorBarMin = 0.0;
     double colorBarMax = 1.0;
     int32_t colorBarLevels = 0;
@@ -124,12 +124,12 @@ struct Axes {
     // sets have no entry; they are drawn after every entry.
     Int32Array drawOrder;
     const BackgroundPicture* background = nullptr;  // borrowed, drawn behind the data
-    uint8_t hColorBar = 0;  // 1: a horizontal colour bar below the data
+    bool hColorBar = false;  // true: a horizontal colour bar below the data
     double hColorBarMin = 0.0;
     double hColorBarMax = 1.0;
-    uint8_t equalAspect = 0;  // 1: a data unit spans as many pixels in y as in x
+    bool equalAspect = false;  // true: a data unit spans as many pixels in y as in x
     ColorRgb faceColor{1.0f, 1.0f, 1.0f};
-    uint8_t fillFace = 0;  // 1: fill the box with faceColor first
+    bool fillFace = false;  // true: fill the box with faceColor first
     AxesDrawHook drawHook = nullptr;
     void* drawHookArg = nullptr;  // borrowed, handed to drawHook
     // Two or more ascending values: the vertical colour bar is drawn as bands
@@ -146,16 +146,6 @@ struct Figure {
     double top = 0.88;
     Axes axes;
     String fileName;
-    // Polar block: filled and drawn only by the condenser's polar plots.
-    uint8_t polar = 0;
-    int32_t polarRows = 0;
-    int32_t polarAngles = 0;
-    DoubleArray polarValues;
-    double polarMin = 0.0;
-    double polarMax = 1.0;
-    StringList polarAngleLabels;
-    String polarBottomLabel;
-    String polarSideLabel;
     // The record of a figure drawn by a routine of its own (saveFigureDrawnBy)
     // that is not a Figure, such as a polar figure; moved with the figure.
     std::any ownRecord;

@@ -11,7 +11,7 @@ Figure newFigure(const PlotContext& context, const String& fileName) {
     Figure figure;
     figure.fileName = fileName;
     figure.axes.title = context.titleText;
-    figure.axes.grid = context.grid ? 1 : 0;
+    figure.axes.grid = context.grid;
     return figure;
 }
 

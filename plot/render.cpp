@@ -99,8 +99,8 @@ AxesBox figureAxesBox(const Figure& figure) { return axesBoxOfSize(figure, figur
 AxesBox figureDataBox(const Figure& figure) {
     AxesBox box = axesBoxOfSize(figure, std::clamp(figure.width, 0, kMaxFigureSide),
                                 std::clamp(figure.height, 0, kMaxFigureSide));
-    if (figure.axes.hColorBar != 0) box = liftedOverHorizontalBar(box);
-    if (figure.axes.colorBar != 0) box = narrowedForColorBar(box, figure.axes.colorBarPad);
+    if (figure.axes.hColorBar) box = liftedOverHorizontalBar(box);
+    if (figure.axes.colorBar) box = narrowedForColorBar(box, figure.axes.colorBarPad);
     return box;
 }
 
@@ -108,7 +108,7 @@ int32_t figureCanvasWidth(const Figure& figure) {
     return std::clamp(figure.width, 0, kMaxFigureSide) + 2 * kFigureOriginX;
 }
 
-AxisTickSet chooseAxisTicks(uint8_t ticksSet, uint8_t hidden, const DoubleArray& given, const StringList& givenLabels,
+AxisTickSet chooseAxisTicks(bool ticksSet, bool hidden, const DoubleArray& given, const StringList& givenLabels,
                             double limitA, double limitB) {
     AxisTickSet set;
     const double lo = std::fmin(limitA, limitB), hi = std::fmax(limitA, limitB), span = hi - lo;
@@ -151,7 +151,7 @@ HeatColumns heatColumns(const HeatImage& image, const Axes& axes, const AxesBox&
         bool ok;
         int64_t column = 0;
         double gx;
-        if (image.interpolate == 0) {
+        if (!image.interpolate) {
             gx = fx * double(nx);
             ok = gx >= 0.0 && gx < double(nx);
             if (ok) column = int64_t(gx);
@@ -190,7 +190,7 @@ Int32Array heatImageColumnsDrawn(const HeatImage& image, const Axes& axes, const
     for (size_t k = 0; k < cols.valid.size(); ++k) {
         if (cols.valid[k] == 0) continue;
         const int64_t i = cols.column[k];
-        if (image.interpolate == 0 || image.nx == 1) {
+        if (!image.interpolate || image.nx == 1) {
             kept.push_back(int32_t(i));
         } else {
             // Both neighbours, and the nearest one used when the image is a single row.
@@ -232,7 +232,7 @@ void drawHeatImage(Canvas& canvas, const HeatImage& image, const Axes& axes, con
     for (size_t k = 0; k < cols.valid.size(); ++k) {
         if (cols.valid[k] == 0) continue;
         slot0[k] = slot(cols.column[k]);
-        if (image.interpolate != 0) {
+        if (image.interpolate) {
             if (nx > 1) slot1[k] = slot(cols.column[k] + 1);
             slotNear[k] = slot(std::min<int64_t>(int64_t(cols.gx[k] + 0.5), nx - 1));
         }
@@ -245,7 +245,7 @@ void drawHeatImage(Canvas& canvas, const HeatImage& image, const Axes& axes, con
             if (cols.valid[k] == 0) continue;
             const double gx = cols.gx[k];
             double value;
-            if (image.interpolate == 0) {
+            if (!image.interpolate) {
                 const double gy = fy * double(ny);
                 if (!(gy >= 0.0 && gy < double(ny)) || slot0[k] < 0) continue;
                 value = v[int64_t(gy) * int64_t(stride) + slot0[k]];
@@ -293,7 +293,7 @@ void drawLineSeries(Canvas& canvas, const LineSeries& series, const Axes& axes, 
         return finite2(px, py);
     };
 
-    if (series.showLine != 0 && n >= 2) {
+    if (series.showLine && n >= 2) {
         const double cullLeft = std::floor(box.left) - kSegmentCullMargin;
         const double cullRight = std::ceil(box.right) + kSegmentCullMargin;
         const double cullTop = std::floor(box.top) - kSegmentCullMargin;
@@ -355,7 +355,7 @@ void drawLineSeries(Canvas& canvas, const LineSeries& series, const Axes& axes, 
 
 void drawAxisLine(Canvas& canvas, const AxisLine& line, const Axes& axes, const AxesBox& box) {
     const AxesMapping map = mappingOf(box, axes);
-    if (line.horizontal != 0) {
+    if (line.horizontal) {
         const double p = map.py(line.value);
         if (p >= box.top - 1.0 && p <= box.bottom + 1.0)
             strokeLine(canvas, box.left, p, box.right, p, line.width, line.color);
@@ -468,7 +468,7 @@ void drawAxesRects(Canvas& canvas, const std::vector<AxesRect>& rects, const Axe
 void drawOrderedItems(Canvas& canvas, const Axes& axes, const AxesMapping& map, const PixelClip& clip) {
     for (int32_t entry : axes.drawOrder) {
         if (entry >= 0) {
-            if (size_t(entry) < axes.contours.size() && axes.contours[size_t(entry)].asLines == 0)
+            if (size_t(entry) < axes.contours.size() && !axes.contours[size_t(entry)].asLines)
                 drawContours(canvas, axes.contours[size_t(entry)], map, clip);
         } else {
             const int64_t index = -(int64_t(entry) + 1);
@@ -483,16 +483,16 @@ String renderAxesInBox(Canvas& canvas, Axes& axes, double left, double top, doub
     const AxesBox box{left, top, right, bottom};
 
     dataLimits(axes);
-    if (axes.equalAspect != 0) applyEqualAspect(axes, box);
+    if (axes.equalAspect) applyEqualAspect(axes, box);
     const AxesMapping map = mappingOf(box, axes);
     const PixelClip clip = clipOf(box);
 
-    if (axes.fillFace != 0) fillRect(canvas, left, top, right, bottom, axes.faceColor);
+    if (axes.fillFace) fillRect(canvas, left, top, right, bottom, axes.faceColor);
     for (const HeatImage& image : axes.images) drawHeatImage(canvas, image, axes, box);
     if (axes.background != nullptr) drawBackground(canvas, *axes.background, map);
     drawOrderedItems(canvas, axes, map, clip);
     for (const ContourSet& set : axes.contours)
-        if (set.asLines != 0) drawContours(canvas, set, map, clip);
+        if (set.asLines) drawContours(canvas, set, map, clip);
     if (axes.drawHook != nullptr) axes.drawHook(canvas, axes, left, top, right, bottom, axes.drawHookArg);
 
     const AxisTickSet xt =
@@ -503,7 +503,7 @@ String renderAxesInBox(Canvas& canvas, Axes& axes, double left, double top, doub
     for (double v : xt.values) xPix.push_back(map.px(v));
     for (double v : yt.values) yPix.push_back(map.py(v));
 
-    if (axes.grid != 0) {
+    if (axes.grid) {
         for (double x : xPix) strokeLine(canvas, x, top, x, bottom, kFrameWidth, kGridGrey);
         for (double y : yPix) strokeLine(canvas, left, y, right, y, kFrameWidth, kGridGrey);
     }
@@ -512,8 +512,8 @@ String renderAxesInBox(Canvas& canvas, Axes& axes, double left, double top, doub
     for (const LineSeries& series : axes.lines) drawLineSeries(canvas, series, axes, box);
     for (const AxisLine& line : axes.refLines) drawAxisLine(canvas, line, axes, box);
     for (const TextLabel& label : axes.texts) {
-        const double x = label.inAxes != 0 ? left + label.x * map.width() : map.px(label.x);
-        const double y = label.inAxes != 0 ? bottom - label.y * map.height() : map.py(label.y);
+        const double x = label.inAxes ? left + label.x * map.width() : map.px(label.x);
+        const double y = label.inAxes ? bottom - label.y * map.height() : map.py(label.y);
         if (label.text.empty() || !finite2(x, y)) continue;
         // Lines align within the block as the block aligns on its anchor.
         const LineAlign lines = label.hAlign == TextAlignH::Center
@@ -523,7 +523,7 @@ String renderAxesInBox(Canvas& canvas, Axes& axes, double left, double top, doub
                  label.hAlign, label.vAlign, lines);
     }
 
-    if (axes.frame != 0) {
+    if (axes.frame) {
         strokeLine(canvas, left, top, right, top, kFrameWidth, kBlack);
         strokeLine(canvas, left, bottom, right, bottom, kFrameWidth, kBlack);
         strokeLine(canvas, left, top, left, bottom, kFrameWidth, kBlack);
@@ -535,12 +535,12 @@ String renderAxesInBox(Canvas& canvas, Axes& axes, double left, double top, doub
     const double xLabelTop = bottom + kTickLabelGap;
     for (size_t i = 0; i < xPix.size(); ++i) {
         const double x = xPix[i];
-        if (axes.tickMarks != 0) strokeLine(canvas, x, bottom, x, bottom + kTickLength, kFrameWidth, kBlack);
+        if (axes.tickMarks) strokeLine(canvas, x, bottom, x, bottom + kTickLength, kFrameWidth, kBlack);
         const double rot = axes.xTickRotation;
         if (rot == 0.0)
             placeText(canvas, x, xLabelTop, xt.labels[i], tickFont, 0.0,
                       TextAlignH::Center, TextAlignV::Top, LineAlign::Left);
-        else if (axes.xTickLabelsRightAligned != 0)
+        else if (axes.xTickLabelsRightAligned)
             placeText(canvas, x, xLabelTop, xt.labels[i], tickFont, rot,
                       TextAlignH::Right, TextAlignV::Top, LineAlign::Left);
         else if (rot == 90.0)
@@ -565,15 +565,15 @@ String renderAxesInBox(Canvas& canvas, Axes& axes, double left, double top, doub
     double widest = 0.0;
     for (size_t i = 0; i < yPix.size(); ++i) {
         const double y = yPix[i];
-        if (axes.tickMarks != 0) {
-            if (axes.yTicksRight != 0)
+        if (axes.tickMarks) {
+            if (axes.yTicksRight)
                 strokeLine(canvas, right, y, right + kTickLength, y, kFrameWidth, kBlack);
             else
                 strokeLine(canvas, left - kTickLength, y, left, y, kFrameWidth, kBlack);
         }
         const String& label = yt.labels[i];
         if (label.empty()) continue;
-        if (axes.yTicksRight != 0)
+        if (axes.yTicksRight)
             placeText(canvas, right + kTickLabelGap, y, label, tickFont, 0.0,
                       TextAlignH::Left, TextAlignV::Middle, LineAlign::Left);
         else
@@ -586,14 +586,14 @@ String renderAxesInBox(Canvas& canvas, Axes& axes, double left, double top, doub
     String yOffsetText = formatTickOffsetLabel(yt.format);
     placeText(canvas, right, xBase + kXOffsetTextGap, formatTickOffsetLabel(xt.format), kLabelFont, 0.0,
               TextAlignH::Right, TextAlignV::Top, LineAlign::Left);
-    placeText(canvas, axes.yTicksRight != 0 ? right : left, top - kYOffsetTextGap, yOffsetText,
+    placeText(canvas, axes.yTicksRight ? right : left, top - kYOffsetTextGap, yOffsetText,
               kLabelFont, 0.0, TextAlignH::Left, TextAlignV::Bottom, LineAlign::Left);
 
     // Axis labels.
     placeText(canvas, (left + right) / 2.0, xBase + kAxisLabelGap, axes.xLabel, kLabelFont, 0.0,
               TextAlignH::Center, TextAlignV::Top, LineAlign::Centered);
     const double yMid = (top + bottom) / 2.0;
-    if (axes.yLabelRight != 0)
+    if (axes.yLabelRight)
         placeText(canvas, right + kTickLabelGap + widest + kAxisLabelGap, yMid, axes.yLabel, kLabelFont, 90.0,
                   TextAlignH::Center, TextAlignV::Top, LineAlign::Centered);
     else
@@ -605,7 +605,7 @@ String renderAxesInBox(Canvas& canvas, Axes& axes, double left, double top, doub
 void drawAxesTitle(Canvas& canvas, const Axes& axes, const AxesBox& box, TitlePlacement placement,
                    const String& yOffsetText) {
     double y = box.top - kTitleGap;
-    if (placement == TitlePlacement::ClearOfYOffset && !yOffsetText.empty() && axes.yTicksRight == 0)
+    if (placement == TitlePlacement::ClearOfYOffset && !yOffsetText.empty() && !axes.yTicksRight)
         y = std::min(y, box.top - kYOffsetTextGap - measureText(yOffsetText, kLabelFont).height - kTitleGap);
     placeText(canvas, (box.left + box.right) / 2.0, y, axes.title, kTitleFont, 0.0, TextAlignH::Center,
               TextAlignV::Bottom, LineAlign::Centered);
@@ -728,11 +728,11 @@ void drawFigure(Canvas& canvas, Figure& figure, TitlePlacement placement) {
     resizeCanvas(canvas, figure.width + 2 * kFigureOriginX, figure.height + 2 * kFigureOriginY);
     AxesBox box = figureAxesBox(figure);
     Axes& axes = figure.axes;
-    if (axes.hColorBar != 0) {
+    if (axes.hColorBar) {
         drawHorizontalColorBar(canvas, box, axes.hColorBarMin, axes.hColorBarMax);
         box = liftedOverHorizontalBar(box);
     }
-    if (axes.colorBar != 0) {
+    if (axes.colorBar) {
         double barLeft, barRight;
         colorBarEdges(box, barLeft, barRight);
         if (axes.colorBarBounds.empty())

@@ -62,7 +62,7 @@ struct AxisTickSet {
 };
 // Given ticks within 1e-9 of the span beyond the limits (a missing label is
 // empty), else unless hidden automatic ticks within 1e-10 with their labels.
-AxisTickSet chooseAxisTicks(uint8_t ticksSet, uint8_t hidden, const DoubleArray& given, const StringList& givenLabels,
+AxisTickSet chooseAxisTicks(bool ticksSet, bool hidden, const DoubleArray& given, const StringList& givenLabels,
                             double limitA, double limitB);
 
 // The data items, each as the axes box draws it (the limits already set):

@@ -102,8 +102,8 @@ void qvVeskMain(const StringList& args, const String& programName) {
 
     // Settings stage: both qvDefaults.txt files, then the command line.
     qvVeskArgumentsFiles(qv::programDirectory(programName), settings);
-    qvVeskArgumentsCommandLine(args, settings, state.InputNames);
-    if (state.InputNames.empty()) qv::explorerFatalError("No .qvb data files nor directories requested.");
+    qvVeskArgumentsCommandLine(args, settings, state.inputNames);
+    if (state.inputNames.empty()) qv::explorerFatalError("No .qvb data files nor directories requested.");
     qv::printText(settingsEchoText(settings, state.commandString));
     const String problem = settingsProblem(settings);
     if (!problem.empty()) qv::explorerFatalError(problem);

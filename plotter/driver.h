@@ -4,6 +4,7 @@
 #include <span>
 
 #include "plot/plot_context.h"
+#include "plotter/run.h"
 #include "plotter/settings.h"
 #include "plotter/state.h"
 #include "runtime/containers.h"
@@ -20,14 +21,6 @@ namespace qvvesk {
 // ends through explorerFatalError (exit code 1); the help exits with 0.
 void qvVeskMain(const StringList& args, const String& programName);
 
-// What a stage is handed: the settings read-only, the working state, the plot
-// context and the study file (open from openFileStudy to the closing stage).
-struct PlotterRun {
-    const PlotterSettings& settings;
-    PlotterState& state;
-    qv::PlotContext& plots;
-    qv::OutputFile& studyFile;
-};
 using Stage = qv::Stage<PlotterRun>;
 // The stages after the settings stage, in order.
 std::span<const Stage> driverStages();

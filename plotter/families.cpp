@@ -128,7 +128,7 @@ void plotSeriesList(PlotterRun& run, const String& fileName, const std::vector<R
     qv::setTicks(axes, true, ticks, labels);
     axes.xMin = left;
     axes.xMax = right;
-    axes.xLimitsSet = 1;
+    axes.xLimitsSet = true;
     axes.yLabel = yLabel;
     qv::saveFigure(run.plots, std::move(figure));
 }
@@ -201,7 +201,7 @@ void plotFamilySorted(PlotterRun& run, int64_t column, const String& fileName, c
     setIndexTicks(axes, true, indexTickRange(m), lo, hi, table.antLen);
     axes.xMin = -0.01 * double(table.lastSample);
     axes.xMax = 1.01 * double(table.lastSample);
-    axes.xLimitsSet = 1;
+    axes.xLimitsSet = true;
     axes.yLabel = title;
     qv::saveFigure(run.plots, std::move(figure));
 }
@@ -219,7 +219,7 @@ void plotFamilySlope(PlotterRun& run, int64_t column, const String& fileName, co
     setIndexTicks(axes, true, indexTickRange(m), lo, hi, table.antLen);
     axes.xMin = 1.0;
     axes.xMax = double(table.lastSample);
-    axes.xLimitsSet = 1;
+    axes.xLimitsSet = true;
     axes.yLabel = title;
     qv::saveFigure(run.plots, std::move(figure));
 }
@@ -249,7 +249,7 @@ void plotFamilyHist(PlotterRun& run, int64_t column, const String& fileName, con
     // With no finite value the axis shows 0 .. 1.
     axes.xMin = h.finite > 0 ? 0.99 * h.vmin : 0.0;
     axes.xMax = h.finite > 0 ? 1.01 * h.vmax : 1.0;
-    axes.xLimitsSet = 1;
+    axes.xLimitsSet = true;
     axes.yLabel = title;
     const double top = 1.05 * double(largest) > 0.0 ? 1.05 * double(largest) : 1.0;
     const DoubleArray candidates = qv::niceTicks(0.0, top);
@@ -257,7 +257,7 @@ void plotFamilyHist(PlotterRun& run, int64_t column, const String& fileName, con
     const double lastTick = candidates.empty() ? top : candidates.back();
     axes.yMin = -0.01 * lastTick;
     axes.yMax = std::max(top, lastTick);
-    axes.yLimitsSet = 1;
+    axes.yLimitsSet = true;
     qv::saveFigure(run.plots, std::move(figure));
 }
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "plotter/driver.h"
+#include "plotter/run.h"
 
 namespace qvvesk {
 

@@ -135,11 +135,11 @@ void buildSampleAxis(const SampleTable& table, SampleAxis& axis, const char* sep
 void applySampleAxis(const SampleTable& table, const SampleAxis& axis, qv::Axes& axes) {
     qv::setTicks(axes, true, axis.ticks, axis.labels);
     axes.xTickRotation = kIndexTickRotation;
-    axes.xTickLabelsRightAligned = 1;
+    axes.xTickLabelsRightAligned = true;
     axes.xLabel = axis.label;
     axes.xMin = 0.0;
     axes.xMax = table.lastSample < 1 ? 1.0 : double(table.lastSample);
-    axes.xLimitsSet = 1;
+    axes.xLimitsSet = true;
 }
 
 void setIndexTicks(qv::Axes& axes, bool isX, const DoubleArray& candidates, double lo, double hi, int64_t highest) {
@@ -161,7 +161,7 @@ void setIndexTicks(qv::Axes& axes, bool isX, const DoubleArray& candidates, doub
     qv::setTicks(axes, isX, ticks, labels);
     if (isX) {
         axes.xTickRotation = kIndexTickRotation;
-        axes.xTickLabelsRightAligned = 1;
+        axes.xTickLabelsRightAligned = true;
     }
 }
 
@@ -185,17 +185,17 @@ void qvVeskPlotColumnBySample(PlotterRun& run, const String& fileName, const Dou
         }
         qv::setTicks(axes, true, ticks, labels);
         axes.xTickRotation = kIndexTickRotation;
-        axes.xTickLabelsRightAligned = 1;
+        axes.xTickLabelsRightAligned = true;
         axes.xLabel = xLabel;
         axes.xMin = 0.0;
         axes.xMax = double(std::max<int64_t>(table.lastSample, 1));
-        axes.xLimitsSet = 1;
+        axes.xLimitsSet = true;
     }
     axes.yLabel = yLabel;
     if (fixedY) {
         axes.yMin = yMin;
         axes.yMax = yMax;
-        axes.yLimitsSet = 1;
+        axes.yLimitsSet = true;
     }
     qv::saveFigure(run.plots, std::move(figure));
 }

@@ -9,7 +9,7 @@
 
 #include "plot/figure.h"
 #include "plot/plot_context.h"
-#include "plotter/driver.h"
+#include "plotter/run.h"
 #include "plotter/state.h"
 
 namespace qvvesk {

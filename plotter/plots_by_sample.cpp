@@ -23,7 +23,7 @@ struct ColumnPlotSpec {
     int32_t column;
     double yMin;
     double yMax;
-    uint8_t fixedY;
+    bool fixedY;
     const char* colour;
     const char* yLabel;
     const char* shortName;
@@ -31,25 +31,25 @@ struct ColumnPlotSpec {
 
 // Column 6 (Count) has no plot.
 const ColumnPlotSpec kColumnPlots[] = {
-    {10, "qvVesk010raH.png", 1, 0, 24, 1, "green", "Right Ascension (hours)", "raH"},
-    {20, "qvVesk020decDeg.png", 2, -90, 90, 1, "green", "Declination (degrees)", "decDeg"},
-    {30, "qvVesk030gLatDeg.png", 3, -90, 90, 1, "green", "Galactic Latitude (degrees)", "gLatDeg"},
-    {40, "qvVesk040gLonDeg.png", 4, -180, 180, 1, "green", "Galactic Longitude (degrees)", "gLonDeg"},
-    {50, "qvVesk050vLSR.png", 5, 0, 0, 0, "green", "Velocity from Local Standard of Rest (km/s)", "vlsr"},
-    {70, "qvVesk070azimuthDeg.png", 7, 0, 0, 0, "green", "Azimuth (Degrees)", "azimuthDeg"},
-    {80, "qvVesk080elevationDeg.png", 8, 0, 0, 0, "green", "Elevation (Degrees)", "elevationDeg"},
-    {90, "qvVesk090antXTVTCmDop.png", 9, 0, 0, 0, "green", "AntXTVT Center of Mass of Doppler (MHz)",
+    {10, "qvVesk010raH.png", 1, 0, 24, true, "green", "Right Ascension (hours)", "raH"},
+    {20, "qvVesk020decDeg.png", 2, -90, 90, true, "green", "Declination (degrees)", "decDeg"},
+    {30, "qvVesk030gLatDeg.png", 3, -90, 90, true, "green", "Galactic Latitude (degrees)", "gLatDeg"},
+    {40, "qvVesk040gLonDeg.png", 4, -180, 180, true, "green", "Galactic Longitude (degrees)", "gLonDeg"},
+    {50, "qvVesk050vLSR.png", 5, 0, 0, false, "green", "Velocity from Local Standard of Rest (km/s)", "vlsr"},
+    {70, "qvVesk070azimuthDeg.png", 7, 0, 0, false, "green", "Azimuth (Degrees)", "azimuthDeg"},
+    {80, "qvVesk080elevationDeg.png", 8, 0, 0, false, "green", "Elevation (Degrees)", "elevationDeg"},
+    {90, "qvVesk090antXTVTCmDop.png", 9, 0, 0, false, "green", "AntXTVT Center of Mass of Doppler (MHz)",
      "antXTVTCmDop"},
-    {100, "qvVesk100ant.png", 10, 0, 0, 0, "blue", "Ant Antenna Spectrum Average", "antAvg"},
-    {110, "qvVesk110antMax.png", 11, 0, 0, 0, "blue", "Ant Antenna Spectrum Maximum", "antMax"},
-    {120, "qvVesk120ref.png", 12, 0, 0, 0, "violet", "Ref Reference Spectrum Average", "refAvg"},
-    {130, "qvVesk130refMax.png", 13, 0, 0, 0, "violet", "Ref Reference Spectrum Maximum", "refMax"},
-    {140, "qvVesk140antB.png", 14, 0, 0, 0, "red", "AntB Spectrum Average", "antBAvg"},
-    {150, "qvVesk150antBMax.png", 15, 0, 0, 0, "red", "AntB Spectrum Maximum", "antBMax"},
-    {160, "qvVesk160antRB.png", 16, 0, 0, 0, "orange", "AntRB Spectrum Average", "antRBAvg"},
-    {170, "qvVesk170antRBMax.png", 17, 0, 0, 0, "orange", "AntRB Spectrum Maximum", "antRBMax"},
-    {180, "qvVesk180antXTVT.png", 18, 0, 0, 0, "green", "AntXTVT Spectrum Average", "AntXTVTAvg"},
-    {190, "qvVesk190antXTVTMax.png", 19, 0, 0, 0, "green", "AntXTVT Spectrum Maximum", "AntXTVTMax"},
+    {100, "qvVesk100ant.png", 10, 0, 0, false, "blue", "Ant Antenna Spectrum Average", "antAvg"},
+    {110, "qvVesk110antMax.png", 11, 0, 0, false, "blue", "Ant Antenna Spectrum Maximum", "antMax"},
+    {120, "qvVesk120ref.png", 12, 0, 0, false, "violet", "Ref Reference Spectrum Average", "refAvg"},
+    {130, "qvVesk130refMax.png", 13, 0, 0, false, "violet", "Ref Reference Spectrum Maximum", "refMax"},
+    {140, "qvVesk140antB.png", 14, 0, 0, false, "red", "AntB Spectrum Average", "antBAvg"},
+    {150, "qvVesk150antBMax.png", 15, 0, 0, false, "red", "AntB Spectrum Maximum", "antBMax"},
+    {160, "qvVesk160antRB.png", 16, 0, 0, false, "orange", "AntRB Spectrum Average", "antRBAvg"},
+    {170, "qvVesk170antRBMax.png", 17, 0, 0, false, "orange", "AntRB Spectrum Maximum", "antRBMax"},
+    {180, "qvVesk180antXTVT.png", 18, 0, 0, false, "green", "AntXTVT Spectrum Average", "AntXTVTAvg"},
+    {190, "qvVesk190antXTVTMax.png", 19, 0, 0, false, "green", "AntXTVT Spectrum Maximum", "AntXTVTMax"},
 };
 
 bool gate(PlotterRun& run, int64_t number, const String& fileName) {
@@ -152,7 +152,7 @@ void plotColumnsBySample(PlotterRun& run) {
         if (!gate(run, plot.plotNumber, plot.fileName)) continue;
         const DoubleArray y = tableColumn(run.state.table, plot.column);
         printValueStatistics(plot.shortName, y);
-        qvVeskPlotColumnBySample(run, plot.fileName, y, String(), plot.yMin, plot.yMax, plot.fixedY != 0,
+        qvVeskPlotColumnBySample(run, plot.fileName, y, String(), plot.yMin, plot.yMax, plot.fixedY,
                                  plot.colour, plot.yLabel);
     }
 }

@@ -2,7 +2,7 @@
 // all drawn against sample number, each through the plot gate.
 #pragma once
 
-#include "plotter/driver.h"
+#include "plotter/run.h"
 
 namespace qvvesk {
 

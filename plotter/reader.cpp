@@ -100,9 +100,9 @@ QvbTextResult parseQvbText(const String& text, Observatory& observatory, DoubleA
 void readDataDir(PlotterState& state) {
     using qv::formatThousands;
     qv::printOut("\n   readDataDir ===============\n");
-    const StringList& dataWords = state.InputNames;
+    const StringList& dataWords = state.inputNames;
     const int64_t wordCount = int64_t(dataWords.size());
-    state.StudyText = "\n";
+    state.studyText = "\n";
     int64_t valid = 0;
     String text;
 
@@ -131,7 +131,7 @@ void readDataDir(PlotterState& state) {
             qv::printOut("\r %s  file = %s of %s in dir %lld of %lld =  %s", formatThousands(valid + 1).c_str(),
                          formatThousands(j).c_str(), formatThousands(nameCount).c_str(), (long long)i,
                          (long long)wordCount, path.c_str());
-            state.StudyText += " file = " + formatThousands(valid) + " = " + list.directory + "/" + name;
+            state.studyText += " file = " + formatThousands(valid) + " = " + list.directory + "/" + name;
             QvbTextResult result = QvbTextResult::HeaderFailed;
             const size_t rowsBefore = state.table.values.size();
             try {
@@ -151,7 +151,7 @@ void readDataDir(PlotterState& state) {
             state.table.antLen = int64_t(state.table.values.size()) / kQvbColumns;
             qv::printOut("       Total samples = %s                                      \n",
                          formatThousands(state.table.antLen).c_str());
-            state.StudyText += " ,  Total samples = " + formatThousands(state.table.antLen) + "\n";
+            state.studyText += " ,  Total samples = " + formatThousands(state.table.antLen) + "\n";
             ++valid;
         }
     }
@@ -162,7 +162,7 @@ void readDataDir(PlotterState& state) {
     if (valid == 0) qv::explorerFatalError("No .qvb data files found.");
     qv::printOut(" Total number of valid .qvb files = %s\n\n Total samples read          = 1 through %s\n\n",
                  formatThousands(valid).c_str(), formatThousands(state.table.antLen).c_str());
-    state.StudyText += "\n Total number of valid .qvb files = " + formatThousands(valid) + "\n";
+    state.studyText += "\n Total number of valid .qvb files = " + formatThousands(valid) + "\n";
 }
 
 }  // namespace qvvesk

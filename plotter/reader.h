@@ -9,7 +9,7 @@
 
 namespace qvvesk {
 
-// Reads every .qvb file named by state.InputNames (a word ending ".qvb" in any
+// Reads every .qvb file named by state.inputNames (a word ending ".qvb" in any
 // case is a file, any other word a directory whose .qvb entries are read in
 // byte order of their names). A file whose three header lines fail is passed
 // over silently; a data line with fewer than 20 numbers stops the run with

@@ -128,7 +128,7 @@ void plotSignalProgression(PlotterRun& run) {
     qv::setTicks(axes, false, ticks, labels);
     axes.yMin = -150.0;
     axes.yMax = 2150.0;
-    axes.yLimitsSet = 1;
+    axes.yLimitsSet = true;
     qv::saveFigure(run.plots, std::move(figure));
 }
 

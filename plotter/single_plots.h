@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "plotter/driver.h"
+#include "plotter/run.h"
 
 namespace qvvesk {
 

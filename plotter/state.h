@@ -56,13 +56,13 @@ struct DerivedFromRows {
 
 struct PlotterState {
     String commandString;   // program name, then "  " and each command-line word as typed
-    StringList InputNames;  // the command line's data words, each one name (a blank stays inside)
+    StringList inputNames;  // the command line's data words, each one name (a blank stays inside)
     Observatory observatory;
     SampleTable table;
     DerivedFromRows derived;
     String fileNameLast;         // the last .qvb file read completely, as it stood in its list
     StringList dataFilesRead;    // paths of every .qvb file read, never to be written over
-    String StudyText;            // the reader's part of the study file
+    String studyText;            // the reader's part of the study file
     String studyFileName;        // "qvVeskStudy" + stem + ".txt"
     String plotTitle;            // the title every plot carries
     int64_t plotCountdown = kPlotCountdownStart;

@@ -28,8 +28,8 @@ void openFileStudy(PlotterState& state, qv::OutputFile& studyFile) {
     qv::printOut("   opening %s\n", state.studyFileName.c_str());
     qv::openExplorerOutput(studyFile, state.studyFileName, state.dataFilesRead,
                            "Can not open \n " + state.studyFileName + "\n file to write study out");
-    qv::writeOutput(studyFile, state.StudyText);
-    state.StudyText.clear();
+    qv::writeOutput(studyFile, state.studyText);
+    state.studyText.clear();
 }
 
 String qvVeskTimeStudy(const SampleTable& table, const String& fileNameLast, int64_t column, const String& name) {

@@ -15,7 +15,7 @@ String studyFileNameFor(const String& fileNameLast);
 
 // openFileStudy: names the study file, refuses it when it is one of the .qvb
 // files read, opens it (emptying an old file of that name) and writes the
-// reader's StudyText into it, which is then emptied. A file that can not be
+// reader's studyText into it, which is then emptied. A file that can not be
 // opened stops the run with "Can not open \n " + name + "\n file to write
 // study out".
 void openFileStudy(PlotterState& state, qv::OutputFile& studyFile);

@@ -78,8 +78,8 @@ void qvTalvMain(const StringList& args, const String& programName) {
     qvTalvInitDefaults(settings);
     settings.commandString = qv::commandStringOf(programName, args);
     qvTalvArgumentsFile(settings, programName);
-    qvTalvArgumentsCommandLine(settings, args, state.InputNames);
-    qvTalvChecksAndEcho(settings, state.InputNames);
+    qvTalvArgumentsCommandLine(settings, args, state.inputNames);
+    qvTalvChecksAndEcho(settings, state.inputNames);
 
     const SkyMapperSettings& fixed = settings;  // read-only from here on
     if (fixed.qvTalvThreads >= 1) qv::setPngThreadLimit(plots.writers, fixed.qvTalvThreads);

@@ -120,21 +120,21 @@ void plotZoomed(const SkyMapperSettings& settings, SkyState& state, qv::PlotCont
             line.lineWidth = kConnectedDotsLineWidth;
             line.markerKind = 2;
             line.markerSize = dots * kPointsToPixels * 2.0;
-            line.showLine = 1;
+            line.showLine = true;
             qv::addLineSeries(axes, std::move(line));
         }
     }
     axes.xLabel = "Galactic Longitude (Degrees)";
     axes.xMin = colMax;
     axes.xMax = colMin;
-    axes.xLimitsSet = 1;
+    axes.xLimitsSet = true;
     qv::setTicks(axes, true, {colMin, (colMin + colMax) * 0.5, colMax},
                  {qv::formatString("%.4f", box.lonLo), qv::formatString("%.4f", (box.lonLo + box.lonHi) * 0.5),
                   qv::formatString("%.4f", box.lonHi)});
     axes.yLabel = mapLabelOf(state) + " Interpolated in Galactic Coordinates\nGalactic Latitude (Degrees)";
     axes.yMin = rowMin;
     axes.yMax = rowMax;
-    axes.yLimitsSet = 1;
+    axes.yLimitsSet = true;
     qv::setTicks(axes, false, {rowMin, (rowMin + rowMax) * 0.5, rowMax},
                  {qv::formatString("%.4f", box.latLo), qv::formatString("%.4f", (box.latLo + box.latHi) * 0.5),
                   qv::formatString("%.4f", box.latHi)});
@@ -177,7 +177,7 @@ void plotSinusoidal(const SkyMapperSettings& settings, SkyState& state, qv::Plot
 void setGalacticAxes(qv::Axes& axes, double xFrom, double xTo, double yFrom, double yTo, const String& yLabel) {
     axes.xMin = xFrom;
     axes.xMax = xTo;
-    axes.xLimitsSet = 1;
+    axes.xLimitsSet = true;
     DoubleArray xTicks, yTicks;
     StringList xLabels, yLabels;
     for (int i = 0; i <= 12; ++i) {
@@ -190,7 +190,7 @@ void setGalacticAxes(qv::Axes& axes, double xFrom, double xTo, double yFrom, dou
     axes.yLabel = yLabel;
     axes.yMin = yFrom;
     axes.yMax = yTo;
-    axes.yLimitsSet = 1;
+    axes.yLimitsSet = true;
     qv::setTicks(axes, false, yTicks, yLabels);
 }
 

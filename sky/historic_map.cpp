@@ -138,16 +138,16 @@ void plotHistoricMap(const SkyMapperSettings& settings, SkyState& state, qv::Plo
     }
     qv::setTicks(axes, true, {}, {});
     qv::setTicks(axes, false, {}, {});
-    axes.xTicksSet = 1;
-    axes.yTicksSet = 1;
-    axes.equalAspect = 1;
+    axes.xTicksSet = true;
+    axes.yTicksSet = true;
+    axes.equalAspect = true;
     axes.xMin = 800.0;
     axes.xMax = -20.0;
-    axes.xLimitsSet = 1;
+    axes.xLimitsSet = true;
     axes.yLabel = mapLabelOf(state) + " Interpolated like the 1944 Radio Map";
     axes.yMin = -180.0;
     axes.yMax = 180.0;
-    axes.yLimitsSet = 1;
+    axes.yLimitsSet = true;
     qv::saveFigure(plots, std::move(fig));
 }
 

@@ -91,7 +91,7 @@ qv::ContourSet makeHeatMap(int32_t nx, DoubleArray X, DoubleArray Y, DoubleArray
     qv::ContourSet set;
     set.nx = nx;
     set.ny = int32_t(kGridRows);
-    set.asLines = lines ? 1 : 0;
+    set.asLines = lines;
     set.lineWidth = kContourLineWidth;
     set.color = qv::ColorRgb{0.0f, 0.0f, 0.0f};
     double zMin = 1e300, zMax = -1e300;

@@ -133,7 +133,7 @@ void plotGalacticMollweide(const SkyMapperSettings& settings, SkyState& state, q
             outline.lineWidth = kOutlineWidth;
             outline.markerKind = 0;
             outline.markerSize = 25.0;
-            outline.showLine = 1;
+            outline.showLine = true;
             qv::addLineSeries(axes, std::move(outline));
         }
         yLabel = mapLabelOf(state) + " Galactic Crossings\n" +

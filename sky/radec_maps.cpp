@@ -29,7 +29,7 @@ constexpr double kBoxMarkerPxPerUnit = -4.166666666666667 * 2.0;
 void radecXAxis(qv::Axes& axes) {
     axes.xMin = 600.0;
     axes.xMax = 480.0;
-    axes.xLimitsSet = 1;
+    axes.xLimitsSet = true;
     DoubleArray ticks;
     StringList labels{" 0  "};
     for (int i = 0; i <= 12; ++i) ticks.push_back(60.0 * i);
@@ -41,7 +41,7 @@ void radecXAxis(qv::Axes& axes) {
 void radecYAxis(qv::Axes& axes) {
     axes.yMin = -180.0;
     axes.yMax = 180.0;
-    axes.yLimitsSet = 1;
+    axes.yLimitsSet = true;
     DoubleArray ticks;
     StringList labels;
     for (int i = 0; i <= 12; ++i) {
@@ -149,14 +149,14 @@ void plotRaDecZoomed(const SkyMapperSettings& settings, SkyState& state, qv::Plo
             line.lineWidth = 6.25;
             line.markerKind = 2;
             line.markerSize = dots * kBoxMarkerPxPerUnit;
-            line.showLine = 1;
+            line.showLine = true;
             qv::addLineSeries(axes, std::move(line));
         }
     }
     axes.xLabel = "Right Ascension (Degrees)\nRight Ascension (Hours)";
     axes.xMin = colMax;
     axes.xMax = colMin;
-    axes.xLimitsSet = 1;
+    axes.xLimitsSet = true;
     const double raMid = (box.raLo + box.raHi) * 0.5;
     qv::printOut("%25sradecRaDegMid  = %s\n", "", qv::formatFloatRepr(raMid).c_str());
     qv::setTicks(axes, true, {colMin, (colMin + colMax) * 0.5, colMax},
@@ -166,7 +166,7 @@ void plotRaDecZoomed(const SkyMapperSettings& settings, SkyState& state, qv::Plo
     axes.yLabel = mapLabelOf(state) + " Interpolated in RaDec Coordinates\nDeclination (Degrees)";
     axes.yMin = rowMin;
     axes.yMax = rowMax;
-    axes.yLimitsSet = 1;
+    axes.yLimitsSet = true;
     const double decMid = (box.decLo + box.decHi) * 0.5;
     qv::printOut("%25sradecDecDegMid = %s\n", "", qv::formatFloatRepr(decMid).c_str());
     qv::setTicks(axes, false, {rowMin, (rowMin + rowMax) * 0.5, rowMax},

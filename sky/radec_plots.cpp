@@ -28,7 +28,7 @@ void plotAzEl(const SkyMapperSettings& settings, SkyState& state, qv::PlotContex
     qv::Axes& axes = fig.axes;
     const SkySamples& s = state.samples;
     qv::addScatterSeries(axes, qv::newScatterSeries(s.azDeg, s.elDeg, s.power, 10.0, 1));
-    axes.colorBar = 1;
+    axes.colorBar = true;
     axes.colorBarMin = nanPropagatingMin(s.power);
     axes.colorBarMax = nanPropagatingMax(s.power);
     const qv::ColorRgb black{0.0f, 0.0f, 0.0f};
@@ -38,8 +38,8 @@ void plotAzEl(const SkyMapperSettings& settings, SkyState& state, qv::PlotContex
     axes.xMax = 360.0;
     axes.yMin = -90.0;
     axes.yMax = 90.0;
-    axes.xLimitsSet = 1;
-    axes.yLimitsSet = 1;
+    axes.xLimitsSet = true;
+    axes.yLimitsSet = true;
     DoubleArray xTicks, yTicks;
     StringList xLabels, yLabels;
     for (int i = 0; i <= 12; ++i) {
@@ -175,7 +175,7 @@ void plotRaDecColor(const SkyMapperSettings& settings, SkyState& state, qv::Plot
         marks.barWidth = 6.25;
         qv::addScatterSeries(fig.axes, std::move(marks));
     }
-    fig.axes.colorBar = 1;
+    fig.axes.colorBar = true;
     fig.axes.colorBarMin = barMin;
     fig.axes.colorBarMax = barMax;
     saveChartFigure(plots, std::move(fig));

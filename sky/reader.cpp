@@ -137,11 +137,11 @@ bool readQvbText(const char* text, const SkyMapperSettings& settings, const Samp
 void readDataDir(const SkyMapperSettings& settings, SkyState& state) {
     qv::printOut("\n   readDataDir ===============\n");
     const SampleBox box = sampleBoxFromSettings(settings);
-    const int64_t wordCount = int64_t(state.InputNames.size());
+    const int64_t wordCount = int64_t(state.inputNames.size());
     int64_t fileIndex = -1;
     int64_t validFiles = 0;
     for (int64_t d = 1; d <= wordCount; ++d) {
-        const String& word = state.InputNames[size_t(d - 1)];
+        const String& word = state.inputNames[size_t(d - 1)];
         StringList names;
         String directory = ".";
         const bool isFileWord = qv::endsWithIgnoreAsciiCase(word, ".qvb");

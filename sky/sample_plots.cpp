@@ -183,7 +183,7 @@ void qvTalvPlotColumnBySample(const SkyMapperSettings& settings, SkyState& state
                               const ColumnPlot& plot) {
     qv::Figure fig = qv::newFigure(plots, plot.fileName);
     qv::Axes& axes = fig.axes;
-    axes.grid = settings.qvTalvDispGrid != 0 ? 1 : 0;
+    axes.grid = settings.qvTalvDispGrid != 0;
     const DoubleArray& column = *plot.column;
     const qv::ColorRgb colour = qv::colorByName(plot.colourName);
     if (plot.xLabel.empty()) {
@@ -228,17 +228,17 @@ void qvTalvPlotColumnBySample(const SkyMapperSettings& settings, SkyState& state
     if (!state.sampleAxis.built) state.sampleAxis = buildSampleAxis(state.samples.count);
     axes.xTicks = state.sampleAxis.ticks;
     axes.xTickLabels = state.sampleAxis.labels;
-    axes.xTicksSet = 1;
+    axes.xTicksSet = true;
     axes.xTickRotation = 45.0;
-    axes.xTickLabelsRightAligned = 1;
+    axes.xTickLabelsRightAligned = true;
     axes.xMin = 0.0;
     axes.xMax = double(state.lastSampleIndex > 1 ? state.lastSampleIndex : 1);
-    axes.xLimitsSet = 1;
+    axes.xLimitsSet = true;
     axes.yLabel = plot.yLabel;
     if (plot.fixedYRange) {
         axes.yMin = plot.yMin;
         axes.yMax = plot.yMax;
-        axes.yLimitsSet = 1;
+        axes.yLimitsSet = true;
     }
     qv::saveFigure(plots, std::move(fig));
 }

@@ -64,8 +64,8 @@ qv::Figure figureWithBackground(qv::PlotContext& plots, SkyState& state, const S
     axes.xMax = double(kSkyPictureWidth);
     axes.yMin = double(kSkyPictureHeight);
     axes.yMax = 0.0;
-    axes.xLimitsSet = 1;
-    axes.yLimitsSet = 1;
+    axes.xLimitsSet = true;
+    axes.yLimitsSet = true;
     if (showPicture) {
         if (state.picture.rgb.empty() && !decodeSkyPicture(kSkyChartHex, state.picture))
             qv::explorerFatalError("Can not decode the built-in qvTalvBackground1 picture");

@@ -91,7 +91,7 @@ constexpr int64_t kPlotCountdownStart = 31;
 
 struct SkyState {
     double startSeconds = 0.0;
-    StringList InputNames;   // every command-line word that is not an option, as received
+    StringList inputNames;   // every command-line word that is not an option, as received
     String observatoryName;  // the option's value, else the first readable file's name
     String fileNameLast;     // name of the last .qvb file whose header passed
     String inputLabel;       // "%02lld" column number + cleaned column name

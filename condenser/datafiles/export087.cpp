@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "condenser/input/sample_table.h"
-#include "condenser/pipeline/fatal.h"
-#include "condenser/plots/plot_axes.h"
+#include "condenser/core/sample_times.h"
+#include "condenser/core/fatal.h"
 #include "runtime/ascii.h"
 #include "runtime/calendar.h"
 #include "runtime/files.h"

@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "condenser/pipeline/state.h"
+#include "condenser/core/state.h"
 #include "runtime/containers.h"
 
 namespace qvmerk {

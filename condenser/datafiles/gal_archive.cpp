@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "codec/npz_writer.h"
-#include "condenser/pipeline/fatal.h"
+#include "condenser/core/fatal.h"
 #include "runtime/files.h"
 #include "runtime/sums.h"
 #include "runtime/text.h"

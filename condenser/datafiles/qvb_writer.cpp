@@ -3,11 +3,10 @@
 
 #include <cstdint>
 
-#include "condenser/input/sample_table.h"
-#include "condenser/input/settings.h"
-#include "condenser/input/texts.h"
-#include "condenser/pipeline/fatal.h"
-#include "condenser/pipeline/state.h"
+#include "condenser/core/settings.h"
+#include "condenser/core/state.h"
+#include "condenser/core/texts.h"
+#include "condenser/core/fatal.h"
 #include "runtime/files.h"
 #include "runtime/text.h"
 

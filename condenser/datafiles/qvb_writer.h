@@ -3,7 +3,7 @@
 // plotter read it, so its layout is fixed to the byte.
 #pragma once
 
-#include "condenser/pipeline/state.h"
+#include "condenser/core/state.h"
 #include "runtime/containers.h"
 
 namespace qvmerk {

@@ -2,12 +2,10 @@
 
 #include <algorithm>
 
-#include "condenser/input/sample_table.h"
-#include "condenser/plots/plot_axes.h"
-#include "runtime/sorting.h"
-#include "runtime/sums.h"
-#include "runtime/text.h"
 #include "codec/time_study.h"
+#include "condenser/core/sample_times.h"
+#include "condenser/core/state.h"
+#include "runtime/text.h"
 
 namespace qvmerk {
 

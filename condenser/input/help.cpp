@@ -1,8 +1,8 @@
 // The help text of qvMerk.
 #include <cstdlib>
 
+#include "condenser/core/texts.h"
 #include "condenser/input/settings_stage.h"
-#include "condenser/input/texts.h"
 #include "runtime/text.h"
 
 namespace qvmerk {

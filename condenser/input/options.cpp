@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "condenser/input/settings.h"
+#include "condenser/core/settings.h"
+#include "condenser/core/state.h"
 #include "condenser/input/settings_stage.h"
-#include "condenser/pipeline/fatal.h"
-#include "condenser/pipeline/state.h"
+#include "condenser/core/fatal.h"
 #include "runtime/ascii.h"
 #include "runtime/text.h"
 

@@ -14,11 +14,11 @@
 #include <ctime>
 #include <string_view>
 
+#include "condenser/core/settings.h"
+#include "condenser/core/state.h"
+#include "condenser/core/texts.h"
 #include "condenser/input/astronomy.h"
-#include "condenser/input/settings.h"
-#include "condenser/input/texts.h"
-#include "condenser/pipeline/fatal.h"
-#include "condenser/pipeline/state.h"
+#include "condenser/core/fatal.h"
 #include "runtime/ascii.h"
 #include "runtime/calendar.h"
 #include "runtime/files.h"
@@ -158,7 +158,7 @@ void startStudyText(CondenserState& state) {
     const std::time_t now = std::time(nullptr);
     std::tm utc{};
     gmtime_r(&now, &utc);
-    qv::String& study = state.StudyText;
+    qv::String& study = state.studyText;
     study = "\n";
     study += formatString("now = UTC time %04d-%02d-%02dT%02d:%02d:%02d\n", utc.tm_year + 1900, utc.tm_mon + 1,
                           utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
@@ -628,8 +628,8 @@ void acceptFile(ReaderRun& run, const InputItem& item) {
     // The console line starts with a blank, the study line does not.
     const qv::String line = "data file = " + formatThousands(run.acceptedFile) + " = " + item.prefix + item.name;
     say(run, " %s\n", qv::echoWord(line).c_str());
-    run.state.StudyText += line;
-    run.state.StudyText += "\n";
+    run.state.studyText += line;
+    run.state.studyText += "\n";
 }
 
 void takeLocation(ReaderRun& run, const ParsedFile& file, const qv::String& path) {
@@ -803,8 +803,8 @@ void takeFile(ReaderRun& run, const InputItem& item, size_t index) {
     say(run, "\r samplesRead= %s   fileRawLen= %s   rawLen= %s   antLen ?= %s             \n",
         formatThousands(run.samplesRead).c_str(), formatThousands(fileRawLen).c_str(),
         formatThousands(state.rawLen).c_str(), formatThousands(state.rawLen - state.refQty).c_str());
-    state.StudyText += qv::String(kStudyTotalIndent, ' ');
-    state.StudyText += formatString("Total raw samples = %s, fileRawLen = %s\n", formatThousands(state.rawLen).c_str(),
+    state.studyText += qv::String(kStudyTotalIndent, ' ');
+    state.studyText += formatString("Total raw samples = %s, fileRawLen = %s\n", formatThousands(state.rawLen).c_str(),
                                     formatThousands(fileRawLen).c_str());
     state.dataFileName = path;
 }
@@ -818,9 +818,9 @@ void printTotals(CondenserState& state) {
     printOut("                         Total           samples read   = %s\n", total.c_str());
     printOut("                         Total Reference samples read   = %s\n", refs.c_str());
     printOut("                         Total Antenna   samples read   = %s\n", ants.c_str());
-    state.StudyText += formatString("\n Total           samples read   = %s", total.c_str());
-    state.StudyText += formatString("\n Total Reference samples read   = %s", refs.c_str());
-    state.StudyText += formatString("\n Total Antenna   samples read   = %s\n", ants.c_str());
+    state.studyText += formatString("\n Total           samples read   = %s", total.c_str());
+    state.studyText += formatString("\n Total Reference samples read   = %s", refs.c_str());
+    state.studyText += formatString("\n Total Antenna   samples read   = %s\n", ants.c_str());
 }
 
 void settleObservatory(const Settings& settings, CondenserState& state) {
@@ -935,7 +935,7 @@ void readDataDir(const Settings& settings, CondenserState& state) {
     resetRawData(state);
     startStudyText(state);
     std::vector<InputItem> items;
-    listInputs(state.InputNames, items);
+    listInputs(state.inputNames, items);
     ParsePool pool;
     startPool(pool, settings, items);
     ReaderRun run{settings, state, pool, firstWindow(settings.qvMerkRawSamplesUseL), -1, 0, false, {}, {}, {}, 0};

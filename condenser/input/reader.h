@@ -21,8 +21,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "condenser/input/settings.h"
-#include "condenser/pipeline/state.h"
+#include "condenser/core/settings.h"
+#include "condenser/core/state.h"
 #include "runtime/containers.h"
 
 namespace qvmerk {
@@ -68,7 +68,7 @@ double wordNumber(const char* word, size_t length);
 // The input stage. Reads every input name of the settings stage in order and
 // fills the raw spectra, per-sample lists, frequency values, data file name,
 // the list of files it opened, the observatory in force and the start of
-// StudyText; ends the run through fatalError on bad input.
+// studyText; ends the run through fatalError on bad input.
 void readDataDir(const Settings& settings, CondenserState& state);
 
 }  // namespace qvmerk

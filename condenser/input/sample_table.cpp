@@ -2,10 +2,10 @@
 // sample into columns 0 to 8 of qvMerkOut.
 #include "condenser/input/sample_table.h"
 
+#include "condenser/core/settings.h"
+#include "condenser/core/state.h"
 #include "condenser/input/astronomy.h"
-#include "condenser/input/settings.h"
-#include "condenser/pipeline/fatal.h"
-#include "condenser/pipeline/state.h"
+#include "condenser/core/fatal.h"
 #include "runtime/text.h"
 
 namespace qvmerk {

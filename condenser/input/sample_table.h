@@ -6,15 +6,10 @@
 #include <cstdint>
 
 #include "codec/qvb_columns.h"
-#include "condenser/input/settings.h"
-#include "condenser/pipeline/state.h"
+#include "condenser/core/settings.h"
+#include "condenser/core/state.h"
 
 namespace qvmerk {
-
-// Columns of qvMerkOut.
-inline constexpr int64_t kQvMerkOutColumns = qv::qvb::kQvbColumnCount;
-// The column numbers, those of a .qvb data line.
-using namespace qv::qvb;
 
 // The stage: sizes qvMerkOut to rawLen rows of zeros and fills columns 0 to 8
 // of every raw sample by -qvMerkAstroMath (0 none, 1 the compact model, 2 the

@@ -2,12 +2,15 @@
 // selection and the settings echo.
 #include "condenser/input/settings_stage.h"
 
+#include <cstring>
+#include <string_view>
+
 #include "cmdline/command_line.h"
 #include "cmdline/defaults_file.h"
-#include "condenser/input/settings.h"
-#include "condenser/pipeline/fatal.h"
-#include "condenser/pipeline/state.h"
-#include "condenser/plots/plot_gate.h"
+#include "condenser/core/plot_catalogue.h"
+#include "condenser/core/settings.h"
+#include "condenser/core/state.h"
+#include "condenser/core/fatal.h"
 #include "runtime/ascii.h"
 #include "runtime/platform.h"
 #include "runtime/text.h"
@@ -38,7 +41,7 @@ void setListDefaults(Settings& s) {
 
 void addInputName(CondenserState& state, const String& word) {
     state.commandString += " " + word;
-    state.InputNames.push_back(word);
+    state.inputNames.push_back(word);
 }
 
 // One line of a defaults file with words (its bytes without the newline): an
@@ -114,10 +117,8 @@ void selectPlots(const Settings& settings, CondenserState& state) {
     Int64Array& requested = state.qvMerkPlotRequestedL;
     const Int64Array& ranges = settings.qvMerkPlotRangeL;
     requested.clear();
-    for (int i = 0; knownPlotNumbers[i] >= 0; ++i) {
-        int64_t p = knownPlotNumbers[i];
+    for (int64_t p : drawablePlotNumbers())
         if (ranges.empty() || inSomeRange(p, ranges)) requested.push_back(p);
-    }
     qv::printOut("================== qvMerkPlotRangeL = %s\n", qv::formatIntList(ranges).c_str());
     qv::printOut("================== qvMerkPlotRequestedL = %s\n", qv::formatIntList(requested).c_str());
     qv::printOut("================== len(qvMerkPlotRequestedL) = %lld\n", (long long)requested.size());

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "condenser/input/settings.h"
-#include "condenser/pipeline/state.h"
+#include "condenser/core/settings.h"
+#include "condenser/core/state.h"
 #include "runtime/containers.h"
 
 namespace qvmerk {

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
-#include "condenser/pipeline/fatal.h"
-#include "condenser/pipeline/spectra_stats.h"
+#include "condenser/core/plot_catalogue.h"
+#include "condenser/core/spectra_stats.h"
+#include "condenser/core/fatal.h"
 #include "condenser/plots/plot_gate.h"
 #include "condenser/plots/plot_heatmap.h"
+#include "condenser/plots/plot_prep.h"
 #include "condenser/plots/plot_sample.h"
 #include "condenser/plots/plot_spectra.h"
 #include "runtime/text.h"

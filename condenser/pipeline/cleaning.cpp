@@ -2,12 +2,14 @@
 
 #include <cmath>
 
+#include "condenser/core/plot_catalogue.h"
+#include "condenser/core/spectra_stats.h"
 #include "condenser/datafiles/frequency_study.h"
 #include "condenser/pipeline/bin_trims.h"
 #include "condenser/pipeline/sample_masks.h"
-#include "condenser/pipeline/spectra_stats.h"
 #include "condenser/plots/plot_gate.h"
 #include "condenser/plots/plot_heatmap.h"
+#include "condenser/plots/plot_prep.h"
 #include "condenser/plots/plot_sample.h"
 #include "condenser/plots/plot_spectra.h"
 #include "runtime/files.h"
@@ -160,13 +162,13 @@ void antCleaningStage(const Settings& settings, CondenserState& state, qv::PlotC
     state.antByFreqAvg = byFreqAverage(state.ant);
     const FrequencyStudyNames antStudy = studyNames("======================================== Frequency study of Ant",
                                                     "Ant", "antByFreqBinSumAvg", "-qvMerkAntFreqBinHide");
-    startFrequencyStudy(state.dataFileName, state.antByFreqAvg, antStudy, state.FrequencyStudyText);
+    startFrequencyStudy(state.dataFileName, state.antByFreqAvg, antStudy, state.frequencyStudyText);
     byFreq(state, plots, 307, [&] { return state.antByFreqAvg; }, "blue", "Ant Average Spectrum");
     state.antByFreqMax = byFreqMaximum(state.ant);
     printFrequencyStudy(state.dataFileName, state.antByFreqMax,
                         studyNames("============================ Frequency study of AntByFreqBinMax",
                                    "AntByFreqBinMax", "antByFreqBinMax", "-qvMerkAntFreqBinHide"),
-                        state.FrequencyStudyText);
+                        state.frequencyStudyText);
     byFreq(state, plots, 317, [&] { return state.antByFreqMax; }, "blue", "Ant Maximum Spectrum");
     heatMap(settings, state, plots, 17, state.ant, "Ant", "AntMax", state.freqCenter, true);
     state.antMax = sampleMaxima(state.ant);
@@ -204,13 +206,13 @@ void refCleaningStage(const Settings& settings, CondenserState& state, qv::PlotC
     printFrequencyStudy(state.dataFileName, state.refByFreqAvg,
                         studyNames("======================================== Frequency study of Ref", "Ref",
                                    "refByFreqBinSumAvg", "-qvMerkRefFreqBinHide"),
-                        state.FrequencyStudyText);
+                        state.frequencyStudyText);
     byFreq(state, plots, 327, [&] { return state.refByFreqAvg; }, "violet", "Ref Average Spectrum");
     state.refByFreqMax = byFreqMaximum(state.ref);
     printFrequencyStudy(state.dataFileName, state.refByFreqMax,
                         studyNames("============================ Frequency study of RefByFreqBinMax",
                                    "RefByFreqBinMax", "refByFreqBinMax", "-qvMerkRefFreqBinHide"),
-                        state.FrequencyStudyText);
+                        state.frequencyStudyText);
     byFreq(state, plots, 337, [&] { return state.refByFreqMax; }, "violet", "Ref Maximum Spectrum");
     heatMap(settings, state, plots, 37, state.ref, "Ref", "RefMax", state.refFreqCenter, true);
     state.refMax = sampleMaxima(state.ref);

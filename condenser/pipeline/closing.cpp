@@ -1,10 +1,10 @@
 #include "condenser/pipeline/closing.h"
 
+#include "condenser/core/texts.h"
 #include "condenser/datafiles/time_study.h"
 #include "condenser/input/sample_table.h"
-#include "condenser/input/texts.h"
 #include "condenser/pipeline/driver.h"
-#include "condenser/pipeline/fatal.h"
+#include "condenser/core/fatal.h"
 #include "plot/png_writers.h"
 #include "runtime/calendar.h"
 #include "runtime/files.h"
@@ -23,7 +23,7 @@ String ruleLine() { return String(76, '='); }
 
 String timeStudiesText(const CondenserState& state) {
     const String antX = state.signalNames.size() > 1 ? state.signalNames[1] : String();
-    String text = state.StudyText;
+    String text = state.studyText;
     for (const qv::TimeStudyGroup& group : qv::kTimeStudyGroups) {
         // The final signal's columns carry the name of the signal chosen for it.
         const String signal = group.avgColumn == kColAntXTVTAvg ? antX + "TVT" : String(group.signal);
@@ -59,7 +59,7 @@ void closingStage(const Settings& settings, CondenserState& state, qv::PlotConte
     if (!qv::openOutputFile(out, state.studyFileName)) fatalError("Can not open " + qv::echoWord(state.studyFileName));
     qv::writeOutput(out, timeStudiesText(state));
     qv::printOut("\n\n\n qvMerkPlotRangeL = %s\n", qv::formatIntList(settings.qvMerkPlotRangeL).c_str());
-    qv::writeOutput(out, state.FrequencyStudyText);
+    qv::writeOutput(out, state.frequencyStudyText);
     qv::writeOutput(out, "\n\n\n\n");
     const String report = closingReportText(state, elapsedTimeText(elapsedSeconds(state)), qv::localTimeText());
     // Printed whole: a long command line is not cut.

@@ -5,14 +5,14 @@
 
 #include <string_view>
 
-#include "condenser/input/settings.h"
-#include "condenser/pipeline/state.h"
+#include "condenser/core/settings.h"
+#include "condenser/core/state.h"
 #include "plot/plot_context.h"
 #include "runtime/containers.h"
 
 namespace qvmerk {
 
-// StudyText, the five groups of two time studies (columns 10 to 19, each
+// studyText, the five groups of two time studies (columns 10 to 19, each
 // group after a rule of 76 "=" and its signal word) and the closing rule.
 String timeStudiesText(const CondenserState& state);
 

@@ -4,8 +4,8 @@
 #include <span>
 #include <string_view>
 
-#include "condenser/input/settings.h"
-#include "condenser/pipeline/state.h"
+#include "condenser/core/settings.h"
+#include "condenser/core/state.h"
 #include "plot/plot_context.h"
 #include "runtime/containers.h"
 #include "runtime/stages.h"

@@ -3,16 +3,18 @@
 #include <algorithm>
 #include <cmath>
 
+#include "condenser/core/plot_catalogue.h"
+#include "condenser/core/spectra_stats.h"
 #include "condenser/datafiles/export087.h"
 #include "condenser/input/sample_table.h"
 #include "condenser/pipeline/baselines.h"
 #include "condenser/pipeline/cleaning.h"
-#include "condenser/pipeline/fatal.h"
+#include "condenser/core/fatal.h"
 #include "condenser/pipeline/sample_masks.h"
-#include "condenser/pipeline/spectra_stats.h"
 #include "condenser/plots/plot_axes.h"
 #include "condenser/plots/plot_gate.h"
 #include "condenser/plots/plot_heatmap.h"
+#include "condenser/plots/plot_prep.h"
 #include "condenser/plots/plot_sample.h"
 #include "condenser/plots/plot_spectra.h"
 #include "runtime/pluck_masks.h"
@@ -85,7 +87,7 @@ void pluckAntXTVTApply(CondenserState& state, const ByteArray& keep) {
     state.antXTVT = keepMaskedRows(state.antXTVT, keep);
     state.antLen = state.antXTVT.rows;
     state.antLast = state.antLen - 1;
-    state.antSampleTicksValid = 0;
+    state.antSampleTicksValid = false;
     if (state.antLen == 0) fatalError("all antenna samples have been removed by the AntXTVT pluck options");
 }
 

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <span>
 
-#include "condenser/input/settings.h"
-#include "condenser/pipeline/state.h"
+#include "condenser/core/settings.h"
+#include "condenser/core/state.h"
 #include "plot/plot_context.h"
 #include "runtime/containers.h"
 

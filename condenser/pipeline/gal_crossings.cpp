@@ -5,7 +5,7 @@
 
 #include "condenser/datafiles/gal_archive.h"
 #include "condenser/input/sample_table.h"
-#include "condenser/pipeline/fatal.h"
+#include "condenser/core/fatal.h"
 #include "runtime/files.h"
 #include "runtime/text.h"
 

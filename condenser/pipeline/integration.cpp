@@ -4,11 +4,13 @@
 #include <cmath>
 #include <limits>
 
+#include "condenser/core/plot_catalogue.h"
+#include "condenser/core/spectra_stats.h"
 #include "condenser/input/sample_table.h"
 #include "condenser/plots/plot_gate.h"
 #include "condenser/plots/plot_heatmap.h"
+#include "condenser/plots/plot_prep.h"
 #include "condenser/plots/plot_spectra.h"
-#include "condenser/pipeline/spectra_stats.h"
 #include "plot/canvas.h"
 #include "plot/figure.h"
 #include "runtime/text.h"
@@ -45,7 +47,7 @@ qv::LineSeries peakSeries(const char* colour) {
     series.lineWidth = kPeakMarkerWidth;
     series.markerKind = kVerticalBarMarker;
     series.markerSize = kPeakMarkerSize;
-    series.showLine = 0;
+    series.showLine = false;
     return series;
 }
 
@@ -58,7 +60,7 @@ void plotPeakIndexByGLon(CondenserState& state, qv::PlotContext& plots) {
     printPlottingLine(state, fileName);
     qv::Figure figure = qv::newFigure(plots, fileName);
     qv::Axes& axes = figure.axes;
-    axes.grid = 0;
+    axes.grid = false;
     qv::LineSeries green = peakSeries("green"), red = peakSeries("red");
     const SpectraMatrix& spectra = state.antXTVT;
     const int64_t rows = std::min({state.antLen, spectra.rows, state.qvMerkOut.rows});
@@ -75,11 +77,11 @@ void plotPeakIndexByGLon(CondenserState& state, qv::PlotContext& plots) {
     axes.xLabel = "Galactic Longitude (degrees)";
     axes.xMin = 0.0;
     axes.xMax = kFullCircleDeg;
-    axes.xLimitsSet = 1;
+    axes.xLimitsSet = true;
     axes.yLabel = "Index of " + signalName(state, 1) + "TVT Spectrum Maximum (increasing freq)";
     axes.yMin = 0.0;
     axes.yMax = kPeakIndexAxisMax;
-    axes.yLimitsSet = 1;
+    axes.yLimitsSet = true;
     qv::saveFigure(plots, std::move(figure));
 }
 

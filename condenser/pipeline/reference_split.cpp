@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "condenser/core/plot_catalogue.h"
+#include "condenser/core/spectra_stats.h"
 #include "condenser/input/sample_table.h"
-#include "condenser/pipeline/fatal.h"
+#include "condenser/core/fatal.h"
 #include "condenser/pipeline/sample_masks.h"
-#include "condenser/pipeline/spectra_stats.h"
 #include "condenser/plots/plot_gate.h"
 #include "condenser/plots/plot_sample.h"
 #include "runtime/text.h"

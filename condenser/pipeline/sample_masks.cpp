@@ -1,6 +1,6 @@
 #include "condenser/pipeline/sample_masks.h"
 
-#include "condenser/pipeline/fatal.h"
+#include "condenser/core/fatal.h"
 
 namespace qvmerk {
 
@@ -23,7 +23,7 @@ void pluckAntApply(CondenserState& state, const ByteArray& keep) {
     state.ref = keepMaskedRows(state.ref, keep);
     state.antLen = state.ant.rows;
     state.antLast = state.antLen - 1;
-    state.antSampleTicksValid = 0;
+    state.antSampleTicksValid = false;
     if (state.antLen == 0) fatalError("all antenna samples have been removed");
 }
 

@@ -6,7 +6,7 @@
 // Row k of each of them belongs to sample k, numbered afresh from 0.
 #pragma once
 
-#include "condenser/pipeline/state.h"
+#include "condenser/core/state.h"
 #include "runtime/containers.h"
 
 namespace qvmerk {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "condenser/core/plot_catalogue.h"
 #include "condenser/input/sample_table.h"
 #include "condenser/plots/plot_axes.h"
 #include "condenser/plots/plot_gate.h"
@@ -158,12 +159,12 @@ qv::Figure newSignalProgressionFigure(const Settings& settings, CondenserState& 
     }
     axes.yTicks.push_back(0.0);
     axes.yTickLabels.push_back("GLat");
-    axes.yTicksSet = 1;
+    axes.yTicksSet = true;
     antSampleAxisTicks(settings, state, axes);
     axes.yLabel = "Signal Computation Progression\nfrom AntRaw to " + n1 + "TVTMax";
     axes.yMin = kSigProgYMin;
     axes.yMax = kSigProgYMax;
-    axes.yLimitsSet = 1;
+    axes.yLimitsSet = true;
     return figure;
 }
 

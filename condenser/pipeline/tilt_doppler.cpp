@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "condenser/core/plot_catalogue.h"
+#include "condenser/core/spectra_stats.h"
 #include "condenser/datafiles/frequency_study.h"
 #include "condenser/input/sample_table.h"
-#include "condenser/pipeline/spectra_stats.h"
 #include "condenser/plots/plot_axes.h"
 #include "condenser/plots/plot_gate.h"
 #include "condenser/plots/plot_heatmap.h"
+#include "condenser/plots/plot_prep.h"
 #include "condenser/plots/plot_sample.h"
 #include "condenser/plots/plot_spectra.h"
 #include "plot/ticks.h"
@@ -162,7 +164,7 @@ void createAntXT(const Settings& settings, CondenserState& state, qv::PlotContex
     printFrequencyStudy(state.dataFileName, state.antXTByFreqAvg,
                         FrequencyStudyNames{"======================================== Frequency study of AntXT",
                                             signal, value, "-qvMerkAntFreqBinHide", true},
-                        state.FrequencyStudyText);
+                        state.frequencyStudyText);
     if (plotGate(state, kPlot382)) {
         const String fileName = plotFileName(state, kPlot382);
         printPlottingLine(state, fileName);
@@ -178,7 +180,7 @@ qv::Figure newAntXTRfiFigure(const CondenserState& state, const qv::PlotContext&
     valueRange(spectrum, &smallest, &largest);
     qv::Figure figure = qv::newFigure(plots, fileName);
     qv::Axes& axes = figure.axes;
-    axes.grid = 1;
+    axes.grid = true;
     DoubleArray x = spectrum, y(spectrum.size());
     for (size_t i = 0; i < y.size(); ++i) y[i] = double(i);
     axes.xLabel = signalName(state, 1) + "T Average Spectrum  (Doppler MHz from " +
@@ -187,7 +189,7 @@ qv::Figure newAntXTRfiFigure(const CondenserState& state, const qv::PlotContext&
     if (m == 0.0) {
         axes.xMin = -0.05;
         axes.xMax = 0.05;
-        axes.xLimitsSet = 1;
+        axes.xLimitsSet = true;
     } else {
         // The axis runs from the largest value at the left to the smallest at
         // the right: the series is drawn negated and the labels show -tick.
@@ -195,7 +197,7 @@ qv::Figure newAntXTRfiFigure(const CondenserState& state, const qv::PlotContext&
         for (double& v : x) v = -v;
         axes.xMin = -left;
         axes.xMax = -right;
-        axes.xLimitsSet = 1;
+        axes.xLimitsSet = true;
         if (std::isfinite(left) && std::isfinite(right)) {
             const DoubleArray ticks = qv::niceTicks(-left, -right);
             DoubleArray shown(ticks.size());
@@ -205,7 +207,7 @@ qv::Figure newAntXTRfiFigure(const CondenserState& state, const qv::PlotContext&
             for (double t : ticks) labels.push_back(qv::formatTickLabel(-t, format));
             axes.xTicks = ticks;
             axes.xTickLabels = labels;
-            axes.xTicksSet = 1;
+            axes.xTicksSet = true;
         }
     }
     qv::addLineSeries(axes, qv::newLineSeriesXY(x, y, "green", kRfiLineWidthPt));
@@ -220,13 +222,13 @@ qv::Figure newAntXTRfiFigure(const CondenserState& state, const qv::PlotContext&
         axes.yTickLabels.push_back(qv::formatString(d < 0.0 ? "%0.2f  %0.2f  %04lld" : " %0.2f  %0.2f  %04lld",
                                                     qv::cleanNan(d), fraction, (long long)b));
     }
-    axes.yTicksSet = 1;
+    axes.yTicksSet = true;
     axes.yLabel = "Doppler,  Spectrum Fraction,  and Frequency Bin";
     axes.yMin = 0.0;
     axes.yMax = double(bins) * 1.001;
-    axes.yLimitsSet = 1;
-    axes.yTicksRight = 1;
-    axes.yLabelRight = 1;
+    axes.yLimitsSet = true;
+    axes.yTicksRight = true;
+    axes.yLabelRight = true;
     return figure;
 }
 

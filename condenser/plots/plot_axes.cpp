@@ -4,23 +4,13 @@
 #include <cmath>
 #include <cstddef>
 
-#include "condenser/input/settings.h"
+#include "condenser/core/settings.h"
 #include "plot/ticks.h"
-#include "runtime/calendar.h"
 #include "runtime/text.h"
 
 namespace qvmerk {
 
 namespace {
-
-constexpr int64_t kMsPerHour = 3600000;
-constexpr int64_t kMsPerMinute = 60000;
-constexpr int64_t kMsPerSecond = 1000;
-constexpr double kSecondsPerDay = 86400.0;
-
-// Days beyond this many from MJD 0 get no calendar date (keeps the date
-// arithmetic far from the 64-bit limits).
-constexpr double kMaxDateDays = 4611686018427387904.0;  // 2^62
 
 // Rotation of the sample-number tick labels, degrees.
 constexpr double kSampleTickRotation = 45.0;
@@ -31,17 +21,6 @@ constexpr double kCrowdedLastTickFraction = 0.975;
 // half range round a single sample.
 constexpr double kAntAxisMargin = 0.05;
 constexpr double kSingleSampleHalfRange = 0.055;
-
-// Milliseconds of a count of days' fraction, rounded to the nearest; false
-// when it is not a 64-bit integer.
-bool roundedMs(double ms, int64_t& out) {
-    out = qv::truncToInt64(std::floor(ms + 0.5));
-    return out != INT64_MIN;
-}
-
-String clockText(int64_t ms) {
-    return qv::formatString("%02lld:%02lld", (long long)(ms / kMsPerHour), (long long)(ms / kMsPerMinute % 60));
-}
 
 // "1,234  13:45", preceded by the raw sample number and two blanks when the
 // raw number is shown.
@@ -80,7 +59,7 @@ void fillAntAxisCache(const Settings& settings, CondenserState& state) {
     state.antAxisXLabel = String(showRaw ? "Raw Sample Number + " : "") + "Ant Sample Number (last=" +
                           qv::formatThousands(last) + ") with UTC Hour:Min (last=" + sampleTimeLabel(times, -1) +
                           ")";
-    state.antSampleTicksValid = 1;
+    state.antSampleTicksValid = true;
 }
 
 }  // namespace
@@ -88,64 +67,6 @@ void fillAntAxisCache(const Settings& settings, CondenserState& state) {
 bool lastTickCrowded(std::span<const double> ticks, int64_t last) {
     if (ticks.size() < 2 || last <= 0) return false;
     return ticks[ticks.size() - 2] / double(last) > kCrowdedLastTickFraction;
-}
-
-String sampleClockText(const SampleTime& time) {
-    int64_t ms = 0;
-    if (!std::isfinite(time.seconds) || !roundedMs(time.seconds * 1000.0, ms)) return kUnknownTimeText;
-    return clockText(qv::carryMilliseconds(time.day, ms).ms);
-}
-
-String sampleTimeLabel(std::span<const SampleTime> times, int64_t index) {
-    const int64_t length = int64_t(times.size());
-    if (index < 0) index += length;
-    if (index < 0 || index >= length) return kUnknownTimeText;
-    return sampleClockText(times[size_t(index)]);
-}
-
-String mjdClockText(double mjd) {
-    if (!std::isfinite(mjd) || std::fabs(mjd) >= kMaxDateDays) return kUnknownTimeText;
-    const double dayFloor = std::floor(mjd);
-    int64_t ms = 0;
-    if (!roundedMs((mjd - dayFloor) * kSecondsPerDay * 1000.0, ms)) return kUnknownTimeText;
-    return clockText(qv::carryMilliseconds(0, ms).ms);
-}
-
-String mjdDateTimeText(double mjd) {
-    if (!std::isfinite(mjd) || std::fabs(mjd) >= kMaxDateDays) return "nan";
-    const double dayFloor = std::floor(mjd);
-    int64_t ms = 0;
-    if (!roundedMs((mjd - dayFloor) * kSecondsPerDay * 1000.0, ms)) return "nan";
-    const qv::DayMs when = qv::carryMilliseconds(qv::truncToInt64(dayFloor), ms);
-    const qv::CivilDate date = qv::civilFromMjd(when.day);
-    return qv::formatString("%04lld-%02lld-%02lld   %02lld:%02lld:%02lld.%03lld", (long long)date.year,
-                            (long long)date.month, (long long)date.day, (long long)(when.ms / kMsPerHour),
-                            (long long)(when.ms / kMsPerMinute % 60), (long long)(when.ms / kMsPerSecond % 60),
-                            (long long)(when.ms % kMsPerSecond));
-}
-
-SampleTimeList antSampleTimes(const CondenserState& state) {
-    const int64_t n = state.antLen > 0 ? state.antLen : 0;
-    SampleTimeList times(size_t(n), SampleTime{0, NAN});
-    const int64_t known = std::min<int64_t>(n, int64_t(state.antRawIndex.size()));
-    for (int64_t k = 0; k < known; ++k) {
-        const int64_t raw = state.antRawIndex[size_t(k)];
-        if (raw >= 0 && raw < int64_t(state.rawSampleTime.size())) times[size_t(k)] = state.rawSampleTime[size_t(raw)];
-    }
-    return times;
-}
-
-int64_t rawSampleNumberOf(const Settings& settings, const CondenserState& state, int64_t rawIndex) {
-    if (rawIndex >= 0 && rawIndex < int64_t(state.rawSampleNumber.size()))
-        return state.rawSampleNumber[size_t(rawIndex)];
-    const int64_t offset = settings.qvMerkRawSamplesUseL.empty() ? 0 : settings.qvMerkRawSamplesUseL[0];
-    return offset + rawIndex;
-}
-
-int64_t antSampleRawNumber(const Settings& settings, const CondenserState& state, int64_t antIndex) {
-    int64_t raw = antIndex;
-    if (antIndex >= 0 && antIndex < int64_t(state.antRawIndex.size())) raw = state.antRawIndex[size_t(antIndex)];
-    return rawSampleNumberOf(settings, state, raw);
 }
 
 void rawSampleAxisTicks(const Settings& settings, const CondenserState& state, qv::Axes& axes,
@@ -168,32 +89,25 @@ void rawSampleAxisTicks(const Settings& settings, const CondenserState& state, q
 
     axes.xTicks = ticks;
     axes.xTickLabels = labels;
-    axes.xTicksSet = 1;
+    axes.xTicksSet = true;
     axes.xTickRotation = kSampleTickRotation;
-    axes.xTickLabelsRightAligned = 1;
+    axes.xTickLabelsRightAligned = true;
     axes.xLabel = String(signalWord) +
                   " Sample Number (last=" + qv::formatThousands(rawSampleNumberOf(settings, state, last)) +
                   ") with UTC Hour:Min (last=" + sampleTimeLabel(times, -1) + ")";
     axes.xMin = 0.0;
     axes.xMax = double(top);
-    axes.xLimitsSet = 1;
+    axes.xLimitsSet = true;
 }
 
 void antSampleAxisTicks(const Settings& settings, CondenserState& state, qv::Axes& axes) {
-    if (state.antSampleTicksValid == 0) fillAntAxisCache(settings, state);
-    axes.xTicksSet = 1;
+    if (!state.antSampleTicksValid) fillAntAxisCache(settings, state);
+    axes.xTicksSet = true;
     axes.xTicks = state.antAxisTicks;
     axes.xTickLabels = state.antAxisLabels;
     axes.xTickRotation = kSampleTickRotation;
-    axes.xTickLabelsRightAligned = 1;
+    axes.xTickLabelsRightAligned = true;
     axes.xLabel = state.antAxisXLabel;
-}
-
-int64_t wholeMatrixRows(const qv::SpectraMatrix& matrix) {
-    if (matrix.rows <= 0 || matrix.rowLength < 0) return 0;
-    if (matrix.rowLength == 0) return matrix.rows;
-    const int64_t held = int64_t(matrix.values.size()) / matrix.rowLength;
-    return matrix.rows < held ? matrix.rows : held;
 }
 
 }  // namespace qvmerk

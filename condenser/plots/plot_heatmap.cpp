@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "condenser/input/settings.h"
-#include "condenser/pipeline/state.h"
+#include "condenser/core/settings.h"
+#include "condenser/core/state.h"
 #include "condenser/plots/plot_axes.h"
 #include "condenser/plots/plot_gate.h"
 #include "plot/figure.h"
@@ -95,7 +95,7 @@ void setXAxis(const Settings& settings, const CondenserState& state, qv::Axes& a
 void setYAxis(const Settings& settings, const CondenserState& state, qv::Axes& axes, const String& yText, int64_t bins,
               bool rawBins) {
     const int64_t n = rawBins ? state.freqBinQty : state.fileFreqBinQty;
-    axes.yTicksSet = 1;
+    axes.yTicksSet = true;
     const int64_t mode = settings.qvMerkDispFreqBin;
     if (mode == kDispBinNumbers || mode == kDispBandFraction) {
         axes.yLabel = yText + (mode == kDispBinNumbers ? ":  Frequency Bin" : ":  Frequency Bandwidth Fraction");
@@ -119,7 +119,7 @@ qv::LineSeries dotSeries(const char* colorName, double markerSize) {
     qv::LineSeries series = qv::newLineSeries(DoubleArray(), colorName);
     series.markerKind = kDiscMarker;
     series.markerSize = markerSize;
-    series.showLine = 0;
+    series.showLine = false;
     return series;
 }
 
@@ -264,20 +264,20 @@ qv::Figure newSpectraHeatMapFigure(const Settings& settings, const CondenserStat
         dataMax = found.max;
     }
     const HeatRange range = heatColourRange(settings.qvMerkHeatVMinMaxL, dataMin, dataMax);
-    axes.colorBar = 1;
+    axes.colorBar = true;
     axes.colorBarMin = range.vMin;
     axes.colorBarMax = range.vMax;
 
-    axes.grid = 0;
-    axes.frame = 0;
+    axes.grid = false;
+    axes.frame = false;
     // An empty matrix gives empty axes 0..1.
     axes.xMin = 0.0;
     axes.xMax = samples >= 1 ? double(samples) : 1.0;
     axes.yMin = 0.0;
     axes.yMax = bins >= 1 && samples >= 1 ? double(bins) : 1.0;
-    axes.xLimitsSet = 1;
-    axes.yLimitsSet = 1;
-    axes.xTicksSet = 1;
+    axes.xLimitsSet = true;
+    axes.yLimitsSet = true;
+    axes.xTicksSet = true;
     axes.xTickRotation = kXTickRotation;
     setXAxis(settings, state, axes, fileName, xName, samples, lastIndex);
     setYAxis(settings, state, axes, yText, bins, rawBins);

@@ -5,9 +5,10 @@
 #include <cstddef>
 #include <utility>
 
-#include "condenser/input/settings.h"
-#include "condenser/pipeline/spectra_stats.h"
-#include "condenser/pipeline/state.h"
+#include "condenser/core/plot_catalogue.h"
+#include "condenser/core/settings.h"
+#include "condenser/core/spectra_stats.h"
+#include "condenser/core/state.h"
 #include "condenser/plots/plot_axes.h"
 #include "condenser/plots/plot_gate.h"
 #include "plot/render.h"
@@ -109,7 +110,7 @@ void plotBySample(const Settings& settings, CondenserState& state, qv::PlotConte
     if (yLimits.size() == 2) {
         axes.yMin = yLimits[0];
         axes.yMax = yLimits[1];
-        axes.yLimitsSet = 1;
+        axes.yLimitsSet = true;
     }
     qv::saveFigure(plots, std::move(figure));
 }
@@ -184,8 +185,8 @@ qv::Figure newSecondsBetweenFigure(const CondenserState& state, const qv::PlotCo
         axes.xMax = 1.0;
         axes.yMin = 0.0;
         axes.yMax = 1.0;
-        axes.xLimitsSet = 1;
-        axes.yLimitsSet = 1;
+        axes.xLimitsSet = true;
+        axes.yLimitsSet = true;
         axes.yLabel = qv::formatString("Seconds Between %lld %s Samples\n\n", (long long)count, signalName);
         return figure;
     }
@@ -201,12 +202,12 @@ qv::Figure newSecondsBetweenFigure(const CondenserState& state, const qv::PlotCo
 
     axes.xMin = 0.0;
     axes.xMax = gaps.size() < 3 ? 1.0 : double(gaps.size() - 1);
-    axes.xLimitsSet = 1;
+    axes.xLimitsSet = true;
     qv::dataLimits(axes);
     if (axes.yMax - axes.yMin > kRawSecondsRangeMax && String(signalName) == "Raw") {
         axes.yMin = 0.0;
         axes.yMax = kRawSecondsRangeMax;
-        axes.yLimitsSet = 1;
+        axes.yLimitsSet = true;
     }
     return figure;
 }

@@ -7,8 +7,9 @@
 #include <span>
 #include <utility>
 
-#include "condenser/input/settings.h"
-#include "condenser/pipeline/state.h"
+#include "condenser/core/plot_catalogue.h"
+#include "condenser/core/settings.h"
+#include "condenser/core/state.h"
 #include "condenser/plots/plot_axes.h"
 #include "condenser/plots/plot_gate.h"
 #include "plot/figure.h"
@@ -77,7 +78,7 @@ double dopplerValue(const CondenserState& state, size_t i) {
 void fixXLimits(qv::Axes& axes, double halfSpan) {
     axes.xMin = -halfSpan;
     axes.xMax = halfSpan;
-    axes.xLimitsSet = 1;
+    axes.xLimitsSet = true;
 }
 
 // Smallest and largest value; both NaN when a value is NaN.

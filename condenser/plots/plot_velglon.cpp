@@ -6,10 +6,12 @@
 #include <limits>
 #include <utility>
 
-#include "condenser/pipeline/fatal.h"
+#include "condenser/core/plot_catalogue.h"
+#include "condenser/core/fatal.h"
 #include "condenser/plots/plot_gate.h"
 #include "plot/fonts.h"
 #include "plot/png_writers.h"
+#include "plot/polar_figure.h"
 #include "plot/render.h"
 #include "runtime/files.h"
 #include "runtime/text.h"
@@ -38,6 +40,13 @@ constexpr double kSunSpeedKmS = 218.0;
 constexpr int64_t kRotationLongitudes = 91;  // longitudes 0 .. 90
 // The written-out point of the count text; a file of this size never reaches it.
 constexpr size_t kCountTextFlushBytes = 1048577;
+
+// The velocity polar figures' lines (0.8 pt) and their text gaps beyond the
+// rim, in pixels.
+constexpr double kPolarLineWidth = 3.333333333333334;
+constexpr double kPolarSpokeLabelGap = 36.66666666666667;
+constexpr double kPolarBottomLabelGap = 50.00000000000001 + 40.0;
+constexpr double kPolarSideLabelGap = 30.0;
 
 constexpr const char kCountFileName[] = "qvMerk519velGLonCount.txt";
 
@@ -76,7 +85,7 @@ qv::LineSeries dotSeries(const DoubleArray& x, const DoubleArray& y, const char*
     qv::LineSeries series = qv::newLineSeriesXY(x, y, colorName, kSeriesWidthPt);
     series.markerKind = kDotOnlyMarker;
     series.markerSize = kDotMarkerSize;
-    series.showLine = 0;
+    series.showLine = false;
     return series;
 }
 
@@ -164,8 +173,8 @@ VelocityEdges velGLonEdges(const Settings& settings, const GalCrossingVelocities
 void setGLonAxis(qv::Axes& axes) {
     axes.xMin = -180.0;
     axes.xMax = 180.0;
-    axes.xLimitsSet = 1;
-    axes.xTicksSet = 1;
+    axes.xLimitsSet = true;
+    axes.xTicksSet = true;
     const double positions[] = {-180.0, -90.0, 0.0, 90.0, 180.0};
     const char* const labels[] = {"180", "90", "0", "-90", "-180"};
     for (double p : positions) axes.xTicks.push_back(p);
@@ -228,7 +237,7 @@ qv::Figure newVelGLonFigure(const CondenserState& state, const qv::PlotContext& 
     const GalCrossingVelocities& crossing = crossingOf(state);
     qv::Figure figure = qv::newFigure(plots, plotFileName(state, 510));
     qv::Axes& axes = figure.axes;
-    axes.grid = 0;
+    axes.grid = false;
     const int64_t bins = summary.bins;
     DoubleArray values(size_t(kGLonRows * bins));
     // Column c shows longitude 180 - c, row r velocity bin r.
@@ -237,10 +246,10 @@ qv::Figure newVelGLonFigure(const CondenserState& state, const qv::PlotContext& 
     qv::HeatImage image = qv::newHeatImage(int32_t(kGLonRows), int32_t(bins), std::move(values), -180.0, 180.0,
                                            -summary.velocitySpan, summary.velocitySpan, summary.powerMin,
                                            summary.powerMax);
-    image.interpolate = 1;
+    image.interpolate = true;
     image.levels = kVelGLonLevels;
     qv::addHeatImage(axes, std::move(image));
-    axes.colorBar = 1;
+    axes.colorBar = true;
     axes.colorBarMin = summary.powerMin;
     axes.colorBarMax = summary.powerMax;
     axes.colorBarLevels = kVelGLonLevels;
@@ -252,7 +261,7 @@ qv::Figure newVelGLonFigure(const CondenserState& state, const qv::PlotContext& 
     setGLonAxis(axes);
     axes.yMin = -summary.velocitySpan;
     axes.yMax = summary.velocitySpan;
-    axes.yLimitsSet = 1;
+    axes.yLimitsSet = true;
     axes.yLabel = "Interpolated Velocity (km/s) by Galactic Longitude\nVelocity Count: Sum=" +
                   countSumText(crossing) +
                   qv::formatString(" Nonzero = %lld of %lld", (long long)summary.nonZero,
@@ -265,7 +274,7 @@ qv::Figure newVelGLonCountFigure(const CondenserState& state, const qv::PlotCont
     const GalCrossingVelocities& crossing = crossingOf(state);
     qv::Figure figure = qv::newFigure(plots, plotFileName(state, 519));
     qv::Axes& axes = figure.axes;
-    axes.grid = 0;
+    axes.grid = false;
     DoubleArray y(static_cast<size_t>(kGLonRows));
     for (int64_t i = 0; i < kGLonRows; ++i) y[size_t(i)] = double(countAt(crossing, i));
     qv::addLineSeries(axes, qv::newLineSeriesXY(negatedLongitudes(), y, "C0", kSeriesWidthPt));
@@ -280,7 +289,7 @@ qv::Figure newGalDecGLonFigure(const CondenserState& state, const qv::PlotContex
     const GalCrossingVelocities& crossing = crossingOf(state);
     qv::Figure figure = qv::newFigure(plots, plotFileName(state, 530));
     qv::Axes& axes = figure.axes;
-    axes.grid = 0;
+    axes.grid = false;
     const Int64Array& counts = crossing.galDecP90GLonP180Count;
     DoubleArray values(size_t(kGalDecRows * kGLonRows));
     int64_t largest = 0;
@@ -294,10 +303,10 @@ qv::Figure newGalDecGLonFigure(const CondenserState& state, const qv::PlotContex
     const double vMax = largest > 0 ? double(largest) : 1.0;
     qv::HeatImage image = qv::newHeatImage(int32_t(kGLonRows), int32_t(kGalDecRows), std::move(values), -180.0,
                                            180.0, 0.0, 180.0, 0.0, vMax);
-    image.interpolate = 1;
+    image.interpolate = true;
     image.levels = kGalDecLevels;
     qv::addHeatImage(axes, std::move(image));
-    axes.colorBar = 1;
+    axes.colorBar = true;
     axes.colorBarMin = 0.0;
     axes.colorBarMax = vMax;
     axes.colorBarLevels = kGalDecLevels;
@@ -309,8 +318,8 @@ qv::Figure newGalDecGLonFigure(const CondenserState& state, const qv::PlotContex
     setGLonAxis(axes);
     axes.yMin = 0.0;
     axes.yMax = 180.0;
-    axes.yLimitsSet = 1;
-    axes.yTicksSet = 1;
+    axes.yLimitsSet = true;
+    axes.yTicksSet = true;
     axes.yTicks = {0.0, 30.0, 60.0, 90.0, 120.0, 150.0, 180.0};
     axes.yTickLabels = {"-90", "-60", "-30", "0", "30", "60", "90"};
     axes.yLabel = "Velocity Counts on Declination by Galactic Longitude\nVelocity Count Sum = " +
@@ -321,14 +330,14 @@ qv::Figure newGalDecGLonFigure(const CondenserState& state, const qv::PlotContex
 qv::Figure newVelGLonEdgesFigure(const qv::PlotContext& plots, const VelocityEdges& edges) {
     qv::Figure figure = qv::newFigure(plots, "qvMerk541velGLonEdges.png");
     qv::Axes& axes = figure.axes;
-    axes.grid = 0;
+    axes.grid = false;
     const DoubleArray x = negatedLongitudes();
     qv::addLineSeries(axes, dotSeries(x, edges.upper, "r"));
     qv::addLineSeries(axes, dotSeries(x, edges.lower, "b"));
     setGLonAxis(axes);
     axes.yMin = -kEdgeVelocityLimit;
     axes.yMax = kEdgeVelocityLimit;
-    axes.yLimitsSet = 1;
+    axes.yLimitsSet = true;
     axes.yLabel = "Velocity Edge: Upper (Red) and Lower (Blue) (km/s)" + edges.caption;
     return figure;
 }
@@ -348,8 +357,8 @@ qv::Figure newGalRotFigure(const qv::PlotContext& plots, const VelocityEdges& ed
     axes.xLabel = "Gas Radius from Galactic Center (Light Years)";
     axes.xMin = 0.0;
     axes.xMax = kSunRadiusLy;
-    axes.xLimitsSet = 1;
-    axes.xTicksSet = 1;
+    axes.xLimitsSet = true;
+    axes.xTicksSet = true;
     axes.xTicks = {0.0, 5000.0, 10000.0, 15000.0, 20000.0, 25000.0};
     axes.xTickLabels = {"0", "5,000", "10,000", "15,000", "20,000", "25,000"};
     axes.yLabel = "Gas Max Velocity around Galactic Center (km/s)" + edges.caption;
@@ -371,41 +380,92 @@ qv::Figure newVelGLonSpectrumFigure(const CondenserState& state, const qv::PlotC
     axes.xLabel = "Doppler MHz from " + qv::formatString("%.3f", state.freqCenter) + " MHz";
     axes.xMin = -state.dopplerSpanD2;
     axes.xMax = state.dopplerSpanD2;
-    axes.xLimitsSet = 1;
+    axes.xLimitsSet = true;
     // One y range for every longitude (a negative powerMin is raised by it).
     const double lowY = summary.powerMin * 0.95, highY = summary.powerMax * 1.05;
     if (!std::isnan(lowY) && !std::isnan(highY)) {
         axes.yMin = lowY;
         axes.yMax = highY;
-        axes.yLimitsSet = 1;
+        axes.yLimitsSet = true;
     }
     const String signal = state.signalNames.size() > 1 ? state.signalNames[1] : String();
     axes.yLabel = "Average " + signal + "TV Spectrum\n\nGalactic Longitude = " + velGLonSpectrumTag(j) + " degrees";
     return figure;
 }
 
-qv::Figure newVelGLonPolarFigure(const CondenserState& state, const qv::PlotContext& plots,
-                                 const VelGLonSummary& summary, const String& fileName, bool counts) {
+// The layout of the velocity polar figures: the disc fills the left three
+// quarters of a default figure's axes box, the colour bar stands at 85 % of
+// its width, one twentieth of its height wide.
+qv::PolarLayout velGLonPolarLayout() {
+    const qv::Figure frame;
+    const double W = frame.width, H = frame.height;
+    const double aL = frame.left * W + qv::kFigureOriginX, aR = frame.right * W + qv::kFigureOriginX;
+    const double aT = H * (1.0 - frame.top) + qv::kFigureOriginY;
+    const double aB = (1.0 - frame.bottom) * H + qv::kFigureOriginY;
+    const double aH = aB - aT;
+    const double dR = aL + 0.75 * (aR - aL);
+    qv::PolarLayout layout;
+    layout.canvasWidth = frame.width + 2 * qv::kFigureOriginX;
+    layout.canvasHeight = frame.height + 2 * qv::kFigureOriginY;
+    layout.centreX = (aL + dR) / 2.0;
+    layout.centreY = (aT + aB) / 2.0;
+    layout.rimRadius = std::min(dR - aL, aH) / 2.0;
+    layout.barLeft = aL + 0.85 * (aR - aL);
+    layout.barTop = aT;
+    layout.barRight = layout.barLeft + aH / 20.0;
+    layout.barBottom = aB;
+    return layout;
+}
+
+// Plot 520 (mean power) or 529 (counts): longitude as the angle (row k of the
+// 361 rows at k degrees from straight down, anticlockwise, -180 at the
+// bottom), velocity bin as the radius from the centre.
+qv::PolarFigure newVelGLonPolarFigure(const CondenserState& state, const qv::PlotContext& plots,
+                                      const VelGLonSummary& summary, const String& fileName, bool counts) {
     const GalCrossingVelocities& crossing = crossingOf(state);
-    qv::Figure figure = qv::newFigure(plots, fileName);
-    figure.polar = 1;
-    figure.polarRows = int32_t(summary.bins);
-    figure.polarAngles = int32_t(kGLonRows);
-    figure.polarValues.resize(size_t(kGLonRows * summary.bins));
+    qv::PolarFigure figure;
+    figure.layout = velGLonPolarLayout();
+    figure.fileName = fileName;
+    figure.title = plots.titleText;
+    figure.angleCount = int32_t(kGLonRows);
+    figure.radialCount = int32_t(summary.bins);
+    figure.rowZeroAtAngleZero = true;  // rows 0 and 360 are longitudes -180 and +180
+    // Velocity bin b at radius b, the last bin on the rim; the grey ring halves
+    // the radius. A single bin fills the disc: its axis then runs from -0.5
+    // to 0.5.
+    const bool singleBin = summary.bins == 1;
+    figure.rMin = singleBin ? -0.5 : 0.0;
+    figure.rMax = singleBin ? 0.5 : double(summary.bins - 1);
+    figure.rings = {singleBin ? 0.0 : double(summary.bins - 1) / 2.0};
+    figure.values.resize(size_t(kGLonRows * summary.bins));
     double lo = std::numeric_limits<double>::infinity(), hi = -std::numeric_limits<double>::infinity();
     for (int64_t k = 0; k < kGLonRows; ++k)
         for (int64_t l = 0; l < summary.bins; ++l) {
             const double v = counts ? double(countAt(crossing, k)) : meanAt(crossing, k, l);
-            figure.polarValues[size_t(k * summary.bins + l)] = v;
+            figure.values[size_t(k * summary.bins + l)] = v;
             // A NaN replaces both ends, and the next value replaces the NaN.
             if (!(lo < v)) lo = v;
             if (!(hi > v)) hi = v;
         }
-    figure.polarMin = lo;
-    figure.polarMax = hi;
-    figure.polarAngleLabels = {"-90", "0", "90", "180 and -180"};
-    figure.polarBottomLabel = "Galactic Longitude (degrees) of Spectra";
-    figure.polarSideLabel =
+    // The image holds the colour-map fractions over lo .. hi (an empty range
+    // spans 1); a value that is NaN, or whose fraction is, stays unpainted.
+    const double span = hi - lo > 0.0 ? hi - lo : 1.0;
+    for (double& v : figure.values) v = (v - lo) / span;
+    figure.vMin = 0.0;
+    figure.vMax = 1.0;
+    figure.colourBarMin = lo;
+    figure.colourBarMax = hi;
+    figure.spokes = {90.0, 180.0, 270.0, 360.0};
+    figure.spokeLabels = {"-90", "0", "90", "180 and -180"};
+    figure.lineWidth = kPolarLineWidth;
+    figure.rimUnderSpokes = true;
+    figure.textPlacement = qv::PolarTextPlacement::FixedGaps;
+    figure.spokeLabelGap = kPolarSpokeLabelGap;
+    figure.titleBottom = figure.layout.barTop - qv::kTitleGap - 40.0;
+    figure.bottomLabelGap = kPolarBottomLabelGap;
+    figure.sideLabelGap = kPolarSideLabelGap;
+    figure.bottomLabel = "Galactic Longitude (degrees) of Spectra";
+    figure.sideLabel =
         counts ? "Velocity Data Counts by Galactic Longitude\nVelocity Count: Sum=" + countSumText(crossing) +
                      qv::formatString(" Nonzero=%lld of %lld\n\n", (long long)summary.nonZero,
                                       (long long)crossing.velGLonP180Count.size())
@@ -414,81 +474,10 @@ qv::Figure newVelGLonPolarFigure(const CondenserState& state, const qv::PlotCont
     return figure;
 }
 
-void drawVelGLonPolar(qv::Canvas& canvas, const qv::Figure& figure) {
-    constexpr double kRingWidth = 3.333333333333334;  // 0.8 pt
-    constexpr double kLabelGap = 36.66666666666667;
-    constexpr double kTitleGap = 50.00000000000001 + 40.0;
-    constexpr int kRingSegments = 720;
-    const qv::ColorRgb grey{176.0f / 255.0f, 176.0f / 255.0f, 176.0f / 255.0f};
-    const double W = figure.width, H = figure.height;
-    qv::resizeCanvas(canvas, figure.width + 2 * qv::kFigureOriginX, figure.height + 2 * qv::kFigureOriginY);
-    const double aL = figure.left * W + qv::kFigureOriginX, aR = figure.right * W + qv::kFigureOriginX;
-    const double aT = H * (1.0 - figure.top) + qv::kFigureOriginY;
-    const double aB = (1.0 - figure.bottom) * H + qv::kFigureOriginY;
-    const double aH = aB - aT;
-    const double bL = aL + 0.85 * (aR - aL);
-    const double dR = aL + 0.75 * (aR - aL);
-    const double cx = (aL + dR) / 2.0, cy = (aT + aB) / 2.0;
-    const double R = std::min(dR - aL, aH) / 2.0;
-
-    qv::drawColorBar(canvas, bL, aT, bL + aH / 20.0, aB, figure.polarMin, figure.polarMax, 0);
-
-    // The disc: angle 0 points down, pi/2 right; radial cell 0 at the centre.
-    const int64_t radii = figure.polarRows, angles = figure.polarAngles;
-    const double span = figure.polarMax - figure.polarMin > 0.0 ? figure.polarMax - figure.polarMin : 1.0;
-    for (int64_t y = qv::pixelTrunc(cy - R); y <= qv::pixelTrunc(cy + R); ++y)
-        for (int64_t x = qv::pixelTrunc(cx - R); x <= qv::pixelTrunc(cx + R); ++x) {
-            const double dx = double(x) + 0.5 - cx, dy = double(y) + 0.5 - cy;
-            const double d = std::sqrt(dx * dx + dy * dy);
-            if (d > R) continue;
-            double a = std::atan2(dx, dy);
-            if (a < 0.0) a += 2.0 * qv::kPi;
-            const int64_t ri = int64_t(std::floor(double(radii - 1) * d / R + 0.5));
-            const int64_t ai = int64_t(std::floor(a / (2.0 * qv::kPi) * 360.0 + 0.5));
-            if (ri < 0 || ri >= radii || ai < 0 || ai >= angles) continue;
-            const size_t index = size_t(ai * radii + ri);
-            if (index >= figure.polarValues.size()) continue;
-            const double v = figure.polarValues[index];
-            if (std::isnan(v)) continue;
-            qv::setPixel(canvas, x, y, qv::colorMap((v - figure.polarMin) / span));
-        }
-
-    auto ring = [&](double radius, qv::ColorRgb color) {
-        for (int i = 1; i <= kRingSegments; ++i) {
-            const double t0 = double(i - 1) * qv::kPi / 360.0, t1 = double(i) * qv::kPi / 360.0;
-            qv::drawThickLine(canvas, cx + std::cos(t0) * radius, cy + std::sin(t0) * radius,
-                              cx + std::cos(t1) * radius, cy + std::sin(t1) * radius, kRingWidth);
-        }
-        qv::blendCoverage(canvas, color);
-    };
-    ring(R, kBlack);
-    ring(R / 2.0, grey);
-
-    // Spokes at 90, 180, 270 and 360 degrees with their direction labels.
-    for (size_t n = 0; n < 4; ++n) {
-        const double A = double(n + 1) * qv::kPi / 2.0;
-        qv::drawThickLine(canvas, cx, cy, cx + std::sin(A) * R, cy + std::cos(A) * R, kRingWidth);
-        qv::blendCoverage(canvas, grey);
-        if (n < figure.polarAngleLabels.size())
-            qv::drawText(canvas, cx + std::sin(A) * (R + kLabelGap), cy + std::cos(A) * (R + kLabelGap),
-                         figure.polarAngleLabels[n], 0, kBlack, 0.0, qv::TextAlignH::Center, qv::TextAlignV::Middle,
-                         qv::LineAlign::Left);
-    }
-    if (!figure.polarBottomLabel.empty())
-        qv::drawText(canvas, cx, cy + R + kTitleGap, figure.polarBottomLabel, 0, kBlack, 0.0, qv::TextAlignH::Center,
-                     qv::TextAlignV::Top, qv::LineAlign::Centered);
-    if (!figure.polarSideLabel.empty())
-        qv::drawText(canvas, cx - R - 30.0, cy, figure.polarSideLabel, 0, kBlack, 90.0, qv::TextAlignH::Center,
-                     qv::TextAlignV::Bottom, qv::LineAlign::Centered);
-    if (!figure.axes.title.empty())
-        qv::drawText(canvas, cx, aT - qv::kTitleGap - 40.0, figure.axes.title, 1, kBlack, 0.0,
-                     qv::TextAlignH::Center, qv::TextAlignV::Bottom, qv::LineAlign::Centered);
-}
-
 void plotVelGLonPolar(const CondenserState& state, qv::PlotContext& plots, const VelGLonSummary& summary,
                       const String& fileName, bool counts) {
     printPlottingLine(state, fileName);
-    qv::saveFigureDrawnBy(plots, newVelGLonPolarFigure(state, plots, summary, fileName, counts), drawVelGLonPolar);
+    qv::renderPolarFigure(plots, newVelGLonPolarFigure(state, plots, summary, fileName, counts));
 }
 
 void plotVelGLon(const Settings& settings, const CondenserState& state, qv::PlotContext& plots) {

@@ -16,11 +16,12 @@
 
 #include <cstdint>
 
-#include "condenser/input/settings.h"
-#include "condenser/pipeline/state.h"
+#include "condenser/core/settings.h"
+#include "condenser/core/state.h"
 #include "plot/canvas.h"
 #include "plot/figure.h"
 #include "plot/plot_context.h"
+#include "plot/polar_figure.h"
 #include "runtime/containers.h"
 
 namespace qvmerk {
@@ -84,12 +85,10 @@ qv::Figure newVelGLonSpectrumFigure(const CondenserState& state, const qv::PlotC
                                     const VelGLonSummary& summary, int64_t j);  // 690
 
 // Plots 520 (counts false: the mean spectra) and 529 (counts true: the
-// spectra counts): a figure whose polar block holds one value per longitude
-// and velocity bin, and its drawing. The polar drawing resizes and whitens
-// the canvas first, so it shares the canvas of the other figures.
-qv::Figure newVelGLonPolarFigure(const CondenserState& state, const qv::PlotContext& plots,
-                                 const VelGLonSummary& summary, const String& fileName, bool counts);
-void drawVelGLonPolar(qv::Canvas& canvas, const qv::Figure& figure);
+// spectra counts): a polar figure whose image holds one value per longitude
+// and velocity bin, as its fraction of the colour bar's range.
+qv::PolarFigure newVelGLonPolarFigure(const CondenserState& state, const qv::PlotContext& plots,
+                                      const VelGLonSummary& summary, const String& fileName, bool counts);
 // Prints the plotting line, draws the polar figure on the canvas and queues it.
 void plotVelGLonPolar(const CondenserState& state, qv::PlotContext& plots, const VelGLonSummary& summary,
                       const String& fileName, bool counts);

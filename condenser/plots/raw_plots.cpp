@@ -1,10 +1,12 @@
 #include "condenser/plots/raw_plots.h"
 
-#include "condenser/pipeline/spectra_stats.h"
-#include "condenser/pipeline/state.h"
+#include "condenser/core/plot_catalogue.h"
+#include "condenser/core/spectra_stats.h"
+#include "condenser/core/state.h"
 #include "condenser/plots/plot_axes.h"
 #include "condenser/plots/plot_gate.h"
 #include "condenser/plots/plot_heatmap.h"
+#include "condenser/plots/plot_prep.h"
 #include "condenser/plots/plot_sample.h"
 #include "condenser/plots/plot_spectra.h"
 

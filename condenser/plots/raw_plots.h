@@ -3,8 +3,8 @@
 // 001, 201A, 301A, 301B), so that the observer can compare the two.
 #pragma once
 
-#include "condenser/input/settings.h"
-#include "condenser/pipeline/state.h"
+#include "condenser/core/settings.h"
+#include "condenser/core/state.h"
 #include "plot/plot_context.h"
 #include "runtime/containers.h"
 

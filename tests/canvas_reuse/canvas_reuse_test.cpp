@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "explorer_common/polar_figure.h"
+#include "plot/polar_figure.h"
 #include "galaxy/spectra_grid.h"
 #include "plot/background.h"
 #include "plot/png_writers.h"
@@ -78,7 +78,7 @@ Figure heatMapFigure() {
     for (int j = 0; j < 40; ++j)
         for (int i = 0; i < 70; ++i) values.push_back(std::sin(i * 0.2) * std::cos(j * 0.15) + (i == j ? NAN : 0.0));
     addHeatImage(f.axes, newHeatImage(70, 40, values, 0.0, 70.0, 0.0, 40.0, -1.0, 1.0));
-    f.axes.colorBar = 1;
+    f.axes.colorBar = true;
     f.axes.colorBarMin = -1.0;
     f.axes.colorBarMax = 1.0;
     f.axes.xTickRotation = 45.0;
@@ -87,7 +87,7 @@ Figure heatMapFigure() {
 
 Figure linesFigure() {
     Figure f = baseFigure("lines, markers, rectangles\nand reference lines");
-    f.axes.grid = 1;
+    f.axes.grid = true;
     DoubleArray x, y;
     for (int i = 0; i < 400; ++i) {
         x.push_back(i * 0.05);
@@ -122,7 +122,7 @@ ContourSet field(bool lines) {
             set.z.push_back(std::sin(l * 0.1) * std::cos(k * 0.12) + ((k == 20 && l > 30) ? NAN : 0.0));
         }
     for (double v = -1.0; v <= 1.0001; v += 0.25) set.levels.push_back(v);
-    set.asLines = lines ? 1 : 0;
+    set.asLines = lines;
     set.lineWidth = 3.3;
     set.color = colorByName("k");
     return set;
@@ -131,7 +131,7 @@ ContourSet field(bool lines) {
 Figure filledContourFigure() {
     Figure f = baseFigure("filled contours");
     addContourSet(f.axes, field(false));
-    f.axes.colorBar = 1;
+    f.axes.colorBar = true;
     f.axes.colorBarBounds = field(false).levels;
     return f;
 }
@@ -139,7 +139,7 @@ Figure filledContourFigure() {
 Figure lineContourFigure() {
     Figure f = baseFigure("contour lines");
     addContourSet(f.axes, field(true));
-    f.axes.hColorBar = 1;
+    f.axes.hColorBar = true;
     f.axes.hColorBarMin = -1.0;
     f.axes.hColorBarMax = 1.0;
     return f;
@@ -157,7 +157,7 @@ Figure scatterFigure() {
     ScatterSeries bars = newScatterSeries(y, x, {}, 60.0, 3);
     bars.color = colorByName("g");
     addScatterSeries(f.axes, bars);
-    f.axes.equalAspect = 1;
+    f.axes.equalAspect = true;
     return f;
 }
 
@@ -165,13 +165,13 @@ Figure textFigure() {
     Figure f = baseFigure("only texts, a smaller figure");
     f.width = 1000;
     f.height = 700;
-    f.axes.frame = 0;
-    f.axes.xTicksHidden = 1;
-    f.axes.yTicksHidden = 1;
+    f.axes.frame = false;
+    f.axes.xTicksHidden = true;
+    f.axes.yTicksHidden = true;
     TextLabel label;
     label.x = 0.5;
     label.y = 0.5;
-    label.inAxes = 1;
+    label.inAxes = true;
     label.text = "centred\ntext";
     label.font = 1;
     label.hAlign = TextAlignH::Center;
@@ -207,9 +207,9 @@ const BackgroundPicture& backgroundPicture() {
 Figure backgroundFigure() {
     Figure f = baseFigure("background picture");
     f.axes.background = &backgroundPicture();
-    f.axes.fillFace = 1;
+    f.axes.fillFace = true;
     f.axes.faceColor = {0.9f, 0.9f, 0.8f};
-    f.axes.xLimitsSet = f.axes.yLimitsSet = 1;
+    f.axes.xLimitsSet = f.axes.yLimitsSet = true;
     f.axes.xMin = -20.0;
     f.axes.xMax = 380.0;
     f.axes.yMin = -100.0;
@@ -223,7 +223,7 @@ Drawing polarDrawing(bool gradient) {
     f.title = gradient ? "polar, viridis bar, faded" : "polar, white disc";
     f.bottomLabel = "bottom label";
     f.sideLabel = "side label";
-    f.colourBarGradient = gradient ? 1 : 0;
+    f.colourBarGradient = gradient;
     f.colourBarAlpha = gradient ? 0.4 : 1.0;
     f.angleCount = 361;
     f.radialCount = 50;
@@ -277,7 +277,7 @@ const qvbrin::CascadeSpectra& cascade() {
 
 Figure cascadeFigure() {
     Figure f = baseFigure("spectrum cascade");
-    f.axes.xLimitsSet = f.axes.yLimitsSet = 1;
+    f.axes.xLimitsSet = f.axes.yLimitsSet = true;
     f.axes.xMin = -160.0;
     f.axes.xMax = 160.0;
     f.axes.yMin = -5.0;
@@ -296,8 +296,8 @@ Drawing spectraGridDrawing() {
                     a.xMax = 160.0;
                     a.yMin = -5.0;
                     a.yMax = 55.0;
-                    a.xLimitsSet = a.yLimitsSet = 1;
-                    a.xTicksHidden = a.yTicksHidden = 1;
+                    a.xLimitsSet = a.yLimitsSet = true;
+                    a.xTicksHidden = a.yTicksHidden = true;
                     addLineSeries(a, newLineSeriesXY(cascade().velocities, cascade().spectra[size_t(k)], "C0", 0.5));
                     panels.push_back(a);
                 }

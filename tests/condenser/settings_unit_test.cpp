@@ -2,17 +2,20 @@
 // directly (the paths that end the program are run through qvMerk itself).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
-#include "condenser/input/settings.h"
+#include "condenser/core/plot_catalogue.h"
+#include "condenser/core/settings.h"
+#include "condenser/core/state.h"
+#include "condenser/core/texts.h"
 #include "condenser/input/settings_stage.h"
-#include "condenser/input/texts.h"
 #include "condenser/pipeline/driver.h"
-#include "condenser/pipeline/state.h"
 #include "condenser/plots/plot_gate.h"
+#include "condenser/plots/plot_prep.h"
 
 namespace qvmerk {
 namespace {
@@ -128,7 +131,7 @@ TEST_F(CondenserSettingsTest, ReferenceModeSettersFollowTheOrderRead) {
 TEST_F(CondenserSettingsTest, CommandWalkCollectsInputNamesAndTheHashTail) {
     qvMerkArgumentsCommandLine({"data", "-qvMerkDispGrid", "1", "#", "-qvMerkDispGrid", "0"}, "prog", settings, state);
     EXPECT_EQ(settings.qvMerkDispGrid, 1);
-    EXPECT_EQ(state.InputNames, (StringList{"data"}));
+    EXPECT_EQ(state.inputNames, (StringList{"data"}));
     EXPECT_EQ(state.commandString, "prog data -qvMerkDispGrid 1 # -qvMerkDispGrid 0");
 
     settings = Settings{};
@@ -138,7 +141,7 @@ TEST_F(CondenserSettingsTest, CommandWalkCollectsInputNamesAndTheHashTail) {
                                "prog", settings, state);
     EXPECT_EQ(settings.qvMerkRefMode, 10);
     EXPECT_EQ(settings.qvTKObsName, "Lebanon");
-    EXPECT_EQ(state.InputNames, (StringList{"3", "5", "Kansas", "-", "", "-helpme", "a file.txt"}));
+    EXPECT_EQ(state.inputNames, (StringList{"3", "5", "Kansas", "-", "", "-helpme", "a file.txt"}));
     EXPECT_EQ(state.commandString, "prog 3 5 -qvTKObsName Lebanon Kansas -  -helpme a file.txt");
     EXPECT_EQ(settings.qvMerkGalCrossingGLatCenterL, (DoubleArray{0.0}));
     EXPECT_EQ(state.qvMerkPlotRequestedL.size(), 95u);
@@ -165,7 +168,7 @@ TEST_F(CondenserSettingsTest, DefaultsFileLinesByTheirFirstWord) {
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "\n   qvMerkArgumentsFile(" + path + ") ===============\n");
     std::remove(path.c_str());
     // Only the first word of an input-name line is taken; a help word is a name here.
-    EXPECT_EQ(state.InputNames, (StringList{"obs1.txt", "-h"}));
+    EXPECT_EQ(state.inputNames, (StringList{"obs1.txt", "-h"}));
     EXPECT_EQ(settings.qvMerkAntPluckL, (Int64Array{4}));
     EXPECT_EQ(state.commandString, "qvMerk obs1.txt -h -qvMerkAntPluck 4");
 }
@@ -183,11 +186,13 @@ TEST_F(CondenserSettingsTest, PlotGateCountsEveryCandidate) {
 }
 
 TEST(CondenserPlotCatalogue, KnownNumbersAndFileNames) {
-    int known = 0;
-    while (knownPlotNumbers[known] >= 0) ++known;
-    EXPECT_EQ(known, kKnownPlotCount);
-    for (int i = 0; i < known; ++i) EXPECT_NE(findPlotCatalogueEntry(knownPlotNumbers[i]), nullptr);
-    EXPECT_EQ(kPlotCatalogueSize, kKnownPlotCount + 3);  // 022, 222 and 322 are candidates only
+    // 95 drawable plots in ascending order; 022, 222 and 322 are candidates only.
+    const Int64Array drawable = drawablePlotNumbers();
+    EXPECT_EQ(drawable.size(), 95u);
+    EXPECT_TRUE(std::is_sorted(drawable.begin(), drawable.end()));
+    for (int64_t number : drawable) EXPECT_TRUE(findPlotCatalogueEntry(number)->drawn);
+    EXPECT_EQ(plotCatalogue().size(), drawable.size() + 3);
+    for (int64_t number : {22, 222, 322}) EXPECT_FALSE(findPlotCatalogueEntry(number)->drawn);
 
     CondenserState state;
     EXPECT_EQ(plotFileName(state, 0), "qvMerk000rawRaw.png");
@@ -229,7 +234,7 @@ TEST_F(CondenserSettingsTest, RawPlotPrepOfTheRawBand) {
     state.freqMin = 1418.8;
     state.freqMax = 1421.2;
     state.freqBinQty = 5;
-    state.antSampleTicksValid = 1;
+    state.antSampleTicksValid = true;
     std::string out = capturedRawPlotPrep(settings, state);
     EXPECT_EQ(state.antSampleTicksValid, 0);  // the Ant axis is rebuilt on its next use
     EXPECT_EQ(out,

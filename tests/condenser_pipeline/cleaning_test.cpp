@@ -189,11 +189,11 @@ TEST_F(CleaningStageTest, StudiesAndCountdownOfTheAntAndRefStages) {
                                 "  ============================ Frequency study of RefByFreqBinMax\n"};
         size_t at = 0;
         for (const char* title : titles) {
-            const size_t found = state.FrequencyStudyText.find(String("\n  obs/test.txt") + title, at);
+            const size_t found = state.frequencyStudyText.find(String("\n  obs/test.txt") + title, at);
             EXPECT_NE(found, String::npos) << c.name << ": " << title;
             at = found;
         }
-        EXPECT_EQ(state.FrequencyStudyText.find(String(76, '=') + "\n\n\n\n\n  obs/test.txt"), 4 + 2 * 77u);
+        EXPECT_EQ(state.frequencyStudyText.find(String(76, '=') + "\n\n\n\n\n  obs/test.txt"), 4 + 2 * 77u);
         EXPECT_NE(console.find("-qvMerkRefFreqBinHide"), std::string::npos);
     }
 }

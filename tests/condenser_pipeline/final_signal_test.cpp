@@ -83,7 +83,7 @@ TEST_F(FinalTest, PluckStagesKeepEveryListInStep) {
     settings.qvMerkAntXTVTMaxPluckQtyL = {1, 1};  // maxima 10..60: samples 0 and 5 go
     settings.qvMerkAntXTVTAvgPluckValL = {8.0, 100.0};  // means 8, 12, 16, 20 of the rest: sample 1 goes
     settings.qvMerkAntXTVTPluckL = {0, 7, -1};
-    state.antSampleTicksValid = 1;
+    state.antSampleTicksValid = true;
     const std::string console = quiet([&] { antXTVTPluckStages(settings, state); });
     EXPECT_EQ(console,
               "\n   qvMerkAntXTVTMaxPluckDo ===============\n\n   qvMerkAntXTVTAvgPluckDo ===============\n"

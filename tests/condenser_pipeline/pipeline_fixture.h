@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "condenser/core/settings.h"
+#include "condenser/core/state.h"
 #include "condenser/input/sample_table.h"
-#include "condenser/input/settings.h"
-#include "condenser/pipeline/state.h"
 #include "plot/plot_context.h"
 #include "plot/png_writers.h"
 #include "runtime/text.h"

@@ -233,7 +233,7 @@ TEST_F(SplitTest, MasksCutEveryListTogether) {
     // A mask of all ones keeps everything; a short mask drops the rows beyond it.
     pluckAntApply(state, ByteArray(6, 1));
     EXPECT_EQ(state.antLen, 6);
-    state.antSampleTicksValid = 1;
+    state.antSampleTicksValid = true;
     pluckAntApply(state, ByteArray{0, 1, 1, 0, 1});
     EXPECT_EQ(state.antSampleTicksValid, 0);
     EXPECT_EQ(state.antRawIndex, (Int64Array{1, 2, 4}));

@@ -4,9 +4,9 @@
 
 #include <numeric>
 
+#include "condenser/core/spectra_stats.h"
 #include "condenser/datafiles/frequency_study.h"
 #include "condenser/pipeline/bin_trims.h"
-#include "condenser/pipeline/spectra_stats.h"
 #include "tests/condenser_pipeline/pipeline_fixture.h"
 
 namespace qvmerk {

@@ -117,7 +117,7 @@ TEST(TimeStudy, NanValueHeadsTheHighestListAndMarksNothing) {
 
 TEST(StudyFile, TimeStudyGroupsNameTheChosenSignal) {
     CondenserState state;
-    state.StudyText = "reading notes\n";
+    state.studyText = "reading notes\n";
     state.signalNames = {"antB", "AntB"};
     state.dataFileName = "a.txt";
     state.antLen = 1;
@@ -158,8 +158,8 @@ class ClosingStage : public pipelinetest::StageTest {};
 // The study file is written whole at the end; one that can not be created
 // stops the run after the pictures are written.
 TEST_F(ClosingStage, WritesTheStudyFileAndStopsWhenItCanNotBeOpened) {
-    state.StudyText = "notes\n";
-    state.FrequencyStudyText = "\n\n\n\nfrequency studies";
+    state.studyText = "notes\n";
+    state.frequencyStudyText = "\n\n\n\nfrequency studies";
     state.signalNames = {"antRB", "AntRB"};
     state.antLen = 2;
     state.qvMerkOut = columnTable(kColAntAvg, {1.0, 2.0}, {});

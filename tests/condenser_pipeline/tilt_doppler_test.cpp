@@ -100,7 +100,7 @@ TEST_F(TiltStageTest, AntXSubtractsABandMinimumBelowOneOnly) {
     EXPECT_EQ(state.antXTByFreqAvg.size(), 5u);
     EXPECT_EQ(state.antXTByFreqMax.size(), 5u);
     EXPECT_NE(console.find("Frequency study of AntXT"), std::string::npos);
-    EXPECT_NE(state.FrequencyStudyText.find("AntBTByFreqBinSumAvg"), std::string::npos);
+    EXPECT_NE(state.frequencyStudyText.find("AntBTByFreqBinSumAvg"), std::string::npos);
     EXPECT_EQ(state.plotCountdown, kPlotCountdownStart - 5);
 
     // A minimum of exactly 1.0 subtracts nothing.

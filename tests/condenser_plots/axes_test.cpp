@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "condenser/input/settings.h"
-#include "condenser/pipeline/state.h"
+#include "condenser/core/settings.h"
+#include "condenser/core/state.h"
 #include "condenser/plots/plot_axes.h"
 #include "runtime/text.h"
 #include "tests/oracle.h"
@@ -48,7 +48,7 @@ protected:
     void setAntSamples(const std::vector<int64_t>& rawOf) {
         state.antRawIndex.assign(rawOf.begin(), rawOf.end());
         state.antLen = int64_t(rawOf.size());
-        state.antSampleTicksValid = 0;
+        state.antSampleTicksValid = false;
     }
     void setAntIdentity(int64_t n) {
         std::vector<int64_t> rawOf;
@@ -293,7 +293,7 @@ TEST_F(AxesTest, AntAxisCacheIsKeptUntilCleared) {
     EXPECT_EQ(cached.xTicks, first.xTicks);
     EXPECT_EQ(cached.xLabel, first.xLabel);
     // ...and recomputed for the new sample count once it is cleared.
-    state.antSampleTicksValid = 0;
+    state.antSampleTicksValid = false;
     qv::Axes fresh;
     antSampleAxisTicks(settings, state, fresh);
     EXPECT_EQ(fresh.xTicks.back(), 10.0);

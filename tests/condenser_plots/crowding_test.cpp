@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "condenser/input/settings.h"
-#include "condenser/pipeline/state.h"
+#include "condenser/core/settings.h"
+#include "condenser/core/state.h"
 #include "condenser/plots/plot_axes.h"
 
 namespace qvmerk {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "condenser/input/settings.h"
-#include "condenser/pipeline/spectra_stats.h"
-#include "condenser/pipeline/state.h"
+#include "condenser/core/settings.h"
+#include "condenser/core/spectra_stats.h"
+#include "condenser/core/state.h"
 #include "condenser/plots/plot_axes.h"
 #include "condenser/plots/plot_heatmap.h"
 #include "condenser/plots/plot_sample.h"

@@ -17,8 +17,8 @@
 
 #include "codec/npy_reader.h"
 #include "codec/npz_reader.h"
-#include "condenser/input/settings.h"
-#include "condenser/pipeline/state.h"
+#include "condenser/core/settings.h"
+#include "condenser/core/state.h"
 #include "condenser/plots/plot_velglon.h"
 #include "plot/plot_context.h"
 #include "runtime/text.h"

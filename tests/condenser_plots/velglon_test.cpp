@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "condenser/input/settings.h"
-#include "condenser/pipeline/state.h"
+#include "condenser/core/settings.h"
+#include "condenser/core/state.h"
 #include "condenser/plots/plot_velglon.h"
 #include "plot/canvas.h"
 #include "plot/plot_context.h"
@@ -329,23 +329,23 @@ TEST_F(VelGLonTest, PolarDiscDirectionsAndCanvasReuse) {
     const int32_t cx = 1498, cy = 1127, off = 20;
     auto same = [](qv::ColorRgb a, qv::ColorRgb b) { return a.r == b.r && a.g == b.g && a.b == b.b; };
 
-    const qv::Figure spectra = newVelGLonPolarFigure(state, plots, summary, "qvMerk520velGLonPolar.png", false);
-    EXPECT_EQ(spectra.polarMin, 0.0);
-    EXPECT_EQ(spectra.polarMax, 10.0);
-    EXPECT_EQ(spectra.polarAngleLabels.back(), "180 and -180");
-    drawVelGLonPolar(plots.canvas, spectra);
+    const qv::PolarFigure spectra = newVelGLonPolarFigure(state, plots, summary, "qvMerk520velGLonPolar.png", false);
+    EXPECT_EQ(spectra.colourBarMin, 0.0);
+    EXPECT_EQ(spectra.colourBarMax, 10.0);
+    EXPECT_EQ(spectra.spokeLabels.back(), "180 and -180");
+    qv::drawPolarFigure(plots.canvas, spectra);
     EXPECT_EQ(plots.canvas.width, 3320);
     EXPECT_EQ(plots.canvas.height, 2240);
     // Right of the centre is longitude -90 (top colour), above it longitude 0.
     EXPECT_TRUE(same(qv::pixelAt(plots.canvas, cx + 300, cy + off), qv::colorMap(1.0)));
     EXPECT_TRUE(same(qv::pixelAt(plots.canvas, cx + off, cy - 300), qv::colorMap(0.0)));
 
-    const qv::Figure counts =
+    const qv::PolarFigure counts =
         newVelGLonPolarFigure(state, plots, summary, "qvMerk529velGLonPolarCount.png", true);
-    EXPECT_EQ(counts.polarMax, 5.0);
-    EXPECT_EQ(counts.polarSideLabel,
+    EXPECT_EQ(counts.colourBarMax, 5.0);
+    EXPECT_EQ(counts.sideLabel,
               "Velocity Data Counts by Galactic Longitude\nVelocity Count: Sum=35 Nonzero=7 of 361\n\n");
-    drawVelGLonPolar(plots.canvas, counts);
+    qv::drawPolarFigure(plots.canvas, counts);
     // Nothing of the first picture stays: -90 is now at the bottom colour,
     // longitude 0 at the top, centre to rim.
     EXPECT_TRUE(same(qv::pixelAt(plots.canvas, cx + 300, cy + off), qv::colorMap(0.0)));
@@ -364,10 +364,11 @@ TEST_F(VelGLonTest, PolarSingleBinAndFlatValues) {
     for (int64_t j = 0; j < kGLonRows; ++j) c.velGLonP180.at(j, 0) = 3.0;
     setCount(c, 0, 2);
     const VelGLonSummary summary = summarizeVelGLon(c, state.freqCenter, state.dopplerSpanD2);
-    const qv::Figure flat = newVelGLonPolarFigure(state, plots, summary, "qvMerk520velGLonPolar.png", false);
-    EXPECT_EQ(flat.polarMin, 3.0);
-    EXPECT_EQ(flat.polarMax, 3.0);
-    drawVelGLonPolar(plots.canvas, flat);
+    const qv::PolarFigure flat =
+        newVelGLonPolarFigure(state, plots, summary, "qvMerk520velGLonPolar.png", false);
+    EXPECT_EQ(flat.colourBarMin, 3.0);
+    EXPECT_EQ(flat.colourBarMax, 3.0);
+    qv::drawPolarFigure(plots.canvas, flat);
     const qv::ColorRgb black = qv::colorMap(0.0);
     for (auto [dx, dy] : {std::pair{20, -100}, {20, -540}, {-300, 150}, {250, 400}}) {
         const qv::ColorRgb p = qv::pixelAt(plots.canvas, 1498 + dx, 1127 + dy);

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <string>
 
+#include "condenser/core/settings.h"
+#include "condenser/core/state.h"
 #include "condenser/datafiles/qvb_writer.h"
-#include "condenser/input/settings.h"
-#include "condenser/pipeline/state.h"
 #include "scratch.h"
 
 namespace {

@@ -11,11 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "condenser/core/settings.h"
+#include "condenser/core/state.h"
 #include "condenser/input/astronomy.h"
 #include "condenser/input/reader.h"
-#include "condenser/input/settings.h"
-#include "condenser/pipeline/state.h"
-#include "runtime/text.h"
 #include "runtime/text.h"
 #include "scratch.h"
 
@@ -140,7 +139,7 @@ protected:
 
     void run(const std::vector<std::string>& inputs) {
         state.commandString = "qvMerk test";
-        state.InputNames = inputs;
+        state.inputNames = inputs;
         testing::internal::CaptureStdout();
         qvmerk::readDataDir(settings, state);
         console = testing::internal::GetCapturedStdout();
@@ -203,7 +202,7 @@ TEST_F(ReaderRun, ReadsSpectraTimesPointingsAndRefMarks) {
     for (const char* line : lines) EXPECT_TRUE(printed(line)) << line;
     EXPECT_TRUE(printed(" data file = 0 = " + dir + "/obs.txt\n"));
 
-    const std::string& study = state.StudyText;
+    const std::string& study = state.studyText;
     EXPECT_EQ(study.rfind("\nnow = UTC time ", 0), 0u);
     EXPECT_NE(study.find("\nprogramRevision = "), std::string::npos);
     EXPECT_NE(study.find(" commandString = qvMerk test\n\n"), std::string::npos);
@@ -419,7 +418,7 @@ TEST_F(ReaderRun, FatalErrors) {
         std::string message = c.message;
         const size_t p = message.find("{P}");
         if (p != std::string::npos) message.replace(p, 3, atFault);
-        state.InputNames = {dir + "/in"};
+        state.inputNames = {dir + "/in"};
         const std::string out = fatalOutput([this] { qvmerk::readDataDir(settings, state); });
         EXPECT_NE(out.find(fatalFrame(message)), std::string::npos) << out;
     }
@@ -506,7 +505,7 @@ TEST_F(ReaderRun, EveryCoreGivesTheOneCoreResultsAndConsole) {
         EXPECT_EQ(state.refQty, oneCore.refQty);
         EXPECT_EQ(state.dataFilesRead, oneCore.dataFilesRead);
         EXPECT_EQ(state.dataFileName, oneCore.dataFileName);
-        EXPECT_EQ(studyWithoutClock(state.StudyText), studyWithoutClock(oneCore.StudyText));
+        EXPECT_EQ(studyWithoutClock(state.studyText), studyWithoutClock(oneCore.studyText));
         ASSERT_EQ(state.rawSampleTime.size(), oneCore.rawSampleTime.size());
         for (size_t i = 0; i < state.rawSampleTime.size(); ++i) {
             EXPECT_EQ(state.rawSampleTime[i].day, oneCore.rawSampleTime[i].day);
@@ -553,7 +552,7 @@ TEST_F(ReaderRun, FaultInTheThirdFileEndsTheRunAfterTheEarlierFilesLines) {
         write("in/e.txt", fileText(ok));
         std::string message = c.message;
         message.replace(message.find("{P}"), 3, third);
-        state.InputNames = {dir + "/in"};
+        state.inputNames = {dir + "/in"};
         std::string oneCore;
         onOneCore([&] { oneCore = fatalOutput([this] { qvmerk::readDataDir(settings, state); }); });
         const std::string everyCore = fatalOutput([this] { qvmerk::readDataDir(settings, state); });

@@ -4,9 +4,9 @@
 
 #include <cmath>
 
+#include "condenser/core/settings.h"
+#include "condenser/core/state.h"
 #include "condenser/input/sample_table.h"
-#include "condenser/input/settings.h"
-#include "condenser/pipeline/state.h"
 #include "scratch.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <sstream>
 #include <string>
 
-#include "condenser/input/settings.h"
-#include "condenser/pipeline/state.h"
+#include "condenser/core/settings.h"
+#include "condenser/core/state.h"
 
 namespace readertest {
 

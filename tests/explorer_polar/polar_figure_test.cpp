@@ -1,7 +1,7 @@
 // Polar figures: pixel probes on the drawn canvas (image cells, rings,
 // spokes and markers cut at the rim, bad data drawn without fault) and the
 // small constructors.
-#include "explorer_common/polar_figure.h"
+#include "plot/polar_figure.h"
 
 #include <gtest/gtest.h>
 
@@ -167,6 +167,16 @@ TEST(PolarFigure, WholeAngleZeroReadsRow360) {
     drawPolarFigure(canvas, f);
     EXPECT_TRUE(sameColor(probe(canvas, 0.0, binMiddle(5)), kWhite));
     EXPECT_TRUE(sameColor(probe(canvas, 0.0, -binMiddle(5)), colorMap(cellValue(180, 5))));
+
+    // Either side of straight down (about +0.4 and -0.2 degrees): row 360 on
+    // both sides, or with rowZeroAtAngleZero row 0 up to half a degree.
+    for (const bool rowZero : {false, true}) {
+        f = imageFigure();
+        f.rowZeroAtAngleZero = rowZero;
+        drawPolarFigure(canvas, f);
+        EXPECT_TRUE(sameColor(probe(canvas, 1.5, binMiddle(5)), colorMap(cellValue(rowZero ? 0 : 360, 5))));
+        EXPECT_TRUE(sameColor(probe(canvas, -1.5, binMiddle(5)), colorMap(cellValue(360, 5))));
+    }
 }
 
 TEST(PolarFigure, NaNCellsAndBinsBeyondTheImageShowTheDisc) {
@@ -444,7 +454,7 @@ TEST(PolarFigure, SpokeLabelsAndTextsStandWhereTheirAnchorsSay) {
 TEST(PolarFigure, ColourBarGradientAndFading) {
     PolarFigure f;
     initPolarFigure(f);
-    f.colourBarGradient = 1;
+    f.colourBarGradient = true;
     Canvas canvas;
     drawPolarFigure(canvas, f);
     // Row y shows the entry of t = 1 - ((y - 572) + 0.5) / 1109.

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "explorer_common/polar_figure.h"
+#include "plot/polar_figure.h"
 #include "plot/png_writers.h"
 #include "runtime/files.h"
 #include "runtime/platform.h"
@@ -79,9 +79,9 @@ PolarFigure longitudeFigure() {
     f.sideLabel = "Possible Galactic Atomic Hydrogen\n\nSun = Yellow Dot\n\n";
     f.rMin = 0.0;
     f.rMax = rim;
-    f.angleZeroLeft = 1;
+    f.angleZeroLeft = true;
     f.discRed = f.discGreen = f.discBlue = 0.0f;
-    f.colourBarGradient = 1;
+    f.colourBarGradient = true;
     f.rings = {rim};
     f.spokes = {0.0, 90.0, 180.0, 270.0};
     f.spokeLabels = {"0", "                           -90 Galactic Latitude", "", "90"};

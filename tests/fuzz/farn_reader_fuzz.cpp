@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <string>
 
+#include "condenser/core/settings.h"
+#include "condenser/core/state.h"
 #include "condenser/input/reader.h"
-#include "condenser/input/settings.h"
-#include "condenser/pipeline/state.h"
 #include "fuzz_fatal.h"
 
 namespace {
@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         settings.qvMerkRefMode = (data[0] & 2) ? 10 : 0;
     }
     state.commandString = "qvMerk fuzz";
-    state.InputNames = {path};
+    state.inputNames = {path};
     if (setjmp(qvfuzz::fatalReturn) == 0) qvmerk::readDataDir(settings, state);
     return 0;
 }

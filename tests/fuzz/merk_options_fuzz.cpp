@@ -14,9 +14,9 @@
 #include <string>
 #include <string_view>
 
-#include "condenser/input/settings.h"
+#include "condenser/core/settings.h"
+#include "condenser/core/state.h"
 #include "condenser/input/settings_stage.h"
-#include "condenser/pipeline/state.h"
 #include "fuzz_fatal.h"
 #include "runtime/ascii.h"
 

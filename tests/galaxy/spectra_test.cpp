@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "explorer_common/polar_figure.h"
+#include "plot/polar_figure.h"
 #include "galaxy/longitude_spectra.h"
 #include "galaxy/polar_velocity.h"
 #include "galaxy/spectra_grid.h"

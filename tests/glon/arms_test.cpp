@@ -85,7 +85,7 @@ qvlumi::GLonDataSet ringDataSet(double gLon) {
     lumitest::writeArchive(dir / "ringGLon.npz", qvgalgen::glonArchiveMembers(options, gLon));
     qvlumi::Settings settings;
     qvlumi::RunState run;
-    run.InputNames = {dir.string()};
+    run.inputNames = {dir.string()};
     qvlumi::GLonDataSet data;
     data.gLonCenter = gLon;
     qvlumi::readDataDir(settings, run, data);

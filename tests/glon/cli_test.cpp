@@ -101,7 +101,7 @@ TEST(LumiRun, CsvFilesFollowTheirLayout) {
     // The same map in process, for the cells that pass.
     qvlumi::Settings settings;
     qvlumi::RunState state;
-    state.InputNames = {(dir / "gal").string()};
+    state.inputNames = {(dir / "gal").string()};
     qvlumi::GLonDataSet data;
     data.gLonCenter = 30.0;
     qvlumi::readDataDir(settings, state, data);

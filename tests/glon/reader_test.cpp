@@ -36,7 +36,7 @@ qvlumi::GLonDataSet readFolder(const std::filesystem::path& dir, double centre, 
     qvlumi::Settings settings;
     settings.qvTKObsName = obsSetting;
     qvlumi::RunState run;
-    run.InputNames = {dir.string()};
+    run.inputNames = {dir.string()};
     qvlumi::GLonDataSet data;
     data.gLonCenter = centre;
     qvlumi::readDataDir(settings, run, data);
@@ -103,7 +103,7 @@ TEST(LumiReader, LaterCentresSkipArchivesByTheCentreReadBefore) {
         qvlumi::Settings settings;
         settings.qvLumiGalCrossingGLonNear = 1.0;
         qvlumi::RunState run;
-        run.InputNames = {dir.string()};
+        run.inputNames = {dir.string()};
         qvlumi::GLonDataSet data;
         data.gLonCenter = 10.0;
         qvlumi::readDataDir(settings, run, data);

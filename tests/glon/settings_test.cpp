@@ -22,7 +22,7 @@ qvtest::ChildRun readCommandLine(const std::vector<std::string>& words) {
         qvlumi::qvLumiArgumentsCommandLine(args, settings, run);
         std::string centres, inputs;
         for (double c : settings.qvLumiGalCrossingGLonCenterL) centres += qv::formatFloatRepr(c) + " ";
-        for (const std::string& n : run.InputNames) inputs += n + "|";
+        for (const std::string& n : run.inputNames) inputs += n + "|";
         std::printf("\nCENTRES=%s\nINPUTS=%s\nTHREADS=%lld NEAR=%s RANGE=%lld,%lld CSV=%s,%s,%s OBS=%s\n",
                     centres.c_str(), inputs.c_str(), (long long)settings.qvLumiThreads,
                     qv::formatFloatRepr(settings.qvLumiGalCrossingGLonNear).c_str(),

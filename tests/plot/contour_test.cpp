@@ -261,7 +261,7 @@ TEST(PlotContour, FilledSetCellsAndMissingNodes) {
     shortArrays.z.pop_back();
     EXPECT_EQ(count(shortArrays), 0);
     ContourSet lines = set;
-    lines.asLines = 1;
+    lines.asLines = true;
     lines.lineWidth = 2;
     lines.levels.clear();
     EXPECT_EQ(count(lines), 0);
@@ -281,7 +281,7 @@ TEST(PlotContour, LineSetIsBlendedOnceWithinTheClip) {
             set.z.push_back(l == 0 ? 0.0 : 1.0);
         }
     set.levels = {0.5, 0.50001};
-    set.asLines = 1;
+    set.asLines = true;
     set.lineWidth = 3;
     set.color = {0.5f, 0.5f, 0.5f};
     Canvas canvas;

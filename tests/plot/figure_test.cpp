@@ -28,7 +28,6 @@ TEST(PlotFigure, NewFigureTakesDefaultsAndTheContextsTitleAndGrid) {
     EXPECT_EQ(f.bottom, 0.11);
     EXPECT_EQ(f.right, 0.9);
     EXPECT_EQ(f.top, 0.88);
-    EXPECT_EQ(f.polarMax, 1.0);
     const Axes& a = f.axes;
     EXPECT_EQ(a.xMax, 1.0);
     EXPECT_EQ(a.frame, 1);
@@ -121,7 +120,7 @@ TEST(PlotFigure, DataLimitsWithoutData) {
     EXPECT_DOUBLE_EQ(onlyNan.xMax, 1.05);
 
     Axes fixed;  // both fixed and nothing found: untouched
-    fixed.xLimitsSet = fixed.yLimitsSet = 1;
+    fixed.xLimitsSet = fixed.yLimitsSet = true;
     fixed.xMin = 3, fixed.xMax = 4, fixed.yMin = -2, fixed.yMax = 7;
     dataLimits(fixed);
     EXPECT_EQ(fixed.xMin, 3.0);
@@ -142,10 +141,10 @@ TEST(PlotFigure, DataLimitsOfImagesHaveNoMargin) {
 TEST(PlotFigure, FixedLimitsAreKeptWhereFiniteAndWidenedWhereEqual) {
     Axes a;
     addLineSeries(a, newLineSeries(DoubleArray{0, 12, 3}, "k"));
-    a.xLimitsSet = 1;
+    a.xLimitsSet = true;
     a.xMin = 0;
     a.xMax = 1;  // data lie outside: kept
-    a.yLimitsSet = 1;
+    a.yLimitsSet = true;
     a.yMin = kNan;  // not finite: the data decide
     a.yMax = 5;
     dataLimits(a);
@@ -155,7 +154,7 @@ TEST(PlotFigure, FixedLimitsAreKeptWhereFiniteAndWidenedWhereEqual) {
     EXPECT_DOUBLE_EQ(a.yMax, 12.6);
 
     Axes e;  // equal fixed limits widen by the axis rule, without the margin
-    e.xLimitsSet = e.yLimitsSet = 1;
+    e.xLimitsSet = e.yLimitsSet = true;
     e.xMin = e.xMax = 0.0;
     e.yMin = e.yMax = 10.0;
     dataLimits(e);

@@ -42,7 +42,7 @@ ContourSet skyField(bool lines, int32_t levelCount) {
         for (int32_t l = 120; l < 135; ++l) set.z[size_t(k * set.nx + l)] = NAN;
     const double steps[] = {1, 1.5, 2, 2.5, 3, 4, 5, 6, 8, 10};
     for (double v : maxNTicks(lo, hi, levelCount + 1, steps, 1)) set.levels.push_back(v);
-    set.asLines = lines ? 1 : 0;
+    set.asLines = lines;
     set.lineWidth = 0.83 * 4;
     set.color = {0, 0, 0};
     return set;
@@ -51,7 +51,7 @@ ContourSet skyField(bool lines, int32_t levelCount) {
 Figure skyFigure(PlotContext& context, const std::string& file, const char* title) {
     Figure f = newFigure(context, file);
     f.axes.title = title;
-    f.axes.xLimitsSet = f.axes.yLimitsSet = 1;
+    f.axes.xLimitsSet = f.axes.yLimitsSet = true;
     f.axes.xMin = 360;
     f.axes.xMax = 0;
     f.axes.yMin = -90;
@@ -84,7 +84,7 @@ TEST_F(PlotGallery, OnePicturePerNewItem) {
     {
         Figure f = skyFigure(context, path("gallery_filled_contours.png"), "Filled contours, 100 levels");
         ContourSet set = skyField(false, 100);
-        f.axes.colorBar = 1;
+        f.axes.colorBar = true;
         f.axes.colorBarMin = set.levels.front();
         f.axes.colorBarMax = set.levels.back();
         addContourSet(f.axes, std::move(set));
@@ -102,7 +102,7 @@ TEST_F(PlotGallery, OnePicturePerNewItem) {
     {
         Figure f = newFigure(context, path("gallery_scatter_values.png"));
         f.axes.title = "Scatter coloured by value";
-        f.axes.xLimitsSet = f.axes.yLimitsSet = 1;
+        f.axes.xLimitsSet = f.axes.yLimitsSet = true;
         f.axes.xMin = 0, f.axes.xMax = 10, f.axes.yMin = -1.5, f.axes.yMax = 1.5;
         DoubleArray x, y, c, bx, by, bc;
         for (int i = 0; i < 400; ++i) {
@@ -120,7 +120,7 @@ TEST_F(PlotGallery, OnePicturePerNewItem) {
         addScatterSeries(f.axes, discs);
         addScatterSeries(f.axes, newScatterSeries(bx, by, bc, 100, 3));
         addScatterSeries(f.axes, newScatterSeriesColor({1, 2, 3}, {1.2, 1.2, 1.2}, 100, 1.5, "red"));
-        f.axes.colorBar = 1;
+        f.axes.colorBar = true;
         f.axes.colorBarMin = 0;
         f.axes.colorBarMax = 10;
         saveFigure(context, std::move(f));
@@ -131,12 +131,12 @@ TEST_F(PlotGallery, OnePicturePerNewItem) {
     {
         Figure f = skyFigure(context, path("gallery_colour_bars.png"), "Horizontal and banded colour bars");
         ContourSet set = skyField(false, 12);
-        f.axes.colorBar = 1;
+        f.axes.colorBar = true;
         f.axes.colorBarBounds = set.levels;
-        f.axes.hColorBar = 1;
+        f.axes.hColorBar = true;
         f.axes.hColorBarMin = set.levels.front();
         f.axes.hColorBarMax = set.levels.back();
-        f.axes.fillFace = 1;
+        f.axes.fillFace = true;
         f.axes.faceColor = {0, 0, 0};
         // The bar sits under the raised box, where small tick labels leave it room.
         f.axes.xLabel.clear();
@@ -164,7 +164,7 @@ TEST_F(PlotGallery, OnePicturePerNewItem) {
         picture.yStep = 4;
         Figure f = skyFigure(context, path("gallery_background.png"), "Background picture, equal aspect, tick font 2");
         f.axes.background = &picture;
-        f.axes.equalAspect = 1;
+        f.axes.equalAspect = true;
         f.axes.tickFont = 2;
         addContourSet(f.axes, skyField(true, 8));
         saveFigure(context, std::move(f));
@@ -175,7 +175,7 @@ TEST_F(PlotGallery, OnePicturePerNewItem) {
     {
         Figure f = newFigure(context, path("gallery_texts.png"));
         f.axes.title = "Styled texts in fonts 0 to 4";
-        f.axes.xLimitsSet = f.axes.yLimitsSet = 1;
+        f.axes.xLimitsSet = f.axes.yLimitsSet = true;
         f.axes.tickFont = 4;
         const ColorRgb colours[5] = {{0, 0, 0}, {1, 0, 0}, {0, 0.5f, 0}, {0, 0, 1}, {0.5f, 0, 0.5f}};
         for (int32_t font = 0; font < 5; ++font) {
@@ -185,7 +185,7 @@ TEST_F(PlotGallery, OnePicturePerNewItem) {
             t.text = "Font " + std::to_string(font) + ": 21-cm line \xE2\x88\x92" + "12.5\xC2\xB0 (qvTalv)";
             t.font = font;
             t.color = colours[font];
-            t.inAxes = 1;
+            t.inAxes = true;
             f.axes.texts.push_back(t);
         }
         const TextAlignH across[3] = {TextAlignH::Left, TextAlignH::Center, TextAlignH::Right};

@@ -26,8 +26,8 @@ bool same(ColorRgb a, ColorRgb b) { return a.r == b.r && a.g == b.g && a.b == b.
 // A figure without ticks, limits fixed to 0..1.
 Figure bareFigure() {
     Figure f;
-    f.axes.xLimitsSet = f.axes.yLimitsSet = 1;
-    f.axes.xTicksHidden = f.axes.yTicksHidden = 1;
+    f.axes.xLimitsSet = f.axes.yLimitsSet = true;
+    f.axes.xTicksHidden = f.axes.yTicksHidden = true;
     return f;
 }
 
@@ -51,7 +51,7 @@ ContourSet flatSet(double value, bool lines) {
     set.y = {0, 0, 1, 1};
     set.z = {value, value, value, value};
     set.levels = {0, 1};
-    set.asLines = lines ? 1 : 0;
+    set.asLines = lines;
     set.lineWidth = 2;
     return set;
 }
@@ -114,8 +114,8 @@ TEST(PlotExplorerFigure, SetTicksWidensLimitsKeepingTheirDirection) {
 
 TEST(PlotExplorerFigure, BothColourBarsShareTheBox) {
     Figure f = bareFigure();
-    f.axes.hColorBar = 1;
-    f.axes.colorBar = 1;
+    f.axes.hColorBar = true;
+    f.axes.colorBar = true;
     Canvas c;
     drawFigure(c, f);
     // Horizontal bar: x 1460.8 .. 1907.2, rows 1515.28 .. 1537.6, left end dark.
@@ -178,7 +178,7 @@ TEST(PlotExplorerFigure, BandedBarTickChoice) {
 
 TEST(PlotExplorerFigure, BandedBarGeometryAndSingleBound) {
     Figure f = bareFigure();
-    f.axes.colorBar = 1;
+    f.axes.colorBar = true;
     f.axes.colorBarBounds = {0, 1, 2, 3};
     Canvas c;
     drawFigure(c, f);
@@ -192,7 +192,7 @@ TEST(PlotExplorerFigure, BandedBarGeometryAndSingleBound) {
 
     // One bound: no bar, but the box still narrows.
     Figure one = bareFigure();
-    one.axes.colorBar = 1;
+    one.axes.colorBar = true;
     one.axes.colorBarBounds = {5};
     drawFigure(c, one);
     EXPECT_TRUE(isWhite(pixelAt(c, 2210, 1000)));
@@ -201,7 +201,7 @@ TEST(PlotExplorerFigure, BandedBarGeometryAndSingleBound) {
     // Equal or non-finite bounds: no bands, no ticks, no failure.
     for (const DoubleArray& bad : {DoubleArray{2, 2}, DoubleArray{0, kNan, 1}, DoubleArray{-kInf, 0}}) {
         Figure g = bareFigure();
-        g.axes.colorBar = 1;
+        g.axes.colorBar = true;
         g.axes.colorBarBounds = bad;
         drawFigure(c, g);
         EXPECT_TRUE(isWhite(pixelAt(c, 2215, 1000)));
@@ -238,13 +238,13 @@ TEST(PlotExplorerFigure, EqualAspectRecentresY) {
     const Case cases[] = {{0, 10, -55, 65}, {10, 0, 65, -55}, {-5, -5, -65, 55}};
     for (const Case& k : cases) {
         Axes axes;
-        axes.xLimitsSet = axes.yLimitsSet = 1;
+        axes.xLimitsSet = axes.yLimitsSet = true;
         axes.xMin = 0;
         axes.xMax = 360;
         axes.yMin = k.y0;
         axes.yMax = k.y1;
-        axes.equalAspect = 1;
-        axes.xTicksHidden = axes.yTicksHidden = 1;
+        axes.equalAspect = true;
+        axes.xTicksHidden = axes.yTicksHidden = true;
         Canvas c;
         resizeCanvas(c, 500, 300);
         renderAxesInBox(c, axes, 100, 100, 400, 200);  // 3 times as wide as high
@@ -255,14 +255,14 @@ TEST(PlotExplorerFigure, EqualAspectRecentresY) {
 
 TEST(PlotExplorerFigure, TextLabelsInAxesFractionsWithFontAndAlignment) {
     Figure f = bareFigure();
-    f.axes.frame = 0;
+    f.axes.frame = false;
     TextLabel top;
     top.x = 0.5;
     top.y = 1.0;
     top.text = "Top";
     top.hAlign = TextAlignH::Center;
     top.vAlign = TextAlignV::Bottom;
-    top.inAxes = 1;
+    top.inAxes = true;
     top.color = {1, 0, 0};
     top.font = 4;
     f.axes.texts.push_back(top);
@@ -288,7 +288,7 @@ TEST(PlotExplorerFigure, TickFontMovesTheAxisLabel) {
     int lowest[2];
     for (int i = 0; i < 2; ++i) {
         Figure f;
-        f.axes.xLimitsSet = f.axes.yLimitsSet = 1;
+        f.axes.xLimitsSet = f.axes.yLimitsSet = true;
         f.axes.xLabel = "x label";
         f.axes.tickFont = i == 0 ? 0 : 3;
         Canvas c;
@@ -326,7 +326,7 @@ void recordHook(Canvas& canvas, const Axes&, double left, double top, double rig
 
 TEST(PlotExplorerFigure, FaceRectanglesBackgroundAndHook) {
     Figure f = bareFigure();
-    f.axes.fillFace = 1;
+    f.axes.fillFace = true;
     f.axes.faceColor = {0, 0, 0};
     AxesRect r;
     r.x0 = -1;  // beyond the box: the fill is cut at its edge
@@ -363,12 +363,12 @@ TEST(PlotExplorerFigure, FaceRectanglesBackgroundAndHook) {
 
 TEST(PlotExplorerFigure, BadValuesDrawWithoutFailing) {
     Figure f;
-    f.axes.hColorBar = 1;
+    f.axes.hColorBar = true;
     f.axes.hColorBarMin = kNan;
     f.axes.hColorBarMax = kInf;
-    f.axes.colorBar = 1;
+    f.axes.colorBar = true;
     f.axes.colorBarBounds = {kNan, kNan};
-    f.axes.equalAspect = 1;
+    f.axes.equalAspect = true;
     ScatterSeries s = newScatterSeries({kNan, kInf, 1e308, 0.5}, {0.5, 0.5, -1e308, kNan}, {1, 2, 3, 4}, 4, 3);
     s.c.pop_back();
     addScatterSeries(f.axes, s);

@@ -34,7 +34,7 @@ DoubleArray wave(int n, double scale, double phase) {
 Figure linesFigure() {
     Figure f;
     f.axes.title = "Raw spectra\nsecond line";
-    f.axes.grid = 1;
+    f.axes.grid = true;
     f.axes.xLabel = "Frequency (MHz)";
     f.axes.yLabel = "Power\n(counts)";
     DoubleArray y = wave(200, 5, 0);
@@ -43,7 +43,7 @@ Figure linesFigure() {
     for (int32_t kind = 1; kind <= 3; ++kind) {
         LineSeries s = newLineSeriesXY(wave(20, 1, kind), wave(20, 3, kind + 1), "C0", 0.5);
         s.markerKind = kind;
-        s.showLine = kind == 2 ? 0 : 1;
+        s.showLine = kind != 2;
         f.axes.lines.push_back(std::move(s));
     }
     addAxisLine(f.axes, true, 10.0, colorByName("red"), 4.0);
@@ -63,17 +63,17 @@ Figure heatFigure(uint8_t interpolate) {
     image.interpolate = interpolate;
     image.levels = interpolate ? 0 : 12;
     f.axes.images.push_back(std::move(image));
-    f.axes.colorBar = 1;
+    f.axes.colorBar = true;
     f.axes.colorBarMin = 2e9 - 1e6;
     f.axes.colorBarMax = 2e9 + 1e6;
     f.axes.colorBarLevels = interpolate ? 0 : 12;
-    f.axes.xTicksSet = 1;
+    f.axes.xTicksSet = true;
     f.axes.xTicks = {1420.1, 1420.5, 1420.9, 1425.0};
     f.axes.xTickLabels = {"a", "b-c", "1420.9"};
     f.axes.xTickRotation = interpolate ? 90.0 : 30.0;
     f.axes.xTickLabelsRightAligned = interpolate ? 0 : 1;
-    f.axes.yTicksRight = 1;
-    f.axes.yLabelRight = 1;
+    f.axes.yTicksRight = true;
+    f.axes.yLabelRight = true;
     f.axes.yLabel = "Degrees";
     return f;
 }
@@ -81,13 +81,13 @@ Figure heatFigure(uint8_t interpolate) {
 // Fixed reversed limits, offset and power on the ticks, no frame.
 Figure offsetFigure() {
     Figure f;
-    f.axes.xLimitsSet = f.axes.yLimitsSet = 1;
+    f.axes.xLimitsSet = f.axes.yLimitsSet = true;
     f.axes.xMin = 1e6 + 10;
     f.axes.xMax = 1e6;
     f.axes.yMin = -3e-7;
     f.axes.yMax = 5e-7;
-    f.axes.frame = 0;
-    f.axes.tickMarks = 0;
+    f.axes.frame = false;
+    f.axes.tickMarks = false;
     DoubleArray x, y;
     for (int i = 0; i < 50; ++i) {
         x.push_back(1e6 + i * 0.2);

@@ -35,7 +35,7 @@ bool anyInk(const Canvas& c, int x0, int y0, int x1, int y1) {
 // A figure with the default size, no title, limits fixed to the given ranges.
 Figure fixedFigure(double x0, double x1, double y0, double y1) {
     Figure f;
-    f.axes.xLimitsSet = f.axes.yLimitsSet = 1;
+    f.axes.xLimitsSet = f.axes.yLimitsSet = true;
     f.axes.xMin = x0, f.axes.xMax = x1, f.axes.yMin = y0, f.axes.yMax = y1;
     return f;
 }
@@ -51,7 +51,7 @@ TEST(PlotRender, DefaultGeometryFrameAndTrimmedSize) {
     EXPECT_DOUBLE_EQ(box.right, kRight);
     EXPECT_DOUBLE_EQ(box.top, kTop);
     EXPECT_DOUBLE_EQ(box.bottom, kBottom);
-    f.axes.xTicksHidden = f.axes.yTicksHidden = 1;
+    f.axes.xTicksHidden = f.axes.yTicksHidden = true;
     Canvas c;
     drawFigure(c, f);
     EXPECT_EQ(c.width, 3320);
@@ -68,15 +68,15 @@ TEST(PlotRender, DefaultGeometryFrameAndTrimmedSize) {
     EXPECT_EQ(job.height, 1683 - 571 + 1 + 60);
 
     // Nothing at all drawn: the 71 x 71 white picture.
-    f.axes.frame = 0;
+    f.axes.frame = false;
     drawFigure(c, f);
     EXPECT_EQ(c.inkMaxX, -1);
 }
 
 TEST(PlotRender, LineSeriesColourBreaksAndClipping) {
     Figure f = fixedFigure(0, 10, 0, 12);
-    f.axes.frame = 0;
-    f.axes.xTicksHidden = f.axes.yTicksHidden = 1;
+    f.axes.frame = false;
+    f.axes.xTicksHidden = f.axes.yTicksHidden = true;
     // y = x up to 12 in red; a NaN breaks it between x = 3 and 5.
     DoubleArray x, y;
     for (int i = 0; i <= 12; ++i) {
@@ -99,8 +99,8 @@ TEST(PlotRender, LineSeriesColourBreaksAndClipping) {
 
 TEST(PlotRender, MarkersNearTheBoxAreDrawnAndCut) {
     Figure f = fixedFigure(0, 10, 0, 10);
-    f.axes.frame = 0;
-    f.axes.xTicksHidden = f.axes.yTicksHidden = 1;
+    f.axes.frame = false;
+    f.axes.xTicksHidden = f.axes.yTicksHidden = true;
     const double unit = (kRight - kLeft) / 10.0;  // px per x unit
     // Discs of radius 50 px: 25 px left of the box (drawn, cut at the box),
     // 40 px left (beyond the 30 px margin: not drawn at all).
@@ -122,8 +122,8 @@ TEST(PlotRender, MarkersNearTheBoxAreDrawnAndCut) {
 
 TEST(PlotRender, HeatImageCellsNaNAndLevels) {
     Figure f;
-    f.axes.frame = 0;
-    f.axes.xTicksHidden = f.axes.yTicksHidden = 1;
+    f.axes.frame = false;
+    f.axes.xTicksHidden = f.axes.yTicksHidden = true;
     // 2 x 2 cells over 0..2 x 0..2: row 0 (bottom) holds 0 and NaN, row 1 holds 2 and 3.
     addHeatImage(f.axes, newHeatImage(2, 2, DoubleArray{0, kNan, 2, 3}, 0, 2, 0, 2, 0, 3));
     Canvas c;
@@ -143,8 +143,8 @@ TEST(PlotRender, HeatImageCellsNaNAndLevels) {
 
     // Four levels over a smooth ramp: exactly four colours across the box.
     Figure g;
-    g.axes.frame = 0;
-    g.axes.xTicksHidden = g.axes.yTicksHidden = 1;
+    g.axes.frame = false;
+    g.axes.xTicksHidden = g.axes.yTicksHidden = true;
     DoubleArray ramp;
     for (int i = 0; i < 100; ++i) ramp.push_back(i / 99.0);
     HeatImage image = newHeatImage(100, 1, ramp, 0, 1, 0, 1, 0, 1);
@@ -165,8 +165,8 @@ TEST(PlotRender, HeatImageCellsNaNAndLevels) {
 
     // A grid that does not match its size is not drawn (and reads nothing).
     Figure bad;
-    bad.axes.frame = 0;
-    bad.axes.xTicksHidden = bad.axes.yTicksHidden = 1;
+    bad.axes.frame = false;
+    bad.axes.xTicksHidden = bad.axes.yTicksHidden = true;
     addHeatImage(bad.axes, newHeatImage(3, 3, DoubleArray(8, 0.5), 0, 1, 0, 1, 0, 1));
     addHeatImage(bad.axes, newHeatImage(0, 3, DoubleArray{}, 0, 1, 0, 1, 0, 1));
     drawFigure(c, bad);
@@ -175,10 +175,10 @@ TEST(PlotRender, HeatImageCellsNaNAndLevels) {
 
 TEST(PlotRender, InterpolatedImageBlendsBetweenCellCentres) {
     Figure f;
-    f.axes.frame = 0;
-    f.axes.xTicksHidden = f.axes.yTicksHidden = 1;
+    f.axes.frame = false;
+    f.axes.xTicksHidden = f.axes.yTicksHidden = true;
     HeatImage image = newHeatImage(2, 2, DoubleArray{0, 1, 0, 1}, 0, 1, 0, 1, 0, 1);
-    image.interpolate = 1;
+    image.interpolate = true;
     addHeatImage(f.axes, image);
     Canvas c;
     drawFigure(c, f);
@@ -188,8 +188,8 @@ TEST(PlotRender, InterpolatedImageBlendsBetweenCellCentres) {
 
 TEST(PlotRender, ColourBarNarrowsTheBoxAndHasTicks) {
     Figure f = fixedFigure(0, 1, 0, 1);
-    f.axes.xTicksHidden = f.axes.yTicksHidden = 1;
-    f.axes.colorBar = 1;
+    f.axes.xTicksHidden = f.axes.yTicksHidden = true;
+    f.axes.colorBar = true;
     f.axes.colorBarMin = 0;
     f.axes.colorBarMax = 10;
     Canvas c;
@@ -220,7 +220,7 @@ TEST(PlotRender, ColourBarNarrowsTheBoxAndHasTicks) {
     Figure g = fixedFigure(0, 1, 0, 1);
     g.width = 402;
     g.height = 1245;
-    g.axes.colorBar = 1;
+    g.axes.colorBar = true;
     drawFigure(c, g);
     EXPECT_FALSE(isWhite(pixelAt(c, 1061, 1028)));
     EXPECT_TRUE(isWhite(pixelAt(c, 1062, 1028)));
@@ -229,8 +229,8 @@ TEST(PlotRender, ColourBarNarrowsTheBoxAndHasTicks) {
 TEST(PlotRender, TicksGridReferenceLinesAndLabels) {
     Figure f = fixedFigure(0, 10, 0, 10);
     Axes& a = f.axes;
-    a.grid = 1;
-    a.xTicksSet = 1;
+    a.grid = true;
+    a.xTicksSet = true;
     a.xTicks = {2, 5, 8, 11};  // 11 lies outside the limits: dropped
     a.xTickLabels = {"two"};   // the others get empty labels: marks without text
     addAxisLine(a, true, 3.0, colorByName("g"), 2.0833333333333335);
@@ -261,8 +261,8 @@ TEST(PlotRender, TicksGridReferenceLinesAndLabels) {
 
 TEST(PlotRender, TitleAndTextLabelPlacement) {
     Figure f = fixedFigure(0, 1, 0, 1);
-    f.axes.xTicksHidden = f.axes.yTicksHidden = 1;
-    f.axes.frame = 0;
+    f.axes.xTicksHidden = f.axes.yTicksHidden = true;
+    f.axes.frame = false;
     f.axes.title = "Title\nsecond line";
     addTextLabel(f.axes, 0.5, 0.5, "note");
     Canvas c;
@@ -291,7 +291,7 @@ TEST(PlotRender, HeatImageOfTheColumnsDrawnDrawsTheSamePixels) {
                           Case{5000, 1, 1, false}, Case{5000, 4, 1, true}, Case{40, 3, 0, false}}) {
         SCOPED_TRACE(testing::Message() << c.nx << " x " << c.ny << " interpolate " << int(c.interpolate));
         Figure f = fixedFigure(c.reversed ? double(c.nx) : 0.0, c.reversed ? 0.0 : double(c.nx), 0.0, double(c.ny));
-        f.axes.colorBar = 1;
+        f.axes.colorBar = true;
         DoubleArray values;
         for (int32_t j = 0; j < c.ny; ++j)
             for (int32_t i = 0; i < c.nx; ++i) values.push_back(std::sin(i * 0.37) * std::cos(j * 1.1) + (i % 97 == 0 ? kNan : 0.0));

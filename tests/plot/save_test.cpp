@@ -71,7 +71,7 @@ Figure sampleHeatMap(const String& name) {
             hi = std::fmax(hi, v);
         }
     addHeatImage(f.axes, newHeatImage(nx, ny, grid, 0, nx, -1.5, 1.5, lo, hi));
-    f.axes.colorBar = 1;
+    f.axes.colorBar = true;
     f.axes.colorBarMin = lo;
     f.axes.colorBarMax = hi;
     f.axes.xLabel = "Ant Sample Number (last=119)";
@@ -94,19 +94,19 @@ Figure sampleLinePlot(const String& name) {
     addLineSeries(a, newLineSeriesXY(x, s2, "red", 0.5));
     LineSeries dots = newLineSeriesXY(x, s3, "green", 1.5);
     dots.markerKind = 1;
-    dots.showLine = 0;
+    dots.showLine = false;
     addLineSeries(a, std::move(dots));
-    a.xTicksSet = 1;
+    a.xTicksSet = true;
     for (int i = 0; i <= 200; i += 25) {
         a.xTicks.push_back(i);
         a.xTickLabels.push_back(formatString("%d  %02d:%02d", i, 10 + i / 60, i % 60));
     }
     a.xTickRotation = 45;
-    a.xTickLabelsRightAligned = 1;
-    a.xLimitsSet = 1;
+    a.xTickLabelsRightAligned = true;
+    a.xLimitsSet = true;
     a.xMin = 0;
     a.xMax = 200;
-    a.grid = 1;
+    a.grid = true;
     a.xLabel = "Ant Sample Number (last=200) with UTC Hour:Min (last=13:20)";
     a.yLabel = "Power";
     a.title = "Signal Progression\n\n qvMerkRawSamplesUseL = [0, 200]";

@@ -179,7 +179,7 @@ TEST_F(SkyReaderFolder, FilesAreReadInByteOrderAndTheLastValidFileNamesTheRun) {
     std::filesystem::create_directory(folder + "/d.qvb");  // a folder is passed over
     SkyMapperSettings settings;
     SkyState state;
-    state.InputNames = {folder};
+    state.inputNames = {folder};
     testing::internal::CaptureStdout();
     qvtalv::readDataDir(settings, state);
     const std::string out = testing::internal::GetCapturedStdout();
@@ -210,7 +210,7 @@ TEST_F(SkyReaderFolder, NothingUsableStopsTheRunWithItsMessage) {
         const qvtest::ChildRun run = qvtest::runInChild([&] {
             SkyMapperSettings settings;
             SkyState state;
-            state.InputNames = c.inputs;
+            state.inputNames = c.inputs;
             qvtalv::readDataDir(settings, state);
         });
         EXPECT_EQ(run.exitCode, 1);

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes explorer_common/viridis_table.cpp, the 256-entry viridis colour table
+"""Writes plot/viridis_table.cpp, the 256-entry viridis colour table
 (public domain, CC0) that the polar figures paint with.
 
 The numbers come from the copy of the published table that Debian ships in its
@@ -7,7 +7,7 @@ Python plotting package; this script reads that file as text (it runs none of
 it) and prints the C++ source:
 
     /usr/bin/python3 tools/viridisgen/viridisgen.py \
-        /usr/lib/python3/dist-packages/matplotlib/_cm_listed.py > explorer_common/viridis_table.cpp
+        /usr/lib/python3/dist-packages/matplotlib/_cm_listed.py > plot/viridis_table.cpp
 """
 import re
 import sys
@@ -15,7 +15,7 @@ import sys
 HEADER = """// The published 256-entry viridis colour table (public domain), entry k for
 // the fraction k / 255, as float red, green, blue. Embedded data; the polar
 // colour-bar strip is repainted from it. Written by tools/viridisgen.
-#include "explorer_common/polar_figure.h"
+#include "plot/polar_figure.h"
 
 namespace qv {
 

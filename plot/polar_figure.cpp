@@ -1,5 +1,5 @@
 // Polar figures: defaults, marker helpers and the renderer.
-#include "explorer_common/polar_figure.h"
+#include "plot/polar_figure.h"
 
 #include <algorithm>
 #include <any>
@@ -14,25 +14,12 @@ namespace qv {
 
 namespace {
 
-// Rim radius squared: pixel centres beyond it lie outside the disc.
-constexpr double kRimRadiusSquared = kPolarRimRadius * kPolarRimRadius;
-// Rings up to this pixel radius are drawn (a ring at the rim itself is).
-constexpr double kRingReach = 554.9;
-// The square of pixel rows and columns the disc pass visits.
-constexpr int32_t kDiscFirstRow = 571, kDiscLastRow = 1682;
-constexpr int32_t kDiscFirstColumn = 946, kDiscLastColumn = 2057;
-// Markers blend only inside this box (bounds inclusive).
-constexpr int32_t kMarkerClipMinX = 945, kMarkerClipMinY = 570;
-constexpr int32_t kMarkerClipMaxX = 2058, kMarkerClipMaxY = 1683;
-// The inner part of the colour-bar strip that the gradient repaints and the
-// fading lightens.
-constexpr int32_t kStripFirstRow = 574, kStripLastRow = 1678;
-constexpr int32_t kStripFirstColumn = 2206, kStripLastColumn = 2257;
+// Rings up to half a pixel beyond the rim are drawn (a ring at the rim itself is).
+constexpr double kRingReachBeyondRim = 0.5;
 // Circles are drawn as this many straight segments.
 constexpr int32_t kCircleSegments = 720;
-// Rings, spokes and rim are 0.8 pt wide.
-constexpr double kPolarLineWidth = 3.3333333333333335;
-// Spoke labels stand this far beyond the rim (plus half their extent along the spoke).
+// Spoke labels kept clear of the rim stand this far beyond it (plus half
+// their extent along the spoke).
 constexpr double kSpokeLabelGap = 30.0;
 // Room kept between the disc (or its spoke labels) and the title, the bottom
 // label and the side label.
@@ -44,6 +31,31 @@ const ColorRgb kBlack{0.0f, 0.0f, 0.0f};
 const ColorRgb kRingGrey{176.0f / 255.0f, 176.0f / 255.0f, 176.0f / 255.0f};
 
 bool finite2(double a, double b) { return std::isfinite(a) && std::isfinite(b); }
+
+// A box of whole pixels, bounds inclusive.
+struct PixelBox {
+    int32_t firstX, firstY, lastX, lastY;
+};
+
+// The pixels round the disc, one more on each side than the disc reaches:
+// the disc pass visits them.
+PixelBox discBox(const PolarLayout& l) {
+    return {int32_t(std::floor(l.centreX - l.rimRadius)) - 1, int32_t(std::floor(l.centreY - l.rimRadius)) - 1,
+            int32_t(std::floor(l.centreX + l.rimRadius)) + 1, int32_t(std::floor(l.centreY + l.rimRadius)) + 1};
+}
+
+// Markers blend only inside the disc box widened by one more pixel.
+PixelBox markerClipBox(const PolarLayout& l) {
+    const PixelBox disc = discBox(l);
+    return {disc.firstX - 1, disc.firstY - 1, disc.lastX + 1, disc.lastY + 1};
+}
+
+// The inner part of the colour-bar strip, inside its frame, that the gradient
+// repaints and the fading lightens.
+PixelBox stripBox(const PolarLayout& l) {
+    return {int32_t(std::floor(l.barLeft)) + 2, int32_t(std::floor(l.barTop)) + 2,
+            int32_t(std::floor(l.barRight)) - 3, int32_t(std::floor(l.barBottom)) - 3};
+}
 
 LineAlign lineAlignOf(TextAlignH hAlign) {
     switch (hAlign) {
@@ -63,12 +75,12 @@ void placePolarText(Canvas& canvas, double x, double y, const String& text, uint
 
 // The circle of pixel radius d about the disc centre as straight segments,
 // added to the coverage.
-void addCircleCoverage(Canvas& canvas, double d) {
-    double x0 = kPolarCentreX + d, y0 = kPolarCentreY;
+void addCircleCoverage(Canvas& canvas, const PolarLayout& l, double d, double width) {
+    double x0 = l.centreX + d, y0 = l.centreY;
     for (int32_t k = 1; k <= kCircleSegments; ++k) {
         const double t = k * kPi / 360.0;
-        const double x1 = kPolarCentreX + std::cos(t) * d, y1 = kPolarCentreY - std::sin(t) * d;
-        drawThickLine(canvas, x0, y0, x1, y1, kPolarLineWidth);
+        const double x1 = l.centreX + std::cos(t) * d, y1 = l.centreY - std::sin(t) * d;
+        drawThickLine(canvas, x0, y0, x1, y1, width);
         x0 = x1;
         y0 = y1;
     }
@@ -90,25 +102,31 @@ void drawDiscAndImage(Canvas& canvas, const PolarFigure& figure, double e) {
     const bool image = figure.angleCount > 0 && figure.radialCount > 0 &&
                        figure.values.size() == size_t(figure.angleCount) * size_t(figure.radialCount);
     if (!paintDisc && !image) return;
+    const PolarLayout& l = figure.layout;
     const double rSpan = figure.rMax - figure.rMin;
-    const int32_t lastRow = std::min(kDiscLastRow, canvas.height - 1);
-    const int32_t lastColumn = std::min(kDiscLastColumn, canvas.width - 1);
-    for (int32_t y = kDiscFirstRow; y <= lastRow; ++y) {
-        const double dy = y + 0.5 - kPolarCentreY;
-        for (int32_t x = kDiscFirstColumn; x <= lastColumn; ++x) {
-            const double dx = x + 0.5 - kPolarCentreX;
+    const PixelBox box = discBox(l);
+    const int32_t lastRow = std::min(box.lastY, canvas.height - 1);
+    const int32_t lastColumn = std::min(box.lastX, canvas.width - 1);
+    for (int32_t y = std::max(box.firstY, 0); y <= lastRow; ++y) {
+        const double dy = y + 0.5 - l.centreY;
+        for (int32_t x = std::max(box.firstX, 0); x <= lastColumn; ++x) {
+            const double dx = x + 0.5 - l.centreX;
             const double d = std::sqrt(dx * dx + dy * dy);
-            if (d > kPolarRimRadius) continue;
+            if (d > l.rimRadius) continue;
             if (paintDisc) setPixel(canvas, x, y, disc);
             if (!image) continue;
-            // Angle row: whole degrees from angle 0, row 0 read as row 360.
+            // Angle row: whole degrees from angle 0 (0 to 360); the ones round
+            // angle 0 read row 360 unless row 0 has those up to half a degree.
             double a = std::fmod((std::atan2(-dy, dx) - e) * 180.0 / kPi, 360.0);
             if (a < 0.0) a += 360.0;
-            int64_t row = int64_t(std::floor(a + 0.5)) % 360;
-            if (row == 0) row = 360;
+            int64_t row = int64_t(std::floor(a + 0.5));
+            if (!figure.rowZeroAtAngleZero) {
+                row %= 360;
+                if (row == 0) row = 360;
+            }
             if (row >= figure.angleCount) continue;
             // Radial bin; a NaN or out-of-range bin is skipped before any conversion.
-            const double bin = std::floor(rSpan * (d / kPolarRimRadius) + figure.rMin + 0.5);
+            const double bin = std::floor(rSpan * (d / l.rimRadius) + figure.rMin + 0.5);
             if (!(bin >= 0.0 && bin < double(figure.radialCount))) continue;
             const double v = figure.values[size_t(row) * size_t(figure.radialCount) + size_t(bin)];
             if (std::isnan(v)) continue;
@@ -120,6 +138,9 @@ void drawDiscAndImage(Canvas& canvas, const PolarFigure& figure, double e) {
 // The marker series: each point a disc cut at the rim, blended alone in its
 // colour and the series' opacity.
 void drawMarkers(Canvas& canvas, const PolarFigure& figure) {
+    const PolarLayout& l = figure.layout;
+    const double rimRadiusSquared = l.rimRadius * l.rimRadius;
+    const PixelBox clip = markerClipBox(l);
     for (const PolarSeries& s : figure.series) {
         // An opacity that is not a number draws nothing; beyond 0..1 it is clamped.
         if (std::isnan(s.alpha) || !std::isfinite(s.markerSize)) continue;
@@ -132,7 +153,7 @@ void drawMarkers(Canvas& canvas, const PolarFigure& figure) {
             if (std::isnan(s.angle[i]) || std::isnan(s.radius[i])) continue;
             const PolarPixel p = polarPixel(figure, s.angle[i], s.radius[i]);
             if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.d)) continue;
-            if (p.d > size + kPolarRimRadius) continue;
+            if (p.d > size + l.rimRadius) continue;
             drawDisc(canvas, p.x, p.y, size / 2.0);
             // Cut the coverage at the rim.
             const int64_t c0 = std::max<int64_t>(pixelTrunc(p.x - size), 0);
@@ -140,56 +161,67 @@ void drawMarkers(Canvas& canvas, const PolarFigure& figure) {
             const int64_t r0 = std::max<int64_t>(pixelTrunc(p.y - size), 0);
             const int64_t r1 = std::min<int64_t>(pixelTrunc(p.y + size), int64_t(canvas.height) - 1);
             for (int64_t r = r0; r <= r1; ++r) {
-                const double ey = r + 0.5 - kPolarCentreY;
+                const double ey = r + 0.5 - l.centreY;
                 float* cov = canvas.coverage.data() + size_t(r) * size_t(canvas.width);
                 for (int64_t c = c0; c <= c1; ++c) {
-                    const double ex = c + 0.5 - kPolarCentreX;
-                    if (ex * ex + ey * ey > kRimRadiusSquared) cov[c] = 0.0f;
+                    const double ex = c + 0.5 - l.centreX;
+                    if (ex * ex + ey * ey > rimRadiusSquared) cov[c] = 0.0f;
                 }
             }
             // A NaN value is white whatever the range.
             ColorRgb color = s.color;
             if (!s.values.empty())
                 color = std::isnan(s.values[i]) ? colorMap(NAN) : rangeColor(s.values[i], s.vMin, s.vMax);
-            blendCoverage(canvas, color, kMarkerClipMinX, kMarkerClipMinY, kMarkerClipMaxX, kMarkerClipMaxY, alpha);
+            blendCoverage(canvas, color, clip.firstX, clip.firstY, clip.lastX, clip.lastY, alpha);
         }
     }
 }
 
-// The grey rings, the grey spokes and the black rim.
+void drawRim(Canvas& canvas, const PolarFigure& figure) {
+    addCircleCoverage(canvas, figure.layout, figure.layout.rimRadius, figure.lineWidth);
+    blendCoverage(canvas, kBlack);
+}
+
+// The grey rings, the grey spokes and the black rim, the rim first or last.
 void drawRingsSpokesAndRim(Canvas& canvas, const PolarFigure& figure, double e) {
+    const PolarLayout& l = figure.layout;
+    if (figure.rimUnderSpokes) drawRim(canvas, figure);
     for (double ring : figure.rings) {
-        const double d = (ring - figure.rMin) / (figure.rMax - figure.rMin) * kPolarRimRadius;
-        if (!std::isfinite(d) || d > kRingReach) continue;
-        addCircleCoverage(canvas, d);
+        const double d = (ring - figure.rMin) / (figure.rMax - figure.rMin) * l.rimRadius;
+        if (!std::isfinite(d) || d > l.rimRadius + kRingReachBeyondRim) continue;
+        addCircleCoverage(canvas, l, d, figure.lineWidth);
         blendCoverage(canvas, kRingGrey);
     }
     for (double spoke : figure.spokes) {
         const double a = spoke * kPi / 180.0 + e;
         if (!std::isfinite(a)) continue;
-        drawThickLine(canvas, kPolarCentreX, kPolarCentreY, kPolarCentreX + std::cos(a) * kPolarRimRadius,
-                      kPolarCentreY - std::sin(a) * kPolarRimRadius, kPolarLineWidth);
+        drawThickLine(canvas, l.centreX, l.centreY, l.centreX + std::cos(a) * l.rimRadius,
+                      l.centreY - std::sin(a) * l.rimRadius, figure.lineWidth);
         blendCoverage(canvas, kRingGrey);
     }
-    addCircleCoverage(canvas, kPolarRimRadius);
-    blendCoverage(canvas, kBlack);
+    if (!figure.rimUnderSpokes) drawRim(canvas, figure);
 }
 
-// The colour-bar strip repainted from the viridis table, top = 1.
-void paintViridisStrip(Canvas& canvas) {
-    for (int32_t y = kStripFirstRow; y <= kStripLastRow && y < canvas.height; ++y) {
-        const double t = std::clamp(1.0 - ((y - 572) + 0.5) / 1109.0, 0.0, 1.0);
+// The colour-bar strip repainted from the viridis table, 1 at the top of the
+// bar box's whole pixels and 0 at their bottom.
+void paintViridisStrip(Canvas& canvas, const PolarLayout& l) {
+    const PixelBox strip = stripBox(l);
+    const int32_t barTop = int32_t(std::floor(l.barTop));
+    const double barRows = std::floor(l.barBottom) - std::floor(l.barTop);
+    for (int32_t y = std::max(strip.firstY, 0); y <= strip.lastY && y < canvas.height; ++y) {
+        const double t = std::clamp(1.0 - ((y - barTop) + 0.5) / barRows, 0.0, 1.0);
         const ColorRgb color = kViridisTable[size_t(std::floor(t * 255.0 + 0.5))];
-        for (int32_t x = kStripFirstColumn; x <= kStripLastColumn && x < canvas.width; ++x)
+        for (int32_t x = std::max(strip.firstX, 0); x <= strip.lastX && x < canvas.width; ++x)
             setPixel(canvas, x, y, color);
     }
 }
 
 // Every channel of the strip's inner part moves toward white by the fraction w.
-void fadeStrip(Canvas& canvas, double w) {
+void fadeStrip(Canvas& canvas, const PolarLayout& l, double w) {
     const float k = float(w);
-    for (int32_t y = kStripFirstRow; y <= kStripLastRow && y < canvas.height; ++y)
-        for (int32_t x = kStripFirstColumn; x <= kStripLastColumn && x < canvas.width; ++x)
+    const PixelBox strip = stripBox(l);
+    for (int32_t y = std::max(strip.firstY, 0); y <= strip.lastY && y < canvas.height; ++y)
+        for (int32_t x = std::max(strip.firstX, 0); x <= strip.lastX && x < canvas.width; ++x)
             fadePixelToWhite(canvas, x, y, k);
 }
 
@@ -206,44 +238,54 @@ double polarAngleOffset(const PolarFigure& figure) {
 
 PolarPixel polarPixel(const PolarFigure& figure, double angle, double radius) {
     const double a = angle + polarAngleOffset(figure);
+    const PolarLayout& l = figure.layout;
     PolarPixel p;
-    p.d = (radius - figure.rMin) / (figure.rMax - figure.rMin) * kPolarRimRadius;
-    p.x = kPolarCentreX + std::cos(a) * p.d;
-    p.y = kPolarCentreY - std::sin(a) * p.d;
+    p.d = (radius - figure.rMin) / (figure.rMax - figure.rMin) * l.rimRadius;
+    p.x = l.centreX + std::cos(a) * p.d;
+    p.y = l.centreY - std::sin(a) * p.d;
     return p;
 }
 
 void drawPolarFigure(Canvas& canvas, const PolarFigure& figure) {
-    resizeCanvas(canvas, kPolarCanvasWidth, kPolarCanvasHeight);
-    drawColorBar(canvas, kPolarBarLeft, kPolarBarTop, kPolarBarRight, kPolarBarBottom, figure.colourBarMin,
-                 figure.colourBarMax, 0);
-    if (figure.colourBarGradient) paintViridisStrip(canvas);
+    const PolarLayout& l = figure.layout;
+    resizeCanvas(canvas, l.canvasWidth, l.canvasHeight);
+    drawColorBar(canvas, l.barLeft, l.barTop, l.barRight, l.barBottom, figure.colourBarMin, figure.colourBarMax, 0);
+    if (figure.colourBarGradient) paintViridisStrip(canvas, l);
     const double e = polarAngleOffset(figure);
     drawDiscAndImage(canvas, figure, e);
     drawMarkers(canvas, figure);
     drawRingsSpokesAndRim(canvas, figure, e);
 
-    // Spoke labels just beyond the rim; the three free texts keep clear of them.
-    double top = kPolarCentreY - kPolarRimRadius;
-    double bottom = kPolarCentreY + kPolarRimRadius;
-    double left = kPolarCentreX - kPolarRimRadius;
+    // Spoke labels beyond the rim; with ClearOfSpokeLabels the three free
+    // texts keep clear of them.
+    const bool clear = figure.textPlacement == PolarTextPlacement::ClearOfSpokeLabels;
+    double top = l.centreY - l.rimRadius;
+    double bottom = l.centreY + l.rimRadius;
+    double left = l.centreX - l.rimRadius;
     const size_t labelled = std::min(figure.spokes.size(), figure.spokeLabels.size());
     for (size_t k = 0; k < labelled; ++k) {
         const double a = figure.spokes[k] * kPi / 180.0 + e;
         if (!std::isfinite(a)) continue;
         const String& label = figure.spokeLabels[k];
         const TextSize size = measureText(label, 0);
-        const double u = 0.5 * (std::fabs(std::cos(a)) * size.width + std::fabs(std::sin(a)) * size.height) +
-                         kPolarRimRadius + kSpokeLabelGap;
-        const double x = kPolarCentreX + u * std::cos(a), y = kPolarCentreY - u * std::sin(a);
+        const double u = clear ? 0.5 * (std::fabs(std::cos(a)) * size.width + std::fabs(std::sin(a)) * size.height) +
+                                     l.rimRadius + kSpokeLabelGap
+                               : l.rimRadius + figure.spokeLabelGap;
+        const double x = l.centreX + u * std::cos(a), y = l.centreY - u * std::sin(a);
         placePolarText(canvas, x, y, label, 0, kBlack, 0.0, TextAlignH::Center, TextAlignV::Middle, LineAlign::Left);
         top = std::min(top, y - size.height / 2.0);
         bottom = std::max(bottom, y + size.height / 2.0);
         left = std::min(left, x - size.width / 2.0);
     }
-    top -= kTitleRoom;
-    bottom += kBottomRoom;
-    left -= kSideRoom;
+    if (clear) {
+        top -= kTitleRoom;
+        bottom += kBottomRoom;
+        left -= kSideRoom;
+    } else {
+        top = figure.titleBottom;
+        bottom = l.centreY + l.rimRadius + figure.bottomLabelGap;
+        left = l.centreX - l.rimRadius - figure.sideLabelGap;
+    }
 
     for (const PolarText& text : figure.texts) {
         const PolarPixel p = polarPixel(figure, text.angle, text.radius);
@@ -251,15 +293,15 @@ void drawPolarFigure(Canvas& canvas, const PolarFigure& figure) {
                        lineAlignOf(text.hAlign));
     }
     if (!figure.bottomLabel.empty())
-        placePolarText(canvas, kPolarCentreX, bottom, figure.bottomLabel, 0, kBlack, 0.0, TextAlignH::Center,
+        placePolarText(canvas, l.centreX, bottom, figure.bottomLabel, 0, kBlack, 0.0, TextAlignH::Center,
                        TextAlignV::Top, LineAlign::Centered);
     if (!figure.sideLabel.empty())
-        placePolarText(canvas, left, kPolarCentreY, figure.sideLabel, 0, kBlack, 90.0, TextAlignH::Center,
+        placePolarText(canvas, left, l.centreY, figure.sideLabel, 0, kBlack, 90.0, TextAlignH::Center,
                        TextAlignV::Bottom, LineAlign::Centered);
-    placePolarText(canvas, kPolarCentreX, top, figure.title, 1, kBlack, 0.0, TextAlignH::Center, TextAlignV::Bottom,
+    placePolarText(canvas, l.centreX, top, figure.title, 1, kBlack, 0.0, TextAlignH::Center, TextAlignV::Bottom,
                    LineAlign::Centered);
 
-    if (figure.colourBarAlpha < 1.0) fadeStrip(canvas, std::min(1.0, 1.0 - figure.colourBarAlpha));
+    if (figure.colourBarAlpha < 1.0) fadeStrip(canvas, l, std::min(1.0, 1.0 - figure.colourBarAlpha));
 }
 
 void renderPolarFigure(PlotContext& context, PolarFigure figure) {
@@ -306,7 +348,7 @@ TextLabel newTextAnnotation(double x, double y, const String& text, TextAlignH h
     label.font = font;
     label.hAlign = hAlign;
     label.vAlign = TextAlignV::Baseline;
-    label.inAxes = 1;
+    label.inAxes = true;
     return label;
 }
 

@@ -1,7 +1,7 @@
 // The published 256-entry viridis colour table (public domain), entry k for
 // the fraction k / 255, as float red, green, blue. Embedded data; the polar
 // colour-bar strip is repainted from it. Written by tools/viridisgen.
-#include "explorer_common/polar_figure.h"
+#include "plot/polar_figure.h"
 
 namespace qv {
 

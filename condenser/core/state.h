@@ -13,14 +13,20 @@
 #include <cstdint>
 #include <vector>
 
-#include "condenser/input/settings.h"
+#include "condenser/core/settings.h"
 #include "runtime/containers.h"
+#include "codec/qvb_columns.h"
 
 namespace qvmerk {
 
 using qv::ByteArray;
 using qv::SpectraMatrix;
 using qv::StringList;
+
+// Columns of the per-sample table qvMerkOut.
+inline constexpr int64_t kQvMerkOutColumns = qv::qvb::kQvbColumnCount;
+// The column numbers, those of a .qvb data line.
+using namespace qv::qvb;
 
 // UTC time of one raw sample.
 struct SampleTime {
@@ -54,7 +60,7 @@ struct CondenserState {
     // ---- Settings-stage products ----
     Int64Array qvMerkPlotRequestedL;  // plot numbers to draw, in catalogue order
     String commandString;             // program name + " " + every word read, as typed
-    StringList InputNames;            // input names as received, never case-folded or cleaned
+    StringList inputNames;            // input names as received, never case-folded or cleaned
 
     // ---- Counts ----
     int64_t rawLen = 0;   // raw samples
@@ -152,15 +158,15 @@ struct CondenserState {
     int64_t antXInput = -1;   // the AntX code in force: -qvMerkAntXInput, or the automatic choice (4 or 6)
 
     // ---- Texts and output names ----
-    String StudyText;
-    String FrequencyStudyText;
+    String studyText;
+    String frequencyStudyText;
     String qvbFileName;    // stem + ".qvb"
     String studyFileName;  // stem + "_qvMerkStudy.txt"
     String plotText;       // title text of every figure, set by rawPlotPrep
 
     // ---- Plot bookkeeping ----
     int64_t plotCountdown = kPlotCountdownStart;
-    uint8_t antSampleTicksValid = 0;  // 1 while the Ant axis cache below is current
+    bool antSampleTicksValid = false;  // true while the Ant axis cache below is current
     DoubleArray antAxisTicks;         // Ant axis cache: tick positions,
     StringList antAxisLabels;         //   their labels,
     String antAxisXLabel;             //   and the x label

@@ -1,9 +1,10 @@
-// Polar figures of the galaxy and longitude explorers: a disc with the angle
-// as direction and a data value as distance from the centre, carrying an
-// image in polar cells, marker series, grey rings and spokes with labels,
-// texts placed by angle and radius, three free texts round the disc and a
-// colour bar. They have their own record and their own renderer, drawn on a
-// 3320 x 2240 canvas with a fixed geometry (below), not on a Figure.
+// Polar figures: a disc with the angle as direction and a data value as
+// distance from the centre, carrying an image in polar cells, marker series,
+// grey rings and spokes with labels, texts placed by angle and radius, three
+// free texts round the disc and a colour bar. The galaxy and longitude
+// explorers and the condenser's velocity plots 520 and 529 all draw theirs
+// with this record and renderer; they are drawn straight on a canvas laid out
+// by the figure's PolarLayout, not through a Figure.
 #pragma once
 
 #include <array>
@@ -18,7 +19,7 @@
 
 namespace qv {
 
-// The fixed geometry, in canvas pixels (x to the right, y downwards).
+// The explorers' layout, in canvas pixels (x to the right, y downwards).
 constexpr int32_t kPolarCanvasWidth = 3320;
 constexpr int32_t kPolarCanvasHeight = 2240;
 constexpr double kPolarCentreX = 1501.6;
@@ -29,6 +30,35 @@ constexpr double kPolarBarLeft = 2204.8;
 constexpr double kPolarBarTop = 572.8;
 constexpr double kPolarBarRight = 2260.24;
 constexpr double kPolarBarBottom = 1681.6;
+
+// Where the parts of a polar figure sit on its canvas, in pixels (x to the
+// right, y downwards). The defaults are the explorers' layout.
+struct PolarLayout {
+    int32_t canvasWidth = kPolarCanvasWidth;
+    int32_t canvasHeight = kPolarCanvasHeight;
+    double centreX = kPolarCentreX;
+    double centreY = kPolarCentreY;
+    double rimRadius = kPolarRimRadius;
+    // The colour-bar box.
+    double barLeft = kPolarBarLeft;
+    double barTop = kPolarBarTop;
+    double barRight = kPolarBarRight;
+    double barBottom = kPolarBarBottom;
+};
+
+// How the spoke labels and the three free texts (title, bottom label, side
+// label) find their places.
+enum class PolarTextPlacement {
+    // Spoke labels stand 30 px beyond the rim plus half their extent along the
+    // spoke; the title, the bottom label and the side label keep clear of the
+    // disc and of every spoke label.
+    ClearOfSpokeLabels,
+    // Spoke labels are centred spokeLabelGap beyond the rim; the title's
+    // bottom sits at titleBottom, the bottom label's top bottomLabelGap below
+    // the rim and the side label sideLabelGap left of the rim, whatever the
+    // spoke labels measure.
+    FixedGaps,
+};
 
 // A marker series: one marker per angle, drawn in list order.
 struct PolarSeries {
@@ -54,11 +84,12 @@ struct PolarText {
 
 // One polar figure. The defaults are those of initPolarFigure.
 struct PolarFigure {
+    PolarLayout layout;
     String fileName;                // PNG file name
     String title;                   // above the disc, 12-pt font
     String bottomLabel;             // below the disc
     String sideLabel;               // left of the disc, turned by 90 degrees
-    uint8_t colourBarGradient = 0;  // 1: the colour-bar strip is repainted from the viridis table
+    bool colourBarGradient = false;  // true: the colour-bar strip is repainted from the viridis table
     // The polar image: angleCount rows of radialCount values, row-major; row r
     // holds the cells at r whole degrees. angleCount 0: no image.
     int32_t angleCount = 0;
@@ -67,13 +98,18 @@ struct PolarFigure {
     double vMin = 0.0;  // value range of the image colours
     double vMax = 1.0;
     std::vector<PolarSeries> series;
+    // Which row the cells round angle 0 read. False: every cell within half a
+    // degree of angle 0 reads row 360 (row 0 is never drawn). True: the cells
+    // from 0 to half a degree read row 0 and those from 359.5 degrees row 360,
+    // for images whose rows 0 and 360 both hold data.
+    bool rowZeroAtAngleZero = false;
     double rMin = -0.5;  // data radius at the centre and at the rim
     double rMax = 1.0;
     // Where angle 0 points: down the picture (both clear), up (angleZeroUp) or
     // left (angleZeroLeft, which wins over angleZeroUp). Angles grow
     // anticlockwise in every case.
-    uint8_t angleZeroUp = 0;
-    uint8_t angleZeroLeft = 0;
+    bool angleZeroUp = false;
+    bool angleZeroLeft = false;
     // Background of the disc; white leaves the disc unpainted.
     float discRed = 1.0f;
     float discGreen = 1.0f;
@@ -85,6 +121,16 @@ struct PolarFigure {
     double colourBarMin = 0.0;  // value range shown by the colour bar
     double colourBarMax = 1.0;
     double colourBarAlpha = 1.0;  // opacity of the colour-bar strip; below 1 it fades toward white
+    double lineWidth = 3.3333333333333335;  // pixels, of rings, spokes and rim (0.8 pt)
+    // The black rim is drawn before the rings and spokes (which then lie over
+    // it where they meet) instead of after them.
+    bool rimUnderSpokes = false;
+    PolarTextPlacement textPlacement = PolarTextPlacement::ClearOfSpokeLabels;
+    // Used by FixedGaps only, in pixels.
+    double spokeLabelGap = 0.0;
+    double titleBottom = 0.0;
+    double bottomLabelGap = 0.0;
+    double sideLabelGap = 0.0;
 };
 
 // The published 256-entry viridis colour table; entry k is the fraction k / 255.
@@ -110,7 +156,7 @@ struct PolarPixel {
 };
 PolarPixel polarPixel(const PolarFigure& figure, double angle, double radius);
 
-// Draws the figure on the canvas, which it first sizes to 3320 x 2240 white:
+// Draws the figure on the canvas, which it first sizes to the layout's canvas, white:
 // colour bar, disc and image, markers, rings, spokes, rim, spoke labels,
 // texts, bottom and side label, title and the bar's fading. Items whose
 // pixel position is not finite are skipped; every loop stays on the canvas.

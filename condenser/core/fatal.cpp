@@ -1,4 +1,4 @@
-#include "condenser/pipeline/fatal.h"
+#include "condenser/core/fatal.h"
 
 #include "runtime/fatal_exit.h"
 

@@ -1,4 +1,4 @@
-#include "condenser/pipeline/spectra_stats.h"
+#include "condenser/core/spectra_stats.h"
 
 #include <algorithm>
 #include <cmath>
