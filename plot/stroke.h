@@ -42,10 +42,13 @@ inline void strokeSegments(Canvas& canvas, const std::vector<StrokeSegment>& seg
 
 // Blends the coverage in one colour within the clip box (bounds inclusive)
 // and clears it, exactly as blendCoverage over the whole coverage box does,
-// but through blendCoverage on the boxes of narrow groups of columns, each
-// cut to the rows the record holds; pixels are visited once each. A record
-// marked whole, or one that no stroke filled, blends the coverage box at once.
+// but only within the boxes of narrow groups of columns, each cut to the rows
+// the record holds, visited row after row (blendCoverageRow); pixels are
+// visited once each. A record marked whole, or one that no stroke filled,
+// blends the coverage box at once. threads > 1 shares the rows, a tile row
+// at a time, among that many threads (the calling one included), with the
+// same result.
 void blendStroke(Canvas& canvas, const StrokeRows& rows, ColorRgb color, int32_t clipMinX, int32_t clipMinY,
-                 int32_t clipMaxX, int32_t clipMaxY);
+                 int32_t clipMaxX, int32_t clipMaxY, int32_t threads = 1);
 
 }  // namespace qv

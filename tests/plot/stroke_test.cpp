@@ -121,6 +121,7 @@ void expectSamePicture(const Canvas& a, const Canvas& b, const char* what, int r
     EXPECT_EQ(a.inkMinY, b.inkMinY) << what << " round " << round;
     EXPECT_EQ(a.inkMaxX, b.inkMaxX) << what << " round " << round;
     EXPECT_EQ(a.inkMaxY, b.inkMaxY) << what << " round " << round;
+    EXPECT_TRUE(a.inkTiles == b.inkTiles) << what << " round " << round;
 }
 
 // A series stroked in batches with one record of its rows and blended
@@ -151,7 +152,7 @@ TEST(PlotStroke, BlendThroughTheRecordedRowsGivesTheSamePicture) {
         const size_t half = series.size() / 2;
         strokeSegments(stroked, series.data(), half, 6.25, 1 + round % 3, &rows);
         strokeSegments(stroked, series.data() + half, series.size() - half, 6.25, 1, &rows);
-        blendStroke(stroked, rows, color, clipMin, clipMin, clipMaxX, clipMaxY);
+        blendStroke(stroked, rows, color, clipMin, clipMin, clipMaxX, clipMaxY, 1 + round % 4);
         expectSamePicture(stroked, reference, "blend", round);
         if (HasFatalFailure()) return;
     }
