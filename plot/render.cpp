@@ -8,7 +8,6 @@
 #include "plot/fonts.h"
 #include "plot/shapes.h"
 #include "plot/stroke.h"
-#include "runtime/platform.h"
 #include "runtime/units.h"
 
 namespace qv {
@@ -24,11 +23,6 @@ constexpr double kSegmentCullMargin = 20.0;  // px beyond the box where segments
 constexpr double kMarkerMargin = 30.0;       // px beyond the box where markers are still drawn
 constexpr double kMinPointMove = 0.3;        // px a line point must move to be drawn
 constexpr size_t kStrokeBatch = 65536;       // line segments stroked at once (2 MB)
-// Line series of this many points or more are stroked and blended on up to
-// kStrokeThreads threads: a writer drawing one then finishes sooner while
-// other cores idle; the picture does not depend on the number of threads.
-constexpr size_t kThreadedStrokePoints = 20000;
-constexpr int32_t kStrokeThreads = 4;
 constexpr double kXOffsetTextGap = 4.0;      // px below the x tick labels
 constexpr double kYOffsetTextGap = 8.0;      // px above the box
 constexpr double kBarOffsetTextGap = 6.0;    // px above the colour bar
@@ -309,7 +303,6 @@ void drawLineSeries(Canvas& canvas, const LineSeries& series, const Axes& axes, 
         // visits only the rows they covered.
         std::vector<StrokeSegment> segments;
         StrokeRows rows;
-        const int32_t threads = n >= kThreadedStrokePoints ? std::min(kStrokeThreads, activeProcessorCount()) : 1;
         bool havePrev = false;
         double lastX = 0.0, lastY = 0.0;
         for (size_t j = 0; j < n; ++j) {
@@ -330,15 +323,15 @@ void drawLineSeries(Canvas& canvas, const LineSeries& series, const Axes& axes, 
             if (!culled) {
                 segments.push_back({lastX, lastY, x, y});
                 if (segments.size() == kStrokeBatch) {
-                    strokeSegments(canvas, segments, series.lineWidth, threads, &rows);
+                    strokeSegments(canvas, segments, series.lineWidth, 1, &rows);
                     segments.clear();
                 }
             }
             lastX = x;
             lastY = y;
         }
-        strokeSegments(canvas, segments, series.lineWidth, threads, &rows);
-        blendStroke(canvas, rows, series.color, clip.minX, clip.minY, clip.maxX, clip.maxY, threads);
+        strokeSegments(canvas, segments, series.lineWidth, 1, &rows);
+        blendStroke(canvas, rows, series.color, clip.minX, clip.minY, clip.maxX, clip.maxY);
     }
 
     if (series.markerKind != 0) {
