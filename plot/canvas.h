@@ -85,8 +85,7 @@ struct PaintedSpan {
 // blendCoverage on the pixels first..last of one row (all on the canvas):
 // paints and clears their coverage as blendCoverage does and marks the tiles
 // of the painted pixels, but leaves the coverage box and the ink box alone:
-// the caller grows the ink box by the span returned. Rows of different tile
-// rows touch no common byte, so they may be blended on different threads.
+// the caller grows the ink box by the span returned.
 PaintedSpan blendCoverageRow(Canvas& canvas, ColorRgb color, int32_t row, int32_t first, int32_t last,
                              int32_t clipMinX, int32_t clipMinY, int32_t clipMaxX, int32_t clipMaxY,
                              float alpha = 1.0f);

@@ -527,36 +527,19 @@ struct GroupBox {
     int32_t minX, maxX, minY, maxY;
 };
 
-// What blendStroke shares with its threads: rows are taken one tile row at a
-// time, so no two threads touch the same tile mark.
-struct BlendJob {
-    Canvas* canvas = nullptr;
-    const std::vector<GroupBox>* groups = nullptr;
-    ColorRgb color;
-    int32_t clipMinX = 0, clipMinY = 0, clipMaxX = 0, clipMaxY = 0;
-    int32_t minY = 0, maxY = -1;
-    std::atomic<int32_t> nextBand{0};
-};
-
-// The ink box of the pixels one thread painted.
-struct BlendInk {
-    int32_t minX = std::numeric_limits<int32_t>::max(), minY = std::numeric_limits<int32_t>::max();
-    int32_t maxX = -1, maxY = -1;
-};
-
-// One row across the groups that reach it, neighbouring groups in one run.
-void blendStrokeRow(BlendJob& job, int32_t r, BlendInk& ink) {
+// Blends one row across the groups that reach it (neighbouring groups in
+// one run) and grows the ink box by the pixels painted.
+void blendStrokeRow(Canvas& canvas, const std::vector<GroupBox>& groups, int32_t r, ColorRgb color,
+                    int32_t clipMinX, int32_t clipMinY, int32_t clipMaxX, int32_t clipMaxY) {
     auto blend = [&](int32_t first, int32_t last) {
-        const PaintedSpan painted = blendCoverageRow(*job.canvas, job.color, r, first, last, job.clipMinX,
-                                                     job.clipMinY, job.clipMaxX, job.clipMaxY);
+        const PaintedSpan painted =
+            blendCoverageRow(canvas, color, r, first, last, clipMinX, clipMinY, clipMaxX, clipMaxY);
         if (painted.first > painted.last) return;
-        ink.minX = std::min(ink.minX, painted.first);
-        ink.maxX = std::max(ink.maxX, painted.last);
-        ink.minY = std::min(ink.minY, r);
-        ink.maxY = std::max(ink.maxY, r);
+        growInk(canvas, painted.first, r);
+        growInk(canvas, painted.last, r);
     };
     int32_t first = 0, last = -1;
-    for (const GroupBox& box : *job.groups) {
+    for (const GroupBox& box : groups) {
         if (r < box.minY || r > box.maxY) continue;
         // A gap of a group or less is read through rather than split.
         if (last >= 0 && box.minX - last <= kBlendColumns) {
@@ -570,32 +553,10 @@ void blendStrokeRow(BlendJob& job, int32_t r, BlendInk& ink) {
     if (last >= 0) blend(first, last);
 }
 
-void blendBands(BlendJob& job, BlendInk& ink) {
-    const int32_t firstBand = job.minY >> kInkTileShift, lastBand = job.maxY >> kInkTileShift;
-    for (;;) {
-        const int32_t band = firstBand + job.nextBand.fetch_add(1);
-        if (band > lastBand) return;
-        const int32_t r0 = std::max(job.minY, band << kInkTileShift);
-        const int32_t r1 = std::min(job.maxY, ((band + 1) << kInkTileShift) - 1);
-        for (int32_t r = r0; r <= r1; ++r) blendStrokeRow(job, r, ink);
-    }
-}
-
-struct BlendThreadArgs {
-    BlendJob* job;
-    BlendInk* ink;
-};
-
-void* blendThread(void* arg) {
-    BlendThreadArgs* a = static_cast<BlendThreadArgs*>(arg);
-    blendBands(*a->job, *a->ink);
-    return nullptr;
-}
-
 }  // namespace
 
 void blendStroke(Canvas& canvas, const StrokeRows& rows, ColorRgb color, int32_t clipMinX, int32_t clipMinY,
-                 int32_t clipMaxX, int32_t clipMaxY, int32_t threads) {
+                 int32_t clipMaxX, int32_t clipMaxY) {
     if (rows.whole || rows.first.size() != size_t(canvas.width) || canvas.covMaxX < 0) {
         blendCoverage(canvas, color, clipMinX, clipMinY, clipMaxX, clipMaxY);
         return;
@@ -606,8 +567,7 @@ void blendStroke(Canvas& canvas, const StrokeRows& rows, ColorRgb color, int32_t
     // so memory is read in order.
     const int32_t x0 = std::max(canvas.covMinX, 0), x1 = std::min(canvas.covMaxX, canvas.width - 1);
     std::vector<GroupBox> groups;
-    BlendJob job;
-    job.minY = std::numeric_limits<int32_t>::max();
+    int32_t minY = std::numeric_limits<int32_t>::max(), maxY = -1;
     for (int32_t g = x0; g <= x1; g += kBlendColumns) {
         GroupBox box{std::numeric_limits<int32_t>::max(), -1, std::numeric_limits<int32_t>::max(), -1};
         for (int32_t c = g; c <= std::min(g + kBlendColumns - 1, x1); ++c) {
@@ -619,35 +579,11 @@ void blendStroke(Canvas& canvas, const StrokeRows& rows, ColorRgb color, int32_t
         }
         if (box.maxX < 0) continue;
         groups.push_back(box);
-        job.minY = std::min(job.minY, box.minY);
-        job.maxY = std::max(job.maxY, box.maxY);
+        minY = std::min(minY, box.minY);
+        maxY = std::max(maxY, box.maxY);
     }
-    job.canvas = &canvas;
-    job.groups = &groups;
-    job.color = color;
-    job.clipMinX = clipMinX;
-    job.clipMinY = clipMinY;
-    job.clipMaxX = clipMaxX;
-    job.clipMaxY = clipMaxY;
-    // Threads share the rows only where the tile rows keep their marks apart.
-    const int32_t bands = job.maxY < 0 ? 0 : (job.maxY >> kInkTileShift) - (job.minY >> kInkTileShift) + 1;
-    const int32_t helpers = inkTilesValid(canvas) ? std::max(0, std::min(threads, bands) - 1) : 0;
-    std::vector<BlendInk> inks(static_cast<size_t>(helpers) + 1);
-    std::vector<BlendThreadArgs> args(static_cast<size_t>(helpers));
-    std::vector<ThreadHandle> handles(static_cast<size_t>(helpers));
-    for (int32_t k = 0; k < helpers; ++k) {
-        args[size_t(k)] = {&job, &inks[size_t(k) + 1]};
-        startThread(handles[size_t(k)], blendThread, &args[size_t(k)]);
-    }
-    blendBands(job, inks[0]);  // also takes the bands of a helper that could not start
-    for (ThreadHandle& h : handles) joinThread(h);
-    for (const BlendInk& ink : inks) {
-        if (ink.maxX < 0) continue;
-        canvas.inkMinX = std::min(canvas.inkMinX, ink.minX);
-        canvas.inkMinY = std::min(canvas.inkMinY, ink.minY);
-        canvas.inkMaxX = std::max(canvas.inkMaxX, ink.maxX);
-        canvas.inkMaxY = std::max(canvas.inkMaxY, ink.maxY);
-    }
+    for (int32_t r = minY; r <= maxY; ++r)
+        blendStrokeRow(canvas, groups, r, color, clipMinX, clipMinY, clipMaxX, clipMaxY);
     canvas.covMinX = canvas.width;
     canvas.covMinY = canvas.height;
     canvas.covMaxX = -1;

@@ -45,10 +45,8 @@ inline void strokeSegments(Canvas& canvas, const std::vector<StrokeSegment>& seg
 // but only within the boxes of narrow groups of columns, each cut to the rows
 // the record holds, visited row after row (blendCoverageRow); pixels are
 // visited once each. A record marked whole, or one that no stroke filled,
-// blends the coverage box at once. threads > 1 shares the rows, a tile row
-// at a time, among that many threads (the calling one included), with the
-// same result.
+// blends the coverage box at once.
 void blendStroke(Canvas& canvas, const StrokeRows& rows, ColorRgb color, int32_t clipMinX, int32_t clipMinY,
-                 int32_t clipMaxX, int32_t clipMaxY, int32_t threads = 1);
+                 int32_t clipMaxX, int32_t clipMaxY);
 
 }  // namespace qv

@@ -152,7 +152,7 @@ TEST(PlotStroke, BlendThroughTheRecordedRowsGivesTheSamePicture) {
         const size_t half = series.size() / 2;
         strokeSegments(stroked, series.data(), half, 6.25, 1 + round % 3, &rows);
         strokeSegments(stroked, series.data() + half, series.size() - half, 6.25, 1, &rows);
-        blendStroke(stroked, rows, color, clipMin, clipMin, clipMaxX, clipMaxY, 1 + round % 4);
+        blendStroke(stroked, rows, color, clipMin, clipMin, clipMaxX, clipMaxY);
         expectSamePicture(stroked, reference, "blend", round);
         if (HasFatalFailure()) return;
     }
