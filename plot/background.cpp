@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace qv {
 
@@ -19,8 +20,33 @@ void drawBackground(Canvas& canvas, const BackgroundPicture& picture, const Axes
     const int64_t r1 = std::min<int64_t>(pixelCeil(map.bottom) - 1, canvas.height - 1);
     const int64_t c0 = std::max<int64_t>(pixelTrunc(map.left), 0);
     const int64_t c1 = std::min<int64_t>(pixelCeil(map.right) - 1, canvas.width - 1);
+    if (r0 > r1 || c0 > c1) return;
     const double boxW = map.width(), boxH = map.height();
     const uint8_t* bytes = picture.rgb.data();
+    // Each column's place in the picture does not depend on the row: it is
+    // found once (the same expressions as per pixel), with the columns that
+    // land on the picture, their box and their tiles.
+    struct ColumnPlace {
+        int64_t i0, i1;
+        double tx;
+        bool on;
+    };
+    std::vector<ColumnPlace> places(size_t(c1 - c0 + 1));
+    int64_t firstOn = c1 + 1, lastOn = -1;
+    for (int64_t c = c0; c <= c1; ++c) {
+        ColumnPlace& place = places[size_t(c - c0)];
+        const double dataX = map.xMin + (map.xMax - map.xMin) * (double(c) + 0.5 - map.left) / boxW;
+        const double fx = (dataX - picture.xOrigin) / picture.xStep;
+        place.on = fx >= -0.5 && fx <= double(w) - 0.5;
+        if (!place.on) continue;
+        const double flx = std::floor(fx);
+        place.i0 = std::clamp<int64_t>(int64_t(flx), 0, w - 1);
+        place.i1 = std::min<int64_t>(int64_t(flx) + 1, w - 1);
+        place.tx = fx - flx;
+        firstOn = std::min(firstOn, c);
+        lastOn = c;
+    }
+    if (lastOn < 0) return;
     for (int64_t r = r0; r <= r1; ++r) {
         const double dataY = map.yMin + (map.yMax - map.yMin) * (map.bottom - (double(r) + 0.5)) / boxH;
         const double fy = (dataY - picture.yOrigin) / picture.yStep;
@@ -29,25 +55,30 @@ void drawBackground(Canvas& canvas, const BackgroundPicture& picture, const Axes
         const int64_t j0 = std::clamp<int64_t>(int64_t(fly), 0, h - 1);
         const int64_t j1 = std::min<int64_t>(int64_t(fly) + 1, h - 1);
         const double ty = fy - fly;
-        for (int64_t c = c0; c <= c1; ++c) {
-            const double dataX = map.xMin + (map.xMax - map.xMin) * (double(c) + 0.5 - map.left) / boxW;
-            const double fx = (dataX - picture.xOrigin) / picture.xStep;
-            if (!(fx >= -0.5 && fx <= double(w) - 0.5)) continue;
-            const double flx = std::floor(fx);
-            const int64_t i0 = std::clamp<int64_t>(int64_t(flx), 0, w - 1);
-            const int64_t i1 = std::min<int64_t>(int64_t(flx) + 1, w - 1);
-            const double tx = fx - flx;
-            const uint8_t* p00 = bytes + (j0 * w + i0) * 3;
-            const uint8_t* p01 = bytes + (j0 * w + i1) * 3;
-            const uint8_t* p10 = bytes + (j1 * w + i0) * 3;
-            const uint8_t* p11 = bytes + (j1 * w + i1) * 3;
-            float mixed[3];
+        float* row = canvas.rgb.data() + size_t(r) * size_t(canvas.width) * 3;
+        for (int64_t c = firstOn; c <= lastOn; ++c) {
+            const ColumnPlace& place = places[size_t(c - c0)];
+            if (!place.on) continue;
+            const uint8_t* p00 = bytes + (j0 * w + place.i0) * 3;
+            const uint8_t* p01 = bytes + (j0 * w + place.i1) * 3;
+            const uint8_t* p10 = bytes + (j1 * w + place.i0) * 3;
+            const uint8_t* p11 = bytes + (j1 * w + place.i1) * 3;
+            float* out = row + size_t(c) * 3;
             for (int k = 0; k < 3; ++k) {
-                const double top = p00[k] + (p01[k] - p00[k]) * tx;
-                const double low = p10[k] + (p11[k] - p10[k]) * tx;
-                mixed[k] = float((top + (low - top) * ty) / 255.0);
+                const double top = p00[k] + (p01[k] - p00[k]) * place.tx;
+                const double low = p10[k] + (p11[k] - p10[k]) * place.tx;
+                out[k] = float((top + (low - top) * ty) / 255.0);
             }
-            setPixel(canvas, c, r, {mixed[0], mixed[1], mixed[2]});
+        }
+        // The row's painted pixels: the ink box takes its ends, and every
+        // tile holding a painted column is marked.
+        growInk(canvas, int32_t(firstOn), int32_t(r));
+        growInk(canvas, int32_t(lastOn), int32_t(r));
+        int64_t markedTile = -1;
+        for (int64_t c = firstOn; c <= lastOn; ++c) {
+            if (!places[size_t(c - c0)].on || (c >> kInkTileShift) == markedTile) continue;
+            markedTile = c >> kInkTileShift;
+            markInkTile(canvas, int32_t(c), int32_t(r));
         }
     }
 }

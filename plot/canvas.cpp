@@ -278,30 +278,57 @@ void drawDisc(Canvas& canvas, double cx, double cy, double radius) {
     }
 }
 
+PaintedSpan blendCoverageRow(Canvas& canvas, ColorRgb color, int32_t row, int32_t first, int32_t last,
+                             int32_t clipMinX, int32_t clipMinY, int32_t clipMaxX, int32_t clipMaxY, float alpha) {
+    float* cov = canvas.coverage.data() + size_t(row) * size_t(canvas.width);
+    // Pixels outside the clip box only lose their coverage; the others are
+    // painted. The clip's columns are cut once for the row.
+    const bool rowIn = row >= clipMinY && row <= clipMaxY;
+    const int32_t b0 = rowIn ? std::max(first, clipMinX) : last + 1;
+    const int32_t b1 = rowIn ? std::min(last, clipMaxX) : last;
+    auto clear = [cov](int32_t c0, int32_t c1) {
+        for (int32_t c = c0; c <= c1; ++c) cov[c] = cov[c] > 0.0f ? 0.0f : cov[c];
+    };
+    PaintedSpan painted;
+    if (b0 > b1) {
+        clear(first, last);
+        return painted;
+    }
+    clear(first, b0 - 1);
+    clear(b1 + 1, last);
+    float* px = canvas.rgb.data() + size_t(row) * size_t(canvas.width) * 3;
+    // Each tile is marked at its first painted pixel.
+    int32_t markedTile = -1;
+    for (int32_t c = b0; c <= b1; ++c) {
+        const float a = cov[c];
+        if (!(a > 0.0f)) continue;
+        const float k = std::min(a, 1.0f) * alpha;
+        float* p = px + size_t(c) * 3;
+        p[0] = p[0] + k * (color.r - p[0]);
+        p[1] = p[1] + k * (color.g - p[1]);
+        p[2] = p[2] + k * (color.b - p[2]);
+        cov[c] = 0.0f;
+        if (painted.last < 0) painted.first = c;
+        painted.last = c;
+        if ((c >> kInkTileShift) != markedTile) {
+            markedTile = c >> kInkTileShift;
+            markInkTile(canvas, c, row);
+        }
+    }
+    return painted;
+}
+
 void blendCoverage(Canvas& canvas, ColorRgb color, int32_t clipMinX, int32_t clipMinY, int32_t clipMaxX,
                    int32_t clipMaxY, float alpha) {
     if (canvas.covMaxX < 0 || canvas.covMaxY < 0) return;
-    const int32_t w = canvas.width;
     const int32_t x0 = std::max(canvas.covMinX, 0), y0 = std::max(canvas.covMinY, 0);
-    const int32_t x1 = std::min(canvas.covMaxX, w - 1), y1 = std::min(canvas.covMaxY, canvas.height - 1);
-    for (int32_t r = y0; r <= y1; ++r) {
-        const bool rowIn = r >= clipMinY && r <= clipMaxY;
-        float* cov = canvas.coverage.data() + size_t(r) * size_t(w);
-        float* px = canvas.rgb.data() + size_t(r) * size_t(w) * 3;
-        for (int32_t c = x0; c <= x1; ++c) {
-            const float a = cov[c];
-            if (a > 0.0f) {
-                if (rowIn && c >= clipMinX && c <= clipMaxX) {
-                    const float k = std::min(a, 1.0f) * alpha;
-                    float* p = px + size_t(c) * 3;
-                    p[0] = p[0] + k * (color.r - p[0]);
-                    p[1] = p[1] + k * (color.g - p[1]);
-                    p[2] = p[2] + k * (color.b - p[2]);
-                    growInk(canvas, c, r);
-                }
-                cov[c] = 0.0f;
-            }
-        }
+    const int32_t x1 = std::min(canvas.covMaxX, canvas.width - 1), y1 = std::min(canvas.covMaxY, canvas.height - 1);
+    for (int32_t r = y0; r <= y1 && x0 <= x1; ++r) {
+        const PaintedSpan painted =
+            blendCoverageRow(canvas, color, r, x0, x1, clipMinX, clipMinY, clipMaxX, clipMaxY, alpha);
+        if (painted.first > painted.last) continue;
+        growInk(canvas, painted.first, r);
+        growInk(canvas, painted.last, r);
     }
     canvas.covMinX = canvas.width;
     canvas.covMinY = canvas.height;

@@ -78,6 +78,17 @@ void drawDisc(Canvas& canvas, double cx, double cy, double radius);
 // scales the coverage (for translucent items); 1.0 is the plain blend.
 void blendCoverage(Canvas& canvas, ColorRgb color, int32_t clipMinX, int32_t clipMinY, int32_t clipMaxX,
                    int32_t clipMaxY, float alpha = 1.0f);
+// The columns of one row that a blend painted (first > last: none).
+struct PaintedSpan {
+    int32_t first = 0, last = -1;
+};
+// blendCoverage on the pixels first..last of one row (all on the canvas):
+// paints and clears their coverage as blendCoverage does and marks the tiles
+// of the painted pixels, but leaves the coverage box and the ink box alone:
+// the caller grows the ink box by the span returned.
+PaintedSpan blendCoverageRow(Canvas& canvas, ColorRgb color, int32_t row, int32_t first, int32_t last,
+                             int32_t clipMinX, int32_t clipMinY, int32_t clipMaxX, int32_t clipMaxY,
+                             float alpha = 1.0f);
 // Blends without a clip box.
 inline void blendCoverage(Canvas& canvas, ColorRgb color) {
     blendCoverage(canvas, color, kNoClipMin, kNoClipMin, kNoClipMax, kNoClipMax);

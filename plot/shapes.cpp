@@ -44,14 +44,23 @@ void fillRect(Canvas& canvas, double xa, double ya, double xb, double yb, ColorR
 }
 
 void coverRect(Canvas& canvas, double xa, double ya, double xb, double yb) {
+    // The box of the covered pixels is kept here and joined to the coverage
+    // box once, so the loop does not store it pixel by pixel.
+    float* coverage = canvas.coverage.data();
+    const size_t stride = size_t(canvas.width);
+    int32_t minX = canvas.covMinX, minY = canvas.covMinY, maxX = canvas.covMaxX, maxY = canvas.covMaxY;
     forEachCoveredPixel(canvas, xa, ya, xb, yb, [&](int32_t x, int32_t y, float k) {
-        float& cell = canvas.coverage[size_t(y) * size_t(canvas.width) + size_t(x)];
+        float& cell = coverage[size_t(y) * stride + size_t(x)];
         if (k > cell) cell = k;
-        canvas.covMinX = std::min(canvas.covMinX, x);
-        canvas.covMinY = std::min(canvas.covMinY, y);
-        canvas.covMaxX = std::max(canvas.covMaxX, x);
-        canvas.covMaxY = std::max(canvas.covMaxY, y);
+        minX = std::min(minX, x);
+        minY = std::min(minY, y);
+        maxX = std::max(maxX, x);
+        maxY = std::max(maxY, y);
     });
+    canvas.covMinX = minX;
+    canvas.covMinY = minY;
+    canvas.covMaxX = maxX;
+    canvas.covMaxY = maxY;
 }
 
 }  // namespace qv

@@ -520,6 +520,41 @@ void strokeSegments(Canvas& canvas, const StrokeSegment* segments, size_t count,
         strokePass(canvas, segments + start, std::min(kSegmentsPerPass, count - start), shape, threads, rows);
 }
 
+namespace {
+
+// A group of neighbouring columns with the box of their recorded rows.
+struct GroupBox {
+    int32_t minX, maxX, minY, maxY;
+};
+
+// Blends one row across the groups that reach it (neighbouring groups in
+// one run) and grows the ink box by the pixels painted.
+void blendStrokeRow(Canvas& canvas, const std::vector<GroupBox>& groups, int32_t r, ColorRgb color,
+                    int32_t clipMinX, int32_t clipMinY, int32_t clipMaxX, int32_t clipMaxY) {
+    auto blend = [&](int32_t first, int32_t last) {
+        const PaintedSpan painted =
+            blendCoverageRow(canvas, color, r, first, last, clipMinX, clipMinY, clipMaxX, clipMaxY);
+        if (painted.first > painted.last) return;
+        growInk(canvas, painted.first, r);
+        growInk(canvas, painted.last, r);
+    };
+    int32_t first = 0, last = -1;
+    for (const GroupBox& box : groups) {
+        if (r < box.minY || r > box.maxY) continue;
+        // A gap of a group or less is read through rather than split.
+        if (last >= 0 && box.minX - last <= kBlendColumns) {
+            last = box.maxX;
+            continue;
+        }
+        if (last >= 0) blend(first, last);
+        first = box.minX;
+        last = box.maxX;
+    }
+    if (last >= 0) blend(first, last);
+}
+
+}  // namespace
+
 void blendStroke(Canvas& canvas, const StrokeRows& rows, ColorRgb color, int32_t clipMinX, int32_t clipMinY,
                  int32_t clipMaxX, int32_t clipMaxY) {
     if (rows.whole || rows.first.size() != size_t(canvas.width) || canvas.covMaxX < 0) {
@@ -527,24 +562,28 @@ void blendStroke(Canvas& canvas, const StrokeRows& rows, ColorRgb color, int32_t
         return;
     }
     // Every pixel with coverage lies in the recorded rows of its column.
+    // Narrow groups of columns take the box of their records; the pixels
+    // are then visited row after row across the groups that reach each row,
+    // so memory is read in order.
     const int32_t x0 = std::max(canvas.covMinX, 0), x1 = std::min(canvas.covMaxX, canvas.width - 1);
+    std::vector<GroupBox> groups;
+    int32_t minY = std::numeric_limits<int32_t>::max(), maxY = -1;
     for (int32_t g = x0; g <= x1; g += kBlendColumns) {
-        int32_t minX = std::numeric_limits<int32_t>::max(), maxX = -1;
-        int32_t minY = std::numeric_limits<int32_t>::max(), maxY = -1;
+        GroupBox box{std::numeric_limits<int32_t>::max(), -1, std::numeric_limits<int32_t>::max(), -1};
         for (int32_t c = g; c <= std::min(g + kBlendColumns - 1, x1); ++c) {
             if (rows.first[size_t(c)] > rows.last[size_t(c)]) continue;
-            minX = std::min(minX, c);
-            maxX = c;
-            minY = std::min(minY, rows.first[size_t(c)]);
-            maxY = std::max(maxY, rows.last[size_t(c)]);
+            box.minX = std::min(box.minX, c);
+            box.maxX = c;
+            box.minY = std::min(box.minY, rows.first[size_t(c)]);
+            box.maxY = std::max(box.maxY, rows.last[size_t(c)]);
         }
-        if (maxX < 0) continue;
-        canvas.covMinX = minX;
-        canvas.covMaxX = maxX;
-        canvas.covMinY = minY;
-        canvas.covMaxY = maxY;
-        blendCoverage(canvas, color, clipMinX, clipMinY, clipMaxX, clipMaxY);
+        if (box.maxX < 0) continue;
+        groups.push_back(box);
+        minY = std::min(minY, box.minY);
+        maxY = std::max(maxY, box.maxY);
     }
+    for (int32_t r = minY; r <= maxY; ++r)
+        blendStrokeRow(canvas, groups, r, color, clipMinX, clipMinY, clipMaxX, clipMaxY);
     canvas.covMinX = canvas.width;
     canvas.covMinY = canvas.height;
     canvas.covMaxX = -1;

@@ -42,9 +42,10 @@ inline void strokeSegments(Canvas& canvas, const std::vector<StrokeSegment>& seg
 
 // Blends the coverage in one colour within the clip box (bounds inclusive)
 // and clears it, exactly as blendCoverage over the whole coverage box does,
-// but through blendCoverage on the boxes of narrow groups of columns, each
-// cut to the rows the record holds; pixels are visited once each. A record
-// marked whole, or one that no stroke filled, blends the coverage box at once.
+// but only within the boxes of narrow groups of columns, each cut to the rows
+// the record holds, visited row after row (blendCoverageRow); pixels are
+// visited once each. A record marked whole, or one that no stroke filled,
+// blends the coverage box at once.
 void blendStroke(Canvas& canvas, const StrokeRows& rows, ColorRgb color, int32_t clipMinX, int32_t clipMinY,
                  int32_t clipMaxX, int32_t clipMaxY);
 

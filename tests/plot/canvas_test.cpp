@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 
 #include "plot/canvas.h"
 
@@ -142,6 +144,70 @@ TEST(PlotCanvas, BlendAlphaScalesCoverage) {
     drawDisc(c, 2.5, 2.5, 1.0);
     blendCoverage(c, colorByName("k"), kNoClipMin, kNoClipMin, kNoClipMax, kNoClipMax, 0.5f);
     EXPECT_FLOAT_EQ(pixelAt(c, 2, 2).r, 0.5f);
+}
+
+// The blend, row span by row span, against the rule written pixel by pixel:
+// each pixel of the coverage box with coverage above 0 is cleared, and within
+// the clip box moved toward the colour by min(coverage, 1) * alpha, growing
+// the ink box and marking its tile. Random pictures, sparse coverage (some of
+// it above 1), clip boxes inside, across and outside the coverage box.
+TEST(PlotCanvas, BlendMatchesThePixelByPixelRule) {
+    std::mt19937_64 random(31);
+    auto uniform = [&](double lo, double hi) { return lo + (hi - lo) * double(random() >> 11) * 0x1p-53; };
+    const float alphas[] = {1.0f, 0.5f, 0.37f};
+    for (int round = 0; round < 40; ++round) {
+        const int32_t w = 20 + int32_t(random() % 140), h = 10 + int32_t(random() % 90);
+        Canvas blended;
+        resizeCanvas(blended, w, h);
+        for (float& v : blended.rgb) v = float(uniform(0.0, 1.0));
+        const double density = uniform(0.01, 0.6);
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x) {
+                if (uniform(0.0, 1.0) > density) continue;
+                const double u = uniform(0.0, 1.0);
+                blended.coverage[size_t(y) * size_t(w) + size_t(x)] = u < 0.3 ? 1.0f : float(u < 0.9 ? u : 1.0 + u);
+            }
+        blended.covMinX = int32_t(random() % 8) - 3;
+        blended.covMinY = int32_t(random() % 8) - 3;
+        blended.covMaxX = w - 6 + int32_t(random() % 10);
+        blended.covMaxY = h - 6 + int32_t(random() % 10);
+        const bool clipped = round % 4 != 0;
+        const int32_t clipMinX = clipped ? int32_t(random() % uint64_t(w + 10)) - 5 : kNoClipMin;
+        const int32_t clipMinY = clipped ? int32_t(random() % uint64_t(h + 10)) - 5 : kNoClipMin;
+        const int32_t clipMaxX = clipped ? clipMinX + int32_t(random() % uint64_t(w)) : kNoClipMax;
+        const int32_t clipMaxY = clipped ? clipMinY + int32_t(random() % uint64_t(h)) : kNoClipMax;
+        const float alpha = alphas[round % 3];
+        const ColorRgb color{float(uniform(0.0, 1.0)), float(uniform(0.0, 1.0)), float(uniform(0.0, 1.0))};
+
+        Canvas expected = blended;
+        for (int32_t r = std::max(expected.covMinY, 0); r <= std::min(expected.covMaxY, h - 1); ++r)
+            for (int32_t c = std::max(expected.covMinX, 0); c <= std::min(expected.covMaxX, w - 1); ++c) {
+                float& a = expected.coverage[size_t(r) * size_t(w) + size_t(c)];
+                if (!(a > 0.0f)) continue;
+                if (r >= clipMinY && r <= clipMaxY && c >= clipMinX && c <= clipMaxX) {
+                    const float k = std::min(a, 1.0f) * alpha;
+                    float* p = expected.rgb.data() + (size_t(r) * size_t(w) + size_t(c)) * 3;
+                    p[0] = p[0] + k * (color.r - p[0]);
+                    p[1] = p[1] + k * (color.g - p[1]);
+                    p[2] = p[2] + k * (color.b - p[2]);
+                    growInk(expected, c, r);
+                }
+                a = 0.0f;
+            }
+        blendCoverage(blended, color, clipMinX, clipMinY, clipMaxX, clipMaxY, alpha);
+        ASSERT_EQ(std::memcmp(blended.rgb.data(), expected.rgb.data(), expected.rgb.size() * sizeof(float)), 0)
+            << "round " << round;
+        ASSERT_EQ(std::memcmp(blended.coverage.data(), expected.coverage.data(),
+                              expected.coverage.size() * sizeof(float)),
+                  0)
+            << "round " << round;
+        EXPECT_TRUE(blended.inkTiles == expected.inkTiles) << "round " << round;
+        EXPECT_EQ(blended.inkMinX, expected.inkMinX) << "round " << round;
+        EXPECT_EQ(blended.inkMinY, expected.inkMinY) << "round " << round;
+        EXPECT_EQ(blended.inkMaxX, expected.inkMaxX) << "round " << round;
+        EXPECT_EQ(blended.inkMaxY, expected.inkMaxY) << "round " << round;
+        EXPECT_EQ(blended.covMaxX, -1);
+    }
 }
 
 TEST(PlotCanvas, PrimitivesAtAndBeyondTheEdgesStayOnTheCanvas) {

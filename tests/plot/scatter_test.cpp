@@ -1,7 +1,9 @@
 // Scatter series, fractional rectangles and the background picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 
@@ -220,6 +222,73 @@ TEST(PlotBackground, BilinearSamplingAndItsEdges) {
         Canvas d = whiteCanvas(40, 10);
         drawBackground(d, *p, map);
         EXPECT_EQ(inkedPixels(d), 0);
+    }
+}
+
+// The background drawn with each column's place found once gives the
+// picture, ink box and tile marks of the rule applied pixel by pixel:
+// random pictures, steps of either sign, boxes partly off the canvas and
+// pictures covering part of the box.
+TEST(PlotBackground, MatchesThePixelByPixelRule) {
+    std::mt19937_64 rng(5);
+    auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+    for (int round = 0; round < 60; ++round) {
+        BackgroundPicture pic;
+        pic.width = 1 + int32_t(rng() % 12);
+        pic.height = 1 + int32_t(rng() % 9);
+        pic.rgb.resize(size_t(pic.width) * size_t(pic.height) * 3);
+        for (uint8_t& b : pic.rgb) b = uint8_t(rng() % 256);
+        pic.xOrigin = uniform(-2.0, 2.0);
+        pic.yOrigin = uniform(-2.0, 2.0);
+        pic.xStep = uniform(0.05, 0.6) * (round % 3 == 2 ? -1.0 : 1.0);
+        pic.yStep = uniform(0.05, 0.6) * (round % 4 == 3 ? -1.0 : 1.0);
+        const double left = uniform(-20.0, 40.0), top = uniform(-20.0, 30.0);
+        const AxesMapping map{left, top, left + uniform(5.0, 90.0), top + uniform(5.0, 60.0),
+                              uniform(-3.0, 0.0), uniform(0.5, 4.0), uniform(-3.0, 0.0), uniform(0.5, 4.0)};
+        Canvas drawn = whiteCanvas(70 + int32_t(rng() % 40), 50 + int32_t(rng() % 30));
+        Canvas expected = drawn;
+        drawBackground(drawn, pic, map);
+
+        const int64_t w = pic.width, h = pic.height;
+        const int64_t r0 = std::max<int64_t>(pixelTrunc(map.top), 0);
+        const int64_t r1 = std::min<int64_t>(pixelCeil(map.bottom) - 1, expected.height - 1);
+        const int64_t c0 = std::max<int64_t>(pixelTrunc(map.left), 0);
+        const int64_t c1 = std::min<int64_t>(pixelCeil(map.right) - 1, expected.width - 1);
+        for (int64_t r = r0; r <= r1; ++r) {
+            const double dataY =
+                map.yMin + (map.yMax - map.yMin) * (map.bottom - (double(r) + 0.5)) / map.height();
+            const double fy = (dataY - pic.yOrigin) / pic.yStep;
+            if (!(fy >= -0.5 && fy <= double(h) - 0.5)) continue;
+            const double fly = std::floor(fy);
+            const int64_t j0 = std::clamp<int64_t>(int64_t(fly), 0, h - 1);
+            const int64_t j1 = std::min<int64_t>(int64_t(fly) + 1, h - 1);
+            for (int64_t c = c0; c <= c1; ++c) {
+                const double dataX = map.xMin + (map.xMax - map.xMin) * (double(c) + 0.5 - map.left) / map.width();
+                const double fx = (dataX - pic.xOrigin) / pic.xStep;
+                if (!(fx >= -0.5 && fx <= double(w) - 0.5)) continue;
+                const double flx = std::floor(fx);
+                const int64_t i0 = std::clamp<int64_t>(int64_t(flx), 0, w - 1);
+                const int64_t i1 = std::min<int64_t>(int64_t(flx) + 1, w - 1);
+                float mixed[3];
+                for (int k = 0; k < 3; ++k) {
+                    const double p00 = pic.rgb[size_t((j0 * w + i0) * 3 + k)];
+                    const double p01 = pic.rgb[size_t((j0 * w + i1) * 3 + k)];
+                    const double p10 = pic.rgb[size_t((j1 * w + i0) * 3 + k)];
+                    const double p11 = pic.rgb[size_t((j1 * w + i1) * 3 + k)];
+                    const double upper = p00 + (p01 - p00) * (fx - flx);
+                    const double lower = p10 + (p11 - p10) * (fx - flx);
+                    mixed[k] = float((upper + (lower - upper) * (fy - fly)) / 255.0);
+                }
+                setPixel(expected, c, r, {mixed[0], mixed[1], mixed[2]});
+            }
+        }
+        ASSERT_EQ(std::memcmp(drawn.rgb.data(), expected.rgb.data(), expected.rgb.size() * sizeof(float)), 0)
+            << "round " << round;
+        EXPECT_TRUE(drawn.inkTiles == expected.inkTiles) << "round " << round;
+        EXPECT_EQ(drawn.inkMinX, expected.inkMinX) << "round " << round;
+        EXPECT_EQ(drawn.inkMinY, expected.inkMinY) << "round " << round;
+        EXPECT_EQ(drawn.inkMaxX, expected.inkMaxX) << "round " << round;
+        EXPECT_EQ(drawn.inkMaxY, expected.inkMaxY) << "round " << round;
     }
 }
 

@@ -121,6 +121,7 @@ void expectSamePicture(const Canvas& a, const Canvas& b, const char* what, int r
     EXPECT_EQ(a.inkMinY, b.inkMinY) << what << " round " << round;
     EXPECT_EQ(a.inkMaxX, b.inkMaxX) << what << " round " << round;
     EXPECT_EQ(a.inkMaxY, b.inkMaxY) << what << " round " << round;
+    EXPECT_TRUE(a.inkTiles == b.inkTiles) << what << " round " << round;
 }
 
 // A series stroked in batches with one record of its rows and blended
