@@ -117,7 +117,7 @@ TEST(WholeChain, PlaneCrossingObservationGivesTheModelRotationAndAPlaneOnTheSkyM
         if (std::isfinite(curve.speedKmS[size_t(l)])) covered.push_back(l);
     // All three crossings: one in each of 30..45, 45..58 and 58..75 degrees.
     for (const auto& [lo, hi] : {std::pair{30, 45}, std::pair{45, 58}, std::pair{58, 75}})
-        EXPECT_TRUE(std::any_of(covered.begin(), covered.end(), [&](int64_t l) { return l >= lo && l < hi; }))
+        EXPECT_TRUE(std::any_of(covered.begin(), covered.end(), [lo = lo, hi = hi](int64_t l) { return l >= lo && l < hi; }))
             << "no rotation speed between longitudes " << lo << " and " << hi;
     for (int64_t l : covered)
         EXPECT_NEAR(curve.speedKmS[size_t(l)], kModelRotationKmS, kRotationToleranceBins * kVelocityBinKmS)

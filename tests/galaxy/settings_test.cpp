@@ -103,7 +103,7 @@ TEST(QvBrinOptionWord, TooFewValuesStopTheRunNamingTheWord) {
         {words({"qvtkobsname"}), "qvtkobsname"},
     };
     for (const auto& [line, name] : cases) {
-        const qvtest::ChildRun run = qvtest::runInChild([&] {
+        const qvtest::ChildRun run = qvtest::runInChild([&line = line] {
             Settings settings;
             qvbrin::qvBrinOptionWord(settings, line[0], line, 0);
         });

@@ -164,7 +164,7 @@ TEST(LumiReader, FatalTexts) {
         {dir / "missing", "Can not read directory " + (dir / "missing").string()},
     };
     for (const auto& [folder, message] : folders) {
-        const qvtest::ChildRun run = qvtest::runInChild([&] { readFolder(folder, 30.0); });
+        const qvtest::ChildRun run = qvtest::runInChild([&folder = folder] { readFolder(folder, 30.0); });
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_TRUE(lumitest::endsWith(run.out, qvtest::fatalFrame(message))) << run.out;
     }
