@@ -125,13 +125,12 @@ int main(int argc, char** argv) {
     qvlumi::RunState run;
     run.inputNames = {"archives"};
     qvlumi::GLonDataSet data;
-    qv::PngWriterPool writers;
     const double t0 = seconds();
     {
         QuietStdout quiet;
         for (int k = 0; k < 72; ++k) {
             data.gLonCenter = 5.0 * k;
-            qvlumi::readDataDir(settings, run, data, writers);
+            qvlumi::readDataDir(settings, run, data);
         }
     }
     std::printf("72 centres over 72 archives (256 bins): %.3f s\n", seconds() - t0);

@@ -80,7 +80,7 @@ void benchPlots(const std::string& qvbPath, const char* what, qvvesk::PlotRange 
     state.inputNames = {qvbPath};
     qv::PlotContext plots;
     qv::setPngThreadLimit(plots.writers, 0);
-    qvvesk::readDataDir(state, plots.writers);
+    qvvesk::readDataDir(state);
     qvvesk::rawPlotPrep(settings, state, plots);
     qv::OutputFile studyFile;  // not opened: the plots never write it
     qvvesk::PlotterRun run{settings, state, plots, studyFile};
@@ -126,18 +126,17 @@ int main(int argc, char** argv) {
     settings.qvVeskAntXTVTPluckL = {5};
     qvvesk::PlotterState state;
     state.inputNames = {qvbPath};
-    qv::PngWriterPool writers;
     qv::OutputFile studyFile;
 
     const double t0 = seconds();
-    qvvesk::readDataDir(state, writers);
+    qvvesk::readDataDir(state);
     const double t1 = seconds();
-    qvvesk::selectSamples(settings, state, writers);
+    qvvesk::selectSamples(settings, state);
     const double t2 = seconds();
     state.fileNameLast = folder + "/vesk_bench.qvb";
-    qvvesk::openFileStudy(state, studyFile, writers);
+    qvvesk::openFileStudy(state, studyFile);
     qvvesk::writeFileStudy(state, studyFile);
-    qvvesk::closeStudyFile(studyFile, writers);
+    qvvesk::closeStudyFile(studyFile);
     const double t3 = seconds();
 
     const double numbersMegabytes = 8.0 * 20.0 * double(rows) / 1048576.0;
