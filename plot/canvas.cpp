@@ -5,9 +5,64 @@
 #include <cmath>
 #include <cstring>
 
+#include <new>
+
+#include "runtime/platform.h"
 #include "runtime/units.h"
 
 namespace qv {
+
+CanvasLayer::CanvasLayer(const CanvasLayer& other) { *this = other; }
+
+CanvasLayer::CanvasLayer(CanvasLayer&& other) noexcept
+    : values(other.values), count(other.count), mappedBytes(other.mappedBytes) {
+    other.values = nullptr;
+    other.count = 0;
+    other.mappedBytes = 0;
+}
+
+CanvasLayer& CanvasLayer::operator=(const CanvasLayer& other) {
+    if (this == &other) return *this;
+    assign(other.count, 0.0f);
+    if (other.count > 0) std::memcpy(values, other.values, other.count * sizeof(float));
+    return *this;
+}
+
+CanvasLayer& CanvasLayer::operator=(CanvasLayer&& other) noexcept {
+    if (this == &other) return *this;
+    clear();
+    values = other.values;
+    count = other.count;
+    mappedBytes = other.mappedBytes;
+    other.values = nullptr;
+    other.count = 0;
+    other.mappedBytes = 0;
+    return *this;
+}
+
+CanvasLayer::~CanvasLayer() { clear(); }
+
+void CanvasLayer::clear() {
+    unmapFloats(values, mappedBytes);
+    values = nullptr;
+    count = 0;
+    mappedBytes = 0;
+}
+
+void CanvasLayer::assign(size_t n, float value) {
+    clear();
+    if (n == 0) return;
+    const bool white = value == 1.0f;
+    values = mapFloats(n, white, mappedBytes);
+    if (values == nullptr) throw std::bad_alloc();
+    count = n;
+    // Fresh pages read as 0.0 or (white) 1.0; anything else, and -0.0, is written.
+    if (!white && (value != 0.0f || std::signbit(value))) std::fill(values, values + n, value);
+}
+
+bool operator==(const CanvasLayer& a, const CanvasLayer& b) {
+    return a.count == b.count && std::equal(a.begin(), a.end(), b.begin());
+}
 
 int64_t pixelFloor(double v) { return int64_t(std::floor(clampPixel(v))); }
 int64_t pixelCeil(double v) { return int64_t(std::ceil(clampPixel(v))); }
@@ -54,6 +109,10 @@ void resizeCanvas(Canvas& canvas, int32_t w, int32_t h) {
         // within it only the painted tiles when the canvas has its tile grid.
         const int32_t x0 = std::max(canvas.inkMinX, 0), y0 = std::max(canvas.inkMinY, 0);
         const int32_t x1 = std::min(canvas.inkMaxX, w - 1), y1 = std::min(canvas.inkMaxY, h - 1);
+        canvas.usedMinX = std::min(canvas.usedMinX, canvas.inkMinX);
+        canvas.usedMinY = std::min(canvas.usedMinY, canvas.inkMinY);
+        canvas.usedMaxX = std::max(canvas.usedMaxX, canvas.inkMaxX);
+        canvas.usedMaxY = std::max(canvas.usedMaxY, canvas.inkMaxY);
         if (x1 >= x0 && y1 >= y0) {
             if (inkTilesValid(canvas)) {
                 for (int32_t tr = y0 >> kInkTileShift; tr <= y1 >> kInkTileShift; ++tr)
@@ -79,6 +138,10 @@ void resizeCanvas(Canvas& canvas, int32_t w, int32_t h) {
         canvas.height = h;
         canvas.rgb.assign(pixels * 3, 1.0f);
         canvas.coverage.assign(pixels, 0.0f);
+        canvas.usedMinX = w;
+        canvas.usedMinY = h;
+        canvas.usedMaxX = -1;
+        canvas.usedMaxY = -1;
     }
     canvas.tileColumns = (w + kInkTileSide - 1) >> kInkTileShift;
     canvas.tileRows = (h + kInkTileSide - 1) >> kInkTileShift;
@@ -91,6 +154,19 @@ void resizeCanvas(Canvas& canvas, int32_t w, int32_t h) {
     canvas.inkMinY = h;
     canvas.inkMaxX = -1;
     canvas.inkMaxY = -1;
+}
+
+int64_t canvasResidentBytes(const Canvas& canvas) {
+    constexpr int64_t kPage = 4096;
+    const int64_t x0 = std::max(std::min(canvas.inkMinX, canvas.usedMinX), 0);
+    const int64_t y0 = std::max(std::min(canvas.inkMinY, canvas.usedMinY), 0);
+    const int64_t x1 = std::min(std::max(canvas.inkMaxX, canvas.usedMaxX), canvas.width - 1);
+    const int64_t y1 = std::min(std::max(canvas.inkMaxY, canvas.usedMaxY), canvas.height - 1);
+    int64_t bytes = int64_t(canvas.inkTiles.capacity());
+    // Each pixel row of the box in both layers, with a page more for where
+    // its span starts and ends.
+    if (x1 >= x0 && y1 >= y0) bytes += (y1 - y0 + 1) * ((x1 - x0 + 1) * int64_t(4 * sizeof(float)) + 2 * kPage);
+    return std::min(bytes, int64_t(canvas.rgb.mappedBytes + canvas.coverage.mappedBytes + canvas.inkTiles.capacity()));
 }
 
 namespace {

@@ -164,7 +164,9 @@ TEST(PlotSave, WriterThreadsDrawTheSameBytesAsTheMainThread) {
 // over it), and joinAllPngWriters frees the spare ones. The pictures stay
 // those of the main thread.
 TEST(PlotSave, WriterCanvasesStayWithinTheBudget) {
-    const int64_t canvasBytes = int64_t(1920 + 2 * kFigureOriginX) * (1440 + 2 * kFigureOriginY) * 16;
+    // A canvas counts at least its figure's own area in both layers and half
+    // as much again.
+    const int64_t canvasBytes = int64_t(1920) * 1440 * 16 * 3 / 2;
     struct Case {
         int64_t budget;
         size_t mostCanvases;
