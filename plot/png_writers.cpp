@@ -254,6 +254,9 @@ PngWriterPool& PngWriterPool::operator=(PngWriterPool&& other) noexcept {
         canvasBytes = other.canvasBytes;
         other.canvasBytes = 0;
         byteBudget = other.byteBudget;
+        drawnCanvasWidth = other.drawnCanvasWidth;
+        drawnCanvasHeight = other.drawnCanvasHeight;
+        drawnCanvasBytes = other.drawnCanvasBytes;
     }
     return *this;
 }
@@ -365,7 +368,7 @@ int64_t pngPoolBytesHeld(const PngWriterPool& pool) {
         // and compressed stream; nothing once the file is written.
         const int64_t picture =
             writer.render->written.load(std::memory_order_acquire) ? 0 : writer.render->pictureBytes * 5 / 2;
-        if (state == kCanvasOffered) bytes += picture + std::max(writer.canvasBytes, writer.render->canvasBytes);
+        if (state == kCanvasOffered) bytes += picture + writer.canvasBytes;
         if (state >= kCanvasTaken) bytes += picture;  // its canvas is counted elsewhere or gone
     }
     return bytes;
@@ -374,15 +377,26 @@ int64_t pngPoolBytesHeld(const PngWriterPool& pool) {
 namespace {
 
 // A canvas for a figure of dataBytes drawn on width x height pixels, counted
-// as windowBytes at least (what the figure is expected to draw on; the rest
-// of the canvas takes no memory): a spare one, else one a running
+// as what the latest canvas of that size held once drawn on, else as
+// windowBytes (what the figure is expected to draw on; the rest of the canvas
+// takes no memory), or as what a reused canvas holds if more: a spare one, else one a running
 // writer offers (of that size first), else a new one within the budget; over the budget it waits for the oldest drawing to offer
 // its canvas, or joins the oldest writer. With nothing running a new canvas
 // is made whatever its size. countedBytes is what the pool counts for the
 // canvas while it is lent.
 std::unique_ptr<Canvas> lendCanvas(PngWriterPool& pool, int32_t width, int32_t height, int64_t dataBytes,
                                    int64_t windowBytes, int64_t& countedBytes) {
-    const int64_t needed = windowBytes;
+    // What the last canvases of this size held once drawn on, when any is
+    // known; else the figure's expected share.
+    for (const PngWriter& writer : pool.running)
+        if (writer.render != nullptr && writer.render->canvasState.load(std::memory_order_acquire) != kCanvasDrawing &&
+            writer.render->canvasWidth == width && writer.render->canvasHeight == height) {
+            pool.drawnCanvasWidth = width;
+            pool.drawnCanvasHeight = height;
+            pool.drawnCanvasBytes = writer.render->canvasBytes;
+        }
+    const bool known = pool.drawnCanvasWidth == width && pool.drawnCanvasHeight == height;
+    const int64_t needed = known ? pool.drawnCanvasBytes : windowBytes;
     std::unique_ptr<Canvas> canvas;
     for (;;) {
         const int64_t held = pngPoolBytesHeld(pool);
