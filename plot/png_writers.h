@@ -72,15 +72,15 @@ struct FigureRender {
     bool offerCanvas = true;  // false when drawn on the main thread: nobody could take it
 };
 
-// Most bytes the drawing writers and their canvases hold at once (256 MB:
-// about four canvases of a 1920 x 1440 figure, whose layers take 45 to 75 MB
+// Most bytes the drawing writers and their canvases hold at once (384 MB:
+// five to six canvases of a 1920 x 1440 figure, whose layers take 45 to 75 MB
 // each where drawn on, with their figures' data): every canvas of the pool,
 // spare or lent, the data of the figures not yet trimmed and the trimmed
 // pictures not yet written, with the encoder's copies of them. A figure larger
 // than this alone is drawn when no other writer runs and no other canvas is
 // kept. A canvas is offered to the next figure at its trim, so four keep many
 // more writers busy encoding.
-constexpr int64_t kFigureBytesInFlight = int64_t(256) << 20;
+constexpr int64_t kFigureBytesInFlight = int64_t(384) << 20;
 
 // The writers of one program, owned by its driver (inside its PlotContext).
 //
