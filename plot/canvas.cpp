@@ -109,10 +109,6 @@ void resizeCanvas(Canvas& canvas, int32_t w, int32_t h) {
         // within it only the painted tiles when the canvas has its tile grid.
         const int32_t x0 = std::max(canvas.inkMinX, 0), y0 = std::max(canvas.inkMinY, 0);
         const int32_t x1 = std::min(canvas.inkMaxX, w - 1), y1 = std::min(canvas.inkMaxY, h - 1);
-        canvas.usedMinX = std::min(canvas.usedMinX, canvas.inkMinX);
-        canvas.usedMinY = std::min(canvas.usedMinY, canvas.inkMinY);
-        canvas.usedMaxX = std::max(canvas.usedMaxX, canvas.inkMaxX);
-        canvas.usedMaxY = std::max(canvas.usedMaxY, canvas.inkMaxY);
         if (x1 >= x0 && y1 >= y0) {
             if (inkTilesValid(canvas)) {
                 for (int32_t tr = y0 >> kInkTileShift; tr <= y1 >> kInkTileShift; ++tr)
@@ -138,10 +134,6 @@ void resizeCanvas(Canvas& canvas, int32_t w, int32_t h) {
         canvas.height = h;
         canvas.rgb.assign(pixels * 3, 1.0f);
         canvas.coverage.assign(pixels, 0.0f);
-        canvas.usedMinX = w;
-        canvas.usedMinY = h;
-        canvas.usedMaxX = -1;
-        canvas.usedMaxY = -1;
     }
     canvas.tileColumns = (w + kInkTileSide - 1) >> kInkTileShift;
     canvas.tileRows = (h + kInkTileSide - 1) >> kInkTileShift;
@@ -154,19 +146,6 @@ void resizeCanvas(Canvas& canvas, int32_t w, int32_t h) {
     canvas.inkMinY = h;
     canvas.inkMaxX = -1;
     canvas.inkMaxY = -1;
-}
-
-int64_t canvasResidentBytes(const Canvas& canvas) {
-    constexpr int64_t kPage = 4096;
-    const int64_t x0 = std::max(std::min(canvas.inkMinX, canvas.usedMinX), 0);
-    const int64_t y0 = std::max(std::min(canvas.inkMinY, canvas.usedMinY), 0);
-    const int64_t x1 = std::min(std::max(canvas.inkMaxX, canvas.usedMaxX), canvas.width - 1);
-    const int64_t y1 = std::min(std::max(canvas.inkMaxY, canvas.usedMaxY), canvas.height - 1);
-    int64_t bytes = int64_t(canvas.inkTiles.capacity());
-    // Each pixel row of the box in both layers, with a page more for where
-    // its span starts and ends.
-    if (x1 >= x0 && y1 >= y0) bytes += (y1 - y0 + 1) * ((x1 - x0 + 1) * int64_t(4 * sizeof(float)) + 2 * kPage);
-    return std::min(bytes, int64_t(canvas.rgb.mappedBytes + canvas.coverage.mappedBytes + canvas.inkTiles.capacity()));
 }
 
 namespace {

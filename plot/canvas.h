@@ -71,9 +71,6 @@ struct Canvas {
     // built by hand) is whitened and trimmed by its ink box alone.
     ByteArray inkTiles;
     int32_t tileColumns = 0, tileRows = 0;
-    // The box painted by the earlier pictures drawn on the same layers: its
-    // pages hold memory even once whitened. Empty when usedMaxX < 0.
-    int32_t usedMinX = 0, usedMinY = 0, usedMaxX = -1, usedMaxY = -1;
 };
 
 constexpr int32_t kInkTileShift = 5;
@@ -108,11 +105,6 @@ int64_t pixelTrunc(double v);
 // the coverage box is cleared; otherwise both layers are refilled. The
 // coverage box, the ink box and the tile marks are reset.
 void resizeCanvas(Canvas& canvas, int32_t w, int32_t h);
-
-// About the memory the canvas's layers hold, as pages are touched: the box
-// painted by this picture and the earlier ones on the same layers, in both
-// layers, with the tile marks; at most the layers' whole span.
-int64_t canvasResidentBytes(const Canvas& canvas);
 
 // Coverage of a segment with round caps of the given full width. A segment
 // reaching beyond +-2^30 px is first cut to that square along its own

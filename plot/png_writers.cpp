@@ -31,8 +31,14 @@ void finishJob(PngWriterPool& pool, std::unique_ptr<PngJob> job, bool report) {
     if (failed && report && pool.onFailure) pool.onFailure(fileName);
 }
 
-// Bytes a canvas holds: the pages of its layers drawn on so far, and the tile marks.
-int64_t canvasHeldBytes(const Canvas& canvas) { return canvasResidentBytes(canvas); }
+// Bytes a canvas holds: both layers and the tile marks, as allocated.
+int64_t canvasHeldBytes(const Canvas& canvas) {
+    return int64_t(canvas.rgb.capacity() + canvas.coverage.capacity()) * int64_t(sizeof(float)) +
+           int64_t(canvas.inkTiles.capacity());
+}
+
+// Bytes of the canvas a figure of that size is drawn on (float RGB and coverage).
+int64_t canvasBytesForSize(int64_t width, int64_t height) { return width * height * int64_t(4 * sizeof(float)); }
 
 // Takes the canvas a running writer offers; null when it offers none (still
 // drawing, taken before, or freed by the writer).
@@ -91,11 +97,9 @@ void* renderAndWritePngThread(void* arg) {
     render.pictureBytes = int64_t(render.job->rgb.size());
     render.canvasWidth = render.canvas->width;
     render.canvasHeight = render.canvas->height;
-    render.canvasBytes = canvasHeldBytes(*render.canvas);
     render.canvasState.store(kCanvasOffered, std::memory_order_release);
     render.canvasState.notify_all();
     writePng(*render.job);
-    render.written.store(true, std::memory_order_release);
     // The canvas stays offered a little longer, for the next figure of a
     // burst; nobody took it by then: it is freed.
     for (int32_t ms = 0; render.offerCanvas && ms < kCanvasOfferMs &&
@@ -254,9 +258,6 @@ PngWriterPool& PngWriterPool::operator=(PngWriterPool&& other) noexcept {
         canvasBytes = other.canvasBytes;
         other.canvasBytes = 0;
         byteBudget = other.byteBudget;
-        drawnCanvasWidth = other.drawnCanvasWidth;
-        drawnCanvasHeight = other.drawnCanvasHeight;
-        drawnCanvasBytes = other.drawnCanvasBytes;
     }
     return *this;
 }
@@ -364,39 +365,23 @@ int64_t pngPoolBytesHeld(const PngWriterPool& pool) {
         if (writer.render == nullptr) continue;
         const int32_t state = writer.render->canvasState.load(std::memory_order_acquire);
         if (state == kCanvasDrawing) bytes += writer.figureBytes + writer.canvasBytes;
-        // The picture while it is encoded: it and the encoder's filtered copy
-        // and compressed stream; nothing once the file is written.
-        const int64_t picture =
-            writer.render->written.load(std::memory_order_acquire) ? 0 : writer.render->pictureBytes * 5 / 2;
-        if (state == kCanvasOffered) bytes += picture + writer.canvasBytes;
-        if (state >= kCanvasTaken) bytes += picture;  // its canvas is counted elsewhere or gone
+        if (state == kCanvasOffered) bytes += writer.render->pictureBytes + writer.canvasBytes;
+        if (state >= kCanvasTaken) bytes += writer.render->pictureBytes;  // its canvas is counted elsewhere or gone
     }
     return bytes;
 }
 
 namespace {
 
-// A canvas for a figure of dataBytes drawn on width x height pixels, counted
-// as what the latest canvas of that size held once drawn on, else as
-// windowBytes (what the figure is expected to draw on; the rest of the canvas
-// takes no memory), or as what a reused canvas holds if more: a spare one, else one a running
-// writer offers (of that size first), else a new one within the budget; over the budget it waits for the oldest drawing to offer
+// A canvas for a figure of dataBytes drawn on width x height pixels: a spare
+// one, else one a running writer offers (of that size first), else a new one
+// within the budget; over the budget it waits for the oldest drawing to offer
 // its canvas, or joins the oldest writer. With nothing running a new canvas
 // is made whatever its size. countedBytes is what the pool counts for the
 // canvas while it is lent.
 std::unique_ptr<Canvas> lendCanvas(PngWriterPool& pool, int32_t width, int32_t height, int64_t dataBytes,
-                                   int64_t windowBytes, int64_t& countedBytes) {
-    // What the last canvases of this size held once drawn on, when any is
-    // known; else the figure's expected share.
-    for (const PngWriter& writer : pool.running)
-        if (writer.render != nullptr && writer.render->canvasState.load(std::memory_order_acquire) != kCanvasDrawing &&
-            writer.render->canvasWidth == width && writer.render->canvasHeight == height) {
-            pool.drawnCanvasWidth = width;
-            pool.drawnCanvasHeight = height;
-            pool.drawnCanvasBytes = writer.render->canvasBytes;
-        }
-    const bool known = pool.drawnCanvasWidth == width && pool.drawnCanvasHeight == height;
-    const int64_t needed = known ? pool.drawnCanvasBytes : windowBytes;
+                                   int64_t& countedBytes) {
+    const int64_t needed = canvasBytesForSize(width, height);
     std::unique_ptr<Canvas> canvas;
     for (;;) {
         const int64_t held = pngPoolBytesHeld(pool);
@@ -446,16 +431,11 @@ std::unique_ptr<Canvas> lendCanvas(PngWriterPool& pool, int32_t width, int32_t h
 bool queueFigureRender(PngWriterPool& pool, Figure& figure, TitlePlacement placement, FigureDrawer drawer) {
     if (figure.axes.background != nullptr || figure.axes.drawHook != nullptr) return false;
     prepareWriter(pool, figure.fileName);
-    const int32_t figureWidth = std::clamp(figure.width, 0, kMaxFigureSide);
-    const int32_t figureHeight = std::clamp(figure.height, 0, kMaxFigureSide);
-    // The figure's own area in both layers, and half as much again for the
-    // texts and colour bars that stick out of it (a day's figures reach
-    // about 1.4 times their area).
-    const int64_t windowBytes = int64_t(figureWidth) * figureHeight * int64_t(4 * sizeof(float)) * 3 / 2;
+    const int32_t canvasWidth = std::clamp(figure.width, 0, kMaxFigureSide) + 2 * kFigureOriginX;
+    const int32_t canvasHeight = std::clamp(figure.height, 0, kMaxFigureSide) + 2 * kFigureOriginY;
     const int64_t dataBytes = figureDataBytes(figure);
     int64_t canvasBytes = 0;
-    std::unique_ptr<Canvas> canvas = lendCanvas(pool, figureWidth + 2 * kFigureOriginX,
-                                                figureHeight + 2 * kFigureOriginY, dataBytes, windowBytes, canvasBytes);
+    std::unique_ptr<Canvas> canvas = lendCanvas(pool, canvasWidth, canvasHeight, dataBytes, canvasBytes);
 
     auto job = std::make_unique<PngJob>();
     job->fileName = figure.fileName;

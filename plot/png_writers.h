@@ -66,21 +66,18 @@ struct FigureRender {
     PngJob* job = nullptr;
     int64_t pictureBytes = 0;                      // written before the offer
     int32_t canvasWidth = 0, canvasHeight = 0;     // likewise
-    int64_t canvasBytes = 0;                       // likewise: what the canvas holds once drawn on
-    std::atomic<bool> written{false};              // the picture is encoded and its file closed
     std::atomic<int32_t> canvasState{kCanvasDrawing};
     bool offerCanvas = true;  // false when drawn on the main thread: nobody could take it
 };
 
-// Most bytes the drawing writers and their canvases hold at once (384 MB:
-// five to six canvases of a 1920 x 1440 figure, whose layers take 45 to 75 MB
-// each where drawn on, with their figures' data): every canvas of the pool,
-// spare or lent, the data of the figures not yet trimmed and the trimmed
-// pictures not yet written, with the encoder's copies of them. A figure larger
-// than this alone is drawn when no other writer runs and no other canvas is
-// kept. A canvas is offered to the next figure at its trim, so four keep many
-// more writers busy encoding.
-constexpr int64_t kFigureBytesInFlight = int64_t(384) << 20;
+// Most bytes the drawing writers and their canvases hold at once (560 MB:
+// four canvases of a 1920 x 1440 figure, 119 MB each, and their figures'
+// data): every canvas of the pool, spare or lent, the data of the figures not
+// yet trimmed and the trimmed pictures not yet written. A figure larger than
+// this alone is drawn when no other writer runs and no other canvas is kept.
+// A canvas is offered to the next figure at its trim, so four keep many more
+// writers busy encoding.
+constexpr int64_t kFigureBytesInFlight = int64_t(560) << 20;
 
 // The writers of one program, owned by its driver (inside its PlotContext).
 //
@@ -104,10 +101,6 @@ struct PngWriterPool {
     std::vector<std::unique_ptr<Canvas>> spareCanvases;
     int64_t canvasBytes = 0;  // the spare canvases
     int64_t byteBudget = kFigureBytesInFlight;  // most bytes counted by pngPoolBytesHeld before a join
-    // What the latest canvas drawn on of that size held (canvasResidentBytes),
-    // the count of the next new or emptied canvas of that size; 0 x 0: none yet.
-    int32_t drawnCanvasWidth = 0, drawnCanvasHeight = 0;
-    int64_t drawnCanvasBytes = 0;
 
     PngWriterPool() = default;
     PngWriterPool(PngWriterPool&& other) noexcept = default;

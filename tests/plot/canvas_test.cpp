@@ -121,28 +121,6 @@ TEST(PlotCanvas, LayersCopyMoveAndCompareAsArrays) {
     EXPECT_TRUE(other.empty());
 }
 
-// What the pool counts for a canvas: nothing drawn, nearly nothing; the
-// painted box in both layers; the box of earlier pictures stays counted on
-// the same layers (their pages stay), and new layers start from nothing.
-TEST(PlotCanvas, ResidentBytesFollowThePaintedBoxes) {
-    Canvas c;
-    resizeCanvas(c, 3320, 2240);
-    const int64_t blank = canvasResidentBytes(c);
-    EXPECT_LT(blank, int64_t(1) << 20);
-    drawDisc(c, 1000.0, 1000.0, 100.0);
-    blendCoverage(c, colorByName("k"));
-    const int64_t disc = canvasResidentBytes(c);
-    EXPECT_GE(disc, blank + int64_t(200) * 200 * 16);
-    EXPECT_LT(disc, blank + int64_t(210) * (210 * 16 + 8192));
-    resizeCanvas(c, 3320, 2240);
-    EXPECT_EQ(canvasResidentBytes(c), disc);
-    drawDisc(c, 3000.0, 2000.0, 10.0);
-    blendCoverage(c, colorByName("k"));
-    EXPECT_GE(canvasResidentBytes(c), int64_t(2010 - 900) * (3010 - 900) * 16);
-    resizeCanvas(c, 3000, 2000);
-    EXPECT_EQ(canvasResidentBytes(c), int64_t(c.inkTiles.capacity()));
-}
-
 TEST(PlotCanvas, ZeroLengthSegmentIsRoundDot) {
     Canvas c;
     resizeCanvas(c, 20, 20);

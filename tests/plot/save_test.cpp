@@ -2,7 +2,6 @@
 // as well as the checks here.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -165,17 +164,7 @@ TEST(PlotSave, WriterThreadsDrawTheSameBytesAsTheMainThread) {
 // over it), and joinAllPngWriters frees the spare ones. The pictures stay
 // those of the main thread.
 TEST(PlotSave, WriterCanvasesStayWithinTheBudget) {
-    // The least the pool counts for a canvas: one and a half times a figure's
-    // own area in both layers before any canvas of its size was drawn on,
-    // then what such a canvas held once drawn on.
-    int64_t canvasBytes = int64_t(900) * 1440 * 16 * 3 / 2;
-    for (int k : {0, 1, 5}) {
-        Figure f = k % 3 == 0 ? sampleHeatMap("unused.png") : sampleLinePlot("unused.png");
-        if (k == 5) f.width = 900;
-        Canvas drawn;
-        drawFigure(drawn, f, TitlePlacement::AboveBox);
-        canvasBytes = std::min(canvasBytes, canvasResidentBytes(drawn));
-    }
+    const int64_t canvasBytes = int64_t(1920 + 2 * kFigureOriginX) * (1440 + 2 * kFigureOriginY) * 16;
     struct Case {
         int64_t budget;
         size_t mostCanvases;
