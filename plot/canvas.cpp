@@ -5,9 +5,64 @@
 #include <cmath>
 #include <cstring>
 
+#include <new>
+
+#include "runtime/platform.h"
 #include "runtime/units.h"
 
 namespace qv {
+
+CanvasLayer::CanvasLayer(const CanvasLayer& other) { *this = other; }
+
+CanvasLayer::CanvasLayer(CanvasLayer&& other) noexcept
+    : values(other.values), count(other.count), mappedBytes(other.mappedBytes) {
+    other.values = nullptr;
+    other.count = 0;
+    other.mappedBytes = 0;
+}
+
+CanvasLayer& CanvasLayer::operator=(const CanvasLayer& other) {
+    if (this == &other) return *this;
+    assign(other.count, 0.0f);
+    if (other.count > 0) std::memcpy(values, other.values, other.count * sizeof(float));
+    return *this;
+}
+
+CanvasLayer& CanvasLayer::operator=(CanvasLayer&& other) noexcept {
+    if (this == &other) return *this;
+    clear();
+    values = other.values;
+    count = other.count;
+    mappedBytes = other.mappedBytes;
+    other.values = nullptr;
+    other.count = 0;
+    other.mappedBytes = 0;
+    return *this;
+}
+
+CanvasLayer::~CanvasLayer() { clear(); }
+
+void CanvasLayer::clear() {
+    unmapFloats(values, mappedBytes);
+    values = nullptr;
+    count = 0;
+    mappedBytes = 0;
+}
+
+void CanvasLayer::assign(size_t n, float value) {
+    clear();
+    if (n == 0) return;
+    const bool white = value == 1.0f;
+    values = mapFloats(n, white, mappedBytes);
+    if (values == nullptr) throw std::bad_alloc();
+    count = n;
+    // Fresh pages read as 0.0 or (white) 1.0; anything else, and -0.0, is written.
+    if (!white && (value != 0.0f || std::signbit(value))) std::fill(values, values + n, value);
+}
+
+bool operator==(const CanvasLayer& a, const CanvasLayer& b) {
+    return a.count == b.count && std::equal(a.begin(), a.end(), b.begin());
+}
 
 int64_t pixelFloor(double v) { return int64_t(std::floor(clampPixel(v))); }
 int64_t pixelCeil(double v) { return int64_t(std::ceil(clampPixel(v))); }

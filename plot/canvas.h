@@ -17,11 +17,50 @@ struct ColorRgb {
     float b = 0.0f;
 };
 
+// One float layer of a canvas, used as a float array. Its pages come straight
+// from the system and take memory only once read or written: the wide margin
+// round a figure, which only the texts that stick out of the figure reach,
+// and the coverage of rows no shape crosses cost nothing. assign(n, 1.0f) and
+// assign(n, 0.0f) give such a layer; other values are written out.
+struct CanvasLayer {
+    using value_type = float;
+    using iterator = float*;
+    using const_iterator = const float*;
+
+    float* values = nullptr;
+    size_t count = 0;
+    size_t mappedBytes = 0;  // what the layer's pages span
+
+    CanvasLayer() = default;
+    CanvasLayer(const CanvasLayer& other);
+    CanvasLayer(CanvasLayer&& other) noexcept;
+    CanvasLayer& operator=(const CanvasLayer& other);
+    CanvasLayer& operator=(CanvasLayer&& other) noexcept;
+    ~CanvasLayer();
+
+    // n values, each value (throws std::bad_alloc, as a vector would, when
+    // the system gives no memory).
+    void assign(size_t n, float value);
+    void clear();
+    float* data() { return values; }
+    const float* data() const { return values; }
+    size_t size() const { return count; }
+    size_t capacity() const { return count; }
+    bool empty() const { return count == 0; }
+    float& operator[](size_t i) { return values[i]; }
+    const float& operator[](size_t i) const { return values[i]; }
+    float* begin() { return values; }
+    float* end() { return values + count; }
+    const float* begin() const { return values; }
+    const float* end() const { return values + count; }
+};
+bool operator==(const CanvasLayer& a, const CanvasLayer& b);
+
 struct Canvas {
     int32_t width = 0;
     int32_t height = 0;
-    FloatArray rgb;       // width * height * 3, row after row, R G B; white is 1.0
-    FloatArray coverage;  // width * height, the shape being built; 0 between shapes
+    CanvasLayer rgb;       // width * height * 3, row after row, R G B; white is 1.0
+    CanvasLayer coverage;  // width * height, the shape being built; 0 between shapes
     int32_t covMinX = 0, covMinY = 0, covMaxX = -1, covMaxY = -1;  // empty when covMaxX < 0
     int32_t inkMinX = 0, inkMinY = 0, inkMaxX = -1, inkMaxY = -1;  // box of painted pixels
     // The tiles of kInkTileSide x kInkTileSide pixels that may hold painted

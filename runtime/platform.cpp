@@ -13,10 +13,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "runtime/sorting.h"
 
@@ -112,6 +115,73 @@ void adviseHugePages(const void* data, size_t bytes) {
     const uintptr_t first = (reinterpret_cast<uintptr_t>(data) + kHugePage - 1) & ~(kHugePage - 1);
     const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(kHugePage - 1);
     if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+}
+
+namespace {
+
+// Bytes of the white source every white layer maps, a whole number of pages.
+constexpr size_t kWhiteSourceBytes = size_t(4) << 20;
+
+// A memory file of kWhiteSourceBytes of 1.0 floats, made once and never
+// changed, that white layers map copy-on-write; -1 when it can not be made.
+int whiteSourceFile() {
+    static const int fd = [] {
+        const int f = memfd_create("qv-white", MFD_CLOEXEC);
+        if (f < 0) return -1;
+        std::vector<float> chunk(size_t(16) << 10, 1.0f);
+        const size_t chunkBytes = chunk.size() * sizeof(float);
+        for (size_t at = 0; at < kWhiteSourceBytes; at += chunkBytes) {
+            const char* p = reinterpret_cast<const char*>(chunk.data());
+            size_t done = 0;
+            while (done < chunkBytes) {
+                const ssize_t n = pwrite(f, p + done, chunkBytes - done, off_t(at + done));
+                if (n <= 0) {
+                    close(f);
+                    return -1;
+                }
+                done += size_t(n);
+            }
+        }
+        return f;
+    }();
+    return fd;
+}
+
+}  // namespace
+
+float* mapFloats(size_t count, bool white, size_t& mappedBytes) {
+    mappedBytes = 0;
+    if (count == 0 || count > SIZE_MAX / sizeof(float) - 4096) return nullptr;
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    const size_t bytes = (count * sizeof(float) + page - 1) / page * page;
+    void* base = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (base == MAP_FAILED) return nullptr;
+    char* at = static_cast<char*>(base);
+    bool mapped = !white;
+    // White: the white source mapped copy-on-write over the whole range,
+    // piece by piece; a page is copied only when written.
+    const int source = white ? whiteSourceFile() : -1;
+    if (source >= 0 && kWhiteSourceBytes % page == 0) {
+        mapped = true;
+        for (size_t done = 0; done < bytes && mapped; done += kWhiteSourceBytes) {
+            const size_t piece = std::min(kWhiteSourceBytes, bytes - done);
+            mapped = mmap(at + done, piece, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_FIXED, source, 0) != MAP_FAILED;
+        }
+        if (!mapped) {
+            // A piece failed: a plain range, filled.
+            munmap(base, bytes);
+            base = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+            if (base == MAP_FAILED) return nullptr;
+        }
+    }
+    float* values = static_cast<float*>(base);
+    if (!mapped) std::fill(values, values + count, 1.0f);
+    mappedBytes = bytes;
+    return values;
+}
+
+void unmapFloats(float* data, size_t mappedBytes) {
+    if (data != nullptr) munmap(data, mappedBytes);
 }
 
 bool startThread(ThreadHandle& handle, void* (*entry)(void*), void* arg) {

@@ -53,6 +53,15 @@ int activeProcessorCount();
 // only: the buffer's contents and size do not change.
 void adviseHugePages(const void* data, size_t bytes);
 
+// count floats in pages mapped for the caller alone, all 1.0 when white is
+// true, else all 0.0. A page takes memory only once read or written, so a
+// large drawing layer costs only the part that is drawn on. Null when the
+// system gives no memory (or count is 0); mappedBytes is what unmapFloats
+// takes back.
+float* mapFloats(size_t count, bool white, size_t& mappedBytes);
+// Returns pages from mapFloats; nothing for null.
+void unmapFloats(float* data, size_t mappedBytes);
+
 // A thread with a 16 MiB stack. Returns false when it can not start.
 struct ThreadHandle {
     uint64_t id = 0;

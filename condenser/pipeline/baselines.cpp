@@ -1,6 +1,7 @@
 #include "condenser/pipeline/baselines.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "condenser/core/plot_catalogue.h"
 #include "condenser/core/spectra_stats.h"
@@ -37,6 +38,13 @@ void byFreq(CondenserState& state, qv::PlotContext& plots, int64_t number, const
     if (!plotGate(state, number)) return;
     plotSpectrumByFreq(state, plots, plotFileName(state, number), spectrum, colour, String(label), false,
                        int32_t(number));
+}
+
+// Frees a signal the rest of the run no longer reads unless it is the one
+// chosen as AntX (antXInput is set by then), so at most two or three whole
+// matrices live at once.
+void freeUnlessAntX(const CondenserState& state, int64_t code, SpectraMatrix& signal) {
+    if (state.antXInput != code) signal = SpectraMatrix{};
 }
 
 }  // namespace
@@ -83,6 +91,8 @@ void antXChoiceStage(const Settings& settings, CondenserState& state, qv::PlotCo
     capture399(settings, state, kCapture399AntB, state.antB);
     capture399(settings, state, kCapture399Ant, state.ant);
     capture399(settings, state, kCapture399Ref, state.ref);
+    // AntRA and AntRB are made from Ant and Ref alone.
+    freeUnlessAntX(state, kSignalAntB, state.antB);
 }
 
 void createAntRA(const Settings& settings, CondenserState& state, qv::PlotContext& plots) {
@@ -99,6 +109,9 @@ void createAntRA(const Settings& settings, CondenserState& state, qv::PlotContex
     if (plotGate(state, 361))
         plotSpectrumByFreq(state, plots, plotFileName(state, 361), byFreqAverage(state.antRA), "orange",
                            "AntRA Average Spectrum", false, 361);
+    // AntRB is made from AntRA alone.
+    freeUnlessAntX(state, kSignalAnt, state.ant);
+    freeUnlessAntX(state, kSignalRef, state.ref);
 }
 
 void createAntRB(const Settings& settings, CondenserState& state, qv::PlotContext& plots) {
@@ -117,28 +130,29 @@ void createAntRB(const Settings& settings, CondenserState& state, qv::PlotContex
     state.antRBMax = sampleMaxima(state.antRB);
     bySample(settings, state, plots, 277, state.antRBMax, "orange", "AntRB Spectrum Maximum");
     capture399(settings, state, kCapture399AntRB, state.antRB);
+    freeUnlessAntX(state, kSignalAntRA, state.antRA);
 }
 
 void selectAntX(CondenserState& state) {
     struct Candidate {
         int64_t code;
-        const SpectraMatrix* signal;
+        SpectraMatrix* signal;
         const char* lower;
         const char* upper;
     };
-    const Candidate candidates[] = {
+    Candidate candidates[] = {
         {kSignalAnt, &state.ant, "ant", "Ant"},       {kSignalRef, &state.ref, "ref", "Ref"},
         {kSignalAntB, &state.antB, "antB", "AntB"},   {kSignalAntRA, &state.antRA, "antRA", "AntRA"},
         {kSignalAntRB, &state.antRB, "antRB", "AntRB"},
     };
     state.signalNames.clear();
-    const Candidate* chosen = nullptr;
-    for (const Candidate& c : candidates)
+    Candidate* chosen = nullptr;
+    for (Candidate& c : candidates)
         if (c.code == state.antXInput) chosen = &c;
     if (chosen == nullptr)
         fatalError(qv::formatString("qvMerkAntXInput = %lld is not supported (use 0, 2, 4, 5 or 6)",
                                     (long long)state.antXInput));
-    state.antX = *chosen->signal;
+    state.antX = std::move(*chosen->signal);
     state.signalNames.push_back(chosen->lower);
     state.signalNames.push_back(chosen->upper);
     for (SpectraMatrix* m : {&state.ant, &state.ref, &state.antB, &state.antRA, &state.antRB}) *m = SpectraMatrix{};

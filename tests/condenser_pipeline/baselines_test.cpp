@@ -68,10 +68,11 @@ TEST_F(BaselineTest, AntRAAndAntRB) {
         state = CondenserState{};
         settings.qvMerkUseRefSub = c.subtract ? 1 : 0;
         setSignals();
+        state.antXInput = kSignalRef;  // Ref is kept for AntX
         run(createAntRA);
-        run(createAntRB);
         EXPECT_TRUE(sameValues(rowValues(state.ref, 1), c.refRow1)) << c.name;
         EXPECT_TRUE(sameValues(rowValues(state.antRA, 1), c.antRARow1)) << c.name;
+        run(createAntRB);
         EXPECT_EQ(state.antRAAvg.size(), 3u);
         EXPECT_EQ(state.antRABaseline.size(), 3u);
         EXPECT_EQ(state.antRBByFreqAvg.size(), 4u);
@@ -91,6 +92,7 @@ TEST_F(BaselineTest, AntRAAndAntRB) {
     state = CondenserState{};
     setSignals();
     state.ref.at(2, 3) = 0.0;
+    state.antXInput = kSignalRef;
     run(createAntRA);
     EXPECT_EQ(state.ref.at(0, 0), 1 + 1e-30);
     EXPECT_EQ(state.antRA.at(2, 3), 1 / 1e-30);
@@ -98,6 +100,42 @@ TEST_F(BaselineTest, AntRAAndAntRB) {
     state.antXInput = kSignalRef;
     selectAntX(state);
     EXPECT_EQ(state.antX.at(2, 3), 1e-30);
+}
+
+// Each signal that may become AntX is freed once the next ones are made from
+// it, unless it is the one chosen: AntX is then that signal's values as made.
+TEST_F(BaselineTest, SignalsNotChosenAreFreedOnceUsed) {
+    for (int64_t code : {kSignalAnt, kSignalRef, kSignalAntB, kSignalAntRA, kSignalAntRB}) {
+        state = CondenserState{};
+        settings.qvMerkAntXInput = code;
+        setSignals();
+        run(createAntB);
+        const Values antB = state.antB.values;
+        run(antXChoiceStage);
+        const Values ant = state.ant.values, ref = state.ref.values;
+        run(createAntRA);
+        const Values antRA = state.antRA.values;
+        run(createAntRB);
+        const Values antRB = state.antRB.values;
+        const struct {
+            int64_t code;
+            const SpectraMatrix& signal;
+            const Values& made;
+        } signals[] = {{kSignalAnt, state.ant, ant},
+                       {kSignalRef, state.ref, ref},
+                       {kSignalAntB, state.antB, antB},
+                       {kSignalAntRA, state.antRA, antRA},
+                       {kSignalAntRB, state.antRB, antRB}};
+        for (const auto& s : signals)
+            EXPECT_EQ(s.signal.values.empty(), s.code != code && s.code != kSignalAntRB) << code << " " << s.code;
+        const Values* chosen = nullptr;
+        for (const auto& s : signals)
+            if (s.code == code) chosen = &s.made;
+        ASSERT_NE(chosen, nullptr);
+        EXPECT_FALSE(chosen->empty());
+        selectAntX(state);
+        EXPECT_TRUE(sameValues(state.antX.values, *chosen)) << code;
+    }
 }
 
 TEST_F(BaselineTest, OwnBandsOfAntRB) {

@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <random>
+#include <utility>
 
 #include "plot/canvas.h"
 
@@ -54,6 +56,71 @@ TEST(PlotCanvas, ResizeToSameSizeWhitensOnlyThePaintedBox) {
     // Another size refills everything.
     resizeCanvas(c, 21, 10);
     for (float v : c.rgb) EXPECT_EQ(v, 1.0f);
+}
+
+// Resident bytes of this process now, from /proc/self/statm; -1 when unknown.
+int64_t residentBytesNow() {
+    long size = 0, resident = -1;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &size, &resident) != 2) resident = -1;
+        std::fclose(f);
+    }
+    return resident < 0 ? -1 : int64_t(resident) * 4096;
+}
+
+// A figure's canvas is mostly margin that only texts sticking out of the
+// figure reach: its layers take memory only where they are drawn on, while
+// every pixel still reads as white and every coverage as 0.
+TEST(PlotCanvas, LayersTakeMemoryOnlyWhereDrawn) {
+    const int64_t before = residentBytesNow();
+    if (before < 0) GTEST_SKIP() << "no /proc/self/statm";
+    Canvas c;
+    resizeCanvas(c, 3320, 2240);  // a 1920 x 1440 figure with its margins: 119 MB of layers
+    for (int32_t y : {0, 1119, 2239})
+        for (int32_t x : {0, 1659, 3319}) {
+            const ColorRgb p = pixelAt(c, x, y);
+            EXPECT_EQ(p.r + p.g + p.b, 3.0f);
+            EXPECT_EQ(coverageAt(c, x, y), 0.0f);
+        }
+    drawDisc(c, 1000.0, 1000.0, 100.0);
+    blendCoverage(c, colorByName("k"));
+    EXPECT_LT(residentBytesNow() - before, int64_t(16) << 20);
+    EXPECT_EQ(pixelAt(c, 1000, 1000).r, 0.0f);
+    // Reused at the same size: the painted box is white again, the rest untouched.
+    resizeCanvas(c, 3320, 2240);
+    EXPECT_EQ(pixelAt(c, 1000, 1000).r, 1.0f);
+    EXPECT_LT(residentBytesNow() - before, int64_t(16) << 20);
+}
+
+// The layers behave as float arrays: fresh values of any kind, deep copies,
+// moves that leave the source empty, equality by value.
+TEST(PlotCanvas, LayersCopyMoveAndCompareAsArrays) {
+    for (float value : {1.0f, 0.0f, -0.0f, 0.5f})
+        for (size_t n : {size_t(1), size_t(1000), size_t(3) << 20}) {
+            CanvasLayer a;
+            a.assign(n, value);
+            ASSERT_EQ(a.size(), n);
+            for (size_t i : {size_t(0), n / 2, n - 1}) {
+                EXPECT_EQ(a[i], value) << n;
+                EXPECT_EQ(std::signbit(a[i]), std::signbit(value)) << n;
+            }
+            CanvasLayer b = a;
+            EXPECT_TRUE(b == a);
+            b[n - 1] = 0.25f;
+            EXPECT_EQ(a[n - 1], value) << "a copy owns its values";
+            EXPECT_FALSE(b == a);
+            CanvasLayer c = std::move(b);
+            EXPECT_TRUE(b.empty());
+            EXPECT_EQ(c[n - 1], 0.25f);
+            c = a;
+            EXPECT_TRUE(c == a);
+        }
+    CanvasLayer empty, other;
+    other.assign(3, 1.0f);
+    EXPECT_TRUE(empty == CanvasLayer());
+    EXPECT_FALSE(empty == other);
+    other.clear();
+    EXPECT_TRUE(other.empty());
 }
 
 TEST(PlotCanvas, ZeroLengthSegmentIsRoundDot) {
