@@ -100,6 +100,11 @@ void appendPngChunk(ByteArray& out, const char type[4], const uint8_t* data, int
 }
 
 void encodePng(const uint8_t* rgb, int32_t width, int32_t height, ByteArray& out) {
+    PngScratch scratch;
+    encodePng(rgb, width, height, out, scratch);
+}
+
+void encodePng(const uint8_t* rgb, int32_t width, int32_t height, ByteArray& out, PngScratch& scratch) {
     appendBytes(out, kPngSignature, sizeof kPngSignature);
 
     uint8_t header[13];
@@ -118,25 +123,34 @@ void encodePng(const uint8_t* rgb, int32_t width, int32_t height, ByteArray& out
     physical[8] = 1;  // unit: metre
     appendPngChunk(out, "pHYs", physical, sizeof physical);
 
-    ByteArray filtered;
+    ByteArray& filtered = scratch.filtered;
+    filtered.clear();
     filterRows(rgb, width, height, filtered);
-    ByteArray stream;
+    ByteArray& stream = scratch.stream;
+    stream.clear();
     appendBytes(stream, kZlibHeader, sizeof kZlibHeader);
     deflateFixed(filtered.data(), int64_t(filtered.size()), stream, 1);
     appendU32BE(stream, adler32(filtered.data(), int64_t(filtered.size())));
-    ByteArray().swap(filtered);
     appendPngChunk(out, "IDAT", stream.data(), int64_t(stream.size()));
     appendPngChunk(out, "IEND", nullptr, 0);
 }
 
 bool writePng(PngJob& job) {
+    PngScratch scratch;
+    return writePng(job, scratch);
+}
+
+bool writePng(PngJob& job, PngScratch& scratch) {
     bool ok = false;
     bool sizesValid = job.width >= 1 && job.height >= 1 &&
                       job.rgb.size() == size_t(job.width) * size_t(job.height) * kBytesPerPixel;
     if (sizesValid) {
-        ByteArray file;
-        encodePng(job.rgb.data(), job.width, job.height, file);
-        ByteArray().swap(job.rgb);
+        ByteArray& file = scratch.file;
+        file.clear();
+        encodePng(job.rgb.data(), job.width, job.height, file, scratch);
+        // The pixels are done with: kept for the next picture.
+        scratch.pixels.swap(job.rgb);
+        job.rgb.clear();
         // Through a temporary name and a rename, so that no truncated
         // picture ever stands under its final name.
         OutputFile out;
@@ -145,7 +159,10 @@ bool writePng(PngJob& job) {
             ok = finishOutputFile(out);
         }
     }
-    ByteArray().swap(job.rgb);
+    if (!job.rgb.empty()) {
+        scratch.pixels.swap(job.rgb);
+        job.rgb.clear();
+    }
     job.failed = !ok;
     return ok;
 }

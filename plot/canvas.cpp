@@ -99,12 +99,13 @@ void markInkTiles(Canvas& canvas, int32_t x0, int32_t y0, int32_t x1, int32_t y1
         for (int32_t t = t0; t <= t1; ++t) canvas.inkTiles[size_t(r) * size_t(canvas.tileColumns) + size_t(t)] = 1;
 }
 
-void resizeCanvas(Canvas& canvas, int32_t w, int32_t h) {
+bool resizeCanvas(Canvas& canvas, int32_t w, int32_t h) {
     if (w < 0) w = 0;
     if (h < 0) h = 0;
     const size_t pixels = size_t(w) * size_t(h);
-    if (w == canvas.width && h == canvas.height && canvas.rgb.size() == pixels * 3 &&
-        canvas.coverage.size() == pixels) {
+    const bool sameSize = w == canvas.width && h == canvas.height && canvas.rgb.size() == pixels * 3 &&
+                          canvas.coverage.size() == pixels;
+    if (sameSize) {
         // Same size: whiten only the painted box (clamped to the canvas), and
         // within it only the painted tiles when the canvas has its tile grid.
         const int32_t x0 = std::max(canvas.inkMinX, 0), y0 = std::max(canvas.inkMinY, 0);
@@ -146,6 +147,24 @@ void resizeCanvas(Canvas& canvas, int32_t w, int32_t h) {
     canvas.inkMinY = h;
     canvas.inkMaxX = -1;
     canvas.inkMaxY = -1;
+    return !sameSize;
+}
+
+void resizeCanvasForDrawing(Canvas& canvas, int32_t w, int32_t h, int32_t x0, int32_t y0, int32_t x1,
+                            int32_t y1) {
+    // Same size (the pages drawn before are kept) or nothing mapped: done.
+    if (!resizeCanvas(canvas, w, h) || canvas.rgb.empty() || canvas.coverage.empty()) return;
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, canvas.width - 1);
+    y1 = std::min(y1, canvas.height - 1);
+    if (x1 < x0 || y1 < y0) return;
+    const size_t columns = size_t(x1 - x0 + 1);
+    for (int32_t y = y0; y <= y1; ++y) {
+        const size_t at = size_t(y) * size_t(canvas.width) + size_t(x0);
+        populateForWriting(canvas.rgb.data() + at * 3, columns * 3 * sizeof(float));
+        populateForWriting(canvas.coverage.data() + at, columns * sizeof(float));
+    }
 }
 
 namespace {

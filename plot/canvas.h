@@ -103,9 +103,17 @@ int64_t pixelTrunc(double v);
 // A white canvas of w x h with no coverage. Same size: only the painted tiles
 // within the ink box are whitened (the ink box alone without a tile grid) and
 // the coverage box is cleared; otherwise both layers are refilled. The
-// coverage box, the ink box and the tile marks are reset.
-void resizeCanvas(Canvas& canvas, int32_t w, int32_t h);
+// coverage box, the ink box and the tile marks are reset. True when the
+// layers were mapped anew.
+bool resizeCanvas(Canvas& canvas, int32_t w, int32_t h);
 
+// resizeCanvas for a drawing that paints most of the pixel box x0..x1, y0..y1
+// (inclusive; clamped to the canvas): when the layers are mapped anew, the
+// pages of both layers under that box are made present and writable at once
+// (populateForWriting), one system call a row instead of a fault or two a
+// page. Pixels and their values are those of resizeCanvas.
+void resizeCanvasForDrawing(Canvas& canvas, int32_t w, int32_t h, int32_t x0, int32_t y0, int32_t x1,
+                            int32_t y1);
 // Coverage of a segment with round caps of the given full width. A segment
 // reaching beyond +-2^30 px is first cut to that square along its own
 // direction, so the part on the canvas keeps its true place.

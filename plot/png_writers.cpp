@@ -20,10 +20,21 @@ namespace {
 // The fatal exit's cleanup for a pool (joinPngWritersOnFatalExit).
 void joinQuietlyOnFatalExit(void* pool) { joinAllPngWritersQuietly(*static_cast<PngWriterPool*>(pool)); }
 
-// What a writer thread runs: the encoder on the job it was handed.
-void* writePngThread(void* job) {
-    writePng(*static_cast<PngJob*>(job));
+// What a writer thread runs: the encoder on the job it was handed, on the
+// scratch taken with its trim, which then goes back to the shelf.
+void* writePngThread(void* arg) {
+    PlainPngWrite& write = *static_cast<PlainPngWrite*>(arg);
+    std::unique_ptr<PngScratch> scratch(write.scratch);
+    write.scratch = nullptr;
+    writePng(*write.job, *scratch);
+    returnPngScratch(write.shelf, std::move(scratch));
     return nullptr;
+}
+
+// The pool's scratch shelf, made on first use.
+PngScratchShelf* scratchShelfOf(PngWriterPool& pool) {
+    if (pool.scratchShelf == nullptr) pool.scratchShelf = std::make_unique<PngScratchShelf>();
+    return pool.scratchShelf.get();
 }
 
 // Frees a finished job and, when asked, reports a failed one. The job is gone
@@ -96,6 +107,8 @@ void* renderAndWritePngThread(void* arg) {
         render.drawer(*render.canvas, render.figure);
     else
         drawFigure(*render.canvas, render.figure, render.placement);
+    std::unique_ptr<PngScratch> scratch = takePngScratch(render.shelf);
+    render.job->rgb.swap(scratch->pixels);
     trimCanvasToJob(*render.canvas, *render.job);
     render.figure = Figure{};
     render.pictureBytes = int64_t(render.job->rgb.size());
@@ -103,7 +116,8 @@ void* renderAndWritePngThread(void* arg) {
     render.canvasHeight = render.canvas->height;
     render.canvasState.store(kCanvasOffered, std::memory_order_release);
     render.canvasState.notify_all();
-    writePng(*render.job);
+    writePng(*render.job, *scratch);
+    returnPngScratch(render.shelf, std::move(scratch));
     // The canvas stays offered a little longer, for the next figure of a
     // burst; nobody took it by then: it is freed.
     for (int32_t ms = 0; render.offerCanvas && ms < kCanvasOfferMs &&
@@ -241,6 +255,30 @@ void paintedRuns(const Canvas& canvas, int64_t y, int64_t x0, int64_t x1, std::v
 
 }  // namespace
 
+std::unique_ptr<PngScratch> takePngScratch(PngScratchShelf* shelf) {
+    if (shelf != nullptr) {
+        std::lock_guard<std::mutex> lock(shelf->mutex);
+        if (!shelf->idle.empty()) {
+            std::unique_ptr<PngScratch> scratch = std::move(shelf->idle.back());
+            shelf->idle.pop_back();
+            return scratch;
+        }
+    }
+    return std::make_unique<PngScratch>();
+}
+
+void returnPngScratch(PngScratchShelf* shelf, std::unique_ptr<PngScratch> scratch) {
+    if (shelf == nullptr || scratch == nullptr || pngScratchBytes(*scratch) > kScratchBytesKept) return;
+    {
+        std::lock_guard<std::mutex> lock(shelf->mutex);
+        if (shelf->idle.size() < kIdleScratchKept) {
+            shelf->idle.push_back(std::move(scratch));
+            return;
+        }
+    }
+    // The shelf is full: freed here, outside the lock.
+}
+
 int32_t pngThreadLimitForProcessors(int64_t processors) {
     constexpr int64_t kMostProcessorsUsed = 32;
     return int32_t(std::max<int64_t>(std::min(processors, kMostProcessorsUsed), 2) - 1);
@@ -262,6 +300,7 @@ PngWriterPool& PngWriterPool::operator=(PngWriterPool&& other) noexcept {
         canvasBytes = other.canvasBytes;
         other.canvasBytes = 0;
         byteBudget = other.byteBudget;
+        scratchShelf = std::move(other.scratchShelf);
     }
     return *this;
 }
@@ -350,18 +389,28 @@ void trimCanvasToJob(const Canvas& canvas, PngJob& job) {
 }
 
 void queuePngWrite(PngWriterPool& pool, const Canvas& canvas, const String& fileName) {
+    PngScratchShelf* shelf = scratchShelfOf(pool);
+    std::unique_ptr<PngScratch> scratch = takePngScratch(shelf);
     auto job = std::make_unique<PngJob>();
+    job->rgb.swap(scratch->pixels);
     trimCanvasToJob(canvas, *job);
     job->fileName = fileName;
     prepareWriter(pool, fileName);
 
     PngWriter writer;
-    if (startThread(writer.thread, writePngThread, job.get())) {
+    auto plain = std::make_unique<PlainPngWrite>();
+    plain->job = job.get();
+    plain->scratch = scratch.get();
+    plain->shelf = shelf;
+    if (startThread(writer.thread, writePngThread, plain.get())) {
+        scratch.release();  // the writer owns it now
         writer.job = std::move(job);
+        writer.plain = std::move(plain);
         pool.running.push_back(std::move(writer));
     } else {
         // No thread: the picture is written here and checked at once.
-        writePng(*job);
+        writePng(*job, *scratch);
+        returnPngScratch(shelf, std::move(scratch));
         finishJob(pool, std::move(job), true);
     }
 }
@@ -451,6 +500,7 @@ bool queueFigureRender(PngWriterPool& pool, Figure& figure, TitlePlacement place
     render->placement = placement;
     render->drawer = drawer;
     render->job = job.get();
+    render->shelf = scratchShelfOf(pool);
     render->canvas = std::move(canvas);
     PngWriter writer;
     writer.figureBytes = dataBytes;
@@ -475,6 +525,7 @@ void joinAllPngWriters(PngWriterPool& pool) {
     while (!pool.running.empty()) joinOldest(pool, true);
     pool.spareCanvases.clear();
     pool.canvasBytes = 0;
+    pool.scratchShelf.reset();
 }
 
 void joinAllPngWritersQuietly(PngWriterPool& pool) {

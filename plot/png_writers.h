@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "codec/png.h"
@@ -27,6 +28,33 @@ constexpr int32_t kPngBorder = 30;
 // Largest writer count a threads option can ask for; larger options count as this.
 constexpr int64_t kPngMaxThreadOption = 1024;
 
+// Encoder buffers the writers of a pool hand on to each other: a writer takes
+// a scratch before its trim and puts it back once its picture is written, so
+// the next picture reuses memory whose pages are already there. At most
+// kIdleScratchKept wait here (each at most kScratchBytesKept; a larger one is
+// freed), and joinAllPngWriters frees them, so the stages that draw nothing
+// hold none. Writer threads share it, under the mutex.
+struct PngScratchShelf {
+    std::mutex mutex;
+    std::vector<std::unique_ptr<PngScratch>> idle;
+};
+constexpr size_t kIdleScratchKept = 4;
+constexpr size_t kScratchBytesKept = size_t(64) << 20;
+
+// Takes an idle scratch from the shelf, else a new one (a new one too for a
+// null shelf).
+std::unique_ptr<PngScratch> takePngScratch(PngScratchShelf* shelf);
+// Puts a scratch back on the shelf, or frees it when the shelf is full, the
+// scratch too large or the shelf null.
+void returnPngScratch(PngScratchShelf* shelf, std::unique_ptr<PngScratch> scratch);
+
+// What a writer of a picture trimmed on the main thread works on.
+struct PlainPngWrite {
+    PngJob* job = nullptr;
+    PngScratch* scratch = nullptr;  // taken from the shelf with the trim; returned by the writer
+    PngScratchShelf* shelf = nullptr;
+};
+
 // One running writer: its picture, owned here until the join, and its thread.
 // The thread reads and writes only the job; the job's address never changes
 // while the thread runs, since the pool moves only the owning pointer.
@@ -35,6 +63,8 @@ struct PngWriter {
     // A figure the writer draws on its own canvas before trimming and
     // encoding it (queueFigureRender); null when the main thread drew it.
     std::unique_ptr<struct FigureRender> render;
+    // The writer of a picture queuePngWrite trimmed; null for a drawing writer.
+    std::unique_ptr<PlainPngWrite> plain;
     int64_t figureBytes = 0;  // the figure's data, counted against the pool's budget until the trim
     int64_t canvasBytes = 0;  // what the pool counts for the canvas lent to this writer while it holds it
     ThreadHandle thread;
@@ -64,6 +94,7 @@ struct FigureRender {
     FigureDrawer drawer = nullptr;  // null: drawFigure with placement
     std::unique_ptr<Canvas> canvas;
     PngJob* job = nullptr;
+    PngScratchShelf* shelf = nullptr;  // where the trim's and the encoder's buffers come from and go back
     int64_t pictureBytes = 0;                      // written before the offer
     int32_t canvasWidth = 0, canvasHeight = 0;     // likewise
     std::atomic<int32_t> canvasState{kCanvasDrawing};
@@ -101,6 +132,9 @@ struct PngWriterPool {
     std::vector<std::unique_ptr<Canvas>> spareCanvases;
     int64_t canvasBytes = 0;  // the spare canvases
     int64_t byteBudget = kFigureBytesInFlight;  // most bytes counted by pngPoolBytesHeld before a join
+    // The writers' encoder buffers; made on the first picture (a pool moved
+    // from has none until then).
+    std::unique_ptr<PngScratchShelf> scratchShelf;
 
     PngWriterPool() = default;
     PngWriterPool(PngWriterPool&& other) noexcept = default;

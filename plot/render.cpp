@@ -725,7 +725,9 @@ void drawBandedColorBar(Canvas& canvas, double left, double top, double right, d
 void drawFigure(Canvas& canvas, Figure& figure, TitlePlacement placement) {
     figure.width = std::clamp(figure.width, 0, kMaxFigureSide);
     figure.height = std::clamp(figure.height, 0, kMaxFigureSide);
-    resizeCanvas(canvas, figure.width + 2 * kFigureOriginX, figure.height + 2 * kFigureOriginY);
+    resizeCanvasForDrawing(canvas, figure.width + 2 * kFigureOriginX, figure.height + 2 * kFigureOriginY,
+                           kFigureOriginX, kFigureOriginY, kFigureOriginX + figure.width - 1,
+                           kFigureOriginY + figure.height - 1);
     AxesBox box = figureAxesBox(figure);
     Axes& axes = figure.axes;
     if (axes.hColorBar) {

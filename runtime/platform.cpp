@@ -180,6 +180,19 @@ float* mapFloats(size_t count, bool white, size_t& mappedBytes) {
     return values;
 }
 
+void populateForWriting(void* data, size_t bytes) {
+#if defined(MADV_POPULATE_WRITE)
+    if (data == nullptr || bytes == 0) return;
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t first = reinterpret_cast<uintptr_t>(data) & ~(page - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes + page - 1) & ~(page - 1);
+    madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
+
 void unmapFloats(float* data, size_t mappedBytes) {
     if (data != nullptr) munmap(data, mappedBytes);
 }

@@ -59,6 +59,12 @@ void adviseHugePages(const void* data, size_t bytes);
 // system gives no memory (or count is 0); mappedBytes is what unmapFloats
 // takes back.
 float* mapFloats(size_t count, bool white, size_t& mappedBytes);
+// Makes the pages of [data, data + bytes) present and writable at once, as
+// writing each would. A page of a mapFloats layer that is read before it is
+// written takes two faults, the second replacing the page read and flushing
+// it from every processor running one of the program's threads; populated at
+// once it takes none. A hint only: nothing happens where the system can not.
+void populateForWriting(void* data, size_t bytes);
 // Returns pages from mapFloats; nothing for null.
 void unmapFloats(float* data, size_t mappedBytes);
 

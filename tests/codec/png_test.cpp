@@ -381,3 +381,38 @@ TEST(WritePng, ALinkUnderTheNameIsReplacedNotFollowed) {
 }
 
 }  // namespace
+
+// Pictures encoded one after another on one scratch, larger and smaller in
+// turn, give the bytes of pictures encoded on fresh buffers: nothing of an
+// earlier picture stays in a reused buffer. writePng leaves the pixels in the
+// scratch for the next trim.
+TEST(WritePng, AReusedScratchEncodesEachPictureAsFreshBuffersDo) {
+    const std::string dir = testDir();
+    const struct {
+        const char* name;
+        int32_t width, height;
+        uint32_t seed;  // 0: white
+    } pictures[] = {{"large", 300, 200, 12}, {"small", 7, 5, 3}, {"white", 40, 30, 0}, {"wide", 310, 190, 9},
+                    {"single", 1, 1, 5}};
+    qv::PngScratch scratch;
+    for (const auto& p : pictures) {
+        SCOPED_TRACE(p.name);
+        const size_t bytes = size_t(p.width) * size_t(p.height) * 3;
+        const ByteArray rgb = p.seed == 0 ? ByteArray(bytes, 255) : randomBytes(bytes, p.seed);
+        ByteArray fresh;
+        qv::encodePng(rgb.data(), p.width, p.height, fresh);
+        ByteArray reused = {1, 2, 3};
+        qv::encodePng(rgb.data(), p.width, p.height, reused, scratch);
+        EXPECT_EQ(ByteArray(reused.begin() + 3, reused.end()), fresh) << "appended after what out held";
+
+        qv::PngJob job;
+        job.rgb = rgb;
+        job.width = p.width;
+        job.height = p.height;
+        job.fileName = dir + "/" + p.name + ".png";
+        EXPECT_TRUE(qv::writePng(job, scratch));
+        EXPECT_TRUE(job.rgb.empty());
+        EXPECT_EQ(scratch.pixels, rgb);
+        EXPECT_EQ(readBytes(job.fileName), fresh);
+    }
+}
