@@ -1,8 +1,11 @@
 #include "explorer_common/archive_members.h"
 
+#include <algorithm>
+
 #include "explorer_common/explorer_fatal.h"
 #include "runtime/platform.h"
 #include "runtime/text.h"
+#include "runtime/work_pieces.h"
 
 namespace qv {
 
@@ -29,6 +32,56 @@ void walkArchiveWords(const StringList& inputNames, std::string_view ending,
             visit(place);
         }
     }
+}
+
+namespace {
+
+// Archives read together by readArchiveAhead: each holds its members (a few
+// MB for the largest explorer archives) until the walk takes it.
+constexpr size_t kArchivesReadTogether = 12;
+
+}  // namespace
+
+ArchiveReadAhead archiveReadAhead(const StringList& inputNames, std::string_view ending,
+                                  std::span<const NpzRequest> requests) {
+    ArchiveReadAhead ahead;
+    ahead.requests = requests;
+    for (const String& word : inputNames) {
+        if (word.ends_with(ending)) {
+            ahead.paths.push_back(word);
+            continue;
+        }
+        StringList entries;
+        if (!listDirectory(word, entries)) continue;
+        for (const String& name : entries)
+            if (name.ends_with(ending)) ahead.paths.push_back(word + "/" + name);
+    }
+    return ahead;
+}
+
+bool readArchiveAhead(ArchiveReadAhead& ahead, const String& path, std::vector<NpzArray>& members) {
+    if (ahead.next >= ahead.paths.size() || ahead.paths[ahead.next] != path) {
+        // The walk left the expected order: no more reading ahead.
+        ahead.next = ahead.paths.size();
+        ahead.window.clear();
+        return readNpzArrays(path, ahead.requests, members);
+    }
+    if (ahead.next >= ahead.windowStart + ahead.window.size()) {
+        const size_t count = std::min(kArchivesReadTogether, ahead.paths.size() - ahead.next);
+        ahead.windowStart = ahead.next;
+        ahead.window.assign(count, {});
+        ahead.windowRead.assign(count, 0);
+        runPieces(int64_t(count), helperThreadCount(), [&](int64_t k) {
+            const size_t i = size_t(k);
+            ahead.windowRead[i] = readNpzArrays(ahead.paths[ahead.windowStart + i], ahead.requests, ahead.window[i]);
+        });
+    }
+    const size_t slot = ahead.next - ahead.windowStart;
+    ahead.next += 1;
+    if (ahead.windowRead[slot] == 0) return readNpzArrays(path, ahead.requests, members);
+    members = std::move(ahead.window[slot]);
+    ahead.window[slot] = {};
+    return true;
 }
 
 void readObservation(std::span<const NpzArray> description, const String& obsNameSetting, String& obsName,

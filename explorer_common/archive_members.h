@@ -36,6 +36,30 @@ struct ArchivePlace {
 void walkArchiveWords(const StringList& inputNames, std::string_view ending,
                       const std::function<void(const ArchivePlace&)>& visit);
 
+// Archives read ahead of a walk, several at once on helper threads, so that
+// the walk, which adds them in its own order, finds each one already read.
+// A read-ahead result is only a copy of what reading the file gives; a
+// failed one is read again in the walk, so faults appear exactly where a
+// plain walk meets them.
+struct ArchiveReadAhead {
+    std::span<const NpzRequest> requests;
+    StringList paths;  // the archives the walk will visit, in its order
+    size_t next = 0;   // the first of paths not yet taken
+    std::vector<std::vector<NpzArray>> window;  // read results of paths[windowStart ..]
+    std::vector<char> windowRead;               // 1 where that read succeeded
+    size_t windowStart = 0;
+};
+
+// A read-ahead over the archives walkArchiveWords will visit (a directory
+// that can not be listed is left out: the walk itself reports it).
+ArchiveReadAhead archiveReadAhead(const StringList& inputNames, std::string_view ending,
+                                  std::span<const NpzRequest> requests);
+
+// The members of the archive at path, as readNpzArrays gives them: taken
+// from the read-ahead when path is the next one it expects (reading the next
+// few together when none is waiting), else read here.
+bool readArchiveAhead(ArchiveReadAhead& ahead, const String& path, std::vector<NpzArray>& members);
+
 // The rules of the summed members: a velocity matrix of at least two rows
 // (for a velocity axis) of Columns values, and a count member of Count values.
 template <int64_t Columns>

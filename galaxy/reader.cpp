@@ -31,9 +31,9 @@ const auto kRequests = qv::withDescription(kOwnRequests);
 
 // Reads and adds one archive; every fault ends the run.
 void loadArchive(const Settings& settings, const String& path, const String& entryName, GalDataSet& data,
-                 uint64_t& magnitudeTotal) {
+                 uint64_t& magnitudeTotal, qv::ArchiveReadAhead& ahead) {
     std::vector<qv::NpzArray> members;
-    if (!qv::readNpzArrays(path, kRequests, members))
+    if (!qv::readArchiveAhead(ahead, path, members))
         qv::explorerFatalError("Can not read " + qv::echoWord(path));
     const bool first = data.archivesLoaded == 0;
     const int64_t velocityRows = members[Velocities].array.shape.empty() ? 0 : members[Velocities].array.shape[0];
@@ -69,11 +69,12 @@ void readDataDir(const Settings& settings, const StringList& inputNames, GalData
     // Magnitudes of every count added so far: while it fits in 64 bits no
     // sum can overflow.
     uint64_t magnitudeTotal = 0;
+    qv::ArchiveReadAhead ahead = qv::archiveReadAhead(inputNames, kArchiveEnding, kRequests);
     qv::walkArchiveWords(inputNames, kArchiveEnding, [&](const qv::ArchivePlace& place) {
         qv::printOut("\r %lld  file = %lld of %lld  in dir %lld of %lld = %s%38s", (long long)data.archivesLoaded + 1,
                      (long long)place.entryIndex + 1, (long long)place.entryCount, (long long)place.wordIndex + 1,
                      (long long)place.wordCount, qv::echoWord(place.shownName).c_str(), "");
-        if (place.isArchive) loadArchive(settings, place.path, place.name, data, magnitudeTotal);
+        if (place.isArchive) loadArchive(settings, place.path, place.name, data, magnitudeTotal, ahead);
     });
     qv::printOut("\n");
     if (data.archivesLoaded == 0) qv::explorerFatalError("no data file loaded");

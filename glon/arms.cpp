@@ -13,6 +13,7 @@
 #include "plot/polar_figure.h"
 #include "runtime/text.h"
 #include "runtime/units.h"
+#include "runtime/work_pieces.h"
 
 namespace qvlumi {
 
@@ -225,6 +226,23 @@ DoubleArray armMapGrid(const GLonDataSet& data, int32_t plotNumber) {
     return qv::interpolateLinearOnGrid(us, vs, points.value, qv::GridShape{kGridSide, kGridSide, 0.0});
 }
 
+void computeArmMapGrids(const Settings& settings, GLonDataSet& data) {
+    constexpr int32_t kFirstMap = 580, kMaps = 3;
+    bool wanted[kMaps];
+    for (int32_t k = 0; k < kMaps; ++k) {
+        const int32_t number = kFirstMap + k;
+        wanted[k] = settings.qvLumiPlotRangeL[0] <= number && number <= settings.qvLumiPlotRangeL[1] &&
+                    data.velGLatP90CountSum != 0;
+        data.armMapGrids[k] = DoubleArray{};
+    }
+    const GLonDataSet& source = data;
+    DoubleArray grids[kMaps];
+    qv::runPieces(kMaps, std::min(kMaps, qv::helperThreadCount()), [&](int64_t k) {
+        if (wanted[k]) grids[k] = armMapGrid(source, kFirstMap + int32_t(k));
+    });
+    for (int32_t k = 0; k < kMaps; ++k) data.armMapGrids[k] = std::move(grids[k]);
+}
+
 void plotGalArmsSunPolar(const Settings& settings, const GLonDataSet& data, RunState& run, qv::PlotContext& plots,
                          int32_t plotNumber) {
     if (!plotGate(settings, data, run, plotNumber)) return;
@@ -301,7 +319,10 @@ void plotGalArmsSunImage(const Settings& settings, const GLonDataSet& data, RunS
     const String fileName = plotFileName(form.name, data.gLonCenter, settings.qvLumiGalCrossingGLonNear);
     printPlottingLine(run, fileName);
 
-    const DoubleArray zi = armMapGrid(data, plotNumber);
+    // Computed for this centre by computeArmMapGrids, else here.
+    const DoubleArray& ready = data.armMapGrids[size_t(plotNumber - 580)];
+    const DoubleArray computed = ready.empty() ? armMapGrid(data, plotNumber) : DoubleArray{};
+    const DoubleArray& zi = ready.empty() ? computed : ready;
     double vMin = 0.0, vMax = 1.0;
     bool any = false;
     for (double cell : zi) {

@@ -39,6 +39,12 @@ void pushArmPoints(const GLonDataSet& data, ArmPointSet& set, const DoubleArray&
 // has a distance) interpolated linearly over their triangulation.
 DoubleArray armMapGrid(const GLonDataSet& data, int32_t plotNumber);
 
+// Fills data.armMapGrids with armMapGrid of each arm map the plot range
+// draws (and only when the centre has data), the three at once on helper
+// threads: each grid depends only on the data, so the bytes are those of
+// computing them one after another.
+void computeArmMapGrids(const Settings& settings, GLonDataSet& data);
+
 // Plots 570 and 571: polar scatter of every latitude's bins at their far and
 // near distances (571 spreads -18..18 degrees five times wider).
 void plotGalArmsSunPolar(const Settings& settings, const GLonDataSet& data, RunState& run, qv::PlotContext& plots,

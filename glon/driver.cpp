@@ -28,6 +28,8 @@ void plotPrepStage(const Settings&, GLonDataSet& d, RunState&, qv::PlotContext& 
     plotPrep(d);
     p.titleText = d.plotTitle;
 }
+// The arm maps' grids of the centre, computed together before the plots.
+void armMapGridsStage(const Settings& s, GLonDataSet& d, RunState&, qv::PlotContext&) { computeArmMapGrids(s, d); }
 void stage510(const Settings& s, const GLonDataSet& d, RunState& r, qv::PlotContext& p) { plotVelGLat(s, d, r, p); }
 void stage511(const Settings& s, const GLonDataSet& d, RunState& r, qv::PlotContext& p) {
     plotVelGLatCount(s, d, r, p);
@@ -100,6 +102,7 @@ using PlotStage = qv::Stage<const Settings, const GLonDataSet, RunState, qv::Plo
 const InputStage kInputStages[] = {
     {"readDataDir", readDataDirStage},
     {"plotPrep", plotPrepStage},
+    {"arm map grids", armMapGridsStage},
 };
 const PlotStage kPlotStages[] = {
     {"plot 510 velGLat", stage510},

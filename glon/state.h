@@ -38,6 +38,10 @@ struct GLonDataSet {
     String plotTitle;
     double velocitySpanMax = 0.0;
     DoubleArray velocityAxis;  // fileFreqBinQty velocities in km/s
+
+    // Set by computeArmMapGrids: the 401 x 401 grids of the arm maps 580,
+    // 581 and 582 (at index plot - 580); empty for a map not drawn.
+    DoubleArray armMapGrids[3];
 };
 
 // The driver's own run fields.

@@ -6,6 +6,8 @@
 #include <filesystem>
 
 #include "../oracle.h"
+#include "codec/npz_reader.h"
+#include "explorer_common/archive_members.h"
 #include "galaxy/reader.h"
 #include "galaxy_fixtures.h"
 
@@ -65,6 +67,41 @@ TEST(ReadDataDir, FileWordsShowTheCurrentFolderAndMixWithDirectories) {
               "\r 2  file = 1 of 1  in dir 2 of 2 = d/xRGal.npz" + k38 + "\n\n");
     EXPECT_NE(run.out.find(" VelNpz_Qty   = 2\n"), std::string::npos);
     EXPECT_NE(run.out.find("\n velGLonP180CountSum = 4\n      fileObsName =  Hill\n"), std::string::npos);
+}
+
+// Archives read ahead on helper threads, more than one batch of them with a
+// damaged one among them, give exactly what reading each in turn gives, and
+// so does a walk that asks out of the expected order.
+TEST(ReadDataDir, ReadAheadGivesWhatPlainReadsGive) {
+    ScratchDir dir;
+    for (int k = 0; k < 15; ++k) {
+        const std::string name = "m/a" + std::to_string(10 + k) + "Gal.npz";
+        if (k == 7)
+            qvtest::writeFile(dir / name, "damaged");
+        else
+            writeArchive(dir / name, galMembers(4, {{k, k + 1}}, 1.0 + k));
+    }
+    const qv::NpzRequest requests[] = {{"velGLonP180", {qv::isVelocityMatrix<361>}},
+                                       {"velGLonP180Count", {qv::holdsValues<361>}}};
+    const qv::StringList words = {dir / "m"};
+    for (size_t firstAsked : {size_t(0), size_t(3)}) {
+        qv::ArchiveReadAhead ahead = qv::archiveReadAhead(words, "Gal.npz", requests);
+        ASSERT_EQ(ahead.paths.size(), 15u);
+        const qv::StringList paths = ahead.paths;
+        for (size_t k = firstAsked; k < paths.size(); ++k) {
+            std::vector<qv::NpzArray> early, plain;
+            const bool readEarly = qv::readArchiveAhead(ahead, paths[k], early);
+            ASSERT_EQ(readEarly, qv::readNpzArrays(paths[k], requests, plain)) << k;
+            EXPECT_EQ(readEarly, k != 7) << k;
+            if (!readEarly) continue;
+            ASSERT_EQ(early.size(), plain.size());
+            for (size_t m = 0; m < plain.size(); ++m) {
+                EXPECT_EQ(early[m].status, plain[m].status) << k;
+                EXPECT_EQ(early[m].array.shape, plain[m].array.shape) << k;
+                EXPECT_EQ(early[m].array.values, plain[m].array.values) << k;
+            }
+        }
+    }
 }
 
 TEST(ReadDataDir, EveryFaultStopsTheRunWithItsMessage) {

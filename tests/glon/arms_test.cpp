@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "../oracle.h"
 #include "glon/arms.h"
@@ -134,6 +135,25 @@ TEST(LumiArmMaps, RingOfGasLiesOnTheRing) {
         ASSERT_GE(best, 0);
         EXPECT_NEAR(20.0 - double(best) / 10.0, ringDistance, binSpan + 0.1) << gLon;
     }
+}
+
+// The grids computed together on helper threads hold the bytes of each grid
+// computed alone, and only the maps the plot range draws are computed.
+TEST(LumiArmMaps, GridsComputedTogetherMatchEachComputedAlone) {
+    qvlumi::GLonDataSet data = ringDataSet(60.0);
+    qvlumi::Settings settings;
+    qvlumi::computeArmMapGrids(settings, data);
+    for (int32_t plot : {580, 581, 582}) {
+        const qv::DoubleArray alone = qvlumi::armMapGrid(data, plot);
+        const qv::DoubleArray& together = data.armMapGrids[size_t(plot - 580)];
+        ASSERT_EQ(together.size(), alone.size()) << plot;
+        EXPECT_EQ(std::memcmp(together.data(), alone.data(), alone.size() * sizeof(double)), 0) << plot;
+    }
+    settings.qvLumiPlotRangeL[0] = settings.qvLumiPlotRangeL[1] = 581;
+    qvlumi::computeArmMapGrids(settings, data);
+    EXPECT_TRUE(data.armMapGrids[0].empty());
+    EXPECT_EQ(data.armMapGrids[1].size(), 401u * 401u);
+    EXPECT_TRUE(data.armMapGrids[2].empty());
 }
 
 TEST(LumiArmMaps, NoDistanceGivesTheFallbackFan) {
