@@ -29,8 +29,12 @@ double pairwiseSum(const double* data, int64_t n, int64_t stride) {
 }
 
 void pairwiseSumColumns(const double* data, int64_t rows, int64_t rowLength, double* out) {
+    pairwiseSumColumns(data, rows, rowLength, rowLength, out);
+}
+
+void pairwiseSumColumns(const double* data, int64_t rows, int64_t rowLength, int64_t columns, double* out) {
     constexpr int64_t kBlock = 128;
-    const size_t width = size_t(rowLength > 0 ? rowLength : 0);
+    const size_t width = size_t(columns > 0 ? columns : 0);
     auto row = [&](int64_t r) { return data + r * rowLength; };
     if (rows < 1) {
         std::fill(out, out + width, 0.0);
@@ -65,8 +69,8 @@ void pairwiseSumColumns(const double* data, int64_t rows, int64_t rowLength, dou
     int64_t half = rows / 2;
     half -= half % 8;
     DoubleArray second(width);
-    pairwiseSumColumns(data, half, rowLength, out);
-    pairwiseSumColumns(row(half), rows - half, rowLength, second.data());
+    pairwiseSumColumns(data, half, rowLength, columns, out);
+    pairwiseSumColumns(row(half), rows - half, rowLength, columns, second.data());
     for (size_t c = 0; c < width; ++c) out[c] += second[c];
 }
 
