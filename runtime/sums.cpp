@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "runtime/work_pieces.h"
+
 namespace qv {
 
 double pairwiseSum(const double* data, int64_t n, int64_t stride) {
@@ -29,12 +31,8 @@ double pairwiseSum(const double* data, int64_t n, int64_t stride) {
 }
 
 void pairwiseSumColumns(const double* data, int64_t rows, int64_t rowLength, double* out) {
-    pairwiseSumColumns(data, rows, rowLength, rowLength, out);
-}
-
-void pairwiseSumColumns(const double* data, int64_t rows, int64_t rowLength, int64_t columns, double* out) {
     constexpr int64_t kBlock = 128;
-    const size_t width = size_t(columns > 0 ? columns : 0);
+    const size_t width = size_t(rowLength > 0 ? rowLength : 0);
     auto row = [&](int64_t r) { return data + r * rowLength; };
     if (rows < 1) {
         std::fill(out, out + width, 0.0);
@@ -69,8 +67,30 @@ void pairwiseSumColumns(const double* data, int64_t rows, int64_t rowLength, int
     int64_t half = rows / 2;
     half -= half % 8;
     DoubleArray second(width);
-    pairwiseSumColumns(data, half, rowLength, columns, out);
-    pairwiseSumColumns(row(half), rows - half, rowLength, columns, second.data());
+    pairwiseSumColumns(data, half, rowLength, out);
+    pairwiseSumColumns(row(half), rows - half, rowLength, second.data());
+    for (size_t c = 0; c < width; ++c) out[c] += second[c];
+}
+
+void pairwiseSumColumns(const double* data, int64_t rows, int64_t rowLength, double* out, int32_t threads) {
+    constexpr int64_t kBlock = 128;
+    if (threads < 2 || rows <= kBlock) {
+        pairwiseSumColumns(data, rows, rowLength, out);
+        return;
+    }
+    // The halves of the single-thread call, each on its own share of the
+    // threads, joined by the same additions.
+    int64_t half = rows / 2;
+    half -= half % 8;
+    const size_t width = size_t(rowLength > 0 ? rowLength : 0);
+    DoubleArray second(width);
+    const int32_t firstThreads = threads / 2, secondThreads = threads - firstThreads;
+    runPieces(2, 2, [&](int64_t piece) {
+        if (piece == 0)
+            pairwiseSumColumns(data, half, rowLength, out, firstThreads);
+        else
+            pairwiseSumColumns(data + half * rowLength, rows - half, rowLength, second.data(), secondThreads);
+    });
     for (size_t c = 0; c < width; ++c) out[c] += second[c];
 }
 

@@ -61,13 +61,7 @@ DoubleArray byFreqAverage(const SpectraMatrix& spectra, int32_t threads) {
     const int64_t rows = rowsHeld(spectra), bins = binsOf(spectra);
     DoubleArray average(size_t(bins), NAN);
     if (rows < 1 || bins < 1) return average;
-    // Each piece sums a run of columns down every row; a column's sum does
-    // not depend on the columns beside it.
-    constexpr int64_t kPieceBins = 32;
-    qv::runPieces((bins + kPieceBins - 1) / kPieceBins, threads, [&](int64_t piece) {
-        const int64_t first = piece * kPieceBins, count = std::min(bins - first, kPieceBins);
-        qv::pairwiseSumColumns(spectra.values.data() + first, rows, bins, count, average.data() + first);
-    });
+    qv::pairwiseSumColumns(spectra.values.data(), rows, bins, average.data(), threads);
     for (double& v : average) v /= double(rows);
     return average;
 }

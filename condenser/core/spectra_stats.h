@@ -29,7 +29,7 @@ DoubleArray sampleMeans(const SpectraMatrix& spectra, int32_t threads = qv::help
 DoubleArray sampleMaxima(const SpectraMatrix& spectra, int32_t threads = qv::helperThreadCount());
 // Mean of every bin over the rows (pairwise sum down the column over the row
 // count); NaN in every bin when there are no rows. Up to `threads` threads
-// share the bins; the values are the same for any count.
+// share the rows; the values are the same for any count.
 DoubleArray byFreqAverage(const SpectraMatrix& spectra, int32_t threads = qv::helperThreadCount());
 // Maximum of every bin over the rows: -infinity without rows, NaN when the
 // column holds a NaN (the last NaN met). Up to `threads` threads share the

@@ -32,20 +32,18 @@ TEST(PairwiseSum, ColumnsEqualStridedSumsBitForBit) {
         if (rows > 3) m[size_t(3 * width + 2)] = NAN;  // NaN flows into its column only
         double out[width];
         pairwiseSumColumns(m.data(), rows, width, out);
-        // Columns 1 to 3 alone, rows still `width` apart.
-        double part[3];
-        pairwiseSumColumns(m.data() + 1, rows, width, 3, part);
+        // The row halves on several threads give the same bits.
+        for (int32_t threads : {2, 3, 8}) {
+            double shared[width];
+            pairwiseSumColumns(m.data(), rows, width, shared, threads);
+            EXPECT_EQ(std::memcmp(shared, out, sizeof out), 0) << rows << " rows, " << threads << " threads";
+        }
         for (int64_t c = 0; c < width; ++c) {
             const double expected = pairwiseSum(m.data() + c, rows, width);
             if (std::isnan(expected))
                 EXPECT_TRUE(std::isnan(out[c])) << rows << " " << c;
             else
                 EXPECT_EQ(std::memcmp(&out[c], &expected, sizeof expected), 0) << rows << " " << c;
-            if (c >= 1 && c <= 3) {
-                EXPECT_TRUE(std::memcmp(&part[c - 1], &out[c], sizeof expected) == 0 ||
-                            (std::isnan(part[c - 1]) && std::isnan(out[c])))
-                    << rows << " " << c;
-            }
         }
     }
 }
