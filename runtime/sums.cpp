@@ -73,8 +73,9 @@ void pairwiseSumColumns(const double* data, int64_t rows, int64_t rowLength, dou
 }
 
 void pairwiseSumColumns(const double* data, int64_t rows, int64_t rowLength, double* out, int32_t threads) {
-    constexpr int64_t kBlock = 128;
-    if (threads < 2 || rows <= kBlock) {
+    // Below this many values a half is summed faster than a thread starts.
+    constexpr int64_t kLeastValuesPerThread = int64_t(1) << 20;
+    if (threads < 2 || rows * rowLength < 2 * kLeastValuesPerThread || rows <= 128) {
         pairwiseSumColumns(data, rows, rowLength, out);
         return;
     }

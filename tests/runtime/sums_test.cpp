@@ -32,12 +32,6 @@ TEST(PairwiseSum, ColumnsEqualStridedSumsBitForBit) {
         if (rows > 3) m[size_t(3 * width + 2)] = NAN;  // NaN flows into its column only
         double out[width];
         pairwiseSumColumns(m.data(), rows, width, out);
-        // The row halves on several threads give the same bits.
-        for (int32_t threads : {2, 3, 8}) {
-            double shared[width];
-            pairwiseSumColumns(m.data(), rows, width, shared, threads);
-            EXPECT_EQ(std::memcmp(shared, out, sizeof out), 0) << rows << " rows, " << threads << " threads";
-        }
         for (int64_t c = 0; c < width; ++c) {
             const double expected = pairwiseSum(m.data() + c, rows, width);
             if (std::isnan(expected))
@@ -45,5 +39,23 @@ TEST(PairwiseSum, ColumnsEqualStridedSumsBitForBit) {
             else
                 EXPECT_EQ(std::memcmp(&out[c], &expected, sizeof expected), 0) << rows << " " << c;
         }
+    }
+}
+
+// Large enough that the row halves go to helper threads (more than 2^21
+// values), with a row count that is no multiple of 8: every thread count
+// gives the bits of the single-thread call.
+TEST(PairwiseSum, ColumnsOnSeveralThreadsGiveTheSameBits) {
+    std::mt19937_64 rng(11);
+    std::normal_distribution<double> normal(0.0, 1.0);
+    const int64_t rows = 8643, width = 300;
+    std::vector<double> m(size_t(rows * width));
+    for (double& v : m) v = normal(rng) * std::ldexp(1.0, int(rng() % 40) - 20);
+    m[size_t(5000 * width + 7)] = NAN;
+    std::vector<double> one(static_cast<size_t>(width)), shared(static_cast<size_t>(width));
+    pairwiseSumColumns(m.data(), rows, width, one.data());
+    for (int32_t threads : {1, 2, 3, 8, 16}) {
+        pairwiseSumColumns(m.data(), rows, width, shared.data(), threads);
+        EXPECT_EQ(std::memcmp(shared.data(), one.data(), one.size() * sizeof(double)), 0) << threads << " threads";
     }
 }
