@@ -26,10 +26,6 @@ namespace {
 // Rows handed to one helper thread at a time by the row-wise passes below.
 constexpr int64_t kPieceRows = 1024;
 
-}  // namespace
-
-namespace {
-
 constexpr int64_t kPlot382 = 382;
 constexpr int kRfiTickSteps = 20;
 constexpr double kRfiLineWidthPt = 1.5;
