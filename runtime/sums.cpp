@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "runtime/work_pieces.h"
+
 namespace qv {
 
 double pairwiseSum(const double* data, int64_t n, int64_t stride) {
@@ -67,6 +69,29 @@ void pairwiseSumColumns(const double* data, int64_t rows, int64_t rowLength, dou
     DoubleArray second(width);
     pairwiseSumColumns(data, half, rowLength, out);
     pairwiseSumColumns(row(half), rows - half, rowLength, second.data());
+    for (size_t c = 0; c < width; ++c) out[c] += second[c];
+}
+
+void pairwiseSumColumns(const double* data, int64_t rows, int64_t rowLength, double* out, int32_t threads) {
+    // Below this many values a half is summed faster than a thread starts.
+    constexpr int64_t kLeastValuesPerThread = int64_t(1) << 20;
+    if (threads < 2 || rows * rowLength < 2 * kLeastValuesPerThread || rows <= 128) {
+        pairwiseSumColumns(data, rows, rowLength, out);
+        return;
+    }
+    // The halves of the single-thread call, each on its own share of the
+    // threads, joined by the same additions.
+    int64_t half = rows / 2;
+    half -= half % 8;
+    const size_t width = size_t(rowLength > 0 ? rowLength : 0);
+    DoubleArray second(width);
+    const int32_t firstThreads = threads / 2, secondThreads = threads - firstThreads;
+    runPieces(2, 2, [&](int64_t piece) {
+        if (piece == 0)
+            pairwiseSumColumns(data, half, rowLength, out, firstThreads);
+        else
+            pairwiseSumColumns(data + half * rowLength, rows - half, rowLength, second.data(), secondThreads);
+    });
     for (size_t c = 0; c < width; ++c) out[c] += second[c];
 }
 

@@ -14,5 +14,8 @@ double pairwiseSum(const double* data, int64_t n, int64_t stride = 1);
 // bit for bit pairwiseSum(data + c, rows, rowLength), but rows are read whole,
 // in memory order.
 void pairwiseSumColumns(const double* data, int64_t rows, int64_t rowLength, double* out);
+// The same sums, bit for bit, with the row halves of the pairwise order
+// summed on up to `threads` threads at once (each thread reads whole rows).
+void pairwiseSumColumns(const double* data, int64_t rows, int64_t rowLength, double* out, int32_t threads);
 
 }  // namespace qv

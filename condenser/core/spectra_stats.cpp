@@ -57,11 +57,11 @@ DoubleArray sampleMaxima(const SpectraMatrix& spectra, int32_t threads) {
     return maxima;
 }
 
-DoubleArray byFreqAverage(const SpectraMatrix& spectra) {
+DoubleArray byFreqAverage(const SpectraMatrix& spectra, int32_t threads) {
     const int64_t rows = rowsHeld(spectra), bins = binsOf(spectra);
     DoubleArray average(size_t(bins), NAN);
     if (rows < 1 || bins < 1) return average;
-    qv::pairwiseSumColumns(spectra.values.data(), rows, bins, average.data());
+    qv::pairwiseSumColumns(spectra.values.data(), rows, bins, average.data(), threads);
     for (double& v : average) v /= double(rows);
     return average;
 }
@@ -84,7 +84,8 @@ DoubleArray byFreqMaximum(const SpectraMatrix& spectra, int32_t threads) {
     return maxima;
 }
 
-DoubleArray baselineBySample(const SpectraMatrix& spectra, std::span<const double> fractions, int64_t binQty) {
+DoubleArray baselineBySample(const SpectraMatrix& spectra, std::span<const double> fractions, int64_t binQty,
+                             int32_t threads) {
     const int64_t rows = rowsHeld(spectra), bins = binsOf(spectra);
     DoubleArray baseline(size_t(rows), NAN);
     if (fractions.size() < 4) return baseline;
@@ -94,29 +95,35 @@ DoubleArray baselineBySample(const SpectraMatrix& spectra, std::span<const doubl
     const double divisor = double(b - a) + double(d - c);
     const int64_t lo1 = std::max<int64_t>(a, 0), hi1 = std::min(b, bins);
     const int64_t lo2 = std::max<int64_t>(c, 0), hi2 = std::min(d, bins);
-    for (int64_t r = 0; r < rows; ++r) {
-        const double* row = spectra.row(r);
-        double sum1 = 0.0, sum2 = 0.0;
-        for (int64_t k = lo1; k < hi1; ++k) sum1 += row[k];
-        for (int64_t k = lo2; k < hi2; ++k) sum2 += row[k];
-        baseline[size_t(r)] = (sum1 + sum2) / divisor;
-    }
+    constexpr int64_t kPieceRows = 1024;
+    qv::runPieces((rows + kPieceRows - 1) / kPieceRows, threads, [&](int64_t piece) {
+        for (int64_t r = piece * kPieceRows; r < std::min(rows, (piece + 1) * kPieceRows); ++r) {
+            const double* row = spectra.row(r);
+            double sum1 = 0.0, sum2 = 0.0;
+            for (int64_t k = lo1; k < hi1; ++k) sum1 += row[k];
+            for (int64_t k = lo2; k < hi2; ++k) sum2 += row[k];
+            baseline[size_t(r)] = (sum1 + sum2) / divisor;
+        }
+    });
     return baseline;
 }
 
 DoubleArray applyBaseline(SpectraMatrix& out, const SpectraMatrix& in, std::span<const double> baseline,
-                          bool subtract) {
+                          bool subtract, int32_t threads) {
     const int64_t rows = std::min<int64_t>(rowsHeld(in), int64_t(baseline.size())), bins = binsOf(in);
     out.rowLength = bins;
     out.rows = rows;
     out.values.assign(size_t(rows * bins), 0.0);
-    for (int64_t r = 0; r < rows; ++r) {
-        const double* src = in.row(r);
-        double* dst = out.row(r);
-        const double base = baseline[size_t(r)];
-        for (int64_t k = 0; k < bins; ++k) dst[k] = subtract ? src[k] - base : src[k] / base;
-    }
-    return sampleMeans(out);
+    constexpr int64_t kPieceRows = 1024;
+    qv::runPieces((rows + kPieceRows - 1) / kPieceRows, threads, [&](int64_t piece) {
+        for (int64_t r = piece * kPieceRows; r < std::min(rows, (piece + 1) * kPieceRows); ++r) {
+            const double* src = in.row(r);
+            double* dst = out.row(r);
+            const double base = baseline[size_t(r)];
+            for (int64_t k = 0; k < bins; ++k) dst[k] = subtract ? src[k] - base : src[k] / base;
+        }
+    });
+    return sampleMeans(out, threads);
 }
 
 bool liftZeroDivisors(std::span<double> values) {

@@ -28,8 +28,9 @@ DoubleArray sampleMeans(const SpectraMatrix& spectra, int32_t threads = qv::help
 // the row's value NaN. Up to `threads` threads share the rows.
 DoubleArray sampleMaxima(const SpectraMatrix& spectra, int32_t threads = qv::helperThreadCount());
 // Mean of every bin over the rows (pairwise sum down the column over the row
-// count); NaN in every bin when there are no rows.
-DoubleArray byFreqAverage(const SpectraMatrix& spectra);
+// count); NaN in every bin when there are no rows. Up to `threads` threads
+// share the rows; the values are the same for any count.
+DoubleArray byFreqAverage(const SpectraMatrix& spectra, int32_t threads = qv::helperThreadCount());
 // Maximum of every bin over the rows: -infinity without rows, NaN when the
 // column holds a NaN (the last NaN met). Up to `threads` threads share the
 // bins; the values are the same for any count.
@@ -40,13 +41,16 @@ DoubleArray byFreqMaximum(const SpectraMatrix& spectra, int32_t threads = qv::he
 // With n = binQty - 1 the band edges are trunc(fraction * n); the bands are
 // the half-open ranges [max(a, 0), min(b, row length)) and [max(c, 0),
 // min(d, row length)), while the divisor (b - a) + (d - c) keeps the edges
-// unclamped. A divisor of 0 gives NaN or infinite baselines.
-DoubleArray baselineBySample(const SpectraMatrix& spectra, std::span<const double> fractions, int64_t binQty);
+// unclamped. A divisor of 0 gives NaN or infinite baselines. Up to `threads`
+// threads share the rows.
+DoubleArray baselineBySample(const SpectraMatrix& spectra, std::span<const double> fractions, int64_t binQty,
+                             int32_t threads = qv::helperThreadCount());
 
 // out = in divided by (or, with subtract, minus) the baseline value of each
 // row; returns the mean of every new row. The baseline holds a value per row.
+// Up to `threads` threads share the rows.
 DoubleArray applyBaseline(SpectraMatrix& out, const SpectraMatrix& in, std::span<const double> baseline,
-                          bool subtract);
+                          bool subtract, int32_t threads = qv::helperThreadCount());
 
 // The divisor guard: when any value is exactly 0.0 (NaN is not), kZeroGuardLift
 // is added to every value. True when it was added.

@@ -1,7 +1,9 @@
 // The .qvb writer.
 #include "condenser/datafiles/qvb_writer.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "condenser/core/settings.h"
 #include "condenser/core/state.h"
@@ -9,6 +11,7 @@
 #include "condenser/core/fatal.h"
 #include "runtime/files.h"
 #include "runtime/text.h"
+#include "runtime/work_pieces.h"
 
 namespace qvmerk {
 
@@ -77,7 +80,22 @@ void writeFileQvb(const CondenserState& state) {
     // row count bounds the loop in every case.
     const SpectraMatrix& table = state.qvMerkOut;
     if (table.rowLength == kQvMerkOutColumns) {
-        for (int64_t r = 0; r < table.rows; ++r) qv::writeOutput(out, qvbRowText(table.row(r)));
+        // The rows are formatted piece by piece on helper threads, a batch of
+        // pieces at a time (a few MB of text), and written in row order.
+        constexpr int64_t kPieceRows = 2048, kBatchPieces = 32;
+        const int32_t threads = qv::helperThreadCount();
+        std::vector<qv::String> texts(static_cast<size_t>(kBatchPieces));
+        for (int64_t first = 0; first < table.rows; first += kPieceRows * kBatchPieces) {
+            const int64_t pieces = std::min(kBatchPieces, (table.rows - first + kPieceRows - 1) / kPieceRows);
+            qv::runPieces(pieces, threads, [&](int64_t piece) {
+                qv::String& text = texts[size_t(piece)];
+                text.clear();
+                const int64_t begin = first + piece * kPieceRows;
+                for (int64_t r = begin; r < std::min(table.rows, begin + kPieceRows); ++r)
+                    text += qvbRowText(table.row(r));
+            });
+            for (int64_t piece = 0; piece < pieces; ++piece) qv::writeOutput(out, texts[size_t(piece)]);
+        }
     }
     qv::writeOutput(out, "\n", 1);
     // A failed write removes the unfinished file and leaves an earlier one whole.

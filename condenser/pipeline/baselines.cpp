@@ -12,6 +12,7 @@
 #include "condenser/plots/plot_sample.h"
 #include "condenser/plots/plot_spectra.h"
 #include "runtime/text.h"
+#include "runtime/work_pieces.h"
 
 namespace qvmerk {
 
@@ -100,9 +101,15 @@ void createAntRA(const Settings& settings, CondenserState& state, qv::PlotContex
     if (!subtract) liftZeroDivisors(state.ref.values);
     state.antRA = qv::newSpectraMatrix(state.ant.rowLength, state.ant.rows);
     const size_t count = std::min(state.ant.values.size(), state.ref.values.size());
-    for (size_t k = 0; k < count; ++k)
-        state.antRA.values[k] = subtract ? state.ant.values[k] - state.ref.values[k]
-                                         : state.ant.values[k] / state.ref.values[k];
+    // Each value stands alone: pieces of the matrix on several threads.
+    constexpr size_t kPieceValues = size_t(1) << 18;
+    const double* ant = state.ant.values.data();
+    const double* ref = state.ref.values.data();
+    double* antRA = state.antRA.values.data();
+    qv::runPieces(int64_t((count + kPieceValues - 1) / kPieceValues), qv::helperThreadCount(), [&](int64_t piece) {
+        const size_t first = size_t(piece) * kPieceValues, last = std::min(count, first + kPieceValues);
+        for (size_t k = first; k < last; ++k) antRA[k] = subtract ? ant[k] - ref[k] : ant[k] / ref[k];
+    });
     heatMap(settings, state, plots, 61, state.antRA, "AntRA", false);
     state.antRAAvg = sampleMeans(state.antRA);
     bySample(settings, state, plots, 261, state.antRAAvg, "orange", "AntRA Antenna Spectrum Average");

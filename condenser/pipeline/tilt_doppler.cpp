@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "condenser/core/plot_catalogue.h"
 #include "condenser/core/spectra_stats.h"
@@ -16,10 +17,14 @@
 #include "plot/ticks.h"
 #include "runtime/text.h"
 #include "runtime/units.h"
+#include "runtime/work_pieces.h"
 
 namespace qvmerk {
 
 namespace {
+
+// Rows handed to one helper thread at a time by the row-wise passes below.
+constexpr int64_t kPieceRows = 1024;
 
 constexpr int64_t kPlot382 = 382;
 constexpr int kRfiTickSteps = 20;
@@ -93,11 +98,13 @@ SpectraMatrix divideByTiltLine(const SpectraMatrix& spectra, TiltBand band) {
     const int64_t rows = wholeMatrixRows(spectra);
     SpectraMatrix out = qv::newSpectraMatrix(spectra.rowLength, rows, 1.0);
     const DoubleArray line = tiltLine(byFreqAverage(spectra), band);
-    for (int64_t r = 0; r < rows; ++r) {
-        const double* in = spectra.row(r);
-        double* row = out.row(r);
-        for (size_t i = 0; i < line.size(); ++i) row[band.lo + int64_t(i)] = in[band.lo + int64_t(i)] / line[i];
-    }
+    qv::runPieces((rows + kPieceRows - 1) / kPieceRows, qv::helperThreadCount(), [&](int64_t piece) {
+        for (int64_t r = piece * kPieceRows; r < std::min(rows, (piece + 1) * kPieceRows); ++r) {
+            const double* in = spectra.row(r);
+            double* row = out.row(r);
+            for (size_t i = 0; i < line.size(); ++i) row[band.lo + int64_t(i)] = in[band.lo + int64_t(i)] / line[i];
+        }
+    });
     return out;
 }
 
@@ -117,30 +124,41 @@ SpectraMatrix dopplerShiftRows(const SpectraMatrix& spectra, std::span<const dou
     const int64_t bins = std::max<int64_t>(spectra.rowLength, 0);
     SpectraMatrix out = qv::newSpectraMatrix(spectra.rowLength, rows, 0.0);
     const int64_t half = qv::truncToInt64(double(bins) * 0.5);
+    // The shifts first, in row order with their warnings; then the rows,
+    // each written from its own source row only, on several threads.
+    constexpr int64_t kNoShift = INT64_MIN;  // the shift could not be formed: a row of 1.0
+    std::vector<int64_t> shifts(size_t(rows), kNoShift);
     for (int64_t r = 0; r < rows; ++r) {
-        const double* in = spectra.row(r);
-        double* row = out.row(r);
         int64_t shift = 0;
         const double v = size_t(r) < vlsr.size() ? vlsr[size_t(r)] : 0.0;
-        if (!dopplerShiftBins(v, freqCenter, freqStep, &shift)) {
-            std::fill(row, row + bins, 1.0);
-            continue;
-        }
-        if (shift == 0) {
-            std::copy(in, in + bins, row);
-            continue;
-        }
-        // Bins c with 0 <= c + shift < bins take their source; the others 1.0.
-        // Compared before adding, so a shift of any size never overflows.
-        for (int64_t c = 0; c < bins; ++c) {
-            const bool inside = shift > 0 ? c < bins - shift : c >= -shift;
-            row[c] = inside ? in[c + shift] : 1.0;
-        }
+        if (!dopplerShiftBins(v, freqCenter, freqStep, &shift)) continue;
+        shifts[size_t(r)] = shift;
         const int64_t size = shift < 0 ? -shift : shift;
-        if (size > half)
+        if (shift != 0 && size > half)
             qv::printOut(" ========== Warning: VLSR shift %lld bins is larger than half the spectrum\n",
                          (long long)size);
     }
+    qv::runPieces((rows + kPieceRows - 1) / kPieceRows, qv::helperThreadCount(), [&](int64_t piece) {
+        for (int64_t r = piece * kPieceRows; r < std::min(rows, (piece + 1) * kPieceRows); ++r) {
+            const double* in = spectra.row(r);
+            double* row = out.row(r);
+            const int64_t shift = shifts[size_t(r)];
+            if (shift == kNoShift) {
+                std::fill(row, row + bins, 1.0);
+                continue;
+            }
+            if (shift == 0) {
+                std::copy(in, in + bins, row);
+                continue;
+            }
+            // Bins c with 0 <= c + shift < bins take their source; the others 1.0.
+            // Compared before adding, so a shift of any size never overflows.
+            for (int64_t c = 0; c < bins; ++c) {
+                const bool inside = shift > 0 ? c < bins - shift : c >= -shift;
+                row[c] = inside ? in[c + shift] : 1.0;
+            }
+        }
+    });
     return out;
 }
 

@@ -2,6 +2,8 @@
 // the frequency-study text.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <numeric>
 
 #include "condenser/core/spectra_stats.h"
@@ -27,6 +29,40 @@ TEST(SpectraStats, SampleAndByFreqReductions) {
     EXPECT_TRUE(sameValues(byFreqAverage(none), {NAN, NAN, NAN}));
     EXPECT_TRUE(sameValues(byFreqMaximum(none), {-INFINITY, -INFINITY, -INFINITY}));
     EXPECT_TRUE(sampleMeans(none).empty());
+}
+
+// The reductions shared out over helper threads give the bits of one thread,
+// on a matrix whose rows and bins are not whole pieces, with NaN, infinity
+// and signed zeros among widely scaled values.
+TEST(SpectraStats, AnyThreadCountGivesTheSameBits) {
+    const int64_t rows = 2500, bins = 75;
+    Values values(size_t(rows * bins));
+    uint64_t x = 88172645463325252ull;
+    for (double& v : values) {
+        x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+        v = (double(x % 2000001) - 1000000.0) * std::ldexp(1.0, int(x >> 59) - 16);
+    }
+    values[17] = NAN;
+    values[bins * 900 + 40] = INFINITY;
+    values[bins * 1200 + 3] = -0.0;
+    const SpectraMatrix m = matrixOf(rows, bins, values);
+    const Values fractions{0.0, 0.2344, 0.7656, 1.0};
+    const auto same = [](const Values& a, const Values& b) {
+        return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+    };
+    const Values baseline = baselineBySample(m, fractions, bins, 1);
+    SpectraMatrix divided, subtracted;
+    const Values dividedMeans = applyBaseline(divided, m, baseline, false, 1);
+    const Values subtractedMeans = applyBaseline(subtracted, m, baseline, true, 1);
+    for (int32_t threads : {2, 3, 16}) {
+        EXPECT_TRUE(same(byFreqAverage(m, threads), byFreqAverage(m, 1))) << threads;
+        EXPECT_TRUE(same(baselineBySample(m, fractions, bins, threads), baseline)) << threads;
+        SpectraMatrix out;
+        EXPECT_TRUE(same(applyBaseline(out, m, baseline, false, threads), dividedMeans)) << threads;
+        EXPECT_TRUE(same(out.values, divided.values)) << threads;
+        EXPECT_TRUE(same(applyBaseline(out, m, baseline, true, threads), subtractedMeans)) << threads;
+        EXPECT_TRUE(same(out.values, subtracted.values)) << threads;
+    }
 }
 
 TEST(SpectraStats, BaselineBands) {

@@ -100,8 +100,10 @@ TEST_F(QvbWriter, FileWithoutRowsAndFileOfManyPieces) {
     EXPECT_EQ(empty.front(), '\n');
     EXPECT_EQ(empty.find('\r'), std::string::npos);
 
-    // More than 1 MiB of rows goes out in several writes; the bytes are the same.
-    const int64_t rows = 6000;
+    // More than 1 MiB of rows goes out in several writes, and more than 65,536
+    // rows are formatted in several batches of pieces on helper threads; the
+    // bytes are those of the rows formatted one by one.
+    const int64_t rows = 70000;
     state.qvMerkOut = qv::newSpectraMatrix(20, rows);
     std::string expected = qvmerk::qvbHeaderText(state);
     for (int64_t r = 0; r < rows; ++r) {

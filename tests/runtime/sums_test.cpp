@@ -41,3 +41,21 @@ TEST(PairwiseSum, ColumnsEqualStridedSumsBitForBit) {
         }
     }
 }
+
+// Large enough that the row halves go to helper threads (more than 2^21
+// values), with a row count that is no multiple of 8: every thread count
+// gives the bits of the single-thread call.
+TEST(PairwiseSum, ColumnsOnSeveralThreadsGiveTheSameBits) {
+    std::mt19937_64 rng(11);
+    std::normal_distribution<double> normal(0.0, 1.0);
+    const int64_t rows = 8643, width = 300;
+    std::vector<double> m(size_t(rows * width));
+    for (double& v : m) v = normal(rng) * std::ldexp(1.0, int(rng() % 40) - 20);
+    m[size_t(5000 * width + 7)] = NAN;
+    std::vector<double> one(static_cast<size_t>(width)), shared(static_cast<size_t>(width));
+    pairwiseSumColumns(m.data(), rows, width, one.data());
+    for (int32_t threads : {1, 2, 3, 8, 16}) {
+        pairwiseSumColumns(m.data(), rows, width, shared.data(), threads);
+        EXPECT_EQ(std::memcmp(shared.data(), one.data(), one.size() * sizeof(double)), 0) << threads << " threads";
+    }
+}
