@@ -88,7 +88,7 @@ compare_outputs "$out/day_default" "$out/day_1_thread"
 if [ $month = 1 ]; then
     timed_run month_default "$out/month_default" stages ../month
     read -r _ _ peak < "$out/time_month_default.txt"
-    echo "month peak memory = $(echo "scale=2; $peak * 1024 / 530841600" | bc)x the raw spectra (goal: under 6x)"
+    echo "month peak memory = $(echo "scale=2; $peak * 1024 / 530841600" | bc)x the raw spectra (goal: under 4x)"
 fi
 
 echo "== Python peer pipeline on the day, 15 processes"
