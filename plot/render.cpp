@@ -398,8 +398,9 @@ void drawLineSeriesOf(Canvas& canvas, const Axes& axes, const AxesBox& box) {
     std::vector<StrokeSeries> group;
     size_t keptSegments = 0;
     auto drawGroup = [&] {
-        if (!group.empty()) strokeAndBlendSeries(canvas, group.data(), group.size(), clip.minX, clip.minY, clip.maxX,
-                                                 clip.maxY);
+        if (!group.empty())
+            strokeAndBlendSeries(canvas, group.data(), group.size(), clip.minX, clip.minY, clip.maxX, clip.maxY,
+                                 keptSegments >= 20000 ? 4 : 1);
         group.clear();
         kept.clear();
         keptSegments = 0;

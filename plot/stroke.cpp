@@ -676,7 +676,7 @@ void strokeAndBlend(Canvas& canvas, const StrokeSegment* segments, size_t count,
 }
 
 void strokeAndBlendSeries(Canvas& canvas, const StrokeSeries* series, size_t count, int32_t clipMinX,
-                          int32_t clipMinY, int32_t clipMaxX, int32_t clipMaxY) {
+                          int32_t clipMinY, int32_t clipMaxX, int32_t clipMaxY, int32_t threads) {
     bool direct = canvas.covMaxX < 0 && canvas.width > 0 && canvas.height > 0;
     for (size_t k = 0; k < count && direct; ++k) {
         direct = series[k].count <= kSegmentsPerPass;
@@ -685,7 +685,7 @@ void strokeAndBlendSeries(Canvas& canvas, const StrokeSeries* series, size_t cou
     if (!direct) {
         for (size_t k = 0; k < count; ++k)
             strokeAndBlend(canvas, series[k].segments, series[k].count, series[k].width, series[k].color, clipMinX,
-                           clipMinY, clipMaxX, clipMaxY);
+                           clipMinY, clipMaxX, clipMaxY, threads);
         return;
     }
     // Every series listed by blocks of columns; then block after block, each
@@ -720,11 +720,37 @@ void strokeAndBlendSeries(Canvas& canvas, const StrokeSeries* series, size_t cou
         job.clipMaxY = clipMaxY;
         listed.push_back(std::move(l));
     }
-    StrokeWorker worker;
-    const int32_t stripes = (canvas.width + kStripeColumns - 1) / kStripeColumns;
-    for (int32_t stripe = 0; stripe < stripes; ++stripe)
-        for (const std::unique_ptr<Listed>& l : listed) strokeStripe(l->job, worker, stripe);
-    mergeInk(canvas, worker);
+    // Blocks are shared among the threads (the calling one included); each
+    // block's pixels and ink tiles belong to it alone.
+    struct Shared {
+        std::vector<std::unique_ptr<Listed>>* listed;
+        std::atomic<int32_t> next{0};
+        int32_t stripes;
+    };
+    struct Args {
+        Shared* shared;
+        StrokeWorker* worker;
+    };
+    Shared shared;
+    shared.listed = &listed;
+    shared.stripes = (canvas.width + kStripeColumns - 1) / kStripeColumns;
+    auto run = [](void* arg) -> void* {
+        Args* a = static_cast<Args*>(arg);
+        for (;;) {
+            const int32_t stripe = a->shared->next.fetch_add(1);
+            if (stripe >= a->shared->stripes) return nullptr;
+            for (const std::unique_ptr<Listed>& l : *a->shared->listed) strokeStripe(l->job, *a->worker, stripe);
+        }
+    };
+    const int32_t helpers = std::max(0, std::min(threads, shared.stripes) - 1);
+    std::vector<StrokeWorker> workers(static_cast<size_t>(helpers) + 1);
+    std::vector<Args> args(workers.size());
+    std::vector<ThreadHandle> handles(static_cast<size_t>(helpers));
+    for (size_t k = 0; k < workers.size(); ++k) args[k] = {&shared, &workers[k]};
+    for (int32_t k = 0; k < helpers; ++k) startThread(handles[size_t(k)], run, &args[size_t(k) + 1]);
+    run(&args[0]);  // also takes the blocks of a helper that could not start
+    for (ThreadHandle& h : handles) joinThread(h);
+    for (const StrokeWorker& w : workers) mergeInk(canvas, w);
 }
 
 namespace {

@@ -71,6 +71,6 @@ struct StrokeSeries {
 // series stroked and blended in its turn in each block, so that a block's
 // part of the picture is read from memory once for all the series.
 void strokeAndBlendSeries(Canvas& canvas, const StrokeSeries* series, size_t count, int32_t clipMinX,
-                          int32_t clipMinY, int32_t clipMaxX, int32_t clipMaxY);
+                          int32_t clipMinY, int32_t clipMaxX, int32_t clipMaxY, int32_t threads = 1);
 
 }  // namespace qv

@@ -199,7 +199,8 @@ TEST(PlotStroke, SeriesBlendedTogetherGiveThePictureOfOneAfterAnother) {
             strokeAndBlend(alone, one.segments, one.count, one.width, one.color, clipMin, clipMin, clipMaxX, clipMaxY,
                            1 + round % 3);
         }
-        strokeAndBlendSeries(together, series.data(), series.size(), clipMin, clipMin, clipMaxX, clipMaxY);
+        strokeAndBlendSeries(together, series.data(), series.size(), clipMin, clipMin, clipMaxX, clipMaxY,
+                             1 + (round + 1) % 4);
         expectSamePicture(alone, reference, "alone", round);
         if (HasFatalFailure()) return;
         expectSamePicture(together, reference, "together", round);
