@@ -376,11 +376,7 @@ PaintedSpan blendCoverageRow(Canvas& canvas, ColorRgb color, int32_t row, int32_
     for (int32_t c = b0; c <= b1; ++c) {
         const float a = cov[c];
         if (!(a > 0.0f)) continue;
-        const float k = std::min(a, 1.0f) * alpha;
-        float* p = px + size_t(c) * 3;
-        p[0] = p[0] + k * (color.r - p[0]);
-        p[1] = p[1] + k * (color.g - p[1]);
-        p[2] = p[2] + k * (color.b - p[2]);
+        paintCoverage(px + size_t(c) * 3, a, color, alpha);
         cov[c] = 0.0f;
         if (painted.last < 0) painted.first = c;
         painted.last = c;

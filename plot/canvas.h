@@ -2,6 +2,7 @@
 // and the colours.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "runtime/containers.h"
@@ -129,6 +130,14 @@ void blendCoverage(Canvas& canvas, ColorRgb color, int32_t clipMinX, int32_t cli
 struct PaintedSpan {
     int32_t first = 0, last = -1;
 };
+// Moves one pixel (R G B) toward the colour by its coverage (taken up to 1,
+// scaled by alpha): the arithmetic of every coverage blend.
+inline void paintCoverage(float* p, float coverage, ColorRgb color, float alpha) {
+    const float k = std::min(coverage, 1.0f) * alpha;
+    p[0] = p[0] + k * (color.r - p[0]);
+    p[1] = p[1] + k * (color.g - p[1]);
+    p[2] = p[2] + k * (color.b - p[2]);
+}
 // blendCoverage on the pixels first..last of one row (all on the canvas):
 // paints and clears their coverage as blendCoverage does and marks the tiles
 // of the painted pixels, but leaves the coverage box and the ink box alone:

@@ -22,7 +22,8 @@ constexpr double kBarTickSlack = 1e-9;    // colour-bar ticks likewise
 constexpr double kSegmentCullMargin = 20.0;  // px beyond the box where segments stop costing
 constexpr double kMarkerMargin = 30.0;       // px beyond the box where markers are still drawn
 constexpr double kMinPointMove = 0.3;        // px a line point must move to be drawn
-constexpr size_t kStrokeBatch = 65536;       // line segments stroked at once (2 MB)
+constexpr size_t kStrokeBatch = 262144;      // line segments stroked at once (8 MB)
+constexpr size_t kGroupSegments = 524288;    // line segments of neighbouring series drawn together (16 MB)
 constexpr double kXOffsetTextGap = 4.0;      // px below the x tick labels
 constexpr double kYOffsetTextGap = 8.0;      // px above the box
 constexpr double kBarOffsetTextGap = 6.0;    // px above the colour bar
@@ -279,6 +280,56 @@ void drawHeatImage(Canvas& canvas, const HeatImage& image, const Axes& axes, con
     }
 }
 
+namespace {
+
+// The line segments a series draws, in canvas pixels: points that are not
+// finite break the line, points closer than kMinPointMove to the last drawn
+// one are skipped and segments wholly beyond the box's cull margin left out.
+// Every time batch segments are gathered they are handed to flush (which
+// empties the list); the rest stay in segments.
+template <typename Flush>
+void gatherLineSegments(const LineSeries& series, const Axes& axes, const AxesBox& box,
+                        std::vector<StrokeSegment>& segments, size_t batch, Flush&& flush) {
+    const AxesMapping map = mappingOf(box, axes);
+    const size_t n = series.x.empty() ? series.y.size() : std::min(series.x.size(), series.y.size());
+    const double cullLeft = std::floor(box.left) - kSegmentCullMargin;
+    const double cullRight = std::ceil(box.right) + kSegmentCullMargin;
+    const double cullTop = std::floor(box.top) - kSegmentCullMargin;
+    const double cullBottom = std::ceil(box.bottom) + kSegmentCullMargin;
+    bool havePrev = false;
+    double lastX = 0.0, lastY = 0.0;
+    for (size_t j = 0; j < n; ++j) {
+        const double vx = series.x.empty() ? double(j) : series.x[j];
+        const double vy = series.y[j];
+        double x = 0.0, y = 0.0;
+        if (finite2(vx, vy)) {
+            x = map.px(vx);
+            y = map.py(vy);
+        }
+        if (!finite2(vx, vy) || !finite2(x, y)) {
+            havePrev = false;
+            continue;
+        }
+        if (!havePrev) {
+            lastX = x;
+            lastY = y;
+            havePrev = true;
+            continue;
+        }
+        if (std::fabs(x - lastX) < kMinPointMove && std::fabs(y - lastY) < kMinPointMove) continue;
+        const bool culled = (x < cullLeft && lastX < cullLeft) || (x > cullRight && lastX > cullRight) ||
+                            (y < cullTop && lastY < cullTop) || (y > cullBottom && lastY > cullBottom);
+        if (!culled) {
+            segments.push_back({lastX, lastY, x, y});
+            if (segments.size() == batch) flush();
+        }
+        lastX = x;
+        lastY = y;
+    }
+}
+
+}  // namespace
+
 void drawLineSeries(Canvas& canvas, const LineSeries& series, const Axes& axes, const AxesBox& box) {
     const AxesMapping map = mappingOf(box, axes);
     const PixelClip clip = clipOf(box);
@@ -294,44 +345,25 @@ void drawLineSeries(Canvas& canvas, const LineSeries& series, const Axes& axes, 
     };
 
     if (series.showLine && n >= 2) {
-        const double cullLeft = std::floor(box.left) - kSegmentCullMargin;
-        const double cullRight = std::ceil(box.right) + kSegmentCullMargin;
-        const double cullTop = std::floor(box.top) - kSegmentCullMargin;
-        const double cullBottom = std::ceil(box.bottom) + kSegmentCullMargin;
         // The kept segments, stroked together in batches of bounded size
         // (the coverage does not depend on how they are grouped); the blend
-        // visits only the rows they covered.
+        // visits only the rows they covered. A series of one batch is
+        // stroked and blended at once.
         std::vector<StrokeSegment> segments;
         StrokeRows rows;
-        bool havePrev = false;
-        double lastX = 0.0, lastY = 0.0;
-        for (size_t j = 0; j < n; ++j) {
-            double x, y;
-            if (!pointAt(j, x, y)) {
-                havePrev = false;
-                continue;
-            }
-            if (!havePrev) {
-                lastX = x;
-                lastY = y;
-                havePrev = true;
-                continue;
-            }
-            if (std::fabs(x - lastX) < kMinPointMove && std::fabs(y - lastY) < kMinPointMove) continue;
-            const bool culled = (x < cullLeft && lastX < cullLeft) || (x > cullRight && lastX > cullRight) ||
-                                (y < cullTop && lastY < cullTop) || (y > cullBottom && lastY > cullBottom);
-            if (!culled) {
-                segments.push_back({lastX, lastY, x, y});
-                if (segments.size() == kStrokeBatch) {
-                    strokeSegments(canvas, segments, series.lineWidth, 1, &rows);
-                    segments.clear();
-                }
-            }
-            lastX = x;
-            lastY = y;
+        bool batched = false;
+        gatherLineSegments(series, axes, box, segments, kStrokeBatch, [&] {
+            strokeSegments(canvas, segments, series.lineWidth, 1, &rows);
+            segments.clear();
+            batched = true;
+        });
+        if (batched) {
+            strokeSegments(canvas, segments, series.lineWidth, 1, &rows);
+            blendStroke(canvas, rows, series.color, clip.minX, clip.minY, clip.maxX, clip.maxY);
+        } else {
+            strokeAndBlend(canvas, segments.data(), segments.size(), series.lineWidth, series.color, clip.minX,
+                           clip.minY, clip.maxX, clip.maxY);
         }
-        strokeSegments(canvas, segments, series.lineWidth, 1, &rows);
-        blendStroke(canvas, rows, series.color, clip.minX, clip.minY, clip.maxX, clip.maxY);
     }
 
     if (series.markerKind != 0) {
@@ -352,6 +384,54 @@ void drawLineSeries(Canvas& canvas, const LineSeries& series, const Axes& axes, 
         blendClipped(canvas, series.color, clip);
     }
 }
+
+namespace {
+
+// Every line series of the axes, in order.
+void drawLineSeriesOf(Canvas& canvas, const Axes& axes, const AxesBox& box) {
+    // Neighbouring series drawn as lines alone, each of one batch, are
+    // stroked and blended together (the same picture as one after another,
+    // with the picture read from memory once for all of them); any other
+    // series is drawn on its own in its turn.
+    const PixelClip clip = clipOf(box);
+    std::vector<std::vector<StrokeSegment>> kept;
+    std::vector<StrokeSeries> group;
+    size_t keptSegments = 0;
+    auto drawGroup = [&] {
+        if (!group.empty())
+            strokeAndBlendSeries(canvas, group.data(), group.size(), clip.minX, clip.minY, clip.maxX, clip.maxY,
+                                 keptSegments >= 20000 ? 4 : 1);
+        group.clear();
+        kept.clear();
+        keptSegments = 0;
+    };
+    for (const LineSeries& series : axes.lines) {
+        const size_t n = series.x.empty() ? series.y.size() : std::min(series.x.size(), series.y.size());
+        if (!series.showLine || n < 2 || series.markerKind != 0) {
+            drawGroup();
+            drawLineSeries(canvas, series, axes, box);
+            continue;
+        }
+        std::vector<StrokeSegment> segments;
+        bool whole = true;
+        gatherLineSegments(series, axes, box, segments, kStrokeBatch, [&] {
+            whole = false;
+            segments.clear();
+        });
+        if (!whole) {
+            drawGroup();
+            drawLineSeries(canvas, series, axes, box);
+            continue;
+        }
+        if (keptSegments + segments.size() > kGroupSegments) drawGroup();
+        keptSegments += segments.size();
+        kept.push_back(std::move(segments));
+        group.push_back({kept.back().data(), kept.back().size(), series.lineWidth, series.color});
+    }
+    drawGroup();
+}
+
+}  // namespace
 
 void drawAxisLine(Canvas& canvas, const AxisLine& line, const Axes& axes, const AxesBox& box) {
     const AxesMapping map = mappingOf(box, axes);
@@ -509,7 +589,7 @@ String renderAxesInBox(Canvas& canvas, Axes& axes, double left, double top, doub
     }
 
     drawAxesRects(canvas, axes.rects, map, clip);
-    for (const LineSeries& series : axes.lines) drawLineSeries(canvas, series, axes, box);
+    drawLineSeriesOf(canvas, axes, box);
     for (const AxisLine& line : axes.refLines) drawAxisLine(canvas, line, axes, box);
     for (const TextLabel& label : axes.texts) {
         const double x = label.inAxes ? left + label.x * map.width() : map.px(label.x);

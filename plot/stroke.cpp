@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include "runtime/platform.h"
 
@@ -28,6 +29,8 @@ namespace {
 constexpr int32_t kStripeColumns = 64;     // columns of one block of work
 constexpr size_t kSegmentsPerPass = 1u << 24;  // keeps the segment indices and the work lists bounded
 constexpr int32_t kBlendColumns = 16;      // columns blended through one coverage box
+// A block blended on its own marks only ink tiles no other block touches.
+static_assert(kStripeColumns % kInkTileSide == 0);
 
 // What every segment of one stroke shares: drawThickLine's reach and
 // thresholds for the given width.
@@ -36,6 +39,18 @@ struct StrokeWidth {
     double none = 0.0;   // d2 beyond this: no coverage
     double full = 0.0;   // d2 within this: full (negative: no pixel full by distance alone)
 };
+
+// The reach and thresholds of a width; false when no pixel can get coverage
+// (a width that is not finite, or a reach that is not positive).
+bool strokeWidthOf(double width, StrokeWidth& shape) {
+    if (!std::isfinite(width)) return false;
+    shape.reach = width / 2.0 + 0.5;
+    if (!(shape.reach > 0.0)) return false;
+    const double inner = shape.reach - 1.0;
+    shape.none = shape.reach * shape.reach * (1.0 + 1e-9);
+    shape.full = inner > 0.0 ? inner * inner * (1.0 - 1e-9) : -1.0;
+    return true;
+}
 
 // A segment with the differences drawThickLine works with.
 struct SegmentGeometry {
@@ -249,6 +264,14 @@ struct StrokeWorker {
     std::vector<uint32_t> byStart;  // the block's segments by first column
     std::vector<ActiveSegment> active;
     std::vector<RowRun> full;
+    // When the coverage is blended at once: the block's columns of coverage,
+    // one column after another (column k at k * height), so that a column's
+    // rows lie side by side; rows tileFirst..tileLast are in use (zeroed as
+    // the sweep first reaches them). The ink box of the pixels painted.
+    std::vector<float> tile;
+    int32_t tileFirst = 0, tileLast = -1;
+    int32_t inkMinX = std::numeric_limits<int32_t>::max(), inkMinY = std::numeric_limits<int32_t>::max();
+    int32_t inkMaxX = -1, inkMaxY = -1;
     int32_t boxMinX = std::numeric_limits<int32_t>::max(), boxMinY = std::numeric_limits<int32_t>::max();
     int32_t boxMaxX = -1, boxMaxY = -1;
 };
@@ -266,6 +289,9 @@ struct StrokeJob {
     StrokeWidth shape;
     const std::vector<uint32_t>* stripeStart = nullptr;  // per block: first index into stripeSegments
     const std::vector<uint32_t>* stripeSegments = nullptr;
+    bool blend = false;  // blend each block's coverage into the picture, leaving no coverage
+    ColorRgb color;
+    int32_t clipMinX = 0, clipMinY = 0, clipMaxX = -1, clipMaxY = -1;
     std::atomic<int32_t> nextStripe{0};
     int32_t stripes = 0;
 };
@@ -296,12 +322,73 @@ inline bool addExactCoverage(float& cell, int32_t c, int32_t r, const SegmentGeo
     return true;
 }
 
-// One column: the union of the rows surely full set to 1, then every other
-// row within reach of an active segment computed pixel by pixel.
-void strokeColumn(StrokeJob& job, StrokeWorker& worker, int32_t c) {
+// Makes rows first..last of the tile (columns c0..c1) zero where not yet in use.
+void tileRows(const Canvas& canvas, StrokeWorker& worker, int32_t c0, int32_t c1, int32_t first, int32_t last) {
+    if (first > last) return;
+    const size_t height = size_t(canvas.height);
+    auto zero = [&](int32_t r0, int32_t r1) {
+        for (int32_t k = 0; k <= c1 - c0; ++k) {
+            float* column = worker.tile.data() + size_t(k) * height;
+            std::fill(column + r0, column + r1 + 1, 0.0f);
+        }
+    };
+    if (worker.tileFirst > worker.tileLast) {
+        zero(first, last);
+        worker.tileFirst = first;
+        worker.tileLast = last;
+        return;
+    }
+    if (first < worker.tileFirst) {
+        zero(first, worker.tileFirst - 1);
+        worker.tileFirst = first;
+    }
+    if (last > worker.tileLast) {
+        zero(worker.tileLast + 1, last);
+        worker.tileLast = last;
+    }
+}
+
+// Blends the tile's coverage (columns c0..c1) into the picture as
+// blendCoverageRow does row by row: painted within the clip box, dropped
+// outside it; marks the tiles of the painted pixels and grows the worker's
+// ink box.
+void blendTile(StrokeJob& job, StrokeWorker& worker, int32_t c0, int32_t c1) {
     Canvas& canvas = *job.canvas;
-    const size_t stride = size_t(canvas.width);
-    float* column = canvas.coverage.data() + size_t(c);
+    const size_t height = size_t(canvas.height);
+    const int32_t b0 = std::max(c0, job.clipMinX), b1 = std::min(c1, job.clipMaxX);
+    const int32_t r0 = std::max(worker.tileFirst, job.clipMinY), r1 = std::min(worker.tileLast, job.clipMaxY);
+    for (int32_t r = r0; r <= r1 && b0 <= b1; ++r) {
+        const float* cell = worker.tile.data() + size_t(r);
+        float* px = canvas.rgb.data() + (size_t(r) * size_t(canvas.width)) * 3;
+        int32_t first = -1, last = -1, markedTile = -1;
+        for (int32_t c = b0; c <= b1; ++c) {
+            const float a = cell[size_t(c - c0) * height];
+            if (!(a > 0.0f)) continue;
+            paintCoverage(px + size_t(c) * 3, a, job.color, 1.0f);
+            if (first < 0) first = c;
+            last = c;
+            if ((c >> kInkTileShift) != markedTile) {
+                markedTile = c >> kInkTileShift;
+                markInkTile(canvas, c, r);
+            }
+        }
+        if (first < 0) continue;
+        worker.inkMinX = std::min(worker.inkMinX, first);
+        worker.inkMaxX = std::max(worker.inkMaxX, last);
+        worker.inkMinY = std::min(worker.inkMinY, r);
+        worker.inkMaxY = std::max(worker.inkMaxY, r);
+    }
+}
+
+// One column: the union of the rows surely full set to 1, then every other
+// row within reach of an active segment computed pixel by pixel; into the
+// coverage layer, or into the worker's tile (the block's columns c0..c1)
+// when the job blends.
+void strokeColumn(StrokeJob& job, StrokeWorker& worker, int32_t c, int32_t c0, int32_t c1) {
+    Canvas& canvas = *job.canvas;
+    const size_t stride = job.blend ? 1 : size_t(canvas.width);
+    float* column = job.blend ? worker.tile.data() + size_t(c - c0) * size_t(canvas.height)
+                              : canvas.coverage.data() + size_t(c);
     const double px = c + 0.5;
     int32_t rowMin = std::numeric_limits<int32_t>::max(), rowMax = -1;
     std::vector<RowRun>& full = worker.full;
@@ -325,6 +412,20 @@ void strokeColumn(StrokeJob& job, StrokeWorker& worker, int32_t c) {
         a.pLast = std::min(a.pLast, last);
         capsuleRows(a, px, a.rhoFull, canvas.height, first, last);
         if (first <= last) addRun(full, first, last);
+    }
+    if (job.blend) {
+        // The tile must hold every row this column touches.
+        int32_t first = std::numeric_limits<int32_t>::max(), last = -1;
+        for (const ActiveSegment& a : worker.active) {
+            if (a.pFirst > a.pLast) continue;
+            first = std::min(first, a.pFirst);
+            last = std::max(last, a.pLast);
+        }
+        if (!full.empty()) {
+            first = std::min(first, full.front().first);
+            last = std::max(last, full.back().last);
+        }
+        tileRows(canvas, worker, c0, c1, first, last);
     }
     for (const RowRun& run : full) {
         for (int32_t r = run.first; r <= run.last; ++r) column[size_t(r) * stride] = 1.0f;
@@ -389,6 +490,11 @@ void strokeStripe(StrokeJob& job, StrokeWorker& worker, int32_t stripe) {
     for (uint32_t i = begin; i < end; ++i) worker.byStart[size_t(fill[firstColumn(list[i])]++)] = list[i];
 
     worker.active.clear();
+    if (job.blend) {
+        worker.tile.resize(size_t(kStripeColumns) * size_t(canvas.height));
+        worker.tileFirst = 0;
+        worker.tileLast = -1;
+    }
     for (int32_t c = c0; c <= c1; ++c) {
         // Segments joining here; those whose last column has passed leave.
         for (int32_t k = starts[c - c0]; k < starts[c - c0 + 1]; ++k) {
@@ -404,8 +510,9 @@ void strokeStripe(StrokeJob& job, StrokeWorker& worker, int32_t stripe) {
             if (k + 1 != worker.active.size()) worker.active[k] = worker.active.back();
             worker.active.pop_back();
         }
-        if (!worker.active.empty()) strokeColumn(job, worker, c);
+        if (!worker.active.empty()) strokeColumn(job, worker, c, c0, c1);
     }
+    if (job.blend && worker.tileFirst <= worker.tileLast) blendTile(job, worker, c0, c1);
 }
 
 void runStripes(StrokeJob& job, StrokeWorker& worker) {
@@ -434,18 +541,19 @@ inline bool strokedHere(const StrokeSegment& s) {
 }
 
 // One pass over at most kSegmentsPerPass segments.
-void strokePass(Canvas& canvas, const StrokeSegment* segments, size_t count, const StrokeWidth& shape,
-                int32_t threads, StrokeRows* rows) {
+// Each segment listed under every block of columns it may reach, in order:
+// counted, then placed.
+void listByStripe(const Canvas& canvas, const StrokeSegment* segments, size_t count, const StrokeWidth& shape,
+                  std::vector<ColumnSpan>& columns, std::vector<uint32_t>& stripeStart,
+                  std::vector<uint32_t>& stripeSegments) {
     const int32_t stripes = (canvas.width + kStripeColumns - 1) / kStripeColumns;
-    // Each segment listed under every block of columns it may reach, in
-    // order: counted, then placed.
-    std::vector<ColumnSpan> columns(count, ColumnSpan{0, -1});
+    columns.assign(count, ColumnSpan{0, -1});
     for (size_t i = 0; i < count; ++i) {
         if (!strokedHere(segments[i])) continue;
         const SegmentGeometry g = geometryOf(segments[i]);
         columnsOf(g, shape.reach + marginOf(g, shape.reach), canvas.width, columns[i].first, columns[i].last);
     }
-    std::vector<uint32_t> stripeStart(size_t(stripes) + 1, 0);
+    stripeStart.assign(size_t(stripes) + 1, 0);
     auto forEachStripe = [&](auto&& use) {
         for (size_t i = 0; i < count; ++i) {
             const ColumnSpan span = columns[i];
@@ -455,9 +563,27 @@ void strokePass(Canvas& canvas, const StrokeSegment* segments, size_t count, con
     };
     forEachStripe([&](int32_t k, uint32_t) { ++stripeStart[size_t(k) + 1]; });
     for (int32_t k = 0; k < stripes; ++k) stripeStart[size_t(k) + 1] += stripeStart[size_t(k)];
-    std::vector<uint32_t> stripeSegments(stripeStart.back());
+    stripeSegments.assign(stripeStart.back(), 0);
     std::vector<uint32_t> fill(stripeStart.begin(), stripeStart.end() - 1);
     forEachStripe([&](int32_t k, uint32_t i) { stripeSegments[fill[size_t(k)]++] = i; });
+}
+
+// Grows the canvas's ink box by a worker's (whose painted pixels have their
+// tiles marked already).
+void mergeInk(Canvas& canvas, const StrokeWorker& w) {
+    if (w.inkMaxX < 0) return;
+    canvas.inkMinX = std::min(canvas.inkMinX, w.inkMinX);
+    canvas.inkMinY = std::min(canvas.inkMinY, w.inkMinY);
+    canvas.inkMaxX = std::max(canvas.inkMaxX, w.inkMaxX);
+    canvas.inkMaxY = std::max(canvas.inkMaxY, w.inkMaxY);
+}
+
+void strokePass(Canvas& canvas, const StrokeSegment* segments, size_t count, const StrokeWidth& shape,
+                int32_t threads, StrokeRows* rows, const StrokeJob* blend = nullptr) {
+    const int32_t stripes = (canvas.width + kStripeColumns - 1) / kStripeColumns;
+    std::vector<ColumnSpan> columns;
+    std::vector<uint32_t> stripeStart, stripeSegments;
+    listByStripe(canvas, segments, count, shape, columns, stripeStart, stripeSegments);
 
     StrokeJob job;
     job.canvas = &canvas;
@@ -468,6 +594,14 @@ void strokePass(Canvas& canvas, const StrokeSegment* segments, size_t count, con
     job.stripeStart = &stripeStart;
     job.stripeSegments = &stripeSegments;
     job.stripes = stripes;
+    if (blend != nullptr) {
+        job.blend = true;
+        job.color = blend->color;
+        job.clipMinX = blend->clipMinX;
+        job.clipMinY = blend->clipMinY;
+        job.clipMaxX = blend->clipMaxX;
+        job.clipMaxY = blend->clipMaxY;
+    }
     const int32_t helpers = std::max(0, std::min(threads, stripes) - 1);
     std::vector<StrokeWorker> workers(static_cast<size_t>(helpers) + 1);
     std::vector<ThreadArgs> args(static_cast<size_t>(helpers));
@@ -479,6 +613,12 @@ void strokePass(Canvas& canvas, const StrokeSegment* segments, size_t count, con
     runStripes(job, workers[0]);  // also takes the blocks of a helper that could not start
     for (ThreadHandle& h : handles) joinThread(h);
     for (const StrokeWorker& w : workers) {
+        if (job.blend) {
+            // The coverage went straight into the picture: the ink box grows
+            // and the coverage box stays empty.
+            mergeInk(canvas, w);
+            continue;
+        }
         if (w.boxMaxX < 0) continue;
         canvas.covMinX = std::min(canvas.covMinX, w.boxMinX);
         canvas.covMinY = std::min(canvas.covMinY, w.boxMinY);
@@ -498,14 +638,8 @@ void strokeSegments(Canvas& canvas, const StrokeSegment* segments, size_t count,
         rows->last.assign(size_t(canvas.width), -1);
         rows->whole = canvas.covMaxX >= 0;
     }
-    if (!std::isfinite(width)) return;
     StrokeWidth shape;
-    shape.reach = width / 2.0 + 0.5;
-    // No pixel gets coverage from a reach that is not positive.
-    if (!(shape.reach > 0.0)) return;
-    const double inner = shape.reach - 1.0;
-    shape.none = shape.reach * shape.reach * (1.0 + 1e-9);
-    shape.full = inner > 0.0 ? inner * inner * (1.0 - 1e-9) : -1.0;
+    if (!strokeWidthOf(width, shape)) return;
 
     // Segments reaching beyond the pixel limit are cut by drawThickLine
     // (their rows are not recorded: the record then covers the whole box);
@@ -518,6 +652,105 @@ void strokeSegments(Canvas& canvas, const StrokeSegment* segments, size_t count,
     }
     for (size_t start = 0; start < count; start += kSegmentsPerPass)
         strokePass(canvas, segments + start, std::min(kSegmentsPerPass, count - start), shape, threads, rows);
+}
+
+void strokeAndBlend(Canvas& canvas, const StrokeSegment* segments, size_t count, double width, ColorRgb color,
+                    int32_t clipMinX, int32_t clipMinY, int32_t clipMaxX, int32_t clipMaxY, int32_t threads) {
+    bool direct = canvas.covMaxX < 0 && count <= kSegmentsPerPass && canvas.width > 0 && canvas.height > 0;
+    for (size_t i = 0; i < count && direct; ++i) direct = withinPixelLimit(segments[i]);
+    if (!direct) {
+        StrokeRows rows;
+        strokeSegments(canvas, segments, count, width, threads, &rows);
+        blendStroke(canvas, rows, color, clipMinX, clipMinY, clipMaxX, clipMaxY);
+        return;
+    }
+    StrokeWidth shape;
+    if (!strokeWidthOf(width, shape)) return;
+    StrokeJob blend;
+    blend.color = color;
+    blend.clipMinX = clipMinX;
+    blend.clipMinY = clipMinY;
+    blend.clipMaxX = clipMaxX;
+    blend.clipMaxY = clipMaxY;
+    strokePass(canvas, segments, count, shape, threads, nullptr, &blend);
+}
+
+void strokeAndBlendSeries(Canvas& canvas, const StrokeSeries* series, size_t count, int32_t clipMinX,
+                          int32_t clipMinY, int32_t clipMaxX, int32_t clipMaxY, int32_t threads) {
+    bool direct = canvas.covMaxX < 0 && canvas.width > 0 && canvas.height > 0;
+    for (size_t k = 0; k < count && direct; ++k) {
+        direct = series[k].count <= kSegmentsPerPass;
+        for (size_t i = 0; i < series[k].count && direct; ++i) direct = withinPixelLimit(series[k].segments[i]);
+    }
+    if (!direct) {
+        for (size_t k = 0; k < count; ++k)
+            strokeAndBlend(canvas, series[k].segments, series[k].count, series[k].width, series[k].color, clipMinX,
+                           clipMinY, clipMaxX, clipMaxY, threads);
+        return;
+    }
+    // Every series listed by blocks of columns; then block after block, each
+    // series in turn is stroked and blended there, so every pixel takes the
+    // series' blends in their order while the block's part of the picture
+    // stays in the cache.
+    struct Listed {
+        std::vector<ColumnSpan> columns;
+        std::vector<uint32_t> stripeStart, stripeSegments;
+        StrokeJob job;
+    };
+    std::vector<std::unique_ptr<Listed>> listed;
+    for (size_t k = 0; k < count; ++k) {
+        StrokeWidth shape;
+        if (!strokeWidthOf(series[k].width, shape)) continue;
+        auto l = std::make_unique<Listed>();
+        listByStripe(canvas, series[k].segments, series[k].count, shape, l->columns, l->stripeStart,
+                     l->stripeSegments);
+        StrokeJob& job = l->job;
+        job.canvas = &canvas;
+        job.columns = &l->columns;
+        job.segments = series[k].segments;
+        job.shape = shape;
+        job.stripeStart = &l->stripeStart;
+        job.stripeSegments = &l->stripeSegments;
+        job.stripes = (canvas.width + kStripeColumns - 1) / kStripeColumns;
+        job.blend = true;
+        job.color = series[k].color;
+        job.clipMinX = clipMinX;
+        job.clipMinY = clipMinY;
+        job.clipMaxX = clipMaxX;
+        job.clipMaxY = clipMaxY;
+        listed.push_back(std::move(l));
+    }
+    // Blocks are shared among the threads (the calling one included); each
+    // block's pixels and ink tiles belong to it alone.
+    struct Shared {
+        std::vector<std::unique_ptr<Listed>>* listed;
+        std::atomic<int32_t> next{0};
+        int32_t stripes;
+    };
+    struct Args {
+        Shared* shared;
+        StrokeWorker* worker;
+    };
+    Shared shared;
+    shared.listed = &listed;
+    shared.stripes = (canvas.width + kStripeColumns - 1) / kStripeColumns;
+    auto run = [](void* arg) -> void* {
+        Args* a = static_cast<Args*>(arg);
+        for (;;) {
+            const int32_t stripe = a->shared->next.fetch_add(1);
+            if (stripe >= a->shared->stripes) return nullptr;
+            for (const std::unique_ptr<Listed>& l : *a->shared->listed) strokeStripe(l->job, *a->worker, stripe);
+        }
+    };
+    const int32_t helpers = std::max(0, std::min(threads, shared.stripes) - 1);
+    std::vector<StrokeWorker> workers(static_cast<size_t>(helpers) + 1);
+    std::vector<Args> args(workers.size());
+    std::vector<ThreadHandle> handles(static_cast<size_t>(helpers));
+    for (size_t k = 0; k < workers.size(); ++k) args[k] = {&shared, &workers[k]};
+    for (int32_t k = 0; k < helpers; ++k) startThread(handles[size_t(k)], run, &args[size_t(k) + 1]);
+    run(&args[0]);  // also takes the blocks of a helper that could not start
+    for (ThreadHandle& h : handles) joinThread(h);
+    for (const StrokeWorker& w : workers) mergeInk(canvas, w);
 }
 
 namespace {

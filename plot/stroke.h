@@ -49,4 +49,31 @@ inline void strokeSegments(Canvas& canvas, const std::vector<StrokeSegment>& seg
 void blendStroke(Canvas& canvas, const StrokeRows& rows, ColorRgb color, int32_t clipMinX, int32_t clipMinY,
                  int32_t clipMaxX, int32_t clipMaxY);
 
+// strokeSegments with a record and then blendStroke, with the same picture,
+// ink box and tile marks, and no coverage left. When the canvas holds no
+// coverage yet and every segment fits within the pixel limit, each block of
+// columns is stroked into a small buffer of its own and blended into the
+// picture from there, so the coverage layer is neither written nor read.
+// threads as for strokeSegments.
+void strokeAndBlend(Canvas& canvas, const StrokeSegment* segments, size_t count, double width, ColorRgb color,
+                    int32_t clipMinX, int32_t clipMinY, int32_t clipMaxX, int32_t clipMaxY, int32_t threads = 1);
+
+// One line series for strokeAndBlendSeries.
+struct StrokeSeries {
+    const StrokeSegment* segments = nullptr;
+    size_t count = 0;
+    double width = 0.0;
+    ColorRgb color;
+};
+
+// strokeAndBlend on each series in turn, with the same picture, ink box and
+// tile marks. When the canvas holds no coverage and every segment fits
+// within the pixel limit, the columns are worked through in blocks, every
+// series stroked and blended in its turn in each block, so that a block's
+// part of the picture is read from memory once for all the series. threads
+// > 1 shares the blocks among that many threads (the calling one included),
+// with the same result.
+void strokeAndBlendSeries(Canvas& canvas, const StrokeSeries* series, size_t count, int32_t clipMinX,
+                          int32_t clipMinY, int32_t clipMaxX, int32_t clipMaxY, int32_t threads = 1);
+
 }  // namespace qv

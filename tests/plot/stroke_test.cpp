@@ -158,6 +158,56 @@ TEST(PlotStroke, BlendThroughTheRecordedRowsGivesTheSamePicture) {
     }
 }
 
+// Series stroked and blended at once, alone or several together block by
+// block, give the picture of drawThickLine and one blend per series in
+// turn: for several widths and colours, clipped and unclipped, with coverage
+// of an earlier item still there and with segments beyond the pixel limit
+// (both drawn the plain way).
+TEST(PlotStroke, SeriesBlendedTogetherGiveThePictureOfOneAfterAnother) {
+    const SeriesKind kinds[] = {SeriesKind::Noisy, SeriesKind::Smooth, SeriesKind::Steep, SeriesKind::Flat,
+                                SeriesKind::Gaps,  SeriesKind::Mixed,  SeriesKind::FarOff};
+    const double widths[] = {6.25, 1.5, 2.0833, 0.0, std::numeric_limits<double>::quiet_NaN()};
+    std::mt19937_64 random(91);
+    for (int round = 0; round < 28; ++round) {
+        const int32_t w = 40 + int32_t(random() % 260), h = 30 + int32_t(random() % 150);
+        const size_t count = 1 + random() % 4;
+        std::vector<std::vector<StrokeSegment>> segments;
+        std::vector<StrokeSeries> series;
+        for (size_t k = 0; k < count; ++k) {
+            // Far-off ends only now and then, so most rounds take the block path.
+            SeriesKind kind = kinds[random() % std::size(kinds)];
+            if (kind == SeriesKind::FarOff && round % 3 != 0) kind = SeriesKind::Noisy;
+            segments.push_back(randomSeries(random, kind, w, h));
+            const ColorRgb color{float(random() % 256) / 255.0f, float(random() % 256) / 255.0f, 0.3f};
+            series.push_back({segments.back().data(), segments.back().size(), widths[random() % 3], color});
+        }
+        if (round % 7 == 6) series[0].width = widths[3 + random() % 2];
+        const int32_t clipMin = round % 2 == 0 ? kNoClipMin : 5;
+        const int32_t clipMaxX = round % 2 == 0 ? kNoClipMax : w - 9, clipMaxY = round % 2 == 0 ? kNoClipMax : h - 7;
+        Canvas reference;
+        resizeCanvas(reference, w, h);
+        drawDisc(reference, w * 0.5, h * 0.5, 6.0);
+        blendCoverage(reference, colorByName("red"));  // something painted before
+        if (round % 5 == 4) drawDisc(reference, w * 0.2, h * 0.7, 5.0);
+        Canvas alone = reference, together = reference;
+        for (const StrokeSeries& one : series) {
+            for (size_t i = 0; i < one.count; ++i) {
+                const StrokeSegment& s = one.segments[i];
+                drawThickLine(reference, s.x0, s.y0, s.x1, s.y1, one.width);
+            }
+            blendCoverage(reference, one.color, clipMin, clipMin, clipMaxX, clipMaxY);
+            strokeAndBlend(alone, one.segments, one.count, one.width, one.color, clipMin, clipMin, clipMaxX, clipMaxY,
+                           1 + round % 3);
+        }
+        strokeAndBlendSeries(together, series.data(), series.size(), clipMin, clipMin, clipMaxX, clipMaxY,
+                             1 + (round + 1) % 4);
+        expectSamePicture(alone, reference, "alone", round);
+        if (HasFatalFailure()) return;
+        expectSamePicture(together, reference, "together", round);
+        if (HasFatalFailure()) return;
+    }
+}
+
 // Hand-picked segments where rounding sits closest to the thresholds: ends on
 // pixel centres and edges, radii whose edges fall on centres, single points,
 // and lines cut by the canvas sides.
