@@ -1,6 +1,7 @@
 #include "sky/reader.h"
 
 #include <cstring>
+#include <new>
 
 #include "explorer_common/explorer_fatal.h"
 #include "explorer_common/explorer_options.h"
@@ -50,6 +51,14 @@ void appendSample(SkyState& state, const double* v, int64_t column, double raH, 
     s.power.push_back(v[column]);
     s.fileIndex.push_back(fileIndex);
     s.count += 1;
+}
+
+// Takes back the samples from number `count` on (a file that could not be
+// read to its end).
+void dropSamplesFrom(SkySamples& s, int64_t count) {
+    for (DoubleArray* column : {&s.raH, &s.decDeg, &s.gLatDeg, &s.gLonDeg, &s.azDeg, &s.elDeg, &s.power, &s.fileIndex})
+        column->resize(size_t(count));
+    s.count = count;
 }
 
 bool startsLikeAPath(const String& word) {
@@ -167,7 +176,16 @@ void readDataDir(const SkyMapperSettings& settings, SkyState& state) {
             if (!qv::readWholeFile(path, text)) continue;
             state.inputFilesRead.push_back(path);
             fileIndex += 1;
-            if (!readQvbText(text.c_str(), settings, box, double(fileIndex), state)) continue;
+            const int64_t samplesBefore = state.samples.count;
+            bool read = false;
+            try {
+                read = readQvbText(text.c_str(), settings, box, double(fileIndex), state);
+            } catch (const std::bad_alloc&) {
+                // A file whose samples do not fit in the memory left is
+                // passed over like an unreadable one.
+                dropSamplesFrom(state.samples, samplesBefore);
+            }
+            if (!read) continue;
             state.fileNameLast = name;
             validFiles += 1;
             qv::printOut("       Last sample = %s%38s\n", qv::formatThousands(state.samples.count - 1).c_str(), "");

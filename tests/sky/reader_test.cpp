@@ -3,6 +3,8 @@
 // column label, folder order and the reader's fatal errors.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -192,6 +194,41 @@ TEST_F(SkyReaderFolder, FilesAreReadInByteOrderAndTheLastValidFileNamesTheRun) {
         << out;
     EXPECT_NE(out.find(" Total number of valid .qvb files = 3\n\n Total samples read          = 0 through 2\n\n"),
               std::string::npos);
+}
+
+TEST_F(SkyReaderFolder, AFileWhoseSamplesDoNotFitIsPassedOver) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "no address space limit under the sanitizers";
+#endif
+    // About 40 MB of short data lines, whose samples (64 bytes each) need
+    // more than the 60 MB of address space the child keeps beyond what it
+    // uses; then a small file that fits.
+    std::string big = kHeader;
+    const std::string shortLine = "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n";
+    big.reserve(big.size() + shortLine.size() * 1000000);
+    for (int k = 0; k < 1000000; ++k) big += shortLine;
+    write("a.qvb", big);
+    big = std::string();
+    write("b.qvb", kHeader + dataLine(3.0, 0));
+    const qvtest::ChildRun run = qvtest::runInChild([&] {
+        long pages = 0;
+        if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+            std::fclose(f);
+        }
+        const rlim_t limit = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(60) << 20);
+        const rlimit space{limit, limit};
+        if (pages == 0 || setrlimit(RLIMIT_AS, &space) != 0) std::exit(3);
+        SkyMapperSettings settings;
+        SkyState state;
+        state.inputNames = {folder};
+        qvtalv::readDataDir(settings, state);
+        const qvtalv::SkySamples& s = state.samples;
+        const bool onlyTheSmallFile = s.count == 1 && s.raH == qv::DoubleArray{3.0} && s.power.size() == 1 &&
+                                      s.fileIndex == qv::DoubleArray{1.0} && state.fileNameLast == "b.qvb";
+        std::exit(onlyTheSmallFile ? 0 : 2);
+    });
+    EXPECT_EQ(run.exitCode, 0) << run.out;
 }
 
 TEST_F(SkyReaderFolder, NothingUsableStopsTheRunWithItsMessage) {
