@@ -472,7 +472,9 @@ ColorRgb colorMap(double v) {
     static const ColorMapTable table;
     if (std::isnan(v)) return {1.0f, 1.0f, 1.0f};
     v = v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v);
-    return table.steps[int(std::floor(v * 255.0 + 0.5))];
+    // v * 255 + 0.5 lies in [0.5, 255.5]: truncating it is its floor, without
+    // the floor call.
+    return table.steps[int(v * 255.0 + 0.5)];
 }
 
 }  // namespace qv

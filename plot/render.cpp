@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "plot/background.h"
 #include "plot/fonts.h"
@@ -205,6 +207,81 @@ Int32Array heatImageColumnsDrawn(const HeatImage& image, const Axes& axes, const
     return kept;
 }
 
+namespace {
+
+// The colour a heat value paints; false when the pixel is left as it is (a
+// NaN value).
+inline bool heatColour(const HeatImage& image, double range, double value, ColorRgb& colour) {
+    if (std::isnan(value)) return false;
+    double t = (value - image.vMin) / range;
+    if (image.levels > 0 && !std::isnan(t)) {
+        const double n = image.levels;
+        const double k = std::clamp(std::floor(t * n), 0.0, n - 1.0);
+        t = (k + 0.5) / n;
+    }
+    colour = colorMap(t);
+    return true;
+}
+
+// One pixel row of a heat image, ready to be written: the R G B of every
+// pixel column of the span and whether it is painted.
+struct HeatRow {
+    std::vector<float> rgb;      // 3 per pixel column
+    std::vector<uint8_t> drawn;  // 1: painted
+    bool allDrawn = false;
+    bool anyDrawn = false;
+
+    explicit HeatRow(size_t columns) : rgb(columns * 3, 0.0f), drawn(columns, 0) {}
+    void set(size_t k, bool paint, ColorRgb colour) {
+        drawn[k] = paint ? 1 : 0;
+        if (!paint) return;
+        rgb[3 * k] = colour.r;
+        rgb[3 * k + 1] = colour.g;
+        rgb[3 * k + 2] = colour.b;
+    }
+    void finish() {
+        allDrawn = std::find(drawn.begin(), drawn.end(), uint8_t(0)) == drawn.end();
+        anyDrawn = std::find(drawn.begin(), drawn.end(), uint8_t(1)) != drawn.end();
+    }
+};
+
+// Writes the painted pixels of a heat row to canvas row r from column c0 on
+// (all on the canvas): the pixels, the ink box and the ink tiles that a
+// setPixel of each painted pixel would give.
+void writeHeatRow(Canvas& canvas, int64_t r, int64_t c0, const HeatRow& row) {
+    if (!row.anyDrawn) return;
+    const size_t n = row.drawn.size();
+    float* px = canvas.rgb.data() + (size_t(r) * size_t(canvas.width) + size_t(c0)) * 3;
+    const int32_t y = int32_t(r);
+    int64_t first = -1, last = -1;
+    if (row.allDrawn) {
+        std::copy(row.rgb.begin(), row.rgb.end(), px);
+        first = c0;
+        last = c0 + int64_t(n) - 1;
+        for (int64_t tile = first >> kInkTileShift; tile <= last >> kInkTileShift; ++tile)
+            markInkTile(canvas, int32_t(tile << kInkTileShift), y);
+    } else {
+        int64_t lastTile = -1;
+        for (size_t k = 0; k < n; ++k) {
+            if (row.drawn[k] == 0) continue;
+            px[3 * k] = row.rgb[3 * k];
+            px[3 * k + 1] = row.rgb[3 * k + 1];
+            px[3 * k + 2] = row.rgb[3 * k + 2];
+            const int64_t c = c0 + int64_t(k);
+            if (first < 0) first = c;
+            last = c;
+            if ((c >> kInkTileShift) != lastTile) {
+                lastTile = c >> kInkTileShift;
+                markInkTile(canvas, int32_t(c), y);
+            }
+        }
+    }
+    growInk(canvas, int32_t(first), y);
+    growInk(canvas, int32_t(last), y);
+}
+
+}  // namespace
+
 void drawHeatImage(Canvas& canvas, const HeatImage& image, const Axes& axes, const AxesBox& box) {
     // An image whose grid does not match its size is not drawn.
     if (image.nx < 1 || image.ny < 1) return;
@@ -217,10 +294,12 @@ void drawHeatImage(Canvas& canvas, const HeatImage& image, const Axes& axes, con
     if (!finiteBox(box)) return;
     const double boxH = box.bottom - box.top;
     const PixelSpan span = heatPixelSpan(box, canvas.width, canvas.height);
+    if (span.c0 > span.c1 || span.r0 > span.r1) return;
     const int64_t nx = image.nx, ny = image.ny;
     const double range = image.vMax - image.vMin > 0.0 ? image.vMax - image.vMin : 1.0;
     const double* v = image.values.data();
     HeatColumns cols = heatColumns(image, axes, box, span.c0, span.c1);
+    const size_t columns = cols.valid.size();
     // Where an image column sits in values; -1 when it is not kept.
     auto slot = [&](int64_t column) -> int64_t {
         if (!compact) return column;
@@ -228,9 +307,9 @@ void drawHeatImage(Canvas& canvas, const HeatImage& image, const Axes& axes, con
         return it != image.keptColumns.end() && *it == column ? int64_t(it - image.keptColumns.begin()) : -1;
     };
     // Per pixel column: the slot of the column read (nearest), or of the two
-    // mixed and of the nearest (interpolated).
-    Int64Array slot0(cols.valid.size(), -1), slot1(cols.valid.size(), -1), slotNear(cols.valid.size(), -1);
-    for (size_t k = 0; k < cols.valid.size(); ++k) {
+    // mixed and of the nearest (interpolated); -1 for a column not drawn.
+    Int64Array slot0(columns, -1), slot1(columns, -1), slotNear(columns, -1);
+    for (size_t k = 0; k < columns; ++k) {
         if (cols.valid[k] == 0) continue;
         slot0[k] = slot(cols.column[k]);
         if (image.interpolate) {
@@ -238,45 +317,58 @@ void drawHeatImage(Canvas& canvas, const HeatImage& image, const Axes& axes, con
             slotNear[k] = slot(std::min<int64_t>(int64_t(cols.gx[k] + 0.5), nx - 1));
         }
     }
+    HeatRow row(columns);
+    ColorRgb colour;
+    if (!image.interpolate) {
+        // Every pixel of a row reads the same image row, so the colours of a
+        // pixel row are those of the last row drawn whenever both read the
+        // same image row: each image row is coloured once.
+        int64_t rowColoured = -1;
+        for (int64_t r = span.r0; r <= span.r1; ++r) {
+            const double dataY = axes.yMin + (axes.yMax - axes.yMin) * (box.bottom - (r + 0.5)) / boxH;
+            const double fy = (dataY - image.y0) / (image.y1 - image.y0);
+            const double gy = fy * double(ny);
+            if (!(gy >= 0.0 && gy < double(ny))) continue;
+            const int64_t j = int64_t(gy);
+            if (j != rowColoured) {
+                const double* values = v + j * int64_t(stride);
+                for (size_t k = 0; k < columns; ++k)
+                    row.set(k, slot0[k] >= 0 && heatColour(image, range, values[slot0[k]], colour), colour);
+                row.finish();
+                rowColoured = j;
+            }
+            writeHeatRow(canvas, r, span.c0, row);
+        }
+        return;
+    }
     for (int64_t r = span.r0; r <= span.r1; ++r) {
         const double dataY = axes.yMin + (axes.yMax - axes.yMin) * (box.bottom - (r + 0.5)) / boxH;
         const double fy = (dataY - image.y0) / (image.y1 - image.y0);
-        for (int64_t c = span.c0; c <= span.c1; ++c) {
-            const size_t k = size_t(c - span.c0);
-            if (cols.valid[k] == 0) continue;
-            const double gx = cols.gx[k];
-            double value;
-            if (!image.interpolate) {
-                const double gy = fy * double(ny);
-                if (!(gy >= 0.0 && gy < double(ny)) || slot0[k] < 0) continue;
-                value = v[int64_t(gy) * int64_t(stride) + slot0[k]];
+        const double gy = fy * double(ny - 1);
+        if (!(gy >= 0.0 && gy <= double(ny - 1))) continue;
+        for (size_t k = 0; k < columns; ++k) {
+            double value = 0.0;
+            bool read = false;
+            if (nx == 1 || ny == 1) {
+                const int64_t j = std::min<int64_t>(int64_t(gy + 0.5), ny - 1);
+                read = slotNear[k] >= 0;
+                if (read) value = v[j * int64_t(stride) + slotNear[k]];
             } else {
-                const double gy = fy * double(ny - 1);
-                if (!(gy >= 0.0 && gy <= double(ny - 1))) continue;
-                if (nx == 1 || ny == 1) {
-                    const int64_t j = std::min<int64_t>(int64_t(gy + 0.5), ny - 1);
-                    if (slotNear[k] < 0) continue;
-                    value = v[j * int64_t(stride) + slotNear[k]];
-                } else {
-                    const int64_t i = cols.column[k];
-                    const int64_t j = std::clamp<int64_t>(int64_t(gy), 0, ny - 2);
-                    if (slot0[k] < 0 || slot1[k] < 0) continue;
-                    const double tx = gx - double(i), ty = gy - double(j);
+                const int64_t i = cols.column[k];
+                const int64_t j = std::clamp<int64_t>(int64_t(gy), 0, ny - 2);
+                read = slot0[k] >= 0 && slot1[k] >= 0;
+                if (read) {
+                    const double tx = cols.gx[k] - double(i), ty = gy - double(j);
                     const double* row0 = v + j * int64_t(stride);
                     const double* row1 = row0 + stride;
                     value = (1.0 - tx) * (1.0 - ty) * row0[slot0[k]] + tx * (1.0 - ty) * row0[slot1[k]] +
                             (1.0 - tx) * ty * row1[slot0[k]] + tx * ty * row1[slot1[k]];
                 }
             }
-            if (std::isnan(value)) continue;
-            double t = (value - image.vMin) / range;
-            if (image.levels > 0 && !std::isnan(t)) {
-                const double n = image.levels;
-                const double k2 = std::clamp(std::floor(t * n), 0.0, n - 1.0);
-                t = (k2 + 0.5) / n;
-            }
-            setPixel(canvas, c, r, colorMap(t));
+            row.set(k, read && heatColour(image, range, value, colour), colour);
         }
+        row.finish();
+        writeHeatRow(canvas, r, span.c0, row);
     }
 }
 

@@ -419,5 +419,31 @@ TEST(PlotCanvas, ColorMap) {
     EXPECT_EQ(colorMap(0.5).r, colorMap(0.5 + 0.0015).r);
 }
 
+// The colour map is the step floor(clamped v * 255 + 0.5) of the 256
+// precomputed colours, bit for bit: on every step, on each side of every
+// step's rounding edge, at the ends, beyond them and for infinities.
+TEST(PlotCanvas, ColorMapPicksTheRoundedStep) {
+    auto expected = [](double v) {
+        v = v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v);
+        const double q = std::floor(v * 255.0 + 0.5) / 255.0;
+        return ColorRgb{float(std::sqrt(q)), float(q * q * q), float(std::max(0.0, std::sin(2.0 * 3.141592653589793 * q)))};
+    };
+    DoubleArray values = {0.0, -0.0, 1.0, -1e-300, 1e-300, -7.5, 7.5, 1.0 + 1e-16, std::nextafter(1.0, 2.0),
+                          std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                          std::numeric_limits<double>::max(), std::numeric_limits<double>::lowest(),
+                          std::numeric_limits<double>::denorm_min()};
+    for (int k = 0; k <= 256; ++k) {
+        const double step = k / 255.0, edge = (k + 0.5) / 255.0;
+        for (double v : {step, edge, std::nextafter(edge, 0.0), std::nextafter(edge, 2.0), std::nextafter(step, 0.0),
+                         std::nextafter(step, 2.0)})
+            values.push_back(v);
+    }
+    for (int k = 0; k < 100000; ++k) values.push_back(-0.1 + 1.2 * k / 99999.0);
+    for (double v : values) {
+        const ColorRgb got = colorMap(v), want = expected(v);
+        ASSERT_TRUE(got.r == want.r && got.g == want.g && got.b == want.b) << v;
+    }
+}
+
 }  // namespace
 }  // namespace qv

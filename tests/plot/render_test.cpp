@@ -1,7 +1,9 @@
 // Rendering of whole figures: geometry and pixels of the drawn picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <set>
 #include <tuple>
@@ -321,6 +323,137 @@ TEST(PlotRender, HeatImageOfTheColumnsDrawnDrawsTheSamePixels) {
         Canvas cd;
         drawFigure(cd, d);
         EXPECT_FALSE(cd.rgb == ca.rgb);
+    }
+}
+
+// drawHeatImage as a pixel-by-pixel loop: every pixel of the box maps to the
+// image on its own and is set with setPixel. The drawing proper colours each
+// image row once and writes whole rows; both must give the same canvas.
+void heatImagePixelByPixel(Canvas& canvas, const HeatImage& image, const Axes& axes, const AxesBox& box) {
+    const bool compact = !image.keptColumns.empty();
+    const int64_t stride = compact ? int64_t(image.keptColumns.size()) : image.nx;
+    const int64_t nx = image.nx, ny = image.ny;
+    auto slot = [&](int64_t column) -> int64_t {
+        if (!compact) return column;
+        for (size_t k = 0; k < image.keptColumns.size(); ++k)
+            if (image.keptColumns[k] == column) return int64_t(k);
+        return -1;
+    };
+    const double range = image.vMax - image.vMin > 0.0 ? image.vMax - image.vMin : 1.0;
+    const int64_t r0 = std::max<int64_t>(pixelTrunc(box.top), 0), r1 = std::min<int64_t>(pixelCeil(box.bottom) - 1, canvas.height - 1);
+    const int64_t c0 = std::max<int64_t>(pixelTrunc(box.left), 0), c1 = std::min<int64_t>(pixelCeil(box.right) - 1, canvas.width - 1);
+    for (int64_t r = r0; r <= r1; ++r) {
+        const double dataY = axes.yMin + (axes.yMax - axes.yMin) * (box.bottom - (r + 0.5)) / (box.bottom - box.top);
+        const double fy = (dataY - image.y0) / (image.y1 - image.y0);
+        for (int64_t c = c0; c <= c1; ++c) {
+            const double dataX = axes.xMin + (axes.xMax - axes.xMin) * (c + 0.5 - box.left) / (box.right - box.left);
+            const double fx = (dataX - image.x0) / (image.x1 - image.x0);
+            double value;
+            if (!image.interpolate) {
+                const double gx = fx * double(nx), gy = fy * double(ny);
+                if (!(gx >= 0.0 && gx < double(nx)) || !(gy >= 0.0 && gy < double(ny))) continue;
+                const int64_t s = slot(int64_t(gx));
+                if (s < 0) continue;
+                value = image.values[size_t(int64_t(gy) * stride + s)];
+            } else {
+                const double gx = fx * double(nx - 1), gy = fy * double(ny - 1);
+                if (!(gx >= 0.0 && gx <= double(nx - 1)) || !(gy >= 0.0 && gy <= double(ny - 1))) continue;
+                if (nx == 1 || ny == 1) {
+                    const int64_t s = slot(std::min<int64_t>(int64_t(gx + 0.5), nx - 1));
+                    if (s < 0) continue;
+                    value = image.values[size_t(std::min<int64_t>(int64_t(gy + 0.5), ny - 1) * stride + s)];
+                } else {
+                    const int64_t i = std::clamp<int64_t>(int64_t(gx), 0, nx - 2);
+                    const int64_t j = std::clamp<int64_t>(int64_t(gy), 0, ny - 2);
+                    const int64_t s0 = slot(i), s1 = slot(i + 1);
+                    if (s0 < 0 || s1 < 0) continue;
+                    const double tx = gx - double(i), ty = gy - double(j);
+                    const double* row0 = image.values.data() + j * stride;
+                    const double* row1 = row0 + stride;
+                    value = (1.0 - tx) * (1.0 - ty) * row0[s0] + tx * (1.0 - ty) * row0[s1] +
+                            (1.0 - tx) * ty * row1[s0] + tx * ty * row1[s1];
+                }
+            }
+            if (std::isnan(value)) continue;
+            double t = (value - image.vMin) / range;
+            if (image.levels > 0 && !std::isnan(t)) {
+                const double n = image.levels;
+                t = (std::clamp(std::floor(t * n), 0.0, n - 1.0) + 0.5) / n;
+            }
+            setPixel(canvas, c, r, colorMap(t));
+        }
+    }
+}
+
+// The heat image drawing gives, pixel for pixel, the picture, ink box and ink
+// tiles of the pixel-by-pixel loop: nearest and interpolated cells, levels,
+// NaN and out-of-range values, reversed axes, images wider or taller than the
+// box, kept columns, an image reaching past the limits and a box reaching off
+// the canvas.
+TEST(PlotRender, HeatImageDrawsAsPixelByPixel) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        int32_t nx, ny;
+        bool interpolate;
+        int32_t levels;
+        double x0, x1, y0, y1;        // image extent
+        double xMin, xMax, yMin, yMax;  // axes limits
+        AxesBox box;
+        double vMin, vMax;
+        bool keepColumns;
+    };
+    const AxesBox inside{40.5, 30.25, 271.7, 181.9};
+    const Case cases[] = {
+        {"cells", 7, 5, false, 0, 0, 7, 0, 5, 0, 7, 0, 5, inside, -1, 1, false},
+        {"levels", 7, 5, false, 4, 0, 7, 0, 5, 0, 7, 0, 5, inside, -1, 1, false},
+        {"reversed axes", 9, 4, false, 0, 0, 9, 0, 4, 9, 0, 4, 0, inside, -1, 1, false},
+        {"wide, kept columns", 1500, 3, false, 0, 0, 1500, 0, 3, 0, 1500, 0, 3, inside, -1, 1, true},
+        {"wide, every column", 1500, 3, false, 0, 0, 1500, 0, 3, 0, 1500, 0, 3, inside, -1, 1, false},
+        {"tall", 3, 400, false, 0, 0, 3, 0, 400, 0, 3, 0, 400, inside, -1, 1, false},
+        {"past the limits", 6, 6, false, 0, -0.5, 2.0, -1.0, 0.7, 0, 1, 0, 1, inside, -1, 1, false},
+        {"zero range", 5, 5, false, 0, 0, 5, 0, 5, 0, 5, 0, 5, inside, 0.3, 0.3, false},
+        {"box off the canvas", 8, 8, false, 0, 0, 8, 0, 8, 0, 8, 0, 8, AxesBox{-20.3, -15.5, 150.2, 260.8}, -1, 1, false},
+        {"one cell", 1, 1, false, 0, 0, 1, 0, 1, 0, 1, 0, 1, inside, -1, 1, false},
+        {"smooth", 6, 4, true, 0, 0, 1, 0, 1, 0, 1, 0, 1, inside, -1, 1, false},
+        {"smooth levels", 6, 4, true, 5, 0, 1, 0, 1, 0, 1, 0, 1, inside, -1, 1, false},
+        {"smooth one row", 6, 1, true, 0, 0, 1, 0, 1, 0, 1, 0, 1, inside, -1, 1, false},
+        {"smooth one column", 1, 6, true, 0, 0, 1, 0, 1, 0, 1, 0, 1, inside, -1, 1, false},
+        {"smooth wide, kept columns", 900, 3, true, 0, 0, 1, 0, 1, 1, 0, 0, 1, inside, -1, 1, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        DoubleArray values;
+        for (int32_t j = 0; j < k.ny; ++j)
+            for (int32_t i = 0; i < k.nx; ++i) {
+                const int32_t n = j * k.nx + i;
+                double v = std::sin(n * 0.77) * 1.3;
+                if (n % 11 == 3) v = kNan;
+                if (n % 13 == 5) v = n % 2 == 0 ? inf : -inf;
+                values.push_back(v);
+            }
+        HeatImage image = newHeatImage(k.nx, k.ny, values, k.x0, k.x1, k.y0, k.y1, k.vMin, k.vMax);
+        image.interpolate = k.interpolate;
+        image.levels = k.levels;
+        Axes axes;
+        axes.xMin = k.xMin, axes.xMax = k.xMax, axes.yMin = k.yMin, axes.yMax = k.yMax;
+        if (k.keepColumns) {
+            image.keptColumns = heatImageColumnsDrawn(image, axes, k.box, 320);
+            ASSERT_LT(image.keptColumns.size(), size_t(k.nx));
+            image.values.clear();
+            for (int32_t j = 0; j < k.ny; ++j)
+                for (int32_t i : image.keptColumns) image.values.push_back(values[size_t(j) * size_t(k.nx) + size_t(i)]);
+        }
+        Canvas drawn, expected;
+        resizeCanvas(drawn, 320, 200);
+        resizeCanvas(expected, 320, 200);
+        drawHeatImage(drawn, image, axes, k.box);
+        heatImagePixelByPixel(expected, image, axes, k.box);
+        EXPECT_NE(expected.inkMaxX, -1);
+        EXPECT_TRUE(drawn.rgb == expected.rgb);
+        EXPECT_EQ(drawn.inkTiles, expected.inkTiles);
+        EXPECT_EQ(std::tie(drawn.inkMinX, drawn.inkMinY, drawn.inkMaxX, drawn.inkMaxY),
+                  std::tie(expected.inkMinX, expected.inkMinY, expected.inkMaxX, expected.inkMaxY));
     }
 }
 
