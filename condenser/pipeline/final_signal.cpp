@@ -209,6 +209,9 @@ void antXTVPlotsStage(const Settings& settings, CondenserState& state, qv::PlotC
     bySample(settings, state, plots, 282, state.antXTVAvgBySample, n1 + "TV Antenna Spectrum Average");
     byFreq(state, plots, 383, byFreqAverage(state.antXTV), n1 + "TV Average Spectrum");
     byFreq(state, plots, 394, byFreqMaximum(state.antXTV), n1 + "TV Maximum Spectrum");
+    // No later stage reads AntXTV: its memory goes back before the AntXTVT
+    // plots, the per-sample plots and the archives.
+    state.antXTV = SpectraMatrix();
 }
 
 void clipAndSmoothStage(const Settings& settings, CondenserState& state) {

@@ -61,7 +61,7 @@ void fillMeanAndCentreColumns(const Settings& settings, CondenserState& state);
 void fillMaximumColumn(const Settings& settings, CondenserState& state);
 
 // Driver stages, in their order after createAntXTVT and the plucks:
-// plots 082 282 383 394 of AntXTV;
+// plots 082 282 383 394 of AntXTV, which is then emptied;
 void antXTVPlotsStage(const Settings& settings, CondenserState& state, qv::PlotContext& plots);
 // the clip and the smoothing;
 void clipAndSmoothStage(const Settings& settings, CondenserState& state);

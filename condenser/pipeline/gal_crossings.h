@@ -48,8 +48,8 @@ CrossingSums sumLongitudeCrossing(const SpectraMatrix& spectra, const SpectraMat
 void averageRows(SpectraMatrix& grid, const Int64Array& counts);
 
 // Driver stage: the three archive kinds in their order (each when its
-// options ask for it), then antXTVT and antXTV are emptied; no later stage
-// reads them.
+// options ask for it), then antXTVT (and antXTV, already emptied by the
+// AntXTV plots) are emptied; no later stage reads them.
 void galCrossingArchivesStage(const Settings& settings, CondenserState& state);
 
 }  // namespace qvmerk

@@ -60,6 +60,8 @@ TEST_F(FinalTest, PlotStagesCountEveryCandidateAndFillTheColumns) {
         state.dopplerSpanD2 = 0.375;
         quiet([&] {
             antXTVPlotsStage(settings, state, plots);
+            // AntXTV is read by its plots alone and freed after them.
+            EXPECT_TRUE(state.antXTV.values.empty() && state.antXTV.values.capacity() == 0);
             clipAndSmoothStage(settings, state);
             antXTVTFullBandPlotsStage(settings, state, plots);
             binClipStage(settings, state);
