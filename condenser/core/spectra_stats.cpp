@@ -69,18 +69,27 @@ DoubleArray byFreqAverage(const SpectraMatrix& spectra, int32_t threads) {
 DoubleArray byFreqMaximum(const SpectraMatrix& spectra, int32_t threads) {
     const int64_t rows = rowsHeld(spectra), bins = binsOf(spectra);
     DoubleArray maxima(size_t(bins), -INFINITY);
-    // Each piece is a run of bins that takes every row in order.
-    constexpr int64_t kPieceBins = 32;
-    qv::runPieces((bins + kPieceBins - 1) / kPieceBins, threads, [&](int64_t piece) {
-        const int64_t first = piece * kPieceBins, last = std::min(bins, first + kPieceBins);
-        for (int64_t r = 0; r < rows; ++r) {
+    if (rows < 1 || bins < 1) return maxima;
+    // A NaN takes the place of the maximum (the last NaN stays), a larger
+    // value replaces it, an equal one does not (the first of 0 and -0 stays).
+    auto take = [](double& m, double v) {
+        if (std::isnan(v) || v > m) m = v;
+    };
+    // Each piece is a run of whole rows read in memory order, folded from
+    // -inf; folding the pieces' maxima in piece order with the same rule
+    // gives the maxima of one pass over every row in order.
+    constexpr int64_t kPieceRows = 1024;
+    const int64_t pieces = (rows + kPieceRows - 1) / kPieceRows;
+    DoubleArray pieceMaxima(size_t(pieces * bins), -INFINITY);
+    qv::runPieces(pieces, threads, [&](int64_t piece) {
+        double* m = pieceMaxima.data() + piece * bins;
+        for (int64_t r = piece * kPieceRows; r < std::min(rows, (piece + 1) * kPieceRows); ++r) {
             const double* row = spectra.row(r);
-            for (int64_t b = first; b < last; ++b) {
-                double& m = maxima[size_t(b)];
-                if (std::isnan(row[b]) || row[b] > m) m = row[b];
-            }
+            for (int64_t b = 0; b < bins; ++b) take(m[b], row[b]);
         }
     });
+    for (int64_t piece = 0; piece < pieces; ++piece)
+        for (int64_t b = 0; b < bins; ++b) take(maxima[size_t(b)], pieceMaxima[size_t(piece * bins + b)]);
     return maxima;
 }
 

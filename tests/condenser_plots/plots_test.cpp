@@ -422,6 +422,14 @@ TEST_F(PlotsTest, SampleStatisticsAndDownsampledRowsAreTheSameOnAnyNumberOfThrea
     m.at(104, 2) = 0.0;
     m.at(1700, 5) = NAN;  // a NaN mean and a NaN-following maximum
     m.at(1800, 0) = -0.0;
+    // Across the 1024-row pieces of the bin maxima: -0 before 0 keeps -0 in
+    // column 8; the last of two NaNs of different payloads stays in column 7.
+    for (int64_t r = 0; r < rows; ++r) m.at(r, 8) = -2.0;
+    m.at(1000, 8) = -0.0;
+    m.at(1030, 8) = 0.0;
+    m.at(2100, 8) = 0.0;
+    m.at(500, 7) = std::bit_cast<double>(0x7ff8000000000001ull);
+    m.at(2047, 7) = std::bit_cast<double>(0x7ff8000000000002ull);
     // A row of -0 has the mean +0: the running sum starts at +0.
     for (int64_t b = 0; b < bins; ++b) m.at(2400, b) = -0.0;
 
@@ -432,6 +440,14 @@ TEST_F(PlotsTest, SampleStatisticsAndDownsampledRowsAreTheSameOnAnyNumberOfThrea
     EXPECT_TRUE(std::isnan(rowMaxima[1700]));
     EXPECT_TRUE(std::isnan(binMaxima[5]));
     EXPECT_EQ(bitsOf({means[2400]}), bitsOf({0.0}));
+    // The bin maxima are those of one pass over the rows in order.
+    Values rowOrder(size_t(bins), -INFINITY);
+    for (int64_t r = 0; r < rows; ++r)
+        for (int64_t b = 0; b < bins; ++b)
+            if (std::isnan(m.at(r, b)) || m.at(r, b) > rowOrder[size_t(b)]) rowOrder[size_t(b)] = m.at(r, b);
+    EXPECT_EQ(bitsOf(binMaxima), bitsOf(rowOrder));
+    EXPECT_TRUE(std::signbit(binMaxima[8]));
+    EXPECT_EQ(std::bit_cast<uint64_t>(binMaxima[7]), 0x7ff8000000000002ull);
     int64_t step = 0;
     const SpectraMatrix maxOne = downsampleRows(m, true, step, 1);
     EXPECT_EQ(step, 25);
