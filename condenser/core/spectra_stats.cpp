@@ -120,9 +120,14 @@ DoubleArray baselineBySample(const SpectraMatrix& spectra, std::span<const doubl
 DoubleArray applyBaseline(SpectraMatrix& out, const SpectraMatrix& in, std::span<const double> baseline,
                           bool subtract, int32_t threads) {
     const int64_t rows = std::min<int64_t>(rowsHeld(in), int64_t(baseline.size())), bins = binsOf(in);
+    // In place each value is read before it is written; its rows beyond the
+    // baseline go.
+    if (&out == &in)
+        out.values.resize(size_t(rows * bins));
+    else
+        out.values.assign(size_t(rows * bins), 0.0);
     out.rowLength = bins;
     out.rows = rows;
-    out.values.assign(size_t(rows * bins), 0.0);
     constexpr int64_t kPieceRows = 1024;
     qv::runPieces((rows + kPieceRows - 1) / kPieceRows, threads, [&](int64_t piece) {
         for (int64_t r = piece * kPieceRows; r < std::min(rows, (piece + 1) * kPieceRows); ++r) {

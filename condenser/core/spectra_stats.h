@@ -48,7 +48,8 @@ DoubleArray baselineBySample(const SpectraMatrix& spectra, std::span<const doubl
 
 // out = in divided by (or, with subtract, minus) the baseline value of each
 // row; returns the mean of every new row. The baseline holds a value per row.
-// Up to `threads` threads share the rows.
+// Up to `threads` threads share the rows. out may be in itself: the matrix is
+// then changed in place, without a second matrix's memory.
 DoubleArray applyBaseline(SpectraMatrix& out, const SpectraMatrix& in, std::span<const double> baseline,
                           bool subtract, int32_t threads = qv::helperThreadCount());
 

@@ -99,11 +99,23 @@ void antXChoiceStage(const Settings& settings, CondenserState& state, qv::PlotCo
 void createAntRA(const Settings& settings, CondenserState& state, qv::PlotContext& plots) {
     const bool subtract = settings.qvMerkUseRefSub != 0;
     if (!subtract) liftZeroDivisors(state.ref.values);
-    state.antRA = qv::newSpectraMatrix(state.ant.rowLength, state.ant.rows);
-    const size_t count = std::min(state.ant.values.size(), state.ref.values.size());
+    // Ant is not read after AntRA unless it is AntX: AntRA is then made in
+    // its memory, when Ant holds exactly its rows and Ref as many values.
+    const size_t whole = state.ant.rowLength > 0 && state.ant.rows > 0
+                             ? size_t(state.ant.rowLength) * size_t(state.ant.rows)
+                             : 0;
+    const bool inPlace = state.antXInput != kSignalAnt && whole > 0 && state.ant.values.size() == whole &&
+                         state.ref.values.size() >= whole;
+    if (inPlace) {
+        state.antRA = std::move(state.ant);
+        state.ant = SpectraMatrix{};
+    } else {
+        state.antRA = qv::newSpectraMatrix(state.ant.rowLength, state.ant.rows);
+    }
+    const size_t count = inPlace ? whole : std::min(state.ant.values.size(), state.ref.values.size());
     // Each value stands alone: pieces of the matrix on several threads.
     constexpr size_t kPieceValues = size_t(1) << 18;
-    const double* ant = state.ant.values.data();
+    const double* ant = inPlace ? state.antRA.values.data() : state.ant.values.data();
     const double* ref = state.ref.values.data();
     double* antRA = state.antRA.values.data();
     qv::runPieces(int64_t((count + kPieceValues - 1) / kPieceValues), qv::helperThreadCount(), [&](int64_t piece) {
@@ -126,7 +138,14 @@ void createAntRB(const Settings& settings, CondenserState& state, qv::PlotContex
     state.antRABaseline =
         baselineBySample(state.antRA, settings.qvMerkAntRABaselineFreqBinsFracL, state.fileFreqBinQty);
     bySample(settings, state, plots, 262, state.antRABaseline, "orange", "AntRA Baseline");
-    state.antRBAvg = applyBaseline(state.antRB, state.antRA, state.antRABaseline, subtract);
+    if (state.antXInput == kSignalAntRA) {
+        state.antRBAvg = applyBaseline(state.antRB, state.antRA, state.antRABaseline, subtract);
+    } else {
+        // AntRA is not read again: AntRB is made in its memory.
+        state.antRB = std::move(state.antRA);
+        state.antRA = SpectraMatrix{};
+        state.antRBAvg = applyBaseline(state.antRB, state.antRB, state.antRABaseline, subtract);
+    }
     heatMap(settings, state, plots, 67, state.antRB, "AntRB", false);
     bySample(settings, state, plots, 267, state.antRBAvg, "orange", "AntRB Antenna Spectrum Average");
     state.antRBByFreqAvg = byFreqAverage(state.antRB);

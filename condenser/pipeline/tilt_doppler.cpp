@@ -94,6 +94,34 @@ DoubleArray tiltLine(std::span<const double> average, TiltBand band) {
     return line;
 }
 
+void divideByTiltLineInto(const SpectraMatrix& spectra, TiltBand band, SpectraMatrix& out) {
+    const int64_t rows = wholeMatrixRows(spectra);
+    const int64_t bins = spectra.rowLength;
+    const size_t count = bins > 0 ? size_t(rows * bins) : 0;
+    // out's memory is written over only when it is exactly the result's size
+    // (the matrix read itself, or one of the same shape that is no longer
+    // needed); otherwise the result gets memory of its own.
+    const bool reuse = count > 0 && out.values.size() == count && (&out != &spectra || spectra.rows == rows);
+    if (!reuse) {
+        out = divideByTiltLine(spectra, band);
+        return;
+    }
+    const DoubleArray line = tiltLine(byFreqAverage(spectra), band);
+    const int64_t lo = line.empty() ? 0 : band.lo, hi = lo + int64_t(line.size());
+    out.rowLength = bins;
+    out.rows = rows;
+    // Each value is read before its own place is written, so out may be spectra.
+    qv::runPieces((rows + kPieceRows - 1) / kPieceRows, qv::helperThreadCount(), [&](int64_t piece) {
+        for (int64_t r = piece * kPieceRows; r < std::min(rows, (piece + 1) * kPieceRows); ++r) {
+            const double* in = spectra.row(r);
+            double* row = out.row(r);
+            for (int64_t b = lo; b < hi; ++b) row[b] = in[b] / line[size_t(b - lo)];
+            std::fill(row, row + lo, 1.0);
+            std::fill(row + hi, row + bins, 1.0);
+        }
+    });
+}
+
 SpectraMatrix divideByTiltLine(const SpectraMatrix& spectra, TiltBand band) {
     const int64_t rows = wholeMatrixRows(spectra);
     SpectraMatrix out = qv::newSpectraMatrix(spectra.rowLength, rows, 1.0);
@@ -167,7 +195,9 @@ void createAntXT(const Settings& settings, CondenserState& state, qv::PlotContex
     const double m = bandMinimum(state.antX, band);
     if (m < 1.0)
         for (double& v : state.antX.values) v -= m;
-    state.antXT = divideByTiltLine(state.antX, band);
+    // AntX is not read again: AntXT is made in its memory.
+    divideByTiltLineInto(state.antX, band, state.antX);
+    state.antXT = std::move(state.antX);
     state.antX = SpectraMatrix{};
 
     const String n0 = signalName(state, 0), n1 = signalName(state, 1);
@@ -275,8 +305,10 @@ void createAntXTV(CondenserState& state) {
 void createAntXTVT(const Settings& settings, CondenserState& state) {
     qv::printOut("\n   createAntXTVT ===============\n");
     const TiltBand band = tiltBand(settings.qvMerkAntXTVTFreqBinsFracL, state.fileFreqBinQty);
-    state.antXTVT = divideByTiltLine(state.antXTV, band);
+    // AntXT is not read again: AntXTVT is made in its memory (AntXTV has its shape).
+    state.antXTVT = std::move(state.antXT);
     state.antXT = SpectraMatrix{};
+    divideByTiltLineInto(state.antXTV, band, state.antXTVT);
 }
 
 }  // namespace qvmerk

@@ -40,6 +40,9 @@ DoubleArray tiltLine(std::span<const double> average, TiltBand band);
 // The spectra divided bin by bin by the tilt line of their own average
 // spectrum inside the band; every other value 1.0.
 SpectraMatrix divideByTiltLine(const SpectraMatrix& spectra, TiltBand band);
+// The same into out, written in out's own memory when that holds exactly the
+// result's values (out may be spectra itself); otherwise out is replaced.
+void divideByTiltLineInto(const SpectraMatrix& spectra, TiltBand band, SpectraMatrix& out);
 
 // The whole-bin Doppler shift of a velocity correction (km/s): the offset
 // -vlsr * freqCenter / c in MHz over freqStep, rounded half away from zero.

@@ -2,6 +2,8 @@
 // the AntX choice and selection.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "condenser/pipeline/baselines.h"
 #include "tests/condenser_pipeline/pipeline_fixture.h"
 
@@ -100,6 +102,27 @@ TEST_F(BaselineTest, AntRAAndAntRB) {
     state.antXInput = kSignalRef;
     selectAntX(state);
     EXPECT_EQ(state.antX.at(2, 3), 1e-30);
+}
+
+// AntRA is made in Ant's memory unless Ant is AntX, AntRB in AntRA's unless
+// AntRA is: the values are the same either way.
+TEST_F(BaselineTest, AntRAAndAntRBAreTheSameMadeInTheirSourcesMemory) {
+    for (int64_t subtract : {0, 1}) {
+        settings.qvMerkUseRefSub = subtract;
+        std::vector<Values> made;
+        for (int64_t code : {kSignalAnt, kSignalAntRA, kSignalAntRB}) {
+            state = CondenserState{};
+            setSignals();
+            state.antXInput = code;
+            run(createAntRA);
+            Values values = state.antRA.values;
+            run(createAntRB);
+            values.insert(values.end(), state.antRB.values.begin(), state.antRB.values.end());
+            values.insert(values.end(), state.antRBAvg.begin(), state.antRBAvg.end());
+            made.push_back(values);
+        }
+        for (const Values& values : made) EXPECT_TRUE(sameValues(values, made[0])) << subtract;
+    }
 }
 
 // Each signal that may become AntX is freed once the next ones are made from

@@ -62,6 +62,15 @@ TEST(SpectraStats, AnyThreadCountGivesTheSameBits) {
         EXPECT_TRUE(same(out.values, divided.values)) << threads;
         EXPECT_TRUE(same(applyBaseline(out, m, baseline, true, threads), subtractedMeans)) << threads;
         EXPECT_TRUE(same(out.values, subtracted.values)) << threads;
+        // In place: the same values in the matrix's own memory.
+        for (bool subtract : {false, true}) {
+            SpectraMatrix own = m;
+            const double* memory = own.values.data();
+            EXPECT_TRUE(same(applyBaseline(own, own, baseline, subtract, threads),
+                             subtract ? subtractedMeans : dividedMeans)) << threads;
+            EXPECT_TRUE(same(own.values, (subtract ? subtracted : divided).values)) << threads;
+            EXPECT_EQ(own.values.data(), memory);
+        }
     }
 }
 
@@ -100,6 +109,11 @@ TEST(SpectraStats, ApplyBaselineAndZeroGuard) {
     EXPECT_TRUE(sameValues(out.values, {1, 2, 1.5, 2}));
     EXPECT_TRUE(sameValues(applyBaseline(out, in, Values{2, 4, 100}, true), {1, 3}));  // extra value unread
     EXPECT_TRUE(sameValues(out.values, {0, 2, 2, 4}));
+    // In place with a baseline shorter than the rows: the rows beyond it go.
+    SpectraMatrix own = matrixOf(3, 2, {2, 4, 6, 8, 10, 12});
+    EXPECT_TRUE(sameValues(applyBaseline(own, own, Values{2, 4}, false), {1.5, 1.75}));
+    EXPECT_EQ(own.rows, 2);
+    EXPECT_TRUE(sameValues(own.values, {1, 2, 1.5, 2}));
 
     Values divisors{0.0, 3.0, NAN};
     EXPECT_TRUE(liftZeroDivisors(divisors));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 #include "condenser/input/sample_table.h"
@@ -59,6 +60,34 @@ TEST(TiltLine, DivisionKeepsOnlyTheBandAndNaNPassesThrough) {
     EXPECT_TRUE(sameValues(rowValues(out, 1), {1, 1, NAN, 4 / (2 + 4.0 / 3), 1}));
     const SpectraMatrix none = divideByTiltLine(m, TiltBand{3, 1});
     EXPECT_TRUE(sameValues(none.values, Values(10, 1.0)));
+}
+
+// Into another matrix's memory, or the spectra's own, the values are those of
+// a new matrix; memory of another size is not used.
+TEST(TiltLine, DivisionIntoMemoryGivesTheSameValues) {
+    const SpectraMatrix m = matrixOf(3, 5, {7, 2, 3, 4, 7, /**/ 7, 2, NAN, 4, 7, /**/ -0.0, 1, 2, 3, INFINITY});
+    for (const TiltBand band : {TiltBand{1, 3}, TiltBand{0, 4}, TiltBand{2, 2}, TiltBand{3, 1}, TiltBand{2, 9}}) {
+        SCOPED_TRACE(testing::Message() << band.lo << ".." << band.hi);
+        const SpectraMatrix expected = divideByTiltLine(m, band);
+        auto same = [&](const SpectraMatrix& got) {
+            return got.rows == expected.rows && got.rowLength == expected.rowLength &&
+                   got.values.size() == expected.values.size() &&
+                   std::memcmp(got.values.data(), expected.values.data(), got.values.size() * sizeof(double)) == 0;
+        };
+        SpectraMatrix own = m;
+        const double* memory = own.values.data();
+        divideByTiltLineInto(own, band, own);
+        EXPECT_TRUE(same(own));
+        EXPECT_EQ(own.values.data(), memory);
+        SpectraMatrix spare = matrixOf(5, 3, Values(15, 42.0));
+        memory = spare.values.data();
+        divideByTiltLineInto(m, band, spare);
+        EXPECT_TRUE(same(spare));
+        EXPECT_EQ(spare.values.data(), memory);
+        SpectraMatrix small = matrixOf(1, 2, {5, 6});
+        divideByTiltLineInto(m, band, small);
+        EXPECT_TRUE(same(small));
+    }
 }
 
 TEST(BandMinimum, NaNReplacedByTheValueAfterIt) {
