@@ -165,12 +165,13 @@ void addSpectraImage(qv::Figure& figure, const SpectraMatrix& spectra, int64_t s
 
 }  // namespace
 
-SpectraValueRange spectraValueRange(const SpectraMatrix& spectra, int32_t threads) {
-    const int64_t samples = wholeMatrixRows(spectra);
-    const int64_t bins = spectra.rowLength > 0 ? spectra.rowLength : 0;
-    // Each piece is a run of whole tiles, scanned in the order one thread
-    // would scan them; joining the pieces in order with the same strict
-    // comparisons keeps the first of equal extremes.
+namespace {
+
+// The range as the transposed copy meets the values: tile after tile, pieces
+// of whole tiles scanned in the order one thread would scan them and joined
+// in order with the same strict comparisons, so the first of equal extremes
+// is kept.
+SpectraValueRange tileOrderRange(const SpectraMatrix& spectra, int64_t samples, int64_t bins, int32_t threads) {
     constexpr int64_t kTile = 64;
     constexpr int64_t kPieceSamples = 16 * kTile;
     const int64_t pieces = bins > 0 ? (samples + kPieceSamples - 1) / kPieceSamples : 0;
@@ -188,6 +189,38 @@ SpectraValueRange spectraValueRange(const SpectraMatrix& spectra, int32_t thread
         if (range.min < whole.min) whole.min = range.min;
         if (range.max > whole.max) whole.max = range.max;
     }
+    return whole;
+}
+
+}  // namespace
+
+SpectraValueRange spectraValueRange(const SpectraMatrix& spectra, int32_t threads) {
+    const int64_t samples = wholeMatrixRows(spectra);
+    const int64_t bins = spectra.rowLength > 0 ? spectra.rowLength : 0;
+    // Equal doubles other than 0 and -0 have the same bits, so any order of
+    // reading finds the same extremes: the rows are read in memory order,
+    // in pieces of whole rows. Only an extreme of zero depends on which sign
+    // is met first; it is then found in the copy's own order.
+    constexpr int64_t kPieceSamples = 1024;
+    const int64_t pieces = bins > 0 ? (samples + kPieceSamples - 1) / kPieceSamples : 0;
+    std::vector<SpectraValueRange> found(static_cast<size_t>(pieces));
+    qv::runPieces(pieces, threads, [&](int64_t piece) {
+        double lo = INFINITY, hi = -INFINITY;
+        for (int64_t s = piece * kPieceSamples; s < std::min(samples, (piece + 1) * kPieceSamples); ++s) {
+            const double* row = spectra.row(s);
+            for (int64_t b = 0; b < bins; ++b) {
+                lo = row[b] < lo ? row[b] : lo;
+                hi = row[b] > hi ? row[b] : hi;
+            }
+        }
+        found[size_t(piece)] = SpectraValueRange{lo, hi};
+    });
+    SpectraValueRange whole;
+    for (const SpectraValueRange& range : found) {
+        if (range.min < whole.min) whole.min = range.min;
+        if (range.max > whole.max) whole.max = range.max;
+    }
+    if (whole.min == 0.0 || whole.max == 0.0) return tileOrderRange(spectra, samples, bins, threads);
     return whole;
 }
 
