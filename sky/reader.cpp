@@ -1,5 +1,6 @@
 #include "sky/reader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -59,6 +60,23 @@ void dropSamplesFrom(SkySamples& s, int64_t count) {
     for (DoubleArray* column : {&s.raH, &s.decDeg, &s.gLatDeg, &s.gLonDeg, &s.azDeg, &s.elDeg, &s.power, &s.fileIndex})
         column->resize(size_t(count));
     s.count = count;
+}
+
+// Room in every sample column for one more sample a line of the text (lines
+// that are skipped only leave room unused): the columns then grow once a file
+// instead of doubling again and again, each time copying what they hold. The
+// room at least doubles, so many small files still cost few copies. When the
+// memory is not there, the columns just grow as the samples come.
+void reserveForLines(SkySamples& s, const char* text) {
+    const size_t lines = size_t(std::count(text, text + std::strlen(text), '\n')) + 1;
+    const size_t needed = size_t(s.count) + lines;
+    if (s.raH.capacity() >= needed) return;
+    const size_t room = std::max(needed, 2 * s.raH.capacity());
+    try {
+        for (DoubleArray* column : {&s.raH, &s.decDeg, &s.gLatDeg, &s.gLonDeg, &s.azDeg, &s.elDeg, &s.power, &s.fileIndex})
+            column->reserve(room);
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 bool startsLikeAPath(const String& word) {
@@ -122,6 +140,7 @@ bool readQvbText(const char* text, const SkyMapperSettings& settings, const Samp
     const int64_t column = settings.qvTalvInput;
     state.inputLabel = inputLabelFor(column, words);
 
+    reserveForLines(state.samples, cursor);
     const bool forcedRa = settings.qvTalvRAH != kNotForced;
     const bool forcedDec = settings.qvTalvDecDeg != kNotForced;
     while (*cursor != '\0') {
