@@ -29,14 +29,22 @@ constexpr int64_t kBallRowsPerPiece = 4;
 constexpr int64_t kMollweideLinesPerPiece = 8192;
 // Formatted pieces held at once, for each helper thread.
 constexpr int64_t kPiecesHeldPerThread = 2;
+// Usual text of one row of each export (a piece's text is made that large at
+// once instead of doubling as it fills): a grid CSV column of 361 lines, a
+// Mollweide line, a ball block of 721 lines; the lines of three numbers take
+// about 75 bytes, a ball line about 50.
+constexpr size_t kGridColumnBytes = 361 * 75;
+constexpr size_t kMollweideLineBytes = 75;
+constexpr size_t kBallRowBytes = 721 * 50;
 
-// Writes rows 0 .. rows-1, each appended to a text by formatRow: pieces of
+// Writes rows 0 .. rows-1, each appended to a text by formatRow (rowBytes is
+// the usual size of a row's text): pieces of
 // rowsPerPiece rows are formatted on helper threads, started once for the
 // whole export, and each piece is written, in row order, as soon as it and
 // every piece before it are done, by the thread that completes that run. A
 // piece waits to start while the piece kPiecesHeldPerThread rounds before it
 // is not yet written, so only that many texts are held.
-void writeRows(qv::OutputFile& out, int64_t rows, int64_t rowsPerPiece,
+void writeRows(qv::OutputFile& out, int64_t rows, int64_t rowsPerPiece, size_t rowBytes,
                const std::function<void(int64_t row, String& text)>& formatRow) {
     const int32_t threads = qv::helperThreadCount();
     const int64_t pieces = (rows + rowsPerPiece - 1) / rowsPerPiece;
@@ -58,6 +66,7 @@ void writeRows(qv::OutputFile& out, int64_t rows, int64_t rowsPerPiece,
         }
         String& text = texts[slot];
         text.clear();
+        text.reserve(size_t(rowsPerPiece) * rowBytes);
         const int64_t end = std::min(rows, (k + 1) * rowsPerPiece);
         for (int64_t row = k * rowsPerPiece; row < end; ++row) formatRow(row, text);
 
@@ -98,7 +107,7 @@ void writeCsvGrid(const ExportTarget& target, const DoubleArray& zi) {
     qv::OutputFile out;
     qv::openExplorerOutput(out, target.name, target.inputFiles,
                            "Can not open " + qv::echoWord(target.name) + " file to write CSV out");
-    writeRows(out, kColumns, kGridColumnsPerPiece, [&zi](int64_t i, String& text) {
+    writeRows(out, kColumns, kGridColumnsPerPiece, kGridColumnBytes, [&zi](int64_t i, String& text) {
         for (int64_t j = 0; j < kRows; ++j)
             appendCsvLine(text, double(i) * 0.5 - 180.0, double(j) * 0.5 - 90.0, zi[size_t(j * kColumns + i)]);
     });
@@ -111,7 +120,7 @@ void writeMollweideCsv(const ExportTarget& target, const DoubleArray& xMesh, con
     qv::OutputFile out;
     qv::openExplorerOutput(out, target.name, target.inputFiles, "Can not open " + qv::echoWord(target.name));
     const size_t n = xMesh.size();
-    writeRows(out, int64_t(n), kMollweideLinesPerPiece, [&](int64_t row, String& text) {
+    writeRows(out, int64_t(n), kMollweideLinesPerPiece, kMollweideLineBytes, [&](int64_t row, String& text) {
         const size_t k = size_t(row);
         appendCsvLine(text, -(xMesh[n - 1 - k] * 0.5 - 180.0), yMesh[k] * 0.5 - 90.0, zi[k]);
     });
@@ -131,7 +140,7 @@ void writeBallCsv(const ExportTarget& target, const DoubleArray& zi, double gain
     qv::OutputFile out;
     qv::openExplorerOutput(out, target.name, target.inputFiles,
                            "Can not open \n " + qv::echoWord(target.name) + "\n file to write CSV out");
-    writeRows(out, kRows, kBallRowsPerPiece, [&zi, mean, gain](int64_t j, String& text) {
+    writeRows(out, kRows, kBallRowsPerPiece, kBallRowBytes, [&zi, mean, gain](int64_t j, String& text) {
         const double lat = (double(j) * 0.5 + (-90.0)) * qv::kPi / 180.0;
         for (int64_t i = 0; i < kColumns; ++i) {
             // Longitude runs the other way from the column index: column 0 at +180 degrees.
