@@ -47,6 +47,34 @@ void drawBackground(Canvas& canvas, const BackgroundPicture& picture, const Axes
         lastOn = c;
     }
     if (lastOn < 0) return;
+    // A picture row mixed horizontally at every column of the box (the first
+    // half of the bilinear rule, the same expression as per pixel). A canvas
+    // row mixes two picture rows, and the next canvas row mostly the same
+    // two, so the last two mixed rows are kept and each picture row is mixed
+    // about once instead of twice for every canvas row over it.
+    struct MixedRow {
+        int64_t j = -1;
+        std::vector<double> values;  // 3 per column from firstOn
+    };
+    MixedRow mixed[2];
+    const size_t spanValues = size_t(lastOn - firstOn + 1) * 3;
+    auto mixedRow = [&](int64_t j, int64_t keep) -> const double* {
+        for (MixedRow& m : mixed)
+            if (m.j == j) return m.values.data();
+        MixedRow& m = mixed[0].j == keep ? mixed[1] : mixed[0];
+        m.j = j;
+        m.values.resize(spanValues);
+        const uint8_t* line = bytes + j * w * 3;
+        for (int64_t c = firstOn; c <= lastOn; ++c) {
+            const ColumnPlace& place = places[size_t(c - c0)];
+            if (!place.on) continue;
+            const uint8_t* p0 = line + place.i0 * 3;
+            const uint8_t* p1 = line + place.i1 * 3;
+            double* out = m.values.data() + size_t(c - firstOn) * 3;
+            for (int k = 0; k < 3; ++k) out[k] = p0[k] + (p1[k] - p0[k]) * place.tx;
+        }
+        return m.values.data();
+    };
     for (int64_t r = r0; r <= r1; ++r) {
         const double dataY = map.yMin + (map.yMax - map.yMin) * (map.bottom - (double(r) + 0.5)) / boxH;
         const double fy = (dataY - picture.yOrigin) / picture.yStep;
@@ -55,20 +83,14 @@ void drawBackground(Canvas& canvas, const BackgroundPicture& picture, const Axes
         const int64_t j0 = std::clamp<int64_t>(int64_t(fly), 0, h - 1);
         const int64_t j1 = std::min<int64_t>(int64_t(fly) + 1, h - 1);
         const double ty = fy - fly;
+        const double* top = mixedRow(j0, j1);
+        const double* low = mixedRow(j1, j0);
         float* row = canvas.rgb.data() + size_t(r) * size_t(canvas.width) * 3;
         for (int64_t c = firstOn; c <= lastOn; ++c) {
-            const ColumnPlace& place = places[size_t(c - c0)];
-            if (!place.on) continue;
-            const uint8_t* p00 = bytes + (j0 * w + place.i0) * 3;
-            const uint8_t* p01 = bytes + (j0 * w + place.i1) * 3;
-            const uint8_t* p10 = bytes + (j1 * w + place.i0) * 3;
-            const uint8_t* p11 = bytes + (j1 * w + place.i1) * 3;
+            if (!places[size_t(c - c0)].on) continue;
+            const size_t at = size_t(c - firstOn) * 3;
             float* out = row + size_t(c) * 3;
-            for (int k = 0; k < 3; ++k) {
-                const double top = p00[k] + (p01[k] - p00[k]) * place.tx;
-                const double low = p10[k] + (p11[k] - p10[k]) * place.tx;
-                out[k] = float((top + (low - top) * ty) / 255.0);
-            }
+            for (int k = 0; k < 3; ++k) out[k] = float((top[at + k] + (low[at + k] - top[at + k]) * ty) / 255.0);
         }
         // The row's painted pixels: the ink box takes its ends, and every
         // tile holding a painted column is marked.

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <functional>
 #include <limits>
+#include <mutex>
 #include <vector>
 
 #include "explorer_common/array_text.h"
@@ -21,29 +23,68 @@ namespace {
 constexpr int64_t kColumns = 721;
 constexpr int64_t kRows = 361;
 // Lines formatted as one piece of work (a piece is about half a megabyte of
-// text; a round of pieces, one per helper thread, is what the export holds).
+// text or less).
 constexpr int64_t kGridColumnsPerPiece = 16;
-constexpr int64_t kBallRowsPerPiece = 8;
+constexpr int64_t kBallRowsPerPiece = 4;
 constexpr int64_t kMollweideLinesPerPiece = 8192;
+// Formatted pieces held at once, for each helper thread.
+constexpr int64_t kPiecesHeldPerThread = 2;
+// Usual text of one row of each export (a piece's text is made that large at
+// once instead of doubling as it fills): a grid CSV column of 361 lines, a
+// Mollweide line, a ball block of 721 lines; the lines of three numbers take
+// about 75 bytes, a ball line about 50.
+constexpr size_t kGridColumnBytes = 361 * 75;
+constexpr size_t kMollweideLineBytes = 75;
+constexpr size_t kBallRowBytes = 721 * 50;
 
-// Writes rows 0 .. rows-1, each appended to a text by formatRow: pieces of
-// rowsPerPiece rows are formatted on helper threads, a round of one piece per
-// thread at a time, and written in row order.
-void writeRows(qv::OutputFile& out, int64_t rows, int64_t rowsPerPiece,
+// Writes rows 0 .. rows-1, each appended to a text by formatRow (rowBytes is
+// the usual size of a row's text): pieces of
+// rowsPerPiece rows are formatted on helper threads, started once for the
+// whole export, and each piece is written, in row order, as soon as it and
+// every piece before it are done, by the thread that completes that run. A
+// piece waits to start while the piece kPiecesHeldPerThread rounds before it
+// is not yet written, so only that many texts are held.
+void writeRows(qv::OutputFile& out, int64_t rows, int64_t rowsPerPiece, size_t rowBytes,
                const std::function<void(int64_t row, String& text)>& formatRow) {
     const int32_t threads = qv::helperThreadCount();
     const int64_t pieces = (rows + rowsPerPiece - 1) / rowsPerPiece;
-    std::vector<String> texts(size_t(std::min<int64_t>(pieces, int64_t(threads))));
-    for (int64_t first = 0; first < pieces; first += int64_t(texts.size())) {
-        const int64_t round = std::min<int64_t>(int64_t(texts.size()), pieces - first);
-        qv::runPieces(round, threads, [&](int64_t k) {
-            String& text = texts[size_t(k)];
-            text.clear();
-            const int64_t end = std::min(rows, (first + k + 1) * rowsPerPiece);
-            for (int64_t row = (first + k) * rowsPerPiece; row < end; ++row) formatRow(row, text);
-        });
-        for (int64_t k = 0; k < round; ++k) qv::writeOutput(out, texts[size_t(k)]);
-    }
+    if (pieces <= 0) return;
+    const int64_t held = std::min<int64_t>(pieces, int64_t(threads) * kPiecesHeldPerThread);
+    std::vector<String> texts(static_cast<size_t>(held));
+    std::vector<uint8_t> ready(static_cast<size_t>(held), 0);  // the slot holds a piece not yet written
+    std::mutex lock;
+    std::condition_variable written;
+    int64_t nextToWrite = 0;  // pieces before it are in the file
+    bool writing = false;     // a thread is writing pieces (outside the lock)
+    qv::runPieces(pieces, threads, [&](int64_t k) {
+        const size_t slot = size_t(k % held);
+        {
+            // Pieces are taken in order, so the piece whose slot this is
+            // was taken before and never waits itself: no deadlock.
+            std::unique_lock<std::mutex> hold(lock);
+            written.wait(hold, [&] { return k < nextToWrite + held; });
+        }
+        String& text = texts[slot];
+        text.clear();
+        text.reserve(size_t(rowsPerPiece) * rowBytes);
+        const int64_t end = std::min(rows, (k + 1) * rowsPerPiece);
+        for (int64_t row = k * rowsPerPiece; row < end; ++row) formatRow(row, text);
+
+        std::unique_lock<std::mutex> hold(lock);
+        ready[slot] = 1;
+        if (writing) return;  // the writing thread finds this piece when it comes to it
+        writing = true;
+        while (nextToWrite < pieces && ready[size_t(nextToWrite % held)] != 0) {
+            const size_t s = size_t(nextToWrite % held);
+            hold.unlock();
+            qv::writeOutput(out, texts[s]);
+            hold.lock();
+            ready[s] = 0;
+            ++nextToWrite;
+            written.notify_all();
+        }
+        writing = false;
+    });
 }
 
 void appendCsvLine(String& text, double x, double y, double value) {
@@ -66,7 +107,7 @@ void writeCsvGrid(const ExportTarget& target, const DoubleArray& zi) {
     qv::OutputFile out;
     qv::openExplorerOutput(out, target.name, target.inputFiles,
                            "Can not open " + qv::echoWord(target.name) + " file to write CSV out");
-    writeRows(out, kColumns, kGridColumnsPerPiece, [&zi](int64_t i, String& text) {
+    writeRows(out, kColumns, kGridColumnsPerPiece, kGridColumnBytes, [&zi](int64_t i, String& text) {
         for (int64_t j = 0; j < kRows; ++j)
             appendCsvLine(text, double(i) * 0.5 - 180.0, double(j) * 0.5 - 90.0, zi[size_t(j * kColumns + i)]);
     });
@@ -79,7 +120,7 @@ void writeMollweideCsv(const ExportTarget& target, const DoubleArray& xMesh, con
     qv::OutputFile out;
     qv::openExplorerOutput(out, target.name, target.inputFiles, "Can not open " + qv::echoWord(target.name));
     const size_t n = xMesh.size();
-    writeRows(out, int64_t(n), kMollweideLinesPerPiece, [&](int64_t row, String& text) {
+    writeRows(out, int64_t(n), kMollweideLinesPerPiece, kMollweideLineBytes, [&](int64_t row, String& text) {
         const size_t k = size_t(row);
         appendCsvLine(text, -(xMesh[n - 1 - k] * 0.5 - 180.0), yMesh[k] * 0.5 - 90.0, zi[k]);
     });
@@ -99,7 +140,7 @@ void writeBallCsv(const ExportTarget& target, const DoubleArray& zi, double gain
     qv::OutputFile out;
     qv::openExplorerOutput(out, target.name, target.inputFiles,
                            "Can not open \n " + qv::echoWord(target.name) + "\n file to write CSV out");
-    writeRows(out, kRows, kBallRowsPerPiece, [&zi, mean, gain](int64_t j, String& text) {
+    writeRows(out, kRows, kBallRowsPerPiece, kBallRowBytes, [&zi, mean, gain](int64_t j, String& text) {
         const double lat = (double(j) * 0.5 + (-90.0)) * qv::kPi / 180.0;
         for (int64_t i = 0; i < kColumns; ++i) {
             // Longitude runs the other way from the column index: column 0 at +180 degrees.

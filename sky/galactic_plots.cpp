@@ -1,6 +1,7 @@
 #include "sky/galactic_plots.h"
 
 #include <cmath>
+#include <utility>
 
 #include "runtime/text.h"
 #include "runtime/units.h"
@@ -29,9 +30,11 @@ void addCellDots(qv::Axes& axes, const GalacticCells& cells, double area, const 
                          qv::newScatterSeriesColor(cells.galacticGLonHalfDeg, cells.galacticGLatHalfDeg, area, 0.0, colour));
 }
 
-void addHeatMaps(qv::Axes& axes, const DoubleArray& X, const DoubleArray& Y, const DoubleArray& zi) {
+// The contour lines and the filled map of zi on the mesh X, Y; the mesh is
+// taken over by the filled map (the grid, kept for the other maps, is copied).
+void addHeatMaps(qv::Axes& axes, DoubleArray&& X, DoubleArray&& Y, const DoubleArray& zi) {
     qv::addContourSet(axes, makeHeatMap(kGridColumns, X, Y, zi, 20, true));
-    qv::addContourSet(axes, makeHeatMap(kGridColumns, X, Y, zi, 100, false));
+    qv::addContourSet(axes, makeHeatMap(kGridColumns, std::move(X), std::move(Y), zi, 100, false));
 }
 
 void plotInterpolated(const SkyMapperSettings& settings, SkyState& state, qv::PlotContext& plots) {
@@ -43,7 +46,7 @@ void plotInterpolated(const SkyMapperSettings& settings, SkyState& state, qv::Pl
     newGrid(kGridColumns, 0.0, X, Y);
     const DoubleArray& zi = galacticGridOnPlainMesh(settings, state);
     qv::Figure fig = qv::newFigure(plots, fileName);
-    addHeatMaps(fig.axes, X, Y, zi);
+    addHeatMaps(fig.axes, std::move(X), std::move(Y), zi);
     addCellDots(fig.axes, state.galactic, kDotArea, "black");
     setGalacticAxes(fig.axes, 720.0, 0.0, 0.0, 360.0,
                     mapLabelOf(state) + " Interpolated in Mercator Galactic Coordinates");
@@ -159,7 +162,7 @@ void plotSinusoidal(const SkyMapperSettings& settings, SkyState& state, qv::Plot
             }
     }
     qv::Figure fig = qv::newFigure(plots, fileName);
-    addHeatMaps(fig.axes, X, Y, zi);
+    addHeatMaps(fig.axes, std::move(X), std::move(Y), zi);
     const GalacticCells& cells = state.galactic;
     DoubleArray xs(cells.galacticGLonHalfDeg.size());
     for (size_t i = 0; i < xs.size(); ++i)

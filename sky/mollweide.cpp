@@ -1,6 +1,7 @@
 #include "sky/mollweide.h"
 
 #include <cmath>
+#include <utility>
 
 #include "runtime/text.h"
 #include "runtime/units.h"
@@ -96,8 +97,6 @@ void plotGalacticMollweide(const SkyMapperSettings& settings, SkyState& state, q
     qv::Axes& axes = fig.axes;
     String yLabel;
     if (plotNumber == 520) {
-        qv::addContourSet(axes, makeHeatMap(kGridColumns, X, Y, *zi, 20, true));
-        qv::addContourSet(axes, makeHeatMap(kGridColumns, X, Y, *zi, 100, false));
         if (settings.qvTalv520Csv != 0)
             writeMollweideCsv({withoutLast(fileName, 3) + "csv", state.inputFilesRead}, X, Y, *zi);
         DoubleArray xs, ys;
@@ -105,6 +104,9 @@ void plotGalacticMollweide(const SkyMapperSettings& settings, SkyState& state, q
             xs.push_back(meshAt(X, cells.galacticGLatHalfDeg[i], cells.galacticGLonHalfDeg[i]));
             ys.push_back(meshAt(Y, cells.galacticGLatHalfDeg[i], cells.galacticGLonHalfDeg[i]));
         }
+        // The mesh is read for the last time above: the filled map takes it over.
+        qv::addContourSet(axes, makeHeatMap(kGridColumns, X, Y, *zi, 20, true));
+        qv::addContourSet(axes, makeHeatMap(kGridColumns, std::move(X), std::move(Y), *zi, 100, false));
         qv::addScatterSeries(axes, qv::newScatterSeriesColor(xs, ys, kDotArea, 0.0, "black"));
         yLabel = mapLabelOf(state) + " Interpolated in Mollweide Galactic Coordinates";
     } else {

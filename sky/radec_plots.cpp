@@ -1,5 +1,6 @@
 #include "sky/radec_plots.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -20,6 +21,9 @@ constexpr int64_t kNoCell = -1;
 constexpr double kTwelveHoursIndex = 360.0;
 // Marker of a pointing in plots 306 and 307: 1 pt.
 constexpr double kPointingMarkerSize = 4.166666666666667;
+// The largest half height of a tall dot bar the settings allow; a larger one
+// passed in still works, its vectors growing as they fill.
+constexpr int64_t kMostHalfTall = 360;
 
 void plotAzEl(const SkyMapperSettings& settings, SkyState& state, qv::PlotContext& plots) {
     const String fileName = "qvTalv600azEl_" + state.inputLabel + ".png";
@@ -160,13 +164,21 @@ void plotRaDecColor(const SkyMapperSettings& settings, SkyState& state, qv::Plot
     DoubleArray x, y, v;
     colourDotPoints(state.radec, values, p.number != 300 && !maskIsNan, settings.qvTalvMaskValue,
                     p.tall ? settings.qvTalvHalfTallDec : 0, x, y, v);
-    qv::ScatterSeries dots = qv::newScatterSeries(x, y, v, 1.0, 3);
+    // The dots' colour span comes from the values; the positions, up to a
+    // million of each, are moved in rather than copied (the pointing marks
+    // below take their own copy first).
+    qv::ScatterSeries dots = qv::newScatterSeries(DoubleArray(), DoubleArray(), v, 1.0, 3);
+    v = DoubleArray();
     const double barMin = dots.cMin, barMax = dots.cMax;
-    qv::addScatterSeries(fig.axes, std::move(dots));
+    qv::ScatterSeries marks;
     if (p.pointings) {
-        qv::ScatterSeries marks;
         marks.x = x;
         marks.y = y;
+    }
+    dots.x = std::move(x);
+    dots.y = std::move(y);
+    qv::addScatterSeries(fig.axes, std::move(dots));
+    if (p.pointings) {
         marks.color = qv::colorByName("green");
         marks.cMin = 0.0;
         marks.cMax = 1.0;
@@ -185,9 +197,15 @@ void plotRaDecColor(const SkyMapperSettings& settings, SkyState& state, qv::Plot
 
 void colourDotPoints(const RadecCells& cells, const DoubleArray& values, bool fill, double maskValue,
                      int64_t halfTall, DoubleArray& x, DoubleArray& y, DoubleArray& v) {
-    x.clear();
-    y.clear();
-    v.clear();
+    // Room for every dot at once: the vectors reach a million values, and
+    // growing them by doubling would copy each several times.
+    const size_t cellCount = cells.raHalfDeg.size();
+    const size_t copies = size_t(1 + 2 * std::clamp<int64_t>(halfTall, 0, kMostHalfTall));
+    const size_t total = (fill ? size_t(360 * 720) : 0) + cellCount * copies;
+    for (DoubleArray* a : {&x, &y, &v}) {
+        a->clear();
+        a->reserve(total);
+    }
     if (fill) {
         // A fill of one value under the data, covering the whole picture.
         const double e = maskValue == kMaskValueMinimum ? nanPropagatingMin(values) : maskValue;

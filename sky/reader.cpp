@@ -1,7 +1,11 @@
 #include "sky/reader.h"
 
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "explorer_common/explorer_fatal.h"
 #include "explorer_common/explorer_options.h"
@@ -9,6 +13,7 @@
 #include "runtime/files.h"
 #include "runtime/platform.h"
 #include "runtime/text.h"
+#include "runtime/work_pieces.h"
 
 namespace qvtalv {
 
@@ -18,6 +23,8 @@ constexpr int32_t kMaxLineValues = 20;
 // Data values a line needs at least: up to the elevation column.
 constexpr int32_t kMinLineValues = 9;
 constexpr double kHoursPerDay = 24.0;
+// Bytes of data lines a helper thread reads as one piece, at least.
+constexpr size_t kMinPieceBytes = size_t(1) << 20;
 
 bool isLineBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
@@ -40,8 +47,7 @@ bool frequencyLinePasses(const StringList& w) {
     return w.size() >= 5 && w[0] == "freqMin" && w[2] == "freqMax" && w[4] == "freqBinQty";
 }
 
-void appendSample(SkyState& state, const double* v, int64_t column, double raH, double decDeg, double fileIndex) {
-    SkySamples& s = state.samples;
+void appendSample(SkySamples& s, const double* v, int64_t column, double raH, double decDeg, double fileIndex) {
     s.raH.push_back(raH);
     s.decDeg.push_back(decDeg);
     s.gLatDeg.push_back(v[3]);
@@ -53,12 +59,58 @@ void appendSample(SkyState& state, const double* v, int64_t column, double raH, 
     s.count += 1;
 }
 
+// The sample columns, in their fixed order.
+std::array<DoubleArray*, 8> columnsOf(SkySamples& s) {
+    return {&s.raH, &s.decDeg, &s.gLatDeg, &s.gLonDeg, &s.azDeg, &s.elDeg, &s.power, &s.fileIndex};
+}
+
 // Takes back the samples from number `count` on (a file that could not be
 // read to its end).
 void dropSamplesFrom(SkySamples& s, int64_t count) {
-    for (DoubleArray* column : {&s.raH, &s.decDeg, &s.gLatDeg, &s.gLonDeg, &s.azDeg, &s.elDeg, &s.power, &s.fileIndex})
-        column->resize(size_t(count));
+    for (DoubleArray* column : columnsOf(s)) column->resize(size_t(count));
     s.count = count;
+}
+
+// Room in every sample column for `more` samples beyond those it holds: the
+// columns then grow once a file instead of doubling again and again, each
+// time copying what they hold. The room at least doubles, so many small files
+// still cost few copies. When the memory is not there, the columns just grow
+// as the samples come.
+void reserveSamples(SkySamples& s, size_t more) {
+    const size_t needed = size_t(s.count) + more;
+    if (s.raH.capacity() >= needed) return;
+    const size_t room = std::max(needed, 2 * s.raH.capacity());
+    try {
+        for (DoubleArray* column : columnsOf(s)) column->reserve(room);
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+// The data lines of [begin, end), whole lines, appended to the samples in
+// order: a line needs the first nine values and the chosen column's, and must
+// lie within the sample box when one is set.
+void readDataLines(const char* begin, const char* end, const SkyMapperSettings& settings, const SampleBox& box,
+                   double fileIndex, SkySamples& samples) {
+    const int64_t column = settings.qvTalvInput;
+    const bool forcedRa = settings.qvTalvRAH != kNotForced;
+    const bool forcedDec = settings.qvTalvDecDeg != kNotForced;
+    const char* cursor = begin;
+    while (cursor < end) {
+        const char* lineEnd = static_cast<const char*>(std::memchr(cursor, '\n', size_t(end - cursor)));
+        const size_t length = lineEnd != nullptr ? size_t(lineEnd - cursor) : size_t(end - cursor);
+        const QvbLineValues line = parseQvbDataLine(std::string_view(cursor, length));
+        cursor += length + (lineEnd != nullptr ? 1 : 0);
+        if (line.count < kMinLineValues || line.count <= column) continue;
+        double raH = forcedRa ? settings.qvTalvRAH : line.v[1] + settings.qvTalvAddRAH;
+        if (raH < 0.0)
+            raH += kHoursPerDay;
+        else if (raH >= kHoursPerDay)
+            raH -= kHoursPerDay;
+        const double decDeg = forcedDec ? settings.qvTalvDecDeg : line.v[2] + settings.qvTalvAddDecDeg;
+        if (box.set && !(raH >= box.raLow && raH <= box.raHigh && decDeg >= box.decLow && decDeg <= box.decHigh))
+            continue;
+        appendSample(samples, line.v, column, raH, decDeg, fileIndex);
+    }
 }
 
 bool startsLikeAPath(const String& word) {
@@ -122,23 +174,45 @@ bool readQvbText(const char* text, const SkyMapperSettings& settings, const Samp
     const int64_t column = settings.qvTalvInput;
     state.inputLabel = inputLabelFor(column, words);
 
-    const bool forcedRa = settings.qvTalvRAH != kNotForced;
-    const bool forcedDec = settings.qvTalvDecDeg != kNotForced;
-    while (*cursor != '\0') {
-        const char* end = std::strchr(cursor, '\n');
-        const size_t length = end != nullptr ? size_t(end - cursor) : std::strlen(cursor);
-        const QvbLineValues line = parseQvbDataLine(std::string_view(cursor, length));
-        cursor += length + (end != nullptr ? 1 : 0);
-        if (line.count < kMinLineValues || line.count <= column) continue;
-        double raH = forcedRa ? settings.qvTalvRAH : line.v[1] + settings.qvTalvAddRAH;
-        if (raH < 0.0)
-            raH += kHoursPerDay;
-        else if (raH >= kHoursPerDay)
-            raH -= kHoursPerDay;
-        const double decDeg = forcedDec ? settings.qvTalvDecDeg : line.v[2] + settings.qvTalvAddDecDeg;
-        if (box.set && !(raH >= box.raLow && raH <= box.raHigh && decDeg >= box.decLow && decDeg <= box.decHigh))
-            continue;
-        appendSample(state, line.v, column, raH, decDeg, fileIndex);
+    // The data lines end at the text's first zero byte. A large text is cut
+    // at line ends into pieces read on helper threads, each into samples of
+    // its own, then appended in order: the same samples as one pass.
+    const char* const end = cursor + std::strlen(cursor);
+    const size_t bytes = size_t(end - cursor);
+    const int32_t threads = qv::helperThreadCount();
+    const int64_t pieces = std::clamp<int64_t>(int64_t(bytes / kMinPieceBytes), 1, threads);
+    if (pieces == 1) {
+        reserveSamples(state.samples, size_t(std::count(cursor, end, '\n')) + 1);
+        readDataLines(cursor, end, settings, box, fileIndex, state.samples);
+        return true;
+    }
+    std::vector<const char*> starts(size_t(pieces) + 1, end);
+    starts[0] = cursor;
+    for (int64_t k = 1; k < pieces; ++k) {
+        const char* from = std::max(starts[size_t(k - 1)], cursor + size_t(double(bytes) * double(k) / double(pieces)));
+        const char* lineEnd = static_cast<const char*>(std::memchr(from, '\n', size_t(end - from)));
+        starts[size_t(k)] = lineEnd != nullptr ? lineEnd + 1 : end;
+    }
+    std::vector<SkySamples> parts(static_cast<size_t>(pieces));
+    std::atomic<bool> outOfMemory{false};
+    qv::runPieces(pieces, threads, [&](int64_t k) {
+        try {
+            readDataLines(starts[size_t(k)], starts[size_t(k + 1)], settings, box, fileIndex, parts[size_t(k)]);
+        } catch (const std::bad_alloc&) {
+            outOfMemory = true;
+        }
+    });
+    // A piece whose samples did not fit fails the file as one pass would,
+    // at the caller's memory check.
+    if (outOfMemory) throw std::bad_alloc();
+    size_t total = 0;
+    for (const SkySamples& part : parts) total += size_t(part.count);
+    reserveSamples(state.samples, total);
+    for (SkySamples& part : parts) {
+        const std::array<DoubleArray*, 8> from = columnsOf(part), to = columnsOf(state.samples);
+        for (size_t c = 0; c < from.size(); ++c) to[c]->insert(to[c]->end(), from[c]->begin(), from[c]->end());
+        state.samples.count += part.count;
+        part = SkySamples();
     }
     return true;
 }

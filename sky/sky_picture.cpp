@@ -25,12 +25,16 @@ uint8_t hexValue(char c) { return uint8_t(c < 58 ? c - '0' : c - 'a' + 10); }
 // Draws a figure whose chart rides in its own record (a figure borrowing a
 // background is not handed to the writers; the chart is decoded once and
 // outlives the writers, so the pointer stays good): the chart goes back in
-// its place on a copy.
+// its place for the drawing. The figure a drawer is handed is always a
+// modifiable record that only this drawing uses (the writer's own, or the
+// caller's figure passed by value when it is drawn in place) and that is
+// dropped once drawn; it is drawn as it is rather than through a copy, which
+// would duplicate its dots, up to a million points a series.
 void drawOverChart(qv::Canvas& canvas, const qv::Figure& figure) {
-    qv::Figure drawn = figure;
+    qv::Figure& drawn = const_cast<qv::Figure&>(figure);
     drawn.axes.background = std::any_cast<const qv::BackgroundPicture*>(drawn.ownRecord);
-    drawn.ownRecord.reset();
     qv::drawFigure(canvas, drawn, kChartTitlePlacement);
+    drawn.axes.background = nullptr;
 }
 
 }  // namespace

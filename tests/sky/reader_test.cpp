@@ -5,10 +5,12 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "sky/reader.h"
 #include "tests/e2e_shell.h"
@@ -148,6 +150,59 @@ TEST(SkyReader, SampleBoxKeepsItsEndsAndDoesNotWrap) {
     EXPECT_EQ(state.samples.raH[1], 1.5);
     settings.qvTalvRaDecNearNearL = {0.1, 0.0, 0.5, 10.0};
     EXPECT_EQ(readText(kHeader + dataLine(23.9, 0.0) + dataLine(0.3, 0.0), settings).samples.count, 1);
+}
+
+// A text of several megabytes is read in pieces cut at line ends; its
+// samples must be those of the same lines read in small texts one after the
+// other: every kind of line, lines out of the sample box, a last line without
+// its line end, and a zero byte that ends the data. Run in a child process:
+// the heaps of the reading threads would otherwise stay in this process and
+// give the memory-limit test below room its limit does not count.
+TEST(SkyReader, ALargeTextReadInPiecesGivesTheSamplesOfOnePass) {
+    SkyMapperSettings settings;
+    settings.qvTalvRaDecNearNearL = {12.0, 0.0, 11.0, 80.0};  // leaves out right ascensions beyond 1..23 h
+    std::vector<std::string> lines;
+    for (int i = 0; i < 60000; ++i) {
+        const double ra = std::fmod(i * 0.37, 24.0), dec = std::fmod(i * 1.3, 170.0) - 85.0;
+        switch (i % 11) {
+            case 3: lines.push_back("# a comment line 1 2 3 4 5 6 7 8 9\n"); break;
+            case 5: lines.push_back("\n"); break;
+            case 7: lines.push_back("60370.5 1 2 3 4 5 6 7\n"); break;  // too few values
+            case 9: lines.push_back("\r\t" + dataLine(ra, dec).insert(8, "\t")); break;
+            default: lines.push_back(dataLine(ra, dec));
+        }
+    }
+    lines.back().pop_back();  // the last line ends without a line end
+    std::string big = kHeader;
+    for (const std::string& line : lines) big += line;
+    ASSERT_GT(big.size(), size_t(3) << 20);
+    const qvtest::ChildRun run = qvtest::runInChild([&] {
+        const SkyState whole = readText(big, settings);
+        SkyState oneByOne;
+        const qvtalv::SampleBox box = qvtalv::sampleBoxFromSettings(settings);
+        for (size_t first = 0; first < lines.size(); first += 1000) {
+            std::string small = kHeader;
+            for (size_t i = first; i < std::min(lines.size(), first + 1000); ++i) small += lines[i];
+            if (!qvtalv::readQvbText(small.c_str(), settings, box, 0.0, oneByOne)) std::exit(2);
+        }
+        if (whole.samples.count < 30000 || whole.samples.count != oneByOne.samples.count ||
+            whole.samples.raH.size() != size_t(whole.samples.count))
+            std::exit(3);
+        for (auto column : {&qvtalv::SkySamples::raH, &qvtalv::SkySamples::decDeg, &qvtalv::SkySamples::gLatDeg,
+                            &qvtalv::SkySamples::gLonDeg, &qvtalv::SkySamples::azDeg, &qvtalv::SkySamples::elDeg,
+                            &qvtalv::SkySamples::power, &qvtalv::SkySamples::fileIndex})
+            if (!(whole.samples.*column == oneByOne.samples.*column)) std::exit(4);
+        // A zero byte ends the data: only the lines before it count.
+        std::string cut = big;
+        cut[cut.size() / 2] = '\0';
+        const SkyState beforeZero = readText(cut, settings);
+        const SkyState plain = readText(std::string(cut.c_str()), settings);
+        if (beforeZero.samples.count != plain.samples.count || !(beforeZero.samples.decDeg == plain.samples.decDeg) ||
+            beforeZero.samples.count >= whole.samples.count)
+            std::exit(5);
+        std::exit(0);
+    });
+    EXPECT_EQ(run.exitCode, 0) << "2: a small text failed, 3: sample counts, 4: sample values, 5: zero byte";
 }
 
 TEST(SkyReader, ColumnLabelIsCleanedForFileNames) {
