@@ -5,6 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "codec/deflate_tables.h"
 #include "runtime/bytes.h"
 
@@ -171,10 +175,20 @@ inline uint32_t hash3(const uint8_t* p) {
            kHashShift;
 }
 
-// Equal bytes of a and b, at most maxLength. Eight bytes at a time while eight
-// remain before the limit, then byte by byte.
+// Equal bytes of a and b, at most maxLength. Sixteen bytes at a time while
+// sixteen remain before the limit (where the vector unit allows), then eight,
+// then byte by byte.
 inline int matchLength(const uint8_t* a, const uint8_t* b, int maxLength) {
     int len = 0;
+#if defined(__SSE2__)
+    while (len + 16 <= maxLength) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + len));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + len));
+        const uint32_t differ = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y))) ^ 0xFFFFu;
+        if (differ != 0) return len + __builtin_ctz(differ);
+        len += 16;
+    }
+#endif
     while (len + 8 <= maxLength) {
         uint64_t x = load64(a + len) ^ load64(b + len);
         if (x != 0) return len + firstDifferentByte(x);
@@ -200,32 +214,44 @@ struct MatchTables {
     std::vector<Pos> head = std::vector<Pos>(kHashSize, Pos(-1));
     std::vector<Pos> prev = std::vector<Pos>(kWindowMask + 1, Pos(-1));
 
-    void insert(const uint8_t* data, int64_t p) { insertHashed(p, hash3(data + p)); }
+    // bytes holds the input from position p on.
+    void insert(const uint8_t* bytes, int64_t p) { insertHashed(p, hash3(bytes)); }
     void insertHashed(int64_t p, uint32_t h) {
         prev[size_t(p & kWindowMask)] = head[h];
         head[h] = Pos(p);
     }
 };
 
+// Bytes after a position that its choices may read: the longest match and
+// the two more bytes that hash the last position inserted after it.
+constexpr int64_t kLookahead = kMaxMatch + kMinMatch - 1;
+
+// Encodes the symbols from position p on and returns the position after the
+// last one encoded. The input's bytes [base, available) stand at window[0 ..).
+// Unless final (available is then the input's length), it stops before the
+// first position less than kLookahead bytes before available, so every choice
+// is the one the whole input would give. Every position a match may reach
+// back to, from p - kMaxDistance on, must be in the window.
 template <typename Pos>
-void deflateSymbols(const uint8_t* data, int64_t n, BitWriter& w, int maxCandidates) {
-    MatchTables<Pos> t;
-    int64_t p = 0;
-    while (p < n) {
+int64_t deflateSymbols(const uint8_t* window, int64_t base, int64_t available, int64_t p, bool final,
+                       MatchTables<Pos>& t, BitWriter& w, int maxCandidates) {
+    const int64_t n = available;
+    const int64_t stop = final ? n : n - kLookahead;
+    while (p < stop) {
         ensureRoom(w);
+        const uint8_t* here = window + (p - base);
         if (n - p < kMinMatch) {
-            putCode(w, kHuffman.literal[data[p]]);
+            putCode(w, kHuffman.literal[*here]);
             ++p;
             continue;
         }
-        const uint8_t* here = data + p;
         uint32_t h = hash3(here);
         int maxLength = int(std::min<int64_t>(n - p, kMaxMatch));
         int bestLength = 0;
         int64_t bestDistance = 0;
         int64_t c = t.head[h];
         for (int tries = 0; c >= 0 && p - c <= kMaxDistance && tries < maxCandidates; ++tries) {
-            const uint8_t* candidate = data + c;
+            const uint8_t* candidate = window + (c - base);
             // A longer match must also agree at the byte after the best so far.
             if (candidate[bestLength] == here[bestLength]) {
                 int len = matchLength(candidate, here, maxLength);
@@ -245,7 +271,7 @@ void deflateSymbols(const uint8_t* data, int64_t n, BitWriter& w, int maxCandida
             // After a long match only its last three positions are kept.
             int64_t from = bestLength > kFullInsertLongest ? p + bestLength - 3 : p + 1;
             int64_t to = std::min(p + bestLength, n - (kMinMatch - 1));
-            for (int64_t q = from; q < to; ++q) t.insert(data, q);
+            for (int64_t q = from; q < to; ++q) t.insert(window + (q - base), q);
             p += bestLength;
         } else {
             putCode(w, kHuffman.literal[*here]);
@@ -253,16 +279,17 @@ void deflateSymbols(const uint8_t* data, int64_t n, BitWriter& w, int maxCandida
             ++p;
         }
     }
+    return p;
 }
 
-}  // namespace
+constexpr int kPngCandidates = 4;
+constexpr int kArchiveCandidates = 32;
 
-void deflateFixed(const uint8_t* data, int64_t length, ByteArray& out, int32_t effort) {
-    constexpr int kPngCandidates = 4;
-    constexpr int kArchiveCandidates = 32;
+int candidatesFor(int32_t effort) { return effort < 2 ? kPngCandidates : kArchiveCandidates; }
+
+// Sizes out for an input of length bytes and writes the block header.
+void startBlock(BitWriter& w, ByteArray& out, int64_t length) {
     constexpr size_t kExtraRoom = 1024;
-    if (length < 0) length = 0;
-    BitWriter w;
     w.out = &out;
     size_t start = out.size();
     out.resize(start + size_t(length / 4) + kExtraRoom);
@@ -270,14 +297,74 @@ void deflateFixed(const uint8_t* data, int64_t length, ByteArray& out, int32_t e
     w.end = out.data() + out.size();
     // Block header: final block (1), fixed codes (01).
     putBits(w, 0x3, 3);
-    int candidates = effort < 2 ? kPngCandidates : kArchiveCandidates;
-    if (length <= INT32_MAX)
-        deflateSymbols<int32_t>(data, length, w, candidates);
-    else
-        deflateSymbols<int64_t>(data, length, w, candidates);
+}
+
+void finishBlock(BitWriter& w) {
     ensureRoom(w);
     putCode(w, kHuffman.literal[kDeflateEndOfBlock]);
     finishWriter(w);
+}
+
+// Bytes of the window besides the reach of matches and the largest piece:
+// the window slides (its bytes move down) about once per this many bytes.
+constexpr int64_t kWindowSlack = int64_t(256) << 10;
+
+template <typename Pos>
+void deflateFromSource(int64_t length, int64_t maxPiece, DeflateSource source, void* context, ByteArray& window,
+                       BitWriter& w, int maxCandidates) {
+    MatchTables<Pos> t;
+    const int64_t capacity = kMaxDistance + kLookahead + maxPiece + kWindowSlack;
+    if (int64_t(window.size()) < capacity) window.resize(size_t(capacity));
+    uint8_t* bytes = window.data();
+    int64_t base = 0;       // input position of bytes[0]
+    int64_t available = 0;  // input bytes produced so far
+    int64_t p = 0;          // next position to encode
+    while (available < length) {
+        if (capacity - (available - base) < maxPiece) {
+            // Keep what a match from p on may reach back to, and what is not
+            // encoded yet.
+            const int64_t keepFrom = std::max(base, p - kMaxDistance);
+            std::memmove(bytes, bytes + (keepFrom - base), size_t(available - keepFrom));
+            base = keepFrom;
+        }
+        const int64_t room = std::min(capacity - (available - base), length - available);
+        const int64_t produced = source(context, bytes + (available - base), room);
+        if (produced <= 0 || produced > room) break;  // a broken source: end the block with what was given
+        available += produced;
+        p = deflateSymbols(bytes, base, available, p, available == length, t, w, maxCandidates);
+    }
+    if (p < available) p = deflateSymbols(bytes, base, available, p, true, t, w, maxCandidates);
+}
+
+}  // namespace
+
+void deflateFixed(const uint8_t* data, int64_t length, ByteArray& out, int32_t effort) {
+    if (length < 0) length = 0;
+    BitWriter w;
+    startBlock(w, out, length);
+    const int candidates = candidatesFor(effort);
+    if (length <= INT32_MAX) {
+        MatchTables<int32_t> t;
+        deflateSymbols(data, 0, length, 0, true, t, w, candidates);
+    } else {
+        MatchTables<int64_t> t;
+        deflateSymbols(data, 0, length, 0, true, t, w, candidates);
+    }
+    finishBlock(w);
+}
+
+void deflateFixedFrom(int64_t length, int64_t maxPiece, DeflateSource source, void* context, ByteArray& window,
+                      ByteArray& out, int32_t effort) {
+    if (length < 0) length = 0;
+    maxPiece = std::max<int64_t>(maxPiece, 1);
+    BitWriter w;
+    startBlock(w, out, length);
+    const int candidates = candidatesFor(effort);
+    if (length <= INT32_MAX)
+        deflateFromSource<int32_t>(length, maxPiece, source, context, window, w, candidates);
+    else
+        deflateFromSource<int64_t>(length, maxPiece, source, context, window, w, candidates);
+    finishBlock(w);
 }
 
 }  // namespace qv

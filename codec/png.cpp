@@ -23,25 +23,46 @@ namespace {
 inline __m128i load16(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 #endif
 
-// Sum over k of the magnitude of the byte (a[k] - b[k]) mod 256, min(d, 256 - d).
-uint64_t sumDifferenceMagnitudes(const uint8_t* a, const uint8_t* b, int64_t count) {
-    uint64_t sum = 0;
-    int64_t k = 0;
+// The magnitude of the byte difference d = (a - b) mod 256: min(d, 256 - d).
+inline uint32_t differenceMagnitude(uint8_t a, uint8_t b) {
+    const uint8_t d = uint8_t(a - b);
+    return std::min<uint32_t>(d, uint8_t(-d));
+}
+
+constexpr int kBytesPerPixel = 3;
+
+// The costs of the two filters of one row in one pass over it: Up sums the
+// magnitudes of the differences with the row above, Sub those with the pixel
+// to the left (zeros left of the first pixel). rowBytes is at least 3.
+void filterCosts(const uint8_t* row, const uint8_t* above, int64_t rowBytes, uint64_t& upCost,
+                 uint64_t& subCost) {
+    uint64_t up = 0;
+    uint64_t sub = 0;
+    for (int64_t k = 0; k < kBytesPerPixel; ++k) {
+        up += differenceMagnitude(row[k], above[k]);
+        sub += differenceMagnitude(row[k], 0);
+    }
+    int64_t k = kBytesPerPixel;
 #if defined(__SSE2__)
-    __m128i acc = _mm_setzero_si128();
     const __m128i zero = _mm_setzero_si128();
-    for (; k + 16 <= count; k += 16) {
-        __m128i d = _mm_sub_epi8(load16(a + k), load16(b + k));
-        __m128i m = _mm_min_epu8(d, _mm_sub_epi8(zero, d));
-        acc = _mm_add_epi64(acc, _mm_sad_epu8(m, zero));
+    __m128i upSum = zero;
+    __m128i subSum = zero;
+    for (; k + 16 <= rowBytes; k += 16) {
+        const __m128i here = load16(row + k);
+        const __m128i dUp = _mm_sub_epi8(here, load16(above + k));
+        const __m128i dSub = _mm_sub_epi8(here, load16(row + k - kBytesPerPixel));
+        upSum = _mm_add_epi64(upSum, _mm_sad_epu8(_mm_min_epu8(dUp, _mm_sub_epi8(zero, dUp)), zero));
+        subSum = _mm_add_epi64(subSum, _mm_sad_epu8(_mm_min_epu8(dSub, _mm_sub_epi8(zero, dSub)), zero));
     }
-    sum = uint64_t(_mm_cvtsi128_si64(acc)) + uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(acc, acc)));
+    up += uint64_t(_mm_cvtsi128_si64(upSum)) + uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(upSum, upSum)));
+    sub += uint64_t(_mm_cvtsi128_si64(subSum)) + uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(subSum, subSum)));
 #endif
-    for (; k < count; ++k) {
-        uint8_t d = uint8_t(a[k] - b[k]);
-        sum += std::min<uint32_t>(d, uint8_t(-d));
+    for (; k < rowBytes; ++k) {
+        up += differenceMagnitude(row[k], above[k]);
+        sub += differenceMagnitude(row[k], row[k - kBytesPerPixel]);
     }
-    return sum;
+    upCost = up;
+    subCost = sub;
 }
 
 // out[k] = (a[k] - b[k]) mod 256.
@@ -58,32 +79,41 @@ void subtractBytes(uint8_t* out, const uint8_t* a, const uint8_t* b, int64_t cou
 
 constexpr uint8_t kFilterSub = 1;
 constexpr uint8_t kFilterUp = 2;
-constexpr int kBytesPerPixel = 3;
 
-// Each row takes Sub when its cost is strictly smaller, else Up; the first row
-// is compared with a row of zeros.
-void filterRows(const uint8_t* rgb, int64_t width, int64_t height, ByteArray& filtered) {
-    const int64_t rowBytes = width * kBytesPerPixel;
-    const uint8_t zeroPixel[kBytesPerPixel] = {0, 0, 0};
-    ByteArray zeroRow(size_t(rowBytes), 0);
-    filtered.resize(size_t(height * (rowBytes + 1)));
-    uint8_t* out = filtered.data();
-    for (int64_t r = 0; r < height; ++r) {
-        const uint8_t* row = rgb + r * rowBytes;
-        const uint8_t* above = r > 0 ? row - rowBytes : zeroRow.data();
-        uint64_t upCost = sumDifferenceMagnitudes(row, above, rowBytes);
-        uint64_t subCost = sumDifferenceMagnitudes(row, zeroPixel, kBytesPerPixel) +
-                           sumDifferenceMagnitudes(row + kBytesPerPixel, row, rowBytes - kBytesPerPixel);
-        if (subCost < upCost) {
-            *out++ = kFilterSub;
-            std::memcpy(out, row, kBytesPerPixel);
-            subtractBytes(out + kBytesPerPixel, row + kBytesPerPixel, row, rowBytes - kBytesPerPixel);
-        } else {
-            *out++ = kFilterUp;
-            subtractBytes(out, row, above, rowBytes);
-        }
-        out += rowBytes;
+// The rows of a picture, filtered one by one for the compressor.
+struct RowFilter {
+    const uint8_t* rgb = nullptr;
+    int64_t rowBytes = 0;
+    int64_t height = 0;
+    int64_t next = 0;           // the row to filter next
+    const uint8_t* zeroRow = nullptr;  // rowBytes zeros: the row above the first
+    uint32_t adler = 1;         // Adler-32 of the filtered bytes given so far
+};
+
+// Writes the next row, filtered, to dest: the filter type byte, then the row's
+// bytes. Each row takes Sub when its cost is strictly smaller, else Up; the
+// first row is compared with a row of zeros. The Adler-32 of the stream is
+// summed over the row while it is still in the cache.
+int64_t filterNextRow(void* context, uint8_t* dest, int64_t room) {
+    RowFilter& f = *static_cast<RowFilter*>(context);
+    const int64_t rowBytes = f.rowBytes;
+    if (f.next >= f.height || room < rowBytes + 1) return 0;
+    const uint8_t* row = f.rgb + f.next * rowBytes;
+    const uint8_t* above = f.next > 0 ? row - rowBytes : f.zeroRow;
+    uint64_t upCost = 0;
+    uint64_t subCost = 0;
+    filterCosts(row, above, rowBytes, upCost, subCost);
+    if (subCost < upCost) {
+        dest[0] = kFilterSub;
+        std::memcpy(dest + 1, row, kBytesPerPixel);
+        subtractBytes(dest + 1 + kBytesPerPixel, row + kBytesPerPixel, row, rowBytes - kBytesPerPixel);
+    } else {
+        dest[0] = kFilterUp;
+        subtractBytes(dest + 1, row, above, rowBytes);
     }
+    f.adler = adler32(dest, rowBytes + 1, f.adler);
+    ++f.next;
+    return rowBytes + 1;
 }
 
 constexpr uint8_t kPngSignature[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
@@ -123,14 +153,20 @@ void encodePng(const uint8_t* rgb, int32_t width, int32_t height, ByteArray& out
     physical[8] = 1;  // unit: metre
     appendPngChunk(out, "pHYs", physical, sizeof physical);
 
-    ByteArray& filtered = scratch.filtered;
-    filtered.clear();
-    filterRows(rgb, width, height, filtered);
+    // The filtered rows go to the compressor one by one and are never held
+    // whole.
+    const int64_t rowBytes = int64_t(width) * kBytesPerPixel;
+    ByteArray zeroRow(size_t(rowBytes), 0);
+    RowFilter rows;
+    rows.rgb = rgb;
+    rows.rowBytes = rowBytes;
+    rows.height = height;
+    rows.zeroRow = zeroRow.data();
     ByteArray& stream = scratch.stream;
     stream.clear();
     appendBytes(stream, kZlibHeader, sizeof kZlibHeader);
-    deflateFixed(filtered.data(), int64_t(filtered.size()), stream, 1);
-    appendU32BE(stream, adler32(filtered.data(), int64_t(filtered.size())));
+    deflateFixedFrom(int64_t(height) * (rowBytes + 1), rowBytes + 1, filterNextRow, &rows, scratch.window, stream, 1);
+    appendU32BE(stream, rows.adler);
     appendPngChunk(out, "IDAT", stream.data(), int64_t(stream.size()));
     appendPngChunk(out, "IEND", nullptr, 0);
 }

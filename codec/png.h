@@ -23,17 +23,18 @@ struct PngJob {
 // picture: each picture then reuses the memory, already backed by pages, of
 // the one before instead of asking the system for fresh pages (a picture of
 // 1920 x 1440 takes some 5,000 page faults on new buffers). pixels holds the
-// pixel bytes of the last job written, for the next picture's trim.
+// pixel bytes of the last job written, for the next picture's trim; window
+// the compressor's window over the filtered rows (a few hundred kB).
 struct PngScratch {
     ByteArray pixels;
-    ByteArray filtered;
+    ByteArray window;
     ByteArray stream;
     ByteArray file;
 };
 
 // Bytes the buffers of a scratch hold, as allocated.
 inline size_t pngScratchBytes(const PngScratch& scratch) {
-    return scratch.pixels.capacity() + scratch.filtered.capacity() + scratch.stream.capacity() +
+    return scratch.pixels.capacity() + scratch.window.capacity() + scratch.stream.capacity() +
            scratch.file.capacity();
 }
 

@@ -164,6 +164,54 @@ TEST(Deflate, UsesDistancesUpTo32767Only) {
     EXPECT_TRUE(oracle.run());
 }
 
+struct PieceSource {
+    const ByteArray* data = nullptr;
+    int64_t at = 0;
+    int64_t maxPiece = 1;
+    std::mt19937 rng{3};
+};
+
+// Gives pieces of random size up to maxPiece (never more than room).
+int64_t nextPiece(void* context, uint8_t* dest, int64_t room) {
+    PieceSource& s = *static_cast<PieceSource*>(context);
+    int64_t n = std::min<int64_t>({room, s.maxPiece, int64_t(s.data->size()) - s.at});
+    n = 1 + int64_t(s.rng() % uint64_t(n));
+    std::memcpy(dest, s.data->data() + s.at, size_t(n));
+    s.at += n;
+    return n;
+}
+
+// The input fed piece by piece through a window gives deflateFixed's bytes of
+// the whole input, also where the window slides many times under matches
+// reaching back the whole distance.
+TEST(Deflate, PieceByPieceEqualsTheWholeInput) {
+    std::vector<std::pair<std::string, ByteArray>> inputs = deflateInputs();
+    ByteArray large = plotLikePicture(700, 500, 31);  // 1 MB: the window slides
+    std::mt19937 rng(32);
+    for (size_t at = 40000; at + 300 < large.size(); at += 3000) {
+        const size_t back = rng() % 2 ? 32767 : 32768;
+        std::memcpy(large.data() + at, large.data() + at - back, 280);
+    }
+    inputs.push_back({"large", large});
+    ByteArray window;  // reused from input to input, as the encoder does
+    for (const auto& [name, data] : inputs) {
+        for (int32_t effort : {1, 2}) {
+            ByteArray whole = deflated(data, effort);
+            for (int64_t maxPiece : {1, 7, 4096, 70000}) {
+                SCOPED_TRACE(name + " effort " + std::to_string(effort) + " pieces " + std::to_string(maxPiece));
+                PieceSource source;
+                source.data = &data;
+                source.maxPiece = maxPiece;
+                ByteArray out = {0xAB};
+                qv::deflateFixedFrom(int64_t(data.size()), maxPiece, nextPiece, &source, window, out, effort);
+                EXPECT_EQ(source.at, int64_t(data.size()));
+                ASSERT_EQ(out.size(), whole.size() + 1);
+                EXPECT_TRUE(std::equal(whole.begin(), whole.end(), out.begin() + 1));
+            }
+        }
+    }
+}
+
 TEST(Checksums, KnownValues) {
     ByteArray abc = bytesOf("abc");
     ByteArray iend = bytesOf("IEND");
@@ -177,7 +225,8 @@ TEST(Checksums, EqualZlibsAndContinue) {
     std::string dir = testDir();
     Oracle oracle(dir);
     std::vector<ByteArray> inputs;
-    for (size_t n : {size_t(1), size_t(7), size_t(8), size_t(9), size_t(5552), size_t(5553), size_t(100003)})
+    for (size_t n : {size_t(1), size_t(7), size_t(8), size_t(9), size_t(33), size_t(5551), size_t(5552), size_t(5553),
+                     size_t(100003), size_t(3000017)})
         inputs.push_back(randomBytes(n, uint32_t(n)));
     inputs.push_back(ByteArray(100000, 255));  // the largest sums per block
     for (size_t i = 0; i < inputs.size(); ++i) {
@@ -194,6 +243,39 @@ TEST(Checksums, EqualZlibsAndContinue) {
         EXPECT_EQ(qv::adler32(data.data() + half, n - half, qv::adler32(data.data(), half)), adler);
     }
     EXPECT_TRUE(oracle.run());
+}
+
+// Adler-32 summed byte by byte with the modulus taken at every step.
+uint32_t plainAdler32(const uint8_t* data, size_t length, uint32_t adler) {
+    uint32_t s1 = adler & 0xFFFF, s2 = adler >> 16;
+    for (size_t k = 0; k < length; ++k) {
+        s1 = (s1 + data[k]) % 65521;
+        s2 = (s2 + s1) % 65521;
+    }
+    return (s2 << 16) | s1;
+}
+
+// Every length around the vector step and the block, from any alignment and
+// any running sum, with the largest bytes, equals the plain byte-by-byte sum.
+TEST(Checksums, Adler32EqualsThePlainSum) {
+    const ByteArray random = randomBytes((1 << 20) + 64, 41);
+    const ByteArray full(20000, 255);
+    const size_t lengths[] = {0,    1,    5,    15,   16,    31,    32,    33,    63,     64,
+                              65,   5519, 5536, 5551, 5552,  5553,  11104, 11105, 1 << 20};
+    const uint32_t starts[] = {1, 0xFFF0FFF0u, 0x12345678u};
+    for (const ByteArray* data : {&random, &full}) {
+        for (size_t length : lengths) {
+            for (size_t offset : {size_t(0), size_t(1), size_t(7)}) {
+                if (offset + length > data->size()) continue;
+                for (uint32_t start : starts) {
+                    SCOPED_TRACE("length " + std::to_string(length) + " offset " + std::to_string(offset) + " start " +
+                                 std::to_string(start));
+                    const uint8_t* p = data->data() + offset;
+                    EXPECT_EQ(qv::adler32(p, int64_t(length), start), plainAdler32(p, length, start));
+                }
+            }
+        }
+    }
 }
 
 TEST(PngChunk, LengthTypeDataCrc) {
@@ -268,6 +350,69 @@ TEST(WritePng, FirstWhiteRowFiltersBySubLaterRowsByUp) {
     qv::appendU32BE(want, qv::adler32(expectedFiltered.data(), int64_t(expectedFiltered.size())));
     ASSERT_EQ(length, want.size());
     EXPECT_TRUE(std::equal(want.begin(), want.end(), stream));
+}
+
+// The rows filtered the plain way: the cost of a filter is the sum of the
+// magnitudes of its byte differences; Sub only when strictly cheaper than Up.
+ByteArray plainFilteredRows(const ByteArray& rgb, int32_t width, int32_t height) {
+    const size_t rowBytes = size_t(width) * 3;
+    const ByteArray zeros(rowBytes, 0);
+    auto magnitude = [](int d) { return std::min(d & 255, 256 - (d & 255)); };
+    ByteArray out;
+    for (size_t r = 0; r < size_t(height); ++r) {
+        const uint8_t* row = rgb.data() + r * rowBytes;
+        const uint8_t* above = r > 0 ? row - rowBytes : zeros.data();
+        uint64_t up = 0, sub = 0;
+        for (size_t k = 0; k < rowBytes; ++k) {
+            up += uint64_t(magnitude(row[k] - above[k]));
+            sub += uint64_t(magnitude(row[k] - (k >= 3 ? row[k - 3] : 0)));
+        }
+        const bool useSub = sub < up;
+        out.push_back(useSub ? 1 : 2);
+        for (size_t k = 0; k < rowBytes; ++k)
+            out.push_back(uint8_t(row[k] - (useSub ? (k >= 3 ? row[k - 3] : 0) : above[k])));
+    }
+    return out;
+}
+
+// The IDAT stream is the zlib stream of the whole filtered picture, made the
+// plain way: every row filtered, deflated at once, checked with Adler-32 (the
+// encoder filters, sums and compresses row by row through a window).
+TEST(WritePng, StreamEqualsThePlainlyMadeOne) {
+    struct Picture {
+        std::string name;
+        int32_t width, height;
+        ByteArray rgb;
+    };
+    std::vector<Picture> pictures = {
+        {"plot", 700, 500, plotLikePicture(700, 500, 51)},  // larger than the window
+        {"noise", 61, 47, randomBytes(61 * 47 * 3, 52)},
+        {"one", 1, 1, ByteArray{200, 3, 17}},
+        {"column", 1, 300, randomBytes(900, 53)},
+        {"white", 5, 3, ByteArray(45, 255)},
+        {"tie", 3, 2, ByteArray{0, 0, 0, 0, 0, 0, 4, 4, 4, 0, 0, 0, 4, 4, 4, 0, 0, 0}},
+    };
+    // Noisy rows of every width around the sixteen-byte steps.
+    for (int32_t width : {2, 5, 6, 7, 11, 17})
+        pictures.push_back({"w" + std::to_string(width), width, 9, randomBytes(size_t(width) * 27, 54)});
+    qv::PngScratch scratch;
+    for (const Picture& p : pictures) {
+        SCOPED_TRACE(p.name);
+        const ByteArray filtered = plainFilteredRows(p.rgb, p.width, p.height);
+        ByteArray want = {0x78, 0x01};
+        qv::deflateFixed(filtered.data(), int64_t(filtered.size()), want, 1);
+        qv::appendU32BE(want, plainAdler32(filtered.data(), filtered.size(), 1));
+        ByteArray out;
+        qv::encodePng(p.rgb.data(), p.width, p.height, out, scratch);
+        // The IDAT is the third chunk: signature 8, IHDR 25, pHYs 21.
+        const size_t idat = 8 + 25 + 21;
+        ASSERT_GT(out.size(), idat + 8 + want.size());
+        ASSERT_EQ(std::memcmp(out.data() + idat + 4, "IDAT", 4), 0);
+        const uint32_t length = uint32_t(out[idat]) << 24 | uint32_t(out[idat + 1]) << 16 |
+                                uint32_t(out[idat + 2]) << 8 | out[idat + 3];
+        ASSERT_EQ(length, want.size());
+        EXPECT_TRUE(std::equal(want.begin(), want.end(), out.begin() + idat + 8));
+    }
 }
 
 TEST(WritePng, FailuresLeaveNoFile) {
