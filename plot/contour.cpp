@@ -201,7 +201,8 @@ void fillTriangleBands(Canvas& canvas, ContourVertex a, ContourVertex b, Contour
         const double side = std::max(highX - lowX, highY - lowY) + 1.0;
         const double dMax = 64.0 * kUnit * side * side / area;
         const double largest = std::max({std::fabs(a.z), std::fabs(p.z), std::fabs(q.z)});
-        if (dMax <= 1e-3 && largest <= 1e150) {
+        // Bounded sides and values keep every product and sum of the value finite.
+        if (dMax <= 1e-3 && side <= 1e30 && largest <= 1e150) {
             const double margin = largest * (2.0 * dMax + 8.0 * kUnit);
             const double zLow = std::min({a.z, p.z, q.z}) - margin;
             const double zHigh = std::max({a.z, p.z, q.z}) + margin;

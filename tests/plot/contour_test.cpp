@@ -293,6 +293,7 @@ TEST(PlotContour, FilledTrianglesMatchThePixelByPixelFill) {
         {"same triangle, other order", {0.5, 0.5, 0.1}, {0.5, 30.5, 0.3}, {30.5, 30.5, 0.2}},
         {"an infinite corner value", {2.0, 2.0, kInf}, {40.0, 5.0, 0.5}, {10.0, 40.0, 0.5}},
         {"huge corner values", {2.0, 2.0, 1e200}, {40.0, 5.0, 1e200}, {10.0, 40.0, 1e200}},
+        {"huge sides and values", {-1e80, -1e80, -1e150}, {1e80, -1e80, 0.3}, {0.0, 1e80, -1e150}},
         {"beyond the canvas", {-30.0, -20.0, 0.5}, {90.0, 10.0, 0.5}, {20.0, 95.0, 0.6}},
         {"one pixel", {5.2, 5.2, 0.5}, {5.9, 5.3, 0.5}, {5.4, 5.8, 0.5}},
     };
