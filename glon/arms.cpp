@@ -11,6 +11,8 @@
 #include "glon/plot_gate.h"
 #include "glon/plots.h"
 #include "plot/polar_figure.h"
+#include "runtime/fatal_exit.h"
+#include "runtime/platform.h"
 #include "runtime/text.h"
 #include "runtime/units.h"
 #include "runtime/work_pieces.h"
@@ -243,6 +245,43 @@ void computeArmMapGrids(const Settings& settings, GLonDataSet& data) {
     for (int32_t k = 0; k < kMaps; ++k) data.armMapGrids[k] = std::move(grids[k]);
 }
 
+namespace {
+
+void* armMapGridsThread(void* arg) {
+    ArmMapGridsTask& task = *static_cast<ArmMapGridsTask*>(arg);
+    computeArmMapGrids(*task.settings, *task.data);
+    return nullptr;
+}
+
+// A fatal exit on the main thread while the grids are computed waits for
+// them, so that nothing still reads the data set while the program ends.
+void joinArmMapGridsOnFatalExit(void* task) {
+    ArmMapGridsTask& pending = *static_cast<ArmMapGridsTask*>(task);
+    if (!pending.pending) return;
+    qv::joinThread(pending.thread);
+    pending.pending = false;
+}
+
+}  // namespace
+
+void startArmMapGrids(ArmMapGridsTask& task, const Settings& settings, GLonDataSet& data) {
+    finishArmMapGrids(task);
+    task.settings = &settings;
+    task.data = &data;
+    task.pending = qv::startThread(task.thread, armMapGridsThread, &task);
+    if (task.pending)
+        qv::registerFatalCleanup(joinArmMapGridsOnFatalExit, &task);
+    else
+        computeArmMapGrids(settings, data);
+}
+
+void finishArmMapGrids(ArmMapGridsTask& task) {
+    if (!task.pending) return;
+    qv::unregisterFatalCleanup(joinArmMapGridsOnFatalExit, &task);
+    qv::joinThread(task.thread);
+    task.pending = false;
+}
+
 void plotGalArmsSunPolar(const Settings& settings, const GLonDataSet& data, RunState& run, qv::PlotContext& plots,
                          int32_t plotNumber) {
     if (!plotGate(settings, data, run, plotNumber)) return;
@@ -320,6 +359,7 @@ void plotGalArmsSunImage(const Settings& settings, const GLonDataSet& data, RunS
     printPlottingLine(run, fileName);
 
     // Computed for this centre by computeArmMapGrids, else here.
+    finishArmMapGrids(run.armMapGrids);
     const DoubleArray& ready = data.armMapGrids[size_t(plotNumber - 580)];
     const DoubleArray computed = ready.empty() ? armMapGrid(data, plotNumber) : DoubleArray{};
     const DoubleArray& zi = ready.empty() ? computed : ready;

@@ -45,6 +45,15 @@ DoubleArray armMapGrid(const GLonDataSet& data, int32_t plotNumber);
 // computing them one after another.
 void computeArmMapGrids(const Settings& settings, GLonDataSet& data);
 
+// computeArmMapGrids on a helper thread (here when none can start), so that
+// the centre's plots before the arm maps are queued meanwhile; settings and
+// data must stay as they are, and nothing may read data.armMapGrids, until
+// finishArmMapGrids has returned. The grids are those of computing them here.
+void startArmMapGrids(ArmMapGridsTask& task, const Settings& settings, GLonDataSet& data);
+// Waits for the computation started by startArmMapGrids; nothing when none
+// is pending.
+void finishArmMapGrids(ArmMapGridsTask& task);
+
 // Plots 570 and 571: polar scatter of every latitude's bins at their far and
 // near distances (571 spreads -18..18 degrees five times wider).
 void plotGalArmsSunPolar(const Settings& settings, const GLonDataSet& data, RunState& run, qv::PlotContext& plots,

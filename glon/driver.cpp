@@ -21,6 +21,7 @@ namespace {
 const char kProgramIdentification[] = "qvLumi of the qvTK suite";
 
 void readDataDirStage(const Settings& s, GLonDataSet& d, RunState& r, qv::PlotContext&) {
+    finishArmMapGrids(r.armMapGrids);  // the last centre's grids read its data
     readDataDir(s, r, d);
 }
 // The velocity axis and the title of every figure.
@@ -28,8 +29,12 @@ void plotPrepStage(const Settings&, GLonDataSet& d, RunState&, qv::PlotContext& 
     plotPrep(d);
     p.titleText = d.plotTitle;
 }
-// The arm maps' grids of the centre, computed together before the plots.
-void armMapGridsStage(const Settings& s, GLonDataSet& d, RunState&, qv::PlotContext&) { computeArmMapGrids(s, d); }
+// The arm maps' grids of the centre, computed together on helper threads
+// while the plots before the arm maps are queued; plot 580 (or whichever arm
+// map comes first) waits for them.
+void armMapGridsStage(const Settings& s, GLonDataSet& d, RunState& r, qv::PlotContext&) {
+    startArmMapGrids(r.armMapGrids, s, d);
+}
 void stage510(const Settings& s, const GLonDataSet& d, RunState& r, qv::PlotContext& p) { plotVelGLat(s, d, r, p); }
 void stage511(const Settings& s, const GLonDataSet& d, RunState& r, qv::PlotContext& p) {
     plotVelGLatCount(s, d, r, p);
@@ -89,6 +94,7 @@ void printClosingReport(const Settings& settings, const RunState& run) {
 
 // Every picture is on disk before the closing report.
 void closingStage(const Settings& s, const GLonDataSet&, RunState& r, qv::PlotContext& p) {
+    finishArmMapGrids(r.armMapGrids);
     qv::joinAllPngWriters(p.writers);
     printClosingReport(s, r);
 }

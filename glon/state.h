@@ -6,6 +6,7 @@
 #include <map>
 
 #include "runtime/containers.h"
+#include "runtime/platform.h"
 
 namespace qvlumi {
 
@@ -44,6 +45,17 @@ struct GLonDataSet {
     DoubleArray armMapGrids[3];
 };
 
+struct Settings;
+
+// A computation of a centre's arm-map grids running on a helper thread
+// while the centre's earlier plots are queued (see startArmMapGrids).
+struct ArmMapGridsTask {
+    qv::ThreadHandle thread;
+    bool pending = false;
+    const Settings* settings = nullptr;
+    GLonDataSet* data = nullptr;
+};
+
 // The driver's own run fields.
 struct RunState {
     double startSeconds = 0.0;
@@ -58,6 +70,8 @@ struct RunState {
     // The centre longitude of every archive read so far, by path: a later
     // centre skips an archive outside its window without inflating it again.
     std::map<String, double> archiveCentres;
+    // The current centre's arm-map grids while they are being computed.
+    ArmMapGridsTask armMapGrids;
 };
 
 }  // namespace qvlumi

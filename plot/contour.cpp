@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace qv {
 
@@ -111,9 +112,39 @@ int32_t contourBandIndex(std::span<const double> levels, double value) {
     return lo;
 }
 
-void fillContourTriangle(Canvas& canvas, ContourVertex a, ContourVertex b, ContourVertex c,
-                         std::span<const double> levels, std::span<const ColorRgb> bandColors,
-                         const PixelClip& clip) {
+namespace {
+
+// True when the levels hold no NaN and never decrease: the band of a value
+// then never falls as the value grows, which the band search of a triangle
+// relies on.
+bool levelsAscending(std::span<const double> levels) {
+    for (size_t j = 0; j < levels.size(); ++j) {
+        if (std::isnan(levels[j])) return false;
+        if (j > 0 && levels[j] < levels[j - 1]) return false;
+    }
+    return true;
+}
+
+// The largest j in first..last with levels[j] <= value, or first when none.
+inline int32_t bandWithin(const double* levels, int32_t first, int32_t last, double value) {
+    while (first < last) {
+        const int32_t mid = first + (last - first + 1) / 2;
+        if (levels[mid] <= value)
+            first = mid;
+        else
+            last = mid - 1;
+    }
+    return first;
+}
+
+// fillContourTriangle with the levels' order known. For ascending levels the
+// bands of the corner values bound the bands inside the triangle, so each
+// pixel whose value lies within the corners' bands (all of them but for
+// rounding) searches only those; the others search every level. Every pixel
+// gets the band contourBandIndex gives.
+void fillTriangleBands(Canvas& canvas, ContourVertex a, ContourVertex b, ContourVertex c,
+                       std::span<const double> levels, std::span<const ColorRgb> bandColors, const PixelClip& clip,
+                       bool ascending, int32_t bandLow, int32_t bandHigh) {
     if (levels.size() < 2 || bandColors.size() + 1 < levels.size()) return;
     double area = (c.y - a.y) * (b.x - a.x) - (c.x - a.x) * (b.y - a.y);
     // Zero, NaN or (from coordinates far beyond any canvas) infinite: nothing.
@@ -135,20 +166,97 @@ void fillContourTriangle(Canvas& canvas, ContourVertex a, ContourVertex b, Conto
     const bool ownAP = ownsEdge(a.x, a.y, p.x, p.y);
     const bool ownPQ = ownsEdge(p.x, p.y, q.x, q.y);
     const bool ownQA = ownsEdge(q.x, q.y, a.x, a.y);
+
+    const double* level = levels.data();
+    const int32_t lastBand = int32_t(levels.size()) - 2;
+    // bandLow..bandHigh: the bands of the smallest and largest corner value
+    // (0 and lastBand when not known). A value at or above level[bandLow] (or
+    // any value when bandLow is 0) and below level[bandHigh + 1] (or any when
+    // bandHigh is the last band) has its band in bandLow..bandHigh.
+    if (!ascending || bandLow < 0 || bandHigh > lastBand || bandLow > bandHigh) {
+        bandLow = 0;
+        bandHigh = lastBand;
+    }
+    const double floorValue = bandLow > 0 ? level[bandLow] : -std::numeric_limits<double>::infinity();
+    const bool topOpen = bandHigh == lastBand;
+    const double ceilingValue = topOpen ? 0.0 : level[bandHigh + 1];
+    auto bandOf = [&](double value) {
+        if (ascending && value >= floorValue && (topOpen || value < ceilingValue))
+            return bandWithin(level, bandLow, bandHigh, value);
+        return contourBandIndex(levels, value);
+    };
+    // One band for the whole triangle when every value computed inside it is
+    // sure to stay within that band: each pixel then takes the band's colour
+    // without its value being computed. A pixel's value is a weighted mean of
+    // the corner values whose weights (edge values over the area) are not
+    // negative and sum to 1 + d, plus the rounding of the mean itself. With S
+    // the larger side of the box the pixels and corners lie in, each edge
+    // value and the area are off by at most 8.01 u S^2 (u = 2^-53), so
+    // |d| <= 32.04 u S^2 / area, taken twice over as dMax; the value then lies
+    // within M (|d| + 4.01 u (1 + |d|)) of the corners' range, M the largest
+    // corner magnitude, which the margin below exceeds.
+    bool oneBand = false;
+    if (bandLow == bandHigh && ascending && std::isfinite(a.z) && std::isfinite(p.z) && std::isfinite(q.z)) {
+        constexpr double kUnit = 0x1p-53;
+        const double side = std::max(highX - lowX, highY - lowY) + 1.0;
+        const double dMax = 64.0 * kUnit * side * side / area;
+        const double largest = std::max({std::fabs(a.z), std::fabs(p.z), std::fabs(q.z)});
+        // Bounded sides and values keep every product and sum of the value finite.
+        if (dMax <= 1e-3 && side <= 1e30 && largest <= 1e150) {
+            const double margin = largest * (2.0 * dMax + 8.0 * kUnit);
+            const double zLow = std::min({a.z, p.z, q.z}) - margin;
+            const double zHigh = std::max({a.z, p.z, q.z}) + margin;
+            oneBand = (bandLow == 0 || zLow >= level[bandLow]) && (topOpen || zHigh < ceilingValue);
+        }
+    }
+    const ColorRgb bandColor = bandColors[size_t(bandLow)];
+
+    // Whether the centre of pixel col on the row at y is in the triangle: every
+    // edge value positive, or zero on an edge the triangle owns (NaN never).
+    // One comparison per edge: e > -(smallest subnormal) holds exactly when
+    // e >= 0, as the build keeps subnormal numbers (no flush to zero).
+    constexpr double kBelowZero = -std::numeric_limits<double>::denorm_min();
+    const double tAP = ownAP ? kBelowZero : 0.0;
+    const double tPQ = ownPQ ? kBelowZero : 0.0;
+    const double tQA = ownQA ? kBelowZero : 0.0;
+    auto insideAt = [&](int64_t col, double y) {
+        const double x = double(col) + 0.5;
+        return edgeValue(a.x, a.y, p.x, p.y, x, y) > tAP && edgeValue(p.x, p.y, q.x, q.y, x, y) > tPQ &&
+               edgeValue(q.x, q.y, a.x, a.y, x, y) > tQA;
+    };
+
     int64_t setMinX = colEnd, setMaxX = -1, setMinY = rowEnd, setMaxY = -1;
     for (int64_t row = rowBegin; row < rowEnd; ++row) {
         const double y = double(row) + 0.5;
-        for (int64_t col = colBegin; col < colEnd; ++col) {
+        // Along a row each edge value changes monotonically, so the pixels
+        // inside form one run, start..end, which ends at the first pixel past it.
+        int64_t start = colBegin;
+        while (start < colEnd && !insideAt(start, y)) ++start;
+        if (start == colEnd) continue;
+        int64_t end = start;
+        while (end + 1 < colEnd && insideAt(end + 1, y)) ++end;
+
+        float* px = canvas.rgb.data() + (size_t(row) * size_t(canvas.width) + size_t(start)) * 3;
+        if (oneBand) {
+            for (int64_t col = start; col <= end; ++col, px += 3) {
+                px[0] = bandColor.r;
+                px[1] = bandColor.g;
+                px[2] = bandColor.b;
+            }
+            setMinX = std::min(setMinX, start);
+            setMaxX = std::max(setMaxX, end);
+            setMinY = std::min(setMinY, row);
+            setMaxY = std::max(setMaxY, row);
+            continue;
+        }
+        for (int64_t col = start; col <= end; ++col, px += 3) {
             const double x = double(col) + 0.5;
             const double eAP = edgeValue(a.x, a.y, p.x, p.y, x, y);
             const double ePQ = edgeValue(p.x, p.y, q.x, q.y, x, y);
             const double eQA = edgeValue(q.x, q.y, a.x, a.y, x, y);
-            if (!(eAP >= 0.0 && ePQ >= 0.0 && eQA >= 0.0)) continue;
-            if ((eAP == 0.0 && !ownAP) || (ePQ == 0.0 && !ownPQ) || (eQA == 0.0 && !ownQA)) continue;
             const double value = (ePQ * a.z + eQA * p.z + eAP * q.z) / area;
             if (std::isnan(value)) continue;  // only from infinite corner values
-            const ColorRgb color = bandColors[size_t(contourBandIndex(levels, value))];
-            float* px = canvas.rgb.data() + (size_t(row) * size_t(canvas.width) + size_t(col)) * 3;
+            const ColorRgb color = bandColors[size_t(bandOf(value))];
             px[0] = color.r;
             px[1] = color.g;
             px[2] = color.b;
@@ -161,6 +269,20 @@ void fillContourTriangle(Canvas& canvas, ContourVertex a, ContourVertex b, Conto
     if (setMaxX >= 0) {
         markInkBox(canvas, int32_t(setMinX), int32_t(setMinY), int32_t(setMaxX), int32_t(setMaxY));
     }
+}
+
+}  // namespace
+
+void fillContourTriangle(Canvas& canvas, ContourVertex a, ContourVertex b, ContourVertex c,
+                         std::span<const double> levels, std::span<const ColorRgb> bandColors,
+                         const PixelClip& clip) {
+    const bool ascending = levelsAscending(levels);
+    int32_t bandLow = 0, bandHigh = int32_t(levels.size()) - 2;
+    if (ascending && !std::isnan(a.z) && !std::isnan(b.z) && !std::isnan(c.z)) {
+        bandLow = contourBandIndex(levels, std::min({a.z, b.z, c.z}));
+        bandHigh = contourBandIndex(levels, std::max({a.z, b.z, c.z}));
+    }
+    fillTriangleBands(canvas, a, b, c, levels, bandColors, clip, ascending, bandLow, bandHigh);
 }
 
 void drawContours(Canvas& canvas, const ContourSet& set, const AxesMapping& map, const PixelClip& clip) {
@@ -188,26 +310,41 @@ void drawContours(Canvas& canvas, const ContourSet& set, const AxesMapping& map,
 
     if (set.levels.size() < 2) return;
     const std::vector<ColorRgb> colors = contourBandColors(set.levels);
+    // With ascending levels the band of every node, once: a triangle's
+    // bands then run from its lowest corner's to its highest corner's.
+    const bool ascending = levelsAscending(set.levels);
+    std::vector<int32_t> nodeBand(ascending ? count : 0);
+    for (size_t i = 0; i < nodeBand.size(); ++i)
+        nodeBand[i] = std::isnan(set.z[i]) ? 0 : contourBandIndex(set.levels, set.z[i]);
+    struct Corner {
+        ContourVertex v;
+        int32_t band;
+    };
+    auto fill = [&](const Corner& u, const Corner& v, const Corner& w) {
+        fillTriangleBands(canvas, u.v, v.v, w.v, set.levels, colors, clip, ascending,
+                          std::min({u.band, v.band, w.band}), std::max({u.band, v.band, w.band}));
+    };
     const int64_t nx = set.nx;
-    auto vertex = [&](int64_t k, int64_t l, ContourVertex& v) {
+    auto vertex = [&](int64_t k, int64_t l, Corner& c) {
         const size_t i = size_t(k * nx + l);
-        v = {px[i], py[i], set.z[i]};
-        return !(std::isnan(v.x) || std::isnan(v.y) || std::isnan(v.z));
+        c.v = {px[i], py[i], set.z[i]};
+        c.band = ascending ? nodeBand[i] : -1;
+        return !(std::isnan(c.v.x) || std::isnan(c.v.y) || std::isnan(c.v.z));
     };
     for (int64_t k = 1; k < set.ny; ++k) {
         for (int64_t l = 0; l + 1 < nx; ++l) {
-            ContourVertex a, b, c, d;
+            Corner a, b, c, d;
             const bool va = vertex(k - 1, l, a), vb = vertex(k - 1, l + 1, b);
             const bool vc = vertex(k, l, c), vd = vertex(k, l + 1, d);
             const int valid = int(va) + int(vb) + int(vc) + int(vd);
             if (valid == 4) {
-                fillContourTriangle(canvas, a, b, d, set.levels, colors, clip);
-                fillContourTriangle(canvas, a, d, c, set.levels, colors, clip);
+                fill(a, b, d);
+                fill(a, d, c);
             } else if (valid == 3) {
-                if (!va) fillContourTriangle(canvas, b, c, d, set.levels, colors, clip);
-                if (!vb) fillContourTriangle(canvas, a, c, d, set.levels, colors, clip);
-                if (!vc) fillContourTriangle(canvas, a, b, d, set.levels, colors, clip);
-                if (!vd) fillContourTriangle(canvas, a, b, c, set.levels, colors, clip);
+                if (!va) fill(b, c, d);
+                if (!vb) fill(a, c, d);
+                if (!vc) fill(a, b, d);
+                if (!vd) fill(a, b, c);
             }
         }
     }

@@ -105,16 +105,54 @@ void drawDiscAndImage(Canvas& canvas, const PolarFigure& figure, double e) {
     const PolarLayout& l = figure.layout;
     const double rSpan = figure.rMax - figure.rMin;
     const PixelBox box = discBox(l);
+    const int32_t firstColumn = std::max(box.firstX, 0);
     const int32_t lastRow = std::min(box.lastY, canvas.height - 1);
     const int32_t lastColumn = std::min(box.lastX, canvas.width - 1);
+    if (firstColumn > lastColumn) return;
     for (int32_t y = std::max(box.firstY, 0); y <= lastRow; ++y) {
         const double dy = y + 0.5 - l.centreY;
-        for (int32_t x = std::max(box.firstX, 0); x <= lastColumn; ++x) {
+        auto inside = [&](int32_t x) {
+            const double dx = x + 0.5 - l.centreX;
+            return !(std::sqrt(dx * dx + dy * dy) > l.rimRadius);
+        };
+        // The pixels of the row inside the rim form one run (the distance
+        // falls, then grows, along the row): from the columns where the rim
+        // crosses the row, as a guess, the exact test finds its two ends.
+        const double half = std::sqrt(std::max(l.rimRadius * l.rimRadius - dy * dy, 0.0));
+        auto column = [&](double x) {
+            return int32_t(std::clamp(std::floor(x), double(firstColumn), double(lastColumn)));
+        };
+        int32_t first = column(l.centreX - half);
+        if (inside(first)) {
+            while (first > firstColumn && inside(first - 1)) --first;
+        } else {
+            while (first <= lastColumn && !inside(first)) ++first;
+            if (first > lastColumn) {
+                // The guess lay right of the run (a row of a pixel or two): scan.
+                first = firstColumn;
+                while (first <= lastColumn && !inside(first)) ++first;
+                if (first > lastColumn) continue;
+            }
+        }
+        int32_t last = std::max(first, column(l.centreX + half));
+        if (inside(last)) {
+            while (last < lastColumn && inside(last + 1)) ++last;
+        } else {
+            while (!inside(last)) --last;  // stops at first at the latest
+        }
+        if (paintDisc) {
+            float* p = canvas.rgb.data() + (size_t(y) * size_t(canvas.width) + size_t(first)) * 3;
+            for (int32_t x = first; x <= last; ++x, p += 3) {
+                p[0] = disc.r;
+                p[1] = disc.g;
+                p[2] = disc.b;
+            }
+            markInkBox(canvas, first, y, last, y);
+        }
+        if (!image) continue;
+        for (int32_t x = first; x <= last; ++x) {
             const double dx = x + 0.5 - l.centreX;
             const double d = std::sqrt(dx * dx + dy * dy);
-            if (d > l.rimRadius) continue;
-            if (paintDisc) setPixel(canvas, x, y, disc);
-            if (!image) continue;
             // Angle row: whole degrees from angle 0 (0 to 360); the ones round
             // angle 0 read row 360 unless row 0 has those up to half a degree.
             double a = std::fmod((std::atan2(-dy, dx) - e) * 180.0 / kPi, 360.0);
@@ -133,6 +171,13 @@ void drawDiscAndImage(Canvas& canvas, const PolarFigure& figure, double e) {
             setPixel(canvas, x, y, rangeColor(v, figure.vMin, figure.vMax));
         }
     }
+}
+
+// The colour of point i of a series: its value's, or the series' colour
+// when it has no values; a NaN value is white whatever the range.
+ColorRgb markerColor(const PolarSeries& s, size_t i) {
+    if (s.values.empty()) return s.color;
+    return std::isnan(s.values[i]) ? colorMap(NAN) : rangeColor(s.values[i], s.vMin, s.vMax);
 }
 
 // The marker series: each point a disc cut at the rim, blended alone in its
@@ -155,12 +200,16 @@ void drawMarkers(Canvas& canvas, const PolarFigure& figure) {
             if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.d)) continue;
             if (p.d > size + l.rimRadius) continue;
             drawDisc(canvas, p.x, p.y, size / 2.0);
-            // Cut the coverage at the rim.
+            // Cut the coverage at the rim. The cut looks at pixels up to
+            // size + 1 px from the marker's centre along each axis: a marker
+            // whose box lies more than a pixel inside the rim has none to cut.
+            const double fromX = p.x - l.centreX, fromY = p.y - l.centreY;
+            const bool wellInside = std::sqrt(fromX * fromX + fromY * fromY) + 1.5 * (size + 1.5) + 1.0 < l.rimRadius;
             const int64_t c0 = std::max<int64_t>(pixelTrunc(p.x - size), 0);
             const int64_t c1 = std::min<int64_t>(pixelTrunc(p.x + size), int64_t(canvas.width) - 1);
             const int64_t r0 = std::max<int64_t>(pixelTrunc(p.y - size), 0);
             const int64_t r1 = std::min<int64_t>(pixelTrunc(p.y + size), int64_t(canvas.height) - 1);
-            for (int64_t r = r0; r <= r1; ++r) {
+            for (int64_t r = r0; r <= r1 && !wellInside; ++r) {
                 const double ey = r + 0.5 - l.centreY;
                 float* cov = canvas.coverage.data() + size_t(r) * size_t(canvas.width);
                 for (int64_t c = c0; c <= c1; ++c) {
@@ -168,10 +217,7 @@ void drawMarkers(Canvas& canvas, const PolarFigure& figure) {
                     if (ex * ex + ey * ey > rimRadiusSquared) cov[c] = 0.0f;
                 }
             }
-            // A NaN value is white whatever the range.
-            ColorRgb color = s.color;
-            if (!s.values.empty())
-                color = std::isnan(s.values[i]) ? colorMap(NAN) : rangeColor(s.values[i], s.vMin, s.vMax);
+            const ColorRgb color = markerColor(s, i);
             blendCoverage(canvas, color, clip.firstX, clip.firstY, clip.lastX, clip.lastY, alpha);
         }
     }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace qv {
 
@@ -34,13 +35,66 @@ void forEachCoveredPixel(const Canvas& canvas, double xa, double ya, double xb, 
 }  // namespace
 
 void fillRect(Canvas& canvas, double xa, double ya, double xb, double yb, ColorRgb color) {
-    forEachCoveredPixel(canvas, xa, ya, xb, yb, [&](int32_t x, int32_t y, float k) {
-        float* p = canvas.rgb.data() + (size_t(y) * size_t(canvas.width) + size_t(x)) * 3;
+    // The pixels and fractions of forEachCoveredPixel, row by row: a pixel
+    // strictly between the first and last column of the rectangle's span is
+    // covered across its whole width (its horizontal overlap is exactly 1),
+    // so its fraction is the row's vertical overlap and the row's inner part
+    // blends with one fraction in a loop the compiler vectorises; the two end
+    // columns take their own fractions. The painted pixels of a row are one
+    // run, which grows the ink box once.
+    if (!std::isfinite(xa) || !std::isfinite(ya) || !std::isfinite(xb) || !std::isfinite(yb)) return;
+    const double left = clampPixel(std::min(xa, xb)), right = clampPixel(std::max(xa, xb));
+    const double top = clampPixel(std::min(ya, yb)), bottom = clampPixel(std::max(ya, yb));
+    const int64_t rowBegin = std::max<int64_t>(pixelFloor(top), 0);
+    const int64_t rowEnd = std::min<int64_t>(pixelCeil(bottom), canvas.height);
+    const int64_t colBegin = std::max<int64_t>(pixelFloor(left), 0);
+    const int64_t colEnd = std::min<int64_t>(pixelCeil(right), canvas.width);
+    if (rowBegin >= rowEnd || colBegin >= colEnd) return;
+    const int64_t colLast = colEnd - 1;
+    auto columnOverlap = [&](int64_t col) {
+        return float(std::min(double(col + 1), right) - std::max(double(col), left));
+    };
+    const float firstOverlap = columnOverlap(colBegin), lastOverlap = columnOverlap(colLast);
+    // The colour repeated over the inner columns, channel by channel.
+    const int64_t inner = std::max<int64_t>(colLast - colBegin - 1, 0);
+    std::vector<float> tint(size_t(3 * inner));
+    for (size_t i = 0; i < tint.size(); i += 3) {
+        tint[i] = color.r;
+        tint[i + 1] = color.g;
+        tint[i + 2] = color.b;
+    }
+    auto blend = [&](float* p, float k) {
         p[0] = p[0] + (color.r - p[0]) * k;
         p[1] = p[1] + (color.g - p[1]) * k;
         p[2] = p[2] + (color.b - p[2]) * k;
-        growInk(canvas, x, y);
-    });
+    };
+    for (int64_t row = rowBegin; row < rowEnd; ++row) {
+        const float dy = float(std::min(double(row + 1), bottom) - std::max(double(row), top));
+        float* rowPixels = canvas.rgb.data() + size_t(row) * size_t(canvas.width) * 3;
+        int64_t first = colEnd, last = -1;
+        const float firstCovered = std::min(firstOverlap * dy, 1.0f);
+        if (firstCovered > 0.0f) {
+            blend(rowPixels + size_t(colBegin) * 3, firstCovered);
+            first = last = colBegin;
+        }
+        const float innerCovered = std::min(dy, 1.0f);
+        if (inner > 0 && innerCovered > 0.0f) {
+            float* p = rowPixels + size_t(colBegin + 1) * 3;
+            const float* t = tint.data();
+            for (int64_t i = 0; i < 3 * inner; ++i) p[i] = p[i] + (t[i] - p[i]) * innerCovered;
+            first = std::min(first, colBegin + 1);
+            last = colLast - 1;
+        }
+        if (colLast > colBegin) {
+            const float lastCovered = std::min(lastOverlap * dy, 1.0f);
+            if (lastCovered > 0.0f) {
+                blend(rowPixels + size_t(colLast) * 3, lastCovered);
+                first = std::min(first, colLast);
+                last = colLast;
+            }
+        }
+        if (last >= 0) markInkBox(canvas, int32_t(first), int32_t(row), int32_t(last), int32_t(row));
+    }
 }
 
 void coverRect(Canvas& canvas, double xa, double ya, double xb, double yb) {

@@ -327,6 +327,106 @@ TEST(PolarFigure, MarkersAreCutAtTheRim) {
         sameColor(probe(canvas, u * (kPolarRimRadius - 8.0) - u * 40.0, -u * (kPolarRimRadius - 8.0) - u * 40.0), red));
 }
 
+// A figure with nothing but the disc (and what is asked for below): no rim,
+// rings or spokes (a line width that is not a number draws no line), no
+// texts, the colour bar in the far corner of the canvas.
+PolarFigure bareFigure(const PolarLayout& layout) {
+    PolarFigure f;
+    initPolarFigure(f);
+    f.layout = layout;
+    f.lineWidth = kNaN;
+    f.layout.barLeft = f.layout.canvasWidth - 20.0;
+    f.layout.barRight = f.layout.canvasWidth - 10.0;
+    f.layout.barTop = f.layout.canvasHeight - 20.0;
+    f.layout.barBottom = f.layout.canvasHeight - 10.0;
+    return f;
+}
+
+// Pixels whose centre lies within the rim by the drawing's own test.
+bool centreInside(const PolarLayout& l, int32_t x, int32_t y) {
+    const double dx = x + 0.5 - l.centreX, dy = y + 0.5 - l.centreY;
+    return !(std::sqrt(dx * dx + dy * dy) > l.rimRadius);
+}
+
+TEST(PolarFigure, DiscPaintsExactlyThePixelsInsideTheRim) {
+    // The disc is painted a row run at a time; each run must hold exactly the
+    // pixels whose centres the rim encloses, also where the canvas cuts the
+    // disc and for discs of a pixel or less.
+    auto layout = [](double cx, double cy, double rim) {
+        PolarLayout l;
+        l.canvasWidth = 300;
+        l.canvasHeight = 240;
+        l.centreX = cx;
+        l.centreY = cy;
+        l.rimRadius = rim;
+        return l;
+    };
+    const PolarLayout layouts[] = {
+        layout(150.0, 120.0, 100.0),    // centre on a pixel corner
+        layout(150.5, 120.5, 99.5),     // centre on a pixel centre
+        layout(141.37, 117.81, 83.29),  // nowhere in particular
+        layout(20.3, 15.7, 60.25),      // cut by the left and top edges
+        layout(290.6, 230.2, 55.0),     // cut by the right and bottom edges
+        layout(-30.0, 120.0, 50.0),     // centre off the canvas
+        layout(60.5, 60.5, 0.5),        // one pixel
+        layout(60.2, 60.9, 0.3),        // no pixel centre inside
+        layout(60.0, 60.0, 0.71),       // four pixels
+    };
+    const ColorRgb disc{0.2f, 0.3f, 0.4f};
+    for (const PolarLayout& l : layouts) {
+        SCOPED_TRACE(::testing::Message() << l.centreX << ", " << l.centreY << " rim " << l.rimRadius);
+        PolarFigure f = bareFigure(l);
+        f.discRed = disc.r;
+        f.discGreen = disc.g;
+        f.discBlue = disc.b;
+        Canvas canvas;
+        drawPolarFigure(canvas, f);
+        int wrong = 0, inside = 0;
+        for (int32_t y = 0; y < 220; ++y)
+            for (int32_t x = 0; x < 280; ++x) {
+                const bool in = centreInside(l, x, y);
+                inside += in;
+                const ColorRgb c = pixelAt(canvas, x, y);
+                if (!(in ? c.r == disc.r && c.g == disc.g && c.b == disc.b : c.r == 1.0f && c.g == 1.0f && c.b == 1.0f))
+                    ++wrong;
+            }
+        EXPECT_EQ(wrong, 0) << inside << " pixels inside";
+    }
+}
+
+TEST(PolarFigure, MarkersJustInsideTheRimAreCutThere) {
+    // Markers near the rim have their coverage cut at it; those far enough
+    // inside skip the cut. Either way nothing reaches beyond the rim.
+    PolarFigure f = bareFigure(PolarLayout());
+    f.rMin = 0.0;
+    f.rMax = 100.0;
+    const PolarLayout& l = f.layout;
+    for (double size : {4.0, 10.416666666666668, 31.0}) {
+        PolarSeries s;
+        s.color = kBlack;
+        s.markerSize = size;
+        const double step = 100.0 / l.rimRadius;  // one pixel in data units
+        for (int k = 0; k < 360; ++k)
+            for (double inward = 0.0; inward < 1.5 * size + 6.0; inward += 0.75) {
+                s.angle.push_back(k * kPi / 180.0 + size);
+                s.radius.push_back(100.0 - inward * step);
+            }
+        f.series.push_back(s);
+    }
+    Canvas canvas;
+    drawPolarFigure(canvas, f);
+    int beyond = 0, inked = 0;
+    for (int32_t y = 0; y < canvas.height; ++y)
+        for (int32_t x = 0; x < 2100; ++x) {
+            const ColorRgb c = pixelAt(canvas, x, y);
+            if (c.r == 1.0f && c.g == 1.0f && c.b == 1.0f) continue;
+            ++inked;
+            if (!centreInside(l, x, y)) ++beyond;
+        }
+    EXPECT_EQ(beyond, 0);
+    EXPECT_GT(inked, 20000);
+}
+
 TEST(PolarFigure, MarkerColoursAndOpacity) {
     PolarFigure f;
     initPolarFigure(f);

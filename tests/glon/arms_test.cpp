@@ -137,17 +137,29 @@ TEST(LumiArmMaps, RingOfGasLiesOnTheRing) {
     }
 }
 
-// The grids computed together on helper threads hold the bytes of each grid
-// computed alone, and only the maps the plot range draws are computed.
+// The grids computed together on helper threads, here or in the background
+// while the caller goes on, hold the bytes of each grid computed alone, and
+// only the maps the plot range draws are computed.
 TEST(LumiArmMaps, GridsComputedTogetherMatchEachComputedAlone) {
     qvlumi::GLonDataSet data = ringDataSet(60.0);
     qvlumi::Settings settings;
-    qvlumi::computeArmMapGrids(settings, data);
-    for (int32_t plot : {580, 581, 582}) {
-        const qv::DoubleArray alone = qvlumi::armMapGrid(data, plot);
-        const qv::DoubleArray& together = data.armMapGrids[size_t(plot - 580)];
-        ASSERT_EQ(together.size(), alone.size()) << plot;
-        EXPECT_EQ(std::memcmp(together.data(), alone.data(), alone.size() * sizeof(double)), 0) << plot;
+    for (bool background : {false, true}) {
+        data.armMapGrids[0] = data.armMapGrids[1] = data.armMapGrids[2] = qv::DoubleArray{};
+        if (background) {
+            qvlumi::ArmMapGridsTask task;
+            qvlumi::startArmMapGrids(task, settings, data);
+            qvlumi::finishArmMapGrids(task);
+            EXPECT_FALSE(task.pending);
+            qvlumi::finishArmMapGrids(task);  // nothing pending: returns at once
+        } else {
+            qvlumi::computeArmMapGrids(settings, data);
+        }
+        for (int32_t plot : {580, 581, 582}) {
+            const qv::DoubleArray alone = qvlumi::armMapGrid(data, plot);
+            const qv::DoubleArray& together = data.armMapGrids[size_t(plot - 580)];
+            ASSERT_EQ(together.size(), alone.size()) << plot << " " << background;
+            EXPECT_EQ(std::memcmp(together.data(), alone.data(), alone.size() * sizeof(double)), 0) << plot;
+        }
     }
     settings.qvLumiPlotRangeL[0] = settings.qvLumiPlotRangeL[1] = 581;
     qvlumi::computeArmMapGrids(settings, data);

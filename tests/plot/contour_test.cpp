@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -214,6 +215,161 @@ TEST(PlotContour, FilledTrianglesTakeTheBandOfTheInterpolatedValue) {
         EXPECT_TRUE(same(pixelAt(canvas, x, 5), colors[size_t(band)])) << x;
     }
     EXPECT_TRUE(isWhite(pixelAt(canvas, 30, 5)));
+}
+
+// The filled triangle pixel by pixel, as plainly as it can be said: every
+// pixel of the clipped bounding box tested against the three edges, the value
+// interpolated and its band looked up among all levels. The fast paths of
+// fillContourTriangle (one run a row, bands bounded by the corners, one band
+// for a whole triangle) must give exactly these pixels, colours and ink.
+void referenceTriangle(Canvas& canvas, ContourVertex a, ContourVertex b, ContourVertex c, const DoubleArray& levels,
+                       const std::vector<ColorRgb>& colors, const PixelClip& clip) {
+    auto edge = [](const ContourVertex& u, const ContourVertex& v, double x, double y) {
+        return (y - u.y) * (v.x - u.x) - (x - u.x) * (v.y - u.y);
+    };
+    auto owns = [](const ContourVertex& u, const ContourVertex& v) {
+        return v.y - u.y < 0.0 || (v.y - u.y == 0.0 && v.x - u.x > 0.0);
+    };
+    double area = (c.y - a.y) * (b.x - a.x) - (c.x - a.x) * (b.y - a.y);
+    if (!std::isfinite(area) || area == 0.0) return;
+    if (area < 0.0) {
+        std::swap(b, c);
+        area = -area;
+    }
+    const int64_t r0 = std::max<int64_t>({pixelFloor(std::min({a.y, b.y, c.y})), clip.minY, 0});
+    const int64_t r1 = std::min<int64_t>({pixelCeil(std::max({a.y, b.y, c.y})), clip.maxY, canvas.height});
+    const int64_t c0 = std::max<int64_t>({pixelFloor(std::min({a.x, b.x, c.x})), clip.minX, 0});
+    const int64_t c1 = std::min<int64_t>({pixelCeil(std::max({a.x, b.x, c.x})), clip.maxX, canvas.width});
+    int64_t minX = c1, minY = r1, maxX = -1, maxY = -1;
+    for (int64_t row = r0; row < r1; ++row)
+        for (int64_t col = c0; col < c1; ++col) {
+            const double x = col + 0.5, y = row + 0.5;
+            const double eAB = edge(a, b, x, y), eBC = edge(b, c, x, y), eCA = edge(c, a, x, y);
+            if (!(eAB >= 0.0 && eBC >= 0.0 && eCA >= 0.0)) continue;
+            if ((eAB == 0.0 && !owns(a, b)) || (eBC == 0.0 && !owns(b, c)) || (eCA == 0.0 && !owns(c, a))) continue;
+            const double value = (eBC * a.z + eCA * b.z + eAB * c.z) / area;
+            if (std::isnan(value)) continue;
+            const ColorRgb color = colors[size_t(contourBandIndex(levels, value))];
+            float* p = canvas.rgb.data() + (size_t(row) * size_t(canvas.width) + size_t(col)) * 3;
+            p[0] = color.r;
+            p[1] = color.g;
+            p[2] = color.b;
+            minX = std::min(minX, col);
+            minY = std::min(minY, row);
+            maxX = std::max(maxX, col);
+            maxY = std::max(maxY, row);
+        }
+    // The tiles of the box of the pixels set are marked.
+    if (maxX >= 0) markInkBox(canvas, int32_t(minX), int32_t(minY), int32_t(maxX), int32_t(maxY));
+}
+
+::testing::AssertionResult sameCanvas(const Canvas& got, const Canvas& want) {
+    for (int y = 0; y < want.height; ++y)
+        for (int x = 0; x < want.width; ++x)
+            if (!same(pixelAt(got, x, y), pixelAt(want, x, y)))
+                return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") differs";
+    if (got.inkMinX != want.inkMinX || got.inkMinY != want.inkMinY || got.inkMaxX != want.inkMaxX ||
+        got.inkMaxY != want.inkMaxY)
+        return ::testing::AssertionFailure() << "ink box differs";
+    if (got.inkTiles != want.inkTiles) return ::testing::AssertionFailure() << "ink tiles differ";
+    return ::testing::AssertionSuccess();
+}
+
+TEST(PlotContour, FilledTrianglesMatchThePixelByPixelFill) {
+    const double below1 = std::nextafter(1.0, 0.0), above1 = std::nextafter(1.0, 2.0);
+    struct Case {
+        const char* what;
+        ContourVertex a, b, c;
+    };
+    const Case triangles[] = {
+        {"one band", {3.2, 4.1, 0.2}, {40.7, 9.3, 0.4}, {12.5, 37.9, 0.3}},
+        {"corners on levels", {3.2, 4.1, 1.0}, {40.7, 9.3, 1.0}, {12.5, 37.9, 2.0}},
+        {"corners a rounding below and above a level", {0.3, 0.6, below1}, {50.2, 3.3, below1}, {20.1, 60.4, above1}},
+        {"corners a rounding below a level", {0.3, 0.6, below1}, {50.2, 3.3, below1}, {20.1, 60.4, below1}},
+        {"many bands", {1.0, 1.0, -3.0}, {60.0, 5.0, 9.0}, {30.0, 60.0, 1.5}},
+        {"sliver", {0.0, 0.0, 0.5}, {63.0, 0.7, 0.5}, {31.0, 0.36, 0.5}},
+        {"flat sliver on pixel centres", {0.5, 10.5, 0.5}, {60.5, 10.5, 0.6}, {30.5, 11.5, 0.7}},
+        {"edges through pixel centres", {0.5, 0.5, 0.1}, {30.5, 30.5, 0.2}, {0.5, 30.5, 0.3}},
+        {"same triangle, other order", {0.5, 0.5, 0.1}, {0.5, 30.5, 0.3}, {30.5, 30.5, 0.2}},
+        {"an infinite corner value", {2.0, 2.0, kInf}, {40.0, 5.0, 0.5}, {10.0, 40.0, 0.5}},
+        {"huge corner values", {2.0, 2.0, 1e200}, {40.0, 5.0, 1e200}, {10.0, 40.0, 1e200}},
+        {"huge sides and values", {-1e80, -1e80, -1e150}, {1e80, -1e80, 0.3}, {0.0, 1e80, -1e150}},
+        {"beyond the canvas", {-30.0, -20.0, 0.5}, {90.0, 10.0, 0.5}, {20.0, 95.0, 0.6}},
+        {"one pixel", {5.2, 5.2, 0.5}, {5.9, 5.3, 0.5}, {5.4, 5.8, 0.5}},
+    };
+    struct Levels {
+        const char* what;
+        DoubleArray levels;
+    };
+    const Levels levelSets[] = {
+        {"ascending", {0, 1, 2, 3}},
+        {"two", {0, 1}},
+        {"repeated level", {0, 1, 1, 2}},
+        {"dense round 1", {0, below1, 1, above1, 2}},
+        {"out of order", {2, 0, 1, 3}},
+        {"with NaN", {0, kNan, 2}},
+        {"infinite ends", {-kInf, 0.45, 1, kInf}},
+    };
+    const PixelClip clips[] = {PixelClip(), PixelClip{4, 3, 50, 41}};
+    for (const Levels& set : levelSets) {
+        const std::vector<ColorRgb> colors = contourBandColors(set.levels);
+        for (const Case& k : triangles) {
+            for (const PixelClip& clip : clips) {
+                SCOPED_TRACE(std::string(set.what) + ", " + k.what + (clip.minX > 0 ? ", clipped" : ""));
+                Canvas got, want;
+                resizeCanvas(got, 64, 64);
+                resizeCanvas(want, 64, 64);
+                fillContourTriangle(got, k.a, k.b, k.c, set.levels, colors, clip);
+                referenceTriangle(want, k.a, k.b, k.c, set.levels, colors, clip);
+                EXPECT_TRUE(sameCanvas(got, want));
+            }
+        }
+    }
+}
+
+TEST(PlotContour, FilledSetMatchesItsTrianglesFilledOneByOne) {
+    // A 7 x 6 grid with uneven node positions, a NaN node and a value per
+    // node spread over the levels: drawContours (which looks up each node's
+    // band once) against every triangle filled by the plain rule.
+    const AxesMapping map{0, 0, 60, 50, 0, 6, 0, 5};
+    const PixelClip clip = pixelClipOf(map);
+    ContourSet set;
+    set.nx = 7;
+    set.ny = 6;
+    for (int k = 0; k < 6; ++k)
+        for (int l = 0; l < 7; ++l) {
+            set.x.push_back(l + 0.13 * std::sin(k * 3.0 + l));
+            set.y.push_back(k + 0.11 * std::cos(k + l * 2.0));
+            set.z.push_back(k == 0 ? 1.0 : std::sin(0.9 * k * l) * 2.0 + 1.0);
+        }
+    set.z[17] = kNan;
+    for (const DoubleArray& levels : {DoubleArray{-1, 0, 1, 2, 3}, DoubleArray{1, 1.5, 2}, DoubleArray{3, 1, 2}}) {
+        set.levels = levels;
+        Canvas got, want;
+        resizeCanvas(got, 64, 64);
+        resizeCanvas(want, 64, 64);
+        drawContours(got, set, map, clip);
+        const std::vector<ColorRgb> colors = contourBandColors(levels);
+        auto node = [&](int k, int l) {
+            const size_t i = size_t(k * 7 + l);
+            return ContourVertex{map.px(set.x[i]), map.py(set.y[i]), set.z[i]};
+        };
+        for (int k = 1; k < 6; ++k)
+            for (int l = 0; l + 1 < 7; ++l) {
+                const ContourVertex a = node(k - 1, l), b = node(k - 1, l + 1), c = node(k, l), d = node(k, l + 1);
+                const bool va = !std::isnan(a.z), vb = !std::isnan(b.z), vc = !std::isnan(c.z), vd = !std::isnan(d.z);
+                if (va && vb && vc && vd) {
+                    referenceTriangle(want, a, b, d, levels, colors, clip);
+                    referenceTriangle(want, a, d, c, levels, colors, clip);
+                } else if (int(va) + int(vb) + int(vc) + int(vd) == 3) {
+                    if (!va) referenceTriangle(want, b, c, d, levels, colors, clip);
+                    if (!vb) referenceTriangle(want, a, c, d, levels, colors, clip);
+                    if (!vc) referenceTriangle(want, a, b, d, levels, colors, clip);
+                    if (!vd) referenceTriangle(want, a, b, c, levels, colors, clip);
+                }
+            }
+        EXPECT_TRUE(sameCanvas(got, want)) << levels.size() << " levels";
+    }
 }
 
 TEST(PlotContour, FilledSetCellsAndMissingNodes) {

@@ -181,6 +181,72 @@ TEST(PlotShapes, FillRectCoversFractionsInEitherCornerOrder) {
     EXPECT_EQ(inkedPixels(c), 5);
 }
 
+TEST(PlotShapes, FillRectMatchesThePixelByPixelBlend) {
+    // fillRect blends each row's inner part with one fraction and grows the
+    // ink once a row; the plain form below visits every pixel of the span,
+    // blends it by its own covered fraction and grows the ink pixel by pixel.
+    // Both on a canvas of uneven greys, so that every blend shows.
+    auto plainFill = [](Canvas& canvas, double xa, double ya, double xb, double yb, ColorRgb color) {
+        if (!std::isfinite(xa) || !std::isfinite(ya) || !std::isfinite(xb) || !std::isfinite(yb)) return;
+        const double left = clampPixel(std::min(xa, xb)), right = clampPixel(std::max(xa, xb));
+        const double top = clampPixel(std::min(ya, yb)), bottom = clampPixel(std::max(ya, yb));
+        const int64_t rowEnd = std::min<int64_t>(pixelCeil(bottom), canvas.height);
+        const int64_t colEnd = std::min<int64_t>(pixelCeil(right), canvas.width);
+        for (int64_t row = std::max<int64_t>(pixelFloor(top), 0); row < rowEnd; ++row) {
+            const float dy = float(std::min(double(row + 1), bottom) - std::max(double(row), top));
+            for (int64_t col = std::max<int64_t>(pixelFloor(left), 0); col < colEnd; ++col) {
+                const float dx = float(std::min(double(col + 1), right) - std::max(double(col), left));
+                const float k = std::min(dx * dy, 1.0f);
+                if (!(k > 0.0f)) continue;
+                float* p = canvas.rgb.data() + (size_t(row) * size_t(canvas.width) + size_t(col)) * 3;
+                p[0] = p[0] + (color.r - p[0]) * k;
+                p[1] = p[1] + (color.g - p[1]) * k;
+                p[2] = p[2] + (color.b - p[2]) * k;
+                growInk(canvas, int32_t(col), int32_t(row));
+            }
+        }
+    };
+    auto greyCanvas = [] {
+        Canvas c = whiteCanvas(70, 50);
+        for (size_t i = 0; i < c.rgb.size(); ++i) c.rgb[i] = float((i * 37) % 101) / 100.0f;
+        return c;
+    };
+    struct Case {
+        const char* what;
+        double xa, ya, xb, yb;
+    };
+    const Case cases[] = {
+        {"fractional edges", 3.3, 2.7, 61.6, 40.2},
+        {"corners swapped", 61.6, 40.2, 3.3, 2.7},
+        {"whole pixels", 4.0, 5.0, 40.0, 30.0},
+        {"inside one pixel", 10.2, 10.3, 10.7, 10.9},
+        {"one column", 10.2, 3.5, 10.9, 30.5},
+        {"two columns", 10.5, 3.5, 11.5, 30.5},
+        {"three columns", 10.5, 3.5, 12.25, 30.5},
+        {"one row", 2.5, 20.25, 50.5, 20.75},
+        {"zero width", 15.5, 3.0, 15.5, 30.0},
+        {"zero height", 3.0, 15.5, 30.0, 15.5},
+        {"over the edges", -5.5, -3.25, 80.5, 60.75},
+        {"beyond the canvas", 80.0, 3.0, 90.0, 30.0},
+        {"tiny fractions", 5.0 - 1e-30, 5.0 - 1e-30, 20.0 + 1e-30, 20.0 + 1e-30},
+        {"huge", -1e300, 4.5, 1e300, 9.5},
+    };
+    const ColorRgb colors[] = {{0.0f, 0.0f, 0.0f}, {0.2f, 0.6f, 0.9f}};
+    for (const ColorRgb& color : colors)
+        for (const Case& k : cases) {
+            SCOPED_TRACE(k.what);
+            Canvas got = greyCanvas(), want = greyCanvas();
+            fillRect(got, k.xa, k.ya, k.xb, k.yb, color);
+            plainFill(want, k.xa, k.ya, k.xb, k.yb, color);
+            EXPECT_EQ(std::memcmp(got.rgb.data(), want.rgb.data(), got.rgb.size() * sizeof(float)), 0);
+            EXPECT_EQ(got.inkMinX, want.inkMinX);
+            EXPECT_EQ(got.inkMinY, want.inkMinY);
+            EXPECT_EQ(got.inkMaxX, want.inkMaxX);
+            EXPECT_EQ(got.inkMaxY, want.inkMaxY);
+            EXPECT_TRUE(got.inkTiles == want.inkTiles);
+        }
+}
+
 TEST(PlotBackground, BilinearSamplingAndItsEdges) {
     // Two picture pixels, black at data x 0 and white at x 1, one row at y 0.
     BackgroundPicture pic;
