@@ -532,6 +532,8 @@ void drawText(Canvas& canvas, double x, double y, std::string_view text, uint32_
         keepColumnsReading(la, lb, sxAt, C, x, iLo, iHi);
         keepColumnsReading(la, lb, syAt, S, x, jLo, jHi);
         float* out = rgb + r * cw * 3;
+        // Rows a little further down paint about the same columns.
+        if (la <= lb && r + 3 <= r1) prefetchPixels(out + 3 * cw * 3, la, lb);
         int64_t firstPainted = -1, lastPainted = -1;
         const double* terms = columnTerms.data() + 2 * (la - c0);
         for (int64_t l = la; l <= lb; ++l, terms += 2) {
