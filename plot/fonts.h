@@ -42,6 +42,7 @@ struct FontRecord {
     const int32_t (*metrics)[5] = nullptr;  // kGlyphCount rows, columns as GlyphMetric
     const float* advances = nullptr;        // kAdvanceCount pen advances in pixels
     ByteArray bitmaps;                      // decoded coverage bytes of all glyphs, 0..255
+    FloatArray coverage;                    // the same as float(byte) / 255, what drawing blends
 };
 
 // Result of measureText, in pixels.
