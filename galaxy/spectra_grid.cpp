@@ -1,7 +1,9 @@
 #include "galaxy/spectra_grid.h"
 
 #include <algorithm>
+#include <any>
 #include <cmath>
+#include <memory>
 
 #include "plot/fonts.h"
 #include "plot/png_writers.h"
@@ -111,10 +113,60 @@ void drawSpectraGrid(qv::Canvas& canvas, std::vector<qv::Axes>& panels, int32_t 
                  qv::TextAlignH::Center, qv::TextAlignV::Top, qv::LineAlign::Centered);
 }
 
-void renderSpectraGrid(qv::PlotContext& plots, const String& fileName, int32_t rows, std::vector<qv::Axes>& panels,
+namespace {
+
+// What a grid figure carries in its own record.
+struct SpectraGridRecord {
+    std::vector<qv::Axes> panels;
+    int32_t rows = 0;
+    String title;
+};
+
+// Draws a grid figure; the panels are copied, since drawing sets their limits
+// and the figure is only read.
+void drawSpectraGridFigure(qv::Canvas& canvas, const qv::Figure& figure) {
+    const SpectraGridRecord& grid = *std::any_cast<SpectraGridRecord>(&figure.ownRecord);
+    std::vector<qv::Axes> panels = grid.panels;
+    drawSpectraGrid(canvas, panels, grid.rows, grid.title);
+}
+
+// What a cascade figure carries in its own record: the spectra, shared so
+// that the figure copy made for drawing does not copy them, and where the
+// title goes.
+struct CascadeRecord {
+    std::shared_ptr<const CascadeSpectra> spectra;
+    qv::TitlePlacement placement = qv::TitlePlacement::AboveBox;
+};
+
+// Draws a cascade figure: a copy of it with the drawing hook over the spectra.
+void drawCascadeFigure(qv::Canvas& canvas, const qv::Figure& figure) {
+    const CascadeRecord record = *std::any_cast<CascadeRecord>(&figure.ownRecord);
+    qv::Figure drawn = figure;
+    drawn.ownRecord.reset();
+    drawn.axes.drawHook = drawPanelSpectra;
+    // The hook only reads its argument.
+    drawn.axes.drawHookArg = const_cast<CascadeSpectra*>(record.spectra.get());
+    qv::drawFigure(canvas, drawn, record.placement);
+}
+
+}  // namespace
+
+void renderSpectraGrid(qv::PlotContext& plots, const String& fileName, int32_t rows, std::vector<qv::Axes>&& panels,
                        const String& title) {
-    drawSpectraGrid(plots.canvas, panels, rows, title);
-    qv::queuePngWrite(plots.writers, plots.canvas, fileName);
+    // A figure whose canvas, margins included, is the grid canvas, so the
+    // writers' memory budget counts the grid right.
+    qv::Figure carrier;
+    carrier.fileName = fileName;
+    carrier.width = kSpectraGridWidth - 2 * qv::kFigureOriginX;
+    carrier.height = kSpectraGridHeight - 2 * qv::kFigureOriginY;
+    carrier.ownRecord = SpectraGridRecord{std::move(panels), rows, title};
+    qv::saveFigureDrawnBy(plots, std::move(carrier), drawSpectraGridFigure);
+}
+
+void saveCascadeFigure(qv::PlotContext& plots, qv::Figure figure, CascadeSpectra&& spectra) {
+    figure.ownRecord =
+        CascadeRecord{std::make_shared<const CascadeSpectra>(std::move(spectra)), plots.titlePlacement};
+    qv::saveFigureDrawnBy(plots, std::move(figure), drawCascadeFigure);
 }
 
 void drawPanelSpectra(qv::Canvas& canvas, const qv::Axes& axes, double left, double top, double right,
