@@ -2,15 +2,18 @@
 // value lands in the polar image and on the drawn disc, the panel geometry of
 // the spectra grids, the panels themselves, the common y range, the cascade
 // curves and the white bands of a cascade on a synthetic canvas, bad data
-// drawn without fault, and PNG bytes that do not depend on the number of
-// writer threads.
+// drawn without fault, grids and cascades drawn by writer threads as on the
+// main thread, and PNG bytes that do not depend on the number of writer
+// threads.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <algorithm>
 #include <filesystem>
 
+#include "plot/png_writers.h"
 #include "plot/polar_figure.h"
+#include "plot/render.h"
 #include "galaxy/longitude_spectra.h"
 #include "galaxy/polar_velocity.h"
 #include "galaxy/spectra_grid.h"
@@ -370,6 +373,78 @@ TEST(Cascade, BadDataDrawsWithoutFault) {
     c.draw(up);
     EXPECT_EQ(c.red(0.2, 7.0), 1.0f);
     EXPECT_EQ(c.red(0.2, 4.0), 0.5f);
+}
+
+// A spectra grid and a cascade handed to the writers (their data in the
+// figure's own record) give the bytes of the same pictures drawn on the main
+// thread the plain way: the grid on a canvas of its own, the cascade as a
+// figure whose axes carry the drawing hook. The grid comes first, so the
+// cascade may be drawn on the grid's larger canvas.
+TEST(Cascade, WritersDrawGridsAndCascadesAsTheMainThreadDoes) {
+    qvtest::ScratchDir dir;
+    qvbrin::GalDataSet data = emptyDataSet(40, 150.0);
+    for (int lon = -90; lon <= 90; lon += 3) setColumn(data, lon, 2, {{5 + (lon + 90) % 30, 9.0}, {20, NAN}});
+    const qvbrin::SpectraLimits limits = qvbrin::spectraLimits(data);
+    auto gridPanels = [&] {
+        std::vector<qv::Axes> panels;
+        for (int64_t column = 90; column < 180; ++column)
+            panels.push_back(qvbrin::newGLonSpectrumPanel(data, column, limits.yMin, limits.yMax));
+        return panels;
+    };
+    const qvbrin::CascadeTable& table = qvbrin::kCascadeTables[1];
+    const double scale = qvbrin::cascadeScale(data, 120.0);
+    auto cascade = [&] {
+        qvbrin::CascadeCurves curves = qvbrin::cascadeCurves(data, table, scale);
+        qvbrin::CascadeSpectra spectra;
+        spectra.spectra = std::move(curves.curves);
+        spectra.velocities = data.velocityAxis;
+        spectra.bandScale = scale;
+        return std::make_pair(spectra, curves.yTop);
+    };
+    auto cascadeFigure = [&](const qv::PlotContext& plots, const std::string& name, double yTop) {
+        qv::Figure figure = qv::newFigure(plots, name);
+        figure.axes.xLabel = "Velocity (km/s)";
+        figure.axes.xMin = -data.velocitySpanMax;
+        figure.axes.xMax = data.velocitySpanMax;
+        figure.axes.xLimitsSet = true;
+        figure.axes.yMin = table.yFrom;
+        figure.axes.yMax = yTop + table.topMargin;
+        figure.axes.yLimitsSet = true;
+        return figure;
+    };
+    for (int32_t threads : {1, 3}) {
+        const std::string tag = std::to_string(threads);
+        qv::PlotContext main;
+        main.titleText = "title";
+        main.titlePlacement = qv::TitlePlacement::ClearOfYOffset;
+        std::vector<qv::Axes> panels = gridPanels();
+        qvbrin::drawSpectraGrid(main.canvas, panels, 9, "grid title");
+        qv::queuePngWrite(main.writers, main.canvas, dir / ("grid_main" + tag + ".png"));
+        auto [spectra, yTop] = cascade();
+        qv::Figure hooked = cascadeFigure(main, dir / ("cascade_main" + tag + ".png"), yTop);
+        hooked.axes.drawHook = qvbrin::drawPanelSpectra;
+        hooked.axes.drawHookArg = &spectra;
+        qv::drawFigure(main.canvas, hooked, main.titlePlacement);
+        qv::queuePngWrite(main.writers, main.canvas, hooked.fileName);
+        qv::joinAllPngWriters(main.writers);
+
+        qv::PlotContext writers;
+        writers.titleText = "title";
+        writers.titlePlacement = qv::TitlePlacement::ClearOfYOffset;
+        writers.drawOnWriters = true;
+        qv::setPngThreadLimit(writers.writers, threads);
+        qvbrin::renderSpectraGrid(writers, dir / ("grid_writer" + tag + ".png"), 9, gridPanels(), "grid title");
+        auto [carried, carriedTop] = cascade();
+        qvbrin::saveCascadeFigure(writers, cascadeFigure(writers, dir / ("cascade_writer" + tag + ".png"), carriedTop),
+                                  std::move(carried));
+        qv::joinAllPngWriters(writers.writers);
+        for (const char* picture : {"grid", "cascade"}) {
+            const std::string a = qvtest::readFile(dir / (picture + std::string("_main") + tag + ".png"));
+            const std::string b = qvtest::readFile(dir / (picture + std::string("_writer") + tag + ".png"));
+            EXPECT_FALSE(a.empty()) << picture;
+            EXPECT_TRUE(a == b) << picture << " with " << threads << " writers";
+        }
+    }
 }
 
 // Every picture of a small run has the same bytes with one writer thread, four
