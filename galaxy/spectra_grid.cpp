@@ -9,6 +9,7 @@
 #include "plot/png_writers.h"
 #include "plot/polar_figure.h"
 #include "plot/render.h"
+#include "plot/stroke.h"
 #include "runtime/text.h"
 
 namespace qvbrin {
@@ -198,16 +199,20 @@ void drawPanelSpectra(qv::Canvas& canvas, const qv::Axes& axes, double left, dou
     const int64_t endRow = std::min<int64_t>(qv::pixelCeil(bottom), canvas.height);
     const double bandDepth = 3.0 * cascade.bandScale;
 
+    std::vector<qv::StrokeSegment> segments;
     for (const DoubleArray& s : cascade.spectra) {
         const size_t count = std::min(n, s.size());
         if (count < 2) continue;
+        // The curve as one stroke, the same pixels as its segments drawn one
+        // by one and blended together.
+        segments.clear();
         for (size_t j = 0; j + 1 < count; ++j) {
             const double x0 = px(v[j]), y0 = py(s[j]), x1 = px(v[j + 1]), y1 = py(s[j + 1]);
             if (!finite2(x0, y0) || !finite2(x1, y1)) continue;
-            qv::drawThickLine(canvas, qv::clampPixel(x0), qv::clampPixel(y0), qv::clampPixel(x1), qv::clampPixel(y1),
-                              kThinLinePx);
+            segments.push_back({qv::clampPixel(x0), qv::clampPixel(y0), qv::clampPixel(x1), qv::clampPixel(y1)});
         }
-        qv::blendCoverage(canvas, qv::ColorRgb{0.0f, 0.0f, 0.0f}, clipMinX, clipMinY, clipMaxX, clipMaxY);
+        qv::strokeAndBlend(canvas, segments.data(), segments.size(), kThinLinePx, qv::ColorRgb{0.0f, 0.0f, 0.0f},
+                           clipMinX, clipMinY, clipMaxX, clipMaxY);
         if (s.size() < n) continue;  // a short spectrum has no band to interpolate
         for (int64_t column = firstColumn; column < endColumn; ++column) {
             // Fractional spectrum index at the pixel centre; NaN fails the test.

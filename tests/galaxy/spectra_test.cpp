@@ -327,6 +327,59 @@ TEST(Cascade, BandsLieUnderEachCurveAndOnlyOverTheVelocityRange) {
         for (const double y : {7.5, 6.0, 3.0}) EXPECT_EQ(c.red(v, y), 0.5f) << v << " " << y;
 }
 
+// The curves of a cascade, stroked whole, give the pixels, ink box and tile
+// marks of their segments drawn one by one and blended curve by curve (with a
+// band scale of 0 there are no bands): NaN breaks a curve, values far off the
+// canvas run past its edges, a short spectrum draws what it has, and a curve
+// of one value or all NaN draws nothing.
+TEST(Cascade, CurvesGiveThePixelsOfTheirSegments) {
+    const qv::DoubleArray axis = galtest::emptyDataSet(41, 10.0).velocityAxis;
+    auto wave = [&](double base, double height) {
+        qv::DoubleArray s(axis.size());
+        for (size_t k = 0; k < s.size(); ++k) s[k] = base + height * std::sin(double(k) * 0.7);
+        return s;
+    };
+    qv::DoubleArray broken = wave(4.0, 2.0);
+    broken[7] = NAN;
+    broken[8] = INFINITY;
+    qv::DoubleArray farOff = wave(5.0, 1.0);
+    farOff[20] = 1e300;
+    farOff[21] = -1e300;
+    qv::DoubleArray shortOne = wave(7.0, 3.0);
+    shortOne.resize(9);
+    const std::vector<qv::DoubleArray> spectra = {wave(2.0, 1.5), broken, farOff, shortOne, qv::DoubleArray{6.0},
+                                                  qv::DoubleArray(axis.size(), NAN), wave(1.0, 0.2)};
+    CascadeCanvas drawn;
+    qvbrin::CascadeSpectra cascade;
+    cascade.velocities = axis;
+    cascade.spectra = spectra;
+    drawn.draw(cascade);
+
+    CascadeCanvas plain;
+    const auto& b = plain;
+    auto px = [&](double t) { return (t - b.axes.xMin) / (b.axes.xMax - b.axes.xMin) * (b.right - b.left) + b.left; };
+    auto py = [&](double t) { return b.bottom - (t - b.axes.yMin) / (b.axes.yMax - b.axes.yMin) * (b.bottom - b.top); };
+    for (const qv::DoubleArray& s : spectra) {
+        const size_t count = std::min(axis.size(), s.size());
+        if (count < 2) continue;
+        for (size_t j = 0; j + 1 < count; ++j) {
+            const double x0 = px(axis[j]), y0 = py(s[j]), x1 = px(axis[j + 1]), y1 = py(s[j + 1]);
+            if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) continue;
+            qv::drawThickLine(plain.canvas, qv::clampPixel(x0), qv::clampPixel(y0), qv::clampPixel(x1),
+                              qv::clampPixel(y1), 2.0833333333333335);
+        }
+        qv::blendCoverage(plain.canvas, qv::ColorRgb{0.0f, 0.0f, 0.0f}, 100, 100, 500, 300);
+    }
+    EXPECT_TRUE(drawn.canvas.rgb == plain.canvas.rgb);
+    EXPECT_TRUE(drawn.canvas.coverage == plain.canvas.coverage);
+    EXPECT_TRUE(drawn.canvas.inkTiles == plain.canvas.inkTiles);
+    EXPECT_EQ(drawn.canvas.inkMinX, plain.canvas.inkMinX);
+    EXPECT_EQ(drawn.canvas.inkMinY, plain.canvas.inkMinY);
+    EXPECT_EQ(drawn.canvas.inkMaxX, plain.canvas.inkMaxX);
+    EXPECT_EQ(drawn.canvas.inkMaxY, plain.canvas.inkMaxY);
+    EXPECT_NE(plain.canvas.inkMaxX, -1);  // something was drawn
+}
+
 TEST(Cascade, BadDataDrawsWithoutFault) {
     qv::DoubleArray axis = galtest::emptyDataSet(21, 10.0).velocityAxis;
     // A NaN in the middle: no band where the interpolation meets it; the rest
