@@ -198,6 +198,9 @@ void drawPanelSpectra(qv::Canvas& canvas, const qv::Axes& axes, double left, dou
     const int64_t firstRow = std::max<int64_t>(qv::pixelFloor(top), 0);
     const int64_t endRow = std::min<int64_t>(qv::pixelCeil(bottom), canvas.height);
     const double bandDepth = 3.0 * cascade.bandScale;
+    float* const rgb = canvas.rgb.data();
+    const size_t rowFloats = size_t(canvas.width) * 3;
+    constexpr qv::ColorRgb kWhite{1.0f, 1.0f, 1.0f};
 
     std::vector<qv::StrokeSegment> segments;
     for (const DoubleArray& s : cascade.spectra) {
@@ -226,11 +229,20 @@ void drawPanelSpectra(qv::Canvas& canvas, const qv::Axes& axes, double left, dou
             const double lo = std::min(yA, yB), hi = std::max(yA, yB);
             const int64_t rowStart = std::max(firstRow, qv::pixelFloor(lo));
             const int64_t rowEnd = std::min(endRow, qv::pixelCeil(hi));
+            // Each pixel fades toward white by its share of the band (a white
+            // blend of that coverage); the tiles of the faded rows are marked
+            // once for the column.
+            int64_t firstFaded = -1, lastFaded = -1;
             for (int64_t row = rowStart; row < rowEnd; ++row) {
                 const double fraction = std::min(double(row + 1), hi) - std::max(double(row), lo);
                 if (!(fraction > 0.0)) continue;
-                qv::fadePixelToWhite(canvas, int32_t(column), int32_t(row), float(std::min(fraction, 1.0)));
+                qv::paintCoverage(rgb + size_t(row) * rowFloats + size_t(column) * 3, float(std::min(fraction, 1.0)),
+                                  kWhite, 1.0f);
+                if (firstFaded < 0) firstFaded = row;
+                lastFaded = row;
             }
+            if (firstFaded >= 0)
+                qv::markInkTiles(canvas, int32_t(column), int32_t(firstFaded), int32_t(column), int32_t(lastFaded));
         }
     }
 }

@@ -327,12 +327,13 @@ TEST(Cascade, BandsLieUnderEachCurveAndOnlyOverTheVelocityRange) {
         for (const double y : {7.5, 6.0, 3.0}) EXPECT_EQ(c.red(v, y), 0.5f) << v << " " << y;
 }
 
-// The curves of a cascade, stroked whole, give the pixels, ink box and tile
-// marks of their segments drawn one by one and blended curve by curve (with a
-// band scale of 0 there are no bands): NaN breaks a curve, values far off the
-// canvas run past its edges, a short spectrum draws what it has, and a curve
-// of one value or all NaN draws nothing.
-TEST(Cascade, CurvesGiveThePixelsOfTheirSegments) {
+// A cascade gives the pixels, ink box and tile marks of the plain drawing:
+// each curve's segments drawn one by one and blended, then its band faded
+// pixel by pixel, column by column. NaN breaks a curve and its band, values
+// far off the canvas run past its edges, a short spectrum draws its curve
+// but no band, a curve of one value or all NaN draws nothing; band scales of
+// 0 (no band), positive (under the curve) and negative (above it).
+TEST(Cascade, CurvesAndBandsGiveThePixelsOfThePlainDrawing) {
     const qv::DoubleArray axis = galtest::emptyDataSet(41, 10.0).velocityAxis;
     auto wave = [&](double base, double height) {
         qv::DoubleArray s(axis.size());
@@ -349,35 +350,63 @@ TEST(Cascade, CurvesGiveThePixelsOfTheirSegments) {
     shortOne.resize(9);
     const std::vector<qv::DoubleArray> spectra = {wave(2.0, 1.5), broken, farOff, shortOne, qv::DoubleArray{6.0},
                                                   qv::DoubleArray(axis.size(), NAN), wave(1.0, 0.2)};
-    CascadeCanvas drawn;
-    qvbrin::CascadeSpectra cascade;
-    cascade.velocities = axis;
-    cascade.spectra = spectra;
-    drawn.draw(cascade);
+    for (const double bandScale : {0.0, 0.7, -0.4}) {
+        CascadeCanvas drawn;
+        qvbrin::CascadeSpectra cascade;
+        cascade.velocities = axis;
+        cascade.spectra = spectra;
+        cascade.bandScale = bandScale;
+        drawn.draw(cascade);
 
-    CascadeCanvas plain;
-    const auto& b = plain;
-    auto px = [&](double t) { return (t - b.axes.xMin) / (b.axes.xMax - b.axes.xMin) * (b.right - b.left) + b.left; };
-    auto py = [&](double t) { return b.bottom - (t - b.axes.yMin) / (b.axes.yMax - b.axes.yMin) * (b.bottom - b.top); };
-    for (const qv::DoubleArray& s : spectra) {
-        const size_t count = std::min(axis.size(), s.size());
-        if (count < 2) continue;
-        for (size_t j = 0; j + 1 < count; ++j) {
-            const double x0 = px(axis[j]), y0 = py(s[j]), x1 = px(axis[j + 1]), y1 = py(s[j + 1]);
-            if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) continue;
-            qv::drawThickLine(plain.canvas, qv::clampPixel(x0), qv::clampPixel(y0), qv::clampPixel(x1),
-                              qv::clampPixel(y1), 2.0833333333333335);
+        CascadeCanvas plain;
+        const auto& b = plain;
+        const double xSpan = b.axes.xMax - b.axes.xMin, ySpan = b.axes.yMax - b.axes.yMin;
+        auto px = [&](double t) { return (t - b.axes.xMin) / xSpan * (b.right - b.left) + b.left; };
+        auto py = [&](double t) { return b.bottom - (t - b.axes.yMin) / ySpan * (b.bottom - b.top); };
+        const size_t n = axis.size();
+        for (const qv::DoubleArray& s : spectra) {
+            const size_t count = std::min(n, s.size());
+            if (count < 2) continue;
+            for (size_t j = 0; j + 1 < count; ++j) {
+                const double x0 = px(axis[j]), y0 = py(s[j]), x1 = px(axis[j + 1]), y1 = py(s[j + 1]);
+                if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) continue;
+                qv::drawThickLine(plain.canvas, qv::clampPixel(x0), qv::clampPixel(y0), qv::clampPixel(x1),
+                                  qv::clampPixel(y1), 2.0833333333333335);
+            }
+            qv::blendCoverage(plain.canvas, qv::ColorRgb{0.0f, 0.0f, 0.0f}, 100, 100, 500, 300);
+            if (s.size() < n) continue;
+            // The band over the velocity range only.
+            const double xa = px(axis[0]), xb = px(axis[n - 1]);
+            const int64_t firstColumn = qv::pixelFloor(std::min(xa, xb));
+            const int64_t endColumn = qv::pixelCeil(std::max(xa, xb));
+            for (int64_t column = firstColumn; column < endColumn; ++column) {
+                const double g = (xSpan * ((double(column) + 0.5 - b.left) / (b.right - b.left)) + b.axes.xMin -
+                                  axis[0]) / (axis[n - 1] - axis[0]) * double(n - 1);
+                if (!(g >= 0.0 && g <= double(n - 1))) continue;
+                const size_t k = std::min(size_t(g), n - 2);
+                const double f = g - double(k);
+                const double value = s[k] * (1.0 - f) + s[k + 1] * f;
+                const double yA = py(value), yB = py(value - 3.0 * bandScale);
+                if (!std::isfinite(yA) || !std::isfinite(yB)) continue;
+                const double lo = std::min(yA, yB), hi = std::max(yA, yB);
+                for (int64_t row = std::max<int64_t>(100, qv::pixelFloor(lo));
+                     row < std::min<int64_t>(300, qv::pixelCeil(hi)); ++row) {
+                    const double fraction = std::min(double(row + 1), hi) - std::max(double(row), lo);
+                    if (fraction > 0.0)
+                        qv::fadePixelToWhite(plain.canvas, int32_t(column), int32_t(row),
+                                             float(std::min(fraction, 1.0)));
+                }
+            }
         }
-        qv::blendCoverage(plain.canvas, qv::ColorRgb{0.0f, 0.0f, 0.0f}, 100, 100, 500, 300);
+        EXPECT_TRUE(drawn.canvas.rgb == plain.canvas.rgb) << bandScale;
+        EXPECT_TRUE(drawn.canvas.coverage == plain.canvas.coverage) << bandScale;
+        EXPECT_TRUE(drawn.canvas.inkTiles == plain.canvas.inkTiles) << bandScale;
+        EXPECT_EQ(drawn.canvas.inkMinX, plain.canvas.inkMinX) << bandScale;
+        EXPECT_EQ(drawn.canvas.inkMinY, plain.canvas.inkMinY) << bandScale;
+        EXPECT_EQ(drawn.canvas.inkMaxX, plain.canvas.inkMaxX) << bandScale;
+        EXPECT_EQ(drawn.canvas.inkMaxY, plain.canvas.inkMaxY) << bandScale;
+        EXPECT_NE(plain.canvas.inkMaxX, -1);  // something was drawn
     }
-    EXPECT_TRUE(drawn.canvas.rgb == plain.canvas.rgb);
-    EXPECT_TRUE(drawn.canvas.coverage == plain.canvas.coverage);
-    EXPECT_TRUE(drawn.canvas.inkTiles == plain.canvas.inkTiles);
-    EXPECT_EQ(drawn.canvas.inkMinX, plain.canvas.inkMinX);
-    EXPECT_EQ(drawn.canvas.inkMinY, plain.canvas.inkMinY);
-    EXPECT_EQ(drawn.canvas.inkMaxX, plain.canvas.inkMaxX);
-    EXPECT_EQ(drawn.canvas.inkMaxY, plain.canvas.inkMaxY);
-    EXPECT_NE(plain.canvas.inkMaxX, -1);  // something was drawn
 }
 
 TEST(Cascade, BadDataDrawsWithoutFault) {
