@@ -2,6 +2,7 @@
 #include "codec/npy_reader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 
@@ -246,7 +247,12 @@ bool decodeNpyData(const NpyHeader& h, std::span<const uint8_t> data, uint64_t d
     const uint64_t count = std::min(h.count, maxValues);
     if (count * uint64_t(h.itemSize) > data.size()) return false;
     array.values.resize(size_t(count));
-    for (uint64_t k = 0; k < count; ++k) array.values[size_t(k)] = read(data, k * uint64_t(h.itemSize));
+    if (h.kind == 'f' && h.itemSize == 8 && std::endian::native == std::endian::little) {
+        // Little-endian doubles on a little-endian machine: the bytes are the values.
+        if (count > 0) std::memcpy(array.values.data(), data.data(), size_t(count) * 8);
+    } else {
+        for (uint64_t k = 0; k < count; ++k) array.values[size_t(k)] = read(data, k * uint64_t(h.itemSize));
+    }
 
     if (array.fortran_order && array.shape.size() == 2 && count == h.count) {
         // With no elements there is nothing to move, and one dimension may be

@@ -191,6 +191,7 @@ struct MemberDecoder {
     ByteArray kept{};
     uint64_t received = 0;
     uint64_t keep = 0;  // bytes kept at most, once the header is read
+    uint64_t sizeBound = 0;  // the most bytes the member can inflate to (its declared size, bounded by its ratio)
     bool headerRead = false;
     NpyHeader header{};
 
@@ -225,6 +226,8 @@ struct MemberDecoder {
             return stop(NpzArrayStatus::Refused);
         }
         keep = npyBytesUsed(header, rule.maxValues);
+        // Room for all that is kept at once, so it is never copied on the way.
+        kept.reserve(size_t(std::min(keep, sizeBound)));
         return true;
     }
 
@@ -262,7 +265,9 @@ bool readRequested(std::span<const uint8_t> file, std::span<const NpzRequest> re
         if (e.uncompressed > budget - produced) return false;
         produced += e.uncompressed;
         NpzArray& result = arrays[size_t(k)];
-        MemberDecoder decoder{.rule = requests[size_t(k)].rule, .result = result};
+        MemberDecoder decoder{.rule = requests[size_t(k)].rule,
+                              .result = result,
+                              .sizeBound = std::min<uint64_t>(e.uncompressed, e.compressed * kMaxInflateRatio)};
         const bool whole = streamMember(file, e, [&](std::span<const uint8_t> piece) { return decoder.take(piece); });
         if (result.status == NpzArrayStatus::Refused || result.status == NpzArrayStatus::Undecodable) continue;
         if (!whole) return false;

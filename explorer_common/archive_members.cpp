@@ -1,8 +1,11 @@
 #include "explorer_common/archive_members.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 
 #include "explorer_common/explorer_fatal.h"
+#include "runtime/fatal_exit.h"
 #include "runtime/platform.h"
 #include "runtime/text.h"
 #include "runtime/work_pieces.h"
@@ -34,13 +37,71 @@ void walkArchiveWords(const StringList& inputNames, std::string_view ending,
     }
 }
 
+// What the helper threads of a read-ahead share with the walk, under the
+// mutex: a read result per path, and how far the walk has come.
+struct ReadAheadShared {
+    enum State : int8_t { kPending, kRead, kFailed };
+    std::span<const NpzRequest> requests;
+    StringList paths;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::vector<NpzArray>> results;
+    std::vector<State> states;
+    size_t taken = 0;   // paths the walk has taken; reading stays within kArchivesReadAhead of it
+    bool stop = false;  // no more reading: the pieces not started return at once
+    ThreadHandle driver;
+};
+
 namespace {
 
-// Archives read together by readArchiveAhead: each holds its members (a few
-// MB for the largest explorer archives) until the walk takes it.
-constexpr size_t kArchivesReadTogether = 12;
+// Reads path k once the walk has come within kArchivesReadAhead of it.
+void readAheadPiece(ReadAheadShared& shared, size_t k) {
+    {
+        std::unique_lock<std::mutex> lock(shared.mutex);
+        shared.changed.wait(lock, [&] { return shared.stop || k < shared.taken + kArchivesReadAhead; });
+        if (shared.stop) return;
+    }
+    std::vector<NpzArray> members;
+    const bool read = readNpzArrays(shared.paths[k], shared.requests, members);
+    {
+        std::lock_guard<std::mutex> lock(shared.mutex);
+        shared.results[k] = std::move(members);
+        shared.states[k] = read ? ReadAheadShared::kRead : ReadAheadShared::kFailed;
+    }
+    shared.changed.notify_all();
+}
+
+// The thread that shares the reading out over the helper threads, itself
+// among them.
+void* readAheadDriver(void* arg) {
+    ReadAheadShared& shared = *static_cast<ReadAheadShared*>(arg);
+    runPieces(int64_t(shared.paths.size()), helperThreadCount(),
+              [&](int64_t k) { readAheadPiece(shared, size_t(k)); });
+    return nullptr;
+}
+
+// Stops the reading and waits for the reads under way.
+void stopReadAhead(ReadAheadShared& shared) {
+    {
+        std::lock_guard<std::mutex> lock(shared.mutex);
+        shared.stop = true;
+    }
+    shared.changed.notify_all();
+    if (shared.driver.valid) joinThread(shared.driver);
+    shared.driver.valid = false;
+}
+
+// The fatal exit's cleanup: no helper is left reading when the program ends.
+void stopReadAheadOnFatalExit(void* shared) { stopReadAhead(*static_cast<ReadAheadShared*>(shared)); }
 
 }  // namespace
+
+void ReadAheadStop::operator()(ReadAheadShared* shared) const {
+    if (shared == nullptr) return;
+    unregisterFatalCleanup(stopReadAheadOnFatalExit, shared);
+    stopReadAhead(*shared);
+    delete shared;
+}
 
 ArchiveReadAhead archiveReadAhead(const StringList& inputNames, std::string_view ending,
                                   std::span<const NpzRequest> requests) {
@@ -63,24 +124,40 @@ bool readArchiveAhead(ArchiveReadAhead& ahead, const String& path, std::vector<N
     if (ahead.next >= ahead.paths.size() || ahead.paths[ahead.next] != path) {
         // The walk left the expected order: no more reading ahead.
         ahead.next = ahead.paths.size();
-        ahead.window.clear();
+        ahead.shared.reset();
         return readNpzArrays(path, ahead.requests, members);
     }
-    if (ahead.next >= ahead.windowStart + ahead.window.size()) {
-        const size_t count = std::min(kArchivesReadTogether, ahead.paths.size() - ahead.next);
-        ahead.windowStart = ahead.next;
-        ahead.window.assign(count, {});
-        ahead.windowRead.assign(count, 0);
-        runPieces(int64_t(count), helperThreadCount(), [&](int64_t k) {
-            const size_t i = size_t(k);
-            ahead.windowRead[i] = readNpzArrays(ahead.paths[ahead.windowStart + i], ahead.requests, ahead.window[i]);
-        });
+    if (ahead.shared == nullptr) {
+        ahead.shared.reset(new ReadAheadShared);
+        ReadAheadShared& shared = *ahead.shared;
+        shared.requests = ahead.requests;
+        shared.paths = ahead.paths;
+        shared.results.resize(ahead.paths.size());
+        shared.states.assign(ahead.paths.size(), ReadAheadShared::kPending);
+        shared.taken = ahead.next;
+        if (startThread(shared.driver, readAheadDriver, &shared)) {
+            registerFatalCleanup(stopReadAheadOnFatalExit, &shared);
+        } else {
+            // No thread: every archive is read in the walk.
+            ahead.next = ahead.paths.size();
+            ahead.shared.reset();
+            return readNpzArrays(path, ahead.requests, members);
+        }
     }
-    const size_t slot = ahead.next - ahead.windowStart;
+    ReadAheadShared& shared = *ahead.shared;
+    const size_t slot = ahead.next;
     ahead.next += 1;
-    if (ahead.windowRead[slot] == 0) return readNpzArrays(path, ahead.requests, members);
-    members = std::move(ahead.window[slot]);
-    ahead.window[slot] = {};
+    ReadAheadShared::State state;
+    {
+        std::unique_lock<std::mutex> lock(shared.mutex);
+        shared.changed.wait(lock, [&] { return shared.states[slot] != ReadAheadShared::kPending; });
+        state = shared.states[slot];
+        members = std::move(shared.results[slot]);
+        shared.results[slot] = {};
+        shared.taken = slot + 1;
+    }
+    shared.changed.notify_all();
+    if (state == ReadAheadShared::kFailed) return readNpzArrays(path, ahead.requests, members);
     return true;
 }
 

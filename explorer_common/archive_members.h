@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -36,19 +37,29 @@ struct ArchivePlace {
 void walkArchiveWords(const StringList& inputNames, std::string_view ending,
                       const std::function<void(const ArchivePlace&)>& visit);
 
-// Archives read ahead of a walk, several at once on helper threads, so that
-// the walk, which adds them in its own order, finds each one already read.
-// A read-ahead result is only a copy of what reading the file gives; a
-// failed one is read again in the walk, so faults appear exactly where a
-// plain walk meets them.
+// What the read-ahead's helper threads share with the walk (archive_members.cpp).
+struct ReadAheadShared;
+// Stops the helper threads of a read-ahead, waits for them and frees what
+// they share.
+struct ReadAheadStop {
+    void operator()(ReadAheadShared* shared) const;
+};
+
+// Archives read ahead of a walk, several at once on helper threads that go
+// on reading while the walk adds them in its own order, so the walk finds
+// each one already read. The helpers keep at most kArchivesReadAhead read
+// results the walk has not taken. A read-ahead result is only a copy of what
+// reading the file gives; a failed one is read again in the walk, so faults
+// appear exactly where a plain walk meets them. The helpers stop when the
+// walk leaves the expected order, when the read-ahead goes away and at a
+// fatal exit.
 struct ArchiveReadAhead {
     std::span<const NpzRequest> requests;
     StringList paths;  // the archives the walk will visit, in its order
     size_t next = 0;   // the first of paths not yet taken
-    std::vector<std::vector<NpzArray>> window;  // read results of paths[windowStart ..]
-    std::vector<char> windowRead;               // 1 where that read succeeded
-    size_t windowStart = 0;
+    std::unique_ptr<ReadAheadShared, ReadAheadStop> shared;  // made at the first read
 };
+constexpr size_t kArchivesReadAhead = 12;
 
 // A read-ahead over the archives walkArchiveWords will visit (a directory
 // that can not be listed is left out: the walk itself reports it).

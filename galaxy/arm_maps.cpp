@@ -1,6 +1,8 @@
 #include "galaxy/arm_maps.h"
 
+#include <any>
 #include <cmath>
+#include <memory>
 
 #include "explorer_common/explorer_output.h"
 #include "explorer_common/triangle_fill.h"
@@ -19,6 +21,34 @@ void addArmPoint(ArmPoints& points, double distanceKpc, double s, double c, doub
     points.x.push_back(-distanceKpc * s);
     points.y.push_back(distanceKpc * c - qv::kSunRadiusKpc);
     points.values.push_back(value);
+}
+
+// What the figure of plot 580 carries in its own record: the points its
+// image is interpolated from, and where its title goes.
+struct ArmsGCRecord {
+    std::shared_ptr<const ArmPoints> points;
+    qv::TitlePlacement placement = qv::TitlePlacement::AboveBox;
+};
+
+// Draws plot 580: its image is interpolated here (on a writer thread when
+// the context draws on writers) and added, with the colour bar's range, to
+// a copy of the figure.
+void drawArmsGCFigure(qv::Canvas& canvas, const qv::Figure& figure) {
+    const ArmsGCRecord record = *std::any_cast<ArmsGCRecord>(&figure.ownRecord);
+    qv::Figure drawn = figure;
+    drawn.ownRecord.reset();
+    DoubleArray grid = galArmsGCImage(*record.points);
+    double lo = 1e300, hi = -1e300;
+    for (double v : grid) {
+        if (v < lo) lo = v;
+        if (v > hi) hi = v;
+    }
+    qv::Axes& axes = drawn.axes;
+    qv::addHeatImage(axes, qv::newHeatImage(int32_t(kImageSide), int32_t(kImageSide), std::move(grid), -0.5, 400.5,
+                                            -0.5, 400.5, lo, hi));
+    axes.colorBarMin = lo;
+    axes.colorBarMax = hi;
+    qv::drawFigure(canvas, drawn, record.placement);
 }
 
 }  // namespace
@@ -176,21 +206,12 @@ void plotGalArmsGC(const Settings& settings, const GalDataSet& data, RunState& r
     const String name = "qvBrin580galArmsGC.png";
     printPlottingLine(run, name, kRuleLong);
     qv::printOut("                         galSunRadiusKpc = %s\n", qv::formatFloatRepr(qv::kSunRadiusKpc).c_str());
-    DoubleArray grid = galArmsGCImage(galArmsGCPoints(data));
-    double lo = 1e300, hi = -1e300;
-    for (double v : grid) {
-        if (v < lo) lo = v;
-        if (v > hi) hi = v;
-    }
     qv::Figure figure = qv::newFigure(plots, name);
     qv::Axes& axes = figure.axes;
     axes.faceColor = qv::ColorRgb{0.0f, 0.0f, 0.0f};
     axes.fillFace = true;
-    qv::addHeatImage(axes, qv::newHeatImage(int32_t(kImageSide), int32_t(kImageSide), std::move(grid), -0.5, 400.5,
-                                            -0.5, 400.5, lo, hi));
+    // The image and the colour bar's range come with the drawing (drawArmsGCFigure).
     axes.colorBar = true;
-    axes.colorBarMin = lo;
-    axes.colorBarMax = hi;
     axes.colorBarLevels = 0;
     axes.colorBarPad = 0.1;
     axes.xMin = -0.5;
@@ -223,7 +244,9 @@ void plotGalArmsGC(const Settings& settings, const GalDataSet& data, RunState& r
     axes.xLabel = "Distance (kiloparsecs)";
     axes.yLabel = "Possible Galactic Atomic Hydrogen\n\nGalactic Center = Green Dot, Sun = Yellow Dot";
     axes.grid = false;
-    saveGalaxyFigure(plots, std::move(figure), data);
+    qv::refuseInputAsOutput(figure.fileName, data.archivePaths);
+    figure.ownRecord = ArmsGCRecord{std::make_shared<const ArmPoints>(galArmsGCPoints(data)), plots.titlePlacement};
+    qv::saveFigureDrawnBy(plots, std::move(figure), drawArmsGCFigure);
 }
 
 }  // namespace qvbrin

@@ -19,7 +19,7 @@ bool hasData(const GalDataSet& data) { return data.velGLonP180CountSum != 0; }
 void saveGrid(qv::PlotContext& plots, const GalDataSet& data, const String& name, int32_t rows,
               std::vector<qv::Axes>& panels, const String& title) {
     qv::refuseInputAsOutput(name, data.archivePaths);
-    renderSpectraGrid(plots, name, rows, panels, title);
+    renderSpectraGrid(plots, name, rows, std::move(panels), title);
 }
 
 }  // namespace
@@ -107,8 +107,6 @@ void plotGLonSpectraCascades(const Settings& settings, const GalDataSet& data, R
         cascade.bandScale = scale;
         qv::Figure figure = qv::newFigure(plots, name);
         qv::Axes& axes = figure.axes;
-        axes.drawHook = drawPanelSpectra;
-        axes.drawHookArg = &cascade;  // lives until the figure is drawn below
         axes.xLabel = "Velocity (km/s)";
         axes.xMin = -data.velocitySpanMax;
         axes.xMax = data.velocitySpanMax;
@@ -118,7 +116,8 @@ void plotGLonSpectraCascades(const Settings& settings, const GalDataSet& data, R
         axes.yMin = table.yFrom;
         axes.yMax = curves.yTop + table.topMargin;
         axes.yLimitsSet = true;
-        saveGalaxyFigure(plots, std::move(figure), data);
+        qv::refuseInputAsOutput(figure.fileName, data.archivePaths);
+        saveCascadeFigure(plots, std::move(figure), std::move(cascade));
     }
 }
 

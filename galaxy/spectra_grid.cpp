@@ -1,12 +1,15 @@
 #include "galaxy/spectra_grid.h"
 
 #include <algorithm>
+#include <any>
 #include <cmath>
+#include <memory>
 
 #include "plot/fonts.h"
 #include "plot/png_writers.h"
 #include "plot/polar_figure.h"
 #include "plot/render.h"
+#include "plot/stroke.h"
 #include "runtime/text.h"
 
 namespace qvbrin {
@@ -111,10 +114,60 @@ void drawSpectraGrid(qv::Canvas& canvas, std::vector<qv::Axes>& panels, int32_t 
                  qv::TextAlignH::Center, qv::TextAlignV::Top, qv::LineAlign::Centered);
 }
 
-void renderSpectraGrid(qv::PlotContext& plots, const String& fileName, int32_t rows, std::vector<qv::Axes>& panels,
+namespace {
+
+// What a grid figure carries in its own record.
+struct SpectraGridRecord {
+    std::vector<qv::Axes> panels;
+    int32_t rows = 0;
+    String title;
+};
+
+// Draws a grid figure; the panels are copied, since drawing sets their limits
+// and the figure is only read.
+void drawSpectraGridFigure(qv::Canvas& canvas, const qv::Figure& figure) {
+    const SpectraGridRecord& grid = *std::any_cast<SpectraGridRecord>(&figure.ownRecord);
+    std::vector<qv::Axes> panels = grid.panels;
+    drawSpectraGrid(canvas, panels, grid.rows, grid.title);
+}
+
+// What a cascade figure carries in its own record: the spectra, shared so
+// that the figure copy made for drawing does not copy them, and where the
+// title goes.
+struct CascadeRecord {
+    std::shared_ptr<const CascadeSpectra> spectra;
+    qv::TitlePlacement placement = qv::TitlePlacement::AboveBox;
+};
+
+// Draws a cascade figure: a copy of it with the drawing hook over the spectra.
+void drawCascadeFigure(qv::Canvas& canvas, const qv::Figure& figure) {
+    const CascadeRecord record = *std::any_cast<CascadeRecord>(&figure.ownRecord);
+    qv::Figure drawn = figure;
+    drawn.ownRecord.reset();
+    drawn.axes.drawHook = drawPanelSpectra;
+    // The hook only reads its argument.
+    drawn.axes.drawHookArg = const_cast<CascadeSpectra*>(record.spectra.get());
+    qv::drawFigure(canvas, drawn, record.placement);
+}
+
+}  // namespace
+
+void renderSpectraGrid(qv::PlotContext& plots, const String& fileName, int32_t rows, std::vector<qv::Axes>&& panels,
                        const String& title) {
-    drawSpectraGrid(plots.canvas, panels, rows, title);
-    qv::queuePngWrite(plots.writers, plots.canvas, fileName);
+    // A figure whose canvas, margins included, is the grid canvas, so the
+    // writers' memory budget counts the grid right.
+    qv::Figure carrier;
+    carrier.fileName = fileName;
+    carrier.width = kSpectraGridWidth - 2 * qv::kFigureOriginX;
+    carrier.height = kSpectraGridHeight - 2 * qv::kFigureOriginY;
+    carrier.ownRecord = SpectraGridRecord{std::move(panels), rows, title};
+    qv::saveFigureDrawnBy(plots, std::move(carrier), drawSpectraGridFigure);
+}
+
+void saveCascadeFigure(qv::PlotContext& plots, qv::Figure figure, CascadeSpectra&& spectra) {
+    figure.ownRecord =
+        CascadeRecord{std::make_shared<const CascadeSpectra>(std::move(spectra)), plots.titlePlacement};
+    qv::saveFigureDrawnBy(plots, std::move(figure), drawCascadeFigure);
 }
 
 void drawPanelSpectra(qv::Canvas& canvas, const qv::Axes& axes, double left, double top, double right,
@@ -145,17 +198,24 @@ void drawPanelSpectra(qv::Canvas& canvas, const qv::Axes& axes, double left, dou
     const int64_t firstRow = std::max<int64_t>(qv::pixelFloor(top), 0);
     const int64_t endRow = std::min<int64_t>(qv::pixelCeil(bottom), canvas.height);
     const double bandDepth = 3.0 * cascade.bandScale;
+    float* const rgb = canvas.rgb.data();
+    const size_t rowFloats = size_t(canvas.width) * 3;
+    constexpr qv::ColorRgb kWhite{1.0f, 1.0f, 1.0f};
 
+    std::vector<qv::StrokeSegment> segments;
     for (const DoubleArray& s : cascade.spectra) {
         const size_t count = std::min(n, s.size());
         if (count < 2) continue;
+        // The curve as one stroke, the same pixels as its segments drawn one
+        // by one and blended together.
+        segments.clear();
         for (size_t j = 0; j + 1 < count; ++j) {
             const double x0 = px(v[j]), y0 = py(s[j]), x1 = px(v[j + 1]), y1 = py(s[j + 1]);
             if (!finite2(x0, y0) || !finite2(x1, y1)) continue;
-            qv::drawThickLine(canvas, qv::clampPixel(x0), qv::clampPixel(y0), qv::clampPixel(x1), qv::clampPixel(y1),
-                              kThinLinePx);
+            segments.push_back({qv::clampPixel(x0), qv::clampPixel(y0), qv::clampPixel(x1), qv::clampPixel(y1)});
         }
-        qv::blendCoverage(canvas, qv::ColorRgb{0.0f, 0.0f, 0.0f}, clipMinX, clipMinY, clipMaxX, clipMaxY);
+        qv::strokeAndBlend(canvas, segments.data(), segments.size(), kThinLinePx, qv::ColorRgb{0.0f, 0.0f, 0.0f},
+                           clipMinX, clipMinY, clipMaxX, clipMaxY);
         if (s.size() < n) continue;  // a short spectrum has no band to interpolate
         for (int64_t column = firstColumn; column < endColumn; ++column) {
             // Fractional spectrum index at the pixel centre; NaN fails the test.
@@ -169,11 +229,20 @@ void drawPanelSpectra(qv::Canvas& canvas, const qv::Axes& axes, double left, dou
             const double lo = std::min(yA, yB), hi = std::max(yA, yB);
             const int64_t rowStart = std::max(firstRow, qv::pixelFloor(lo));
             const int64_t rowEnd = std::min(endRow, qv::pixelCeil(hi));
+            // Each pixel fades toward white by its share of the band (a white
+            // blend of that coverage); the tiles of the faded rows are marked
+            // once for the column.
+            int64_t firstFaded = -1, lastFaded = -1;
             for (int64_t row = rowStart; row < rowEnd; ++row) {
                 const double fraction = std::min(double(row + 1), hi) - std::max(double(row), lo);
                 if (!(fraction > 0.0)) continue;
-                qv::fadePixelToWhite(canvas, int32_t(column), int32_t(row), float(std::min(fraction, 1.0)));
+                qv::paintCoverage(rgb + size_t(row) * rowFloats + size_t(column) * 3, float(std::min(fraction, 1.0)),
+                                  kWhite, 1.0f);
+                if (firstFaded < 0) firstFaded = row;
+                lastFaded = row;
             }
+            if (firstFaded >= 0)
+                qv::markInkTiles(canvas, int32_t(column), int32_t(firstFaded), int32_t(column), int32_t(lastFaded));
         }
     }
 }

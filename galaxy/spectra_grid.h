@@ -51,8 +51,10 @@ PanelBox spectraPanelBox(int64_t index, int32_t rows);
 // Draws the panels (their limits are set on the way) and the title on the
 // canvas, sized anew to the grid canvas.
 void drawSpectraGrid(qv::Canvas& canvas, std::vector<qv::Axes>& panels, int32_t rows, const String& title);
-// The same on the context's canvas, then queued under fileName.
-void renderSpectraGrid(qv::PlotContext& plots, const String& fileName, int32_t rows, std::vector<qv::Axes>& panels,
+// The same as a picture queued under fileName: the grid rides in a figure of
+// its own (saveFigureDrawnBy), so a writer thread draws it when the context
+// draws on writers, and the main thread goes on meanwhile.
+void renderSpectraGrid(qv::PlotContext& plots, const String& fileName, int32_t rows, std::vector<qv::Axes>&& panels,
                        const String& title);
 
 // What a cascade's axes draw: the spectra in drawing order over the velocity
@@ -63,6 +65,11 @@ struct CascadeSpectra {
     DoubleArray velocities;
     double bandScale = 0.0;
 };
+
+// Queues a cascade figure (its axes without a drawing hook) whose hook is
+// drawPanelSpectra over the spectra: the spectra ride in the figure's own
+// record, so a writer thread can draw it when the context draws on writers.
+void saveCascadeFigure(qv::PlotContext& plots, qv::Figure figure, CascadeSpectra&& spectra);
 
 // The drawing hook of a cascade (arg is a CascadeSpectra): each spectrum in
 // turn as a black 0.5 pt line inside the box, then a white band from the

@@ -2,6 +2,7 @@
 // values numpy reports; crafted hostile archives and images are refused.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -184,6 +185,8 @@ std::vector<NpyCase> npyCases() {
     const std::string f8 = "{'descr': '<f8', 'fortran_order': False, 'shape': ";
     cases.push_back({"plain", npyImage(f8 + "(2,), }", two), true, {1.5, -2}});
     cases.push_back({"scalar", npyImage(f8 + "(), }", two), true, {1.5}});
+    const std::vector<double> special = {NAN, -0.0, INFINITY, 5e-324, -1.7976931348623157e308};
+    cases.push_back({"special values keep their bits", npyImage(f8 + "(5,), }", f8Data(special)), true, special});
     cases.push_back({"no elements", npyImage(f8 + "(0,), }", {}), true, {}});
     cases.push_back({"shape with a zero", npyImage(f8 + "(5, 0, 7), }", {}), true, {}});
     cases.push_back({"one byte short", npyImage(f8 + "(2,), }", Bytes(two.begin(), two.end() - 1)), false});
@@ -256,7 +259,8 @@ TEST(NpyImages, CraftedImages) {
         if (!c.ok || !ok) continue;
         EXPECT_EQ(array.text, c.text) << c.what;
         ASSERT_EQ(array.values.size(), c.values.size()) << c.what;
-        for (size_t i = 0; i < c.values.size(); ++i) EXPECT_EQ(array.values[i], c.values[i]) << c.what << " " << i;
+        for (size_t i = 0; i < c.values.size(); ++i)
+            EXPECT_EQ(std::bit_cast<uint64_t>(array.values[i]), std::bit_cast<uint64_t>(c.values[i])) << c.what << " " << i;
     }
 }
 

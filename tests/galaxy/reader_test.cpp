@@ -71,7 +71,8 @@ TEST(ReadDataDir, FileWordsShowTheCurrentFolderAndMixWithDirectories) {
 
 // Archives read ahead on helper threads, more than one batch of them with a
 // damaged one among them, give exactly what reading each in turn gives, and
-// so does a walk that asks out of the expected order.
+// so does a walk that asks out of the expected order, from the start or
+// midway (the helpers then stop).
 TEST(ReadDataDir, ReadAheadGivesWhatPlainReadsGive) {
     ScratchDir dir;
     for (int k = 0; k < 15; ++k) {
@@ -84,11 +85,15 @@ TEST(ReadDataDir, ReadAheadGivesWhatPlainReadsGive) {
     const qv::NpzRequest requests[] = {{"velGLonP180", {qv::isVelocityMatrix<361>}},
                                        {"velGLonP180Count", {qv::holdsValues<361>}}};
     const qv::StringList words = {dir / "m"};
-    for (size_t firstAsked : {size_t(0), size_t(3)}) {
+    const struct {
+        size_t firstAsked, skipped;
+    } walks[] = {{0, 99}, {3, 99}, {0, 5}};
+    for (const auto& walk : walks) {
         qv::ArchiveReadAhead ahead = qv::archiveReadAhead(words, "Gal.npz", requests);
         ASSERT_EQ(ahead.paths.size(), 15u);
         const qv::StringList paths = ahead.paths;
-        for (size_t k = firstAsked; k < paths.size(); ++k) {
+        for (size_t k = walk.firstAsked; k < paths.size(); ++k) {
+            if (k == walk.skipped) continue;
             std::vector<qv::NpzArray> early, plain;
             const bool readEarly = qv::readArchiveAhead(ahead, paths[k], early);
             ASSERT_EQ(readEarly, qv::readNpzArrays(paths[k], requests, plain)) << k;

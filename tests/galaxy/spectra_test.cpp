@@ -2,15 +2,18 @@
 // value lands in the polar image and on the drawn disc, the panel geometry of
 // the spectra grids, the panels themselves, the common y range, the cascade
 // curves and the white bands of a cascade on a synthetic canvas, bad data
-// drawn without fault, and PNG bytes that do not depend on the number of
-// writer threads.
+// drawn without fault, grids and cascades drawn by writer threads as on the
+// main thread, and PNG bytes that do not depend on the number of writer
+// threads.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <algorithm>
 #include <filesystem>
 
+#include "plot/png_writers.h"
 #include "plot/polar_figure.h"
+#include "plot/render.h"
 #include "galaxy/longitude_spectra.h"
 #include "galaxy/polar_velocity.h"
 #include "galaxy/spectra_grid.h"
@@ -324,6 +327,88 @@ TEST(Cascade, BandsLieUnderEachCurveAndOnlyOverTheVelocityRange) {
         for (const double y : {7.5, 6.0, 3.0}) EXPECT_EQ(c.red(v, y), 0.5f) << v << " " << y;
 }
 
+// A cascade gives the pixels, ink box and tile marks of the plain drawing:
+// each curve's segments drawn one by one and blended, then its band faded
+// pixel by pixel, column by column. NaN breaks a curve and its band, values
+// far off the canvas run past its edges, a short spectrum draws its curve
+// but no band, a curve of one value or all NaN draws nothing; band scales of
+// 0 (no band), positive (under the curve) and negative (above it).
+TEST(Cascade, CurvesAndBandsGiveThePixelsOfThePlainDrawing) {
+    const qv::DoubleArray axis = galtest::emptyDataSet(41, 10.0).velocityAxis;
+    auto wave = [&](double base, double height) {
+        qv::DoubleArray s(axis.size());
+        for (size_t k = 0; k < s.size(); ++k) s[k] = base + height * std::sin(double(k) * 0.7);
+        return s;
+    };
+    qv::DoubleArray broken = wave(4.0, 2.0);
+    broken[7] = NAN;
+    broken[8] = INFINITY;
+    qv::DoubleArray farOff = wave(5.0, 1.0);
+    farOff[20] = 1e300;
+    farOff[21] = -1e300;
+    qv::DoubleArray shortOne = wave(7.0, 3.0);
+    shortOne.resize(9);
+    const std::vector<qv::DoubleArray> spectra = {wave(2.0, 1.5), broken, farOff, shortOne, qv::DoubleArray{6.0},
+                                                  qv::DoubleArray(axis.size(), NAN), wave(1.0, 0.2)};
+    for (const double bandScale : {0.0, 0.7, -0.4}) {
+        CascadeCanvas drawn;
+        qvbrin::CascadeSpectra cascade;
+        cascade.velocities = axis;
+        cascade.spectra = spectra;
+        cascade.bandScale = bandScale;
+        drawn.draw(cascade);
+
+        CascadeCanvas plain;
+        const auto& b = plain;
+        const double xSpan = b.axes.xMax - b.axes.xMin, ySpan = b.axes.yMax - b.axes.yMin;
+        auto px = [&](double t) { return (t - b.axes.xMin) / xSpan * (b.right - b.left) + b.left; };
+        auto py = [&](double t) { return b.bottom - (t - b.axes.yMin) / ySpan * (b.bottom - b.top); };
+        const size_t n = axis.size();
+        for (const qv::DoubleArray& s : spectra) {
+            const size_t count = std::min(n, s.size());
+            if (count < 2) continue;
+            for (size_t j = 0; j + 1 < count; ++j) {
+                const double x0 = px(axis[j]), y0 = py(s[j]), x1 = px(axis[j + 1]), y1 = py(s[j + 1]);
+                if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) continue;
+                qv::drawThickLine(plain.canvas, qv::clampPixel(x0), qv::clampPixel(y0), qv::clampPixel(x1),
+                                  qv::clampPixel(y1), 2.0833333333333335);
+            }
+            qv::blendCoverage(plain.canvas, qv::ColorRgb{0.0f, 0.0f, 0.0f}, 100, 100, 500, 300);
+            if (s.size() < n) continue;
+            // The band over the velocity range only.
+            const double xa = px(axis[0]), xb = px(axis[n - 1]);
+            const int64_t firstColumn = qv::pixelFloor(std::min(xa, xb));
+            const int64_t endColumn = qv::pixelCeil(std::max(xa, xb));
+            for (int64_t column = firstColumn; column < endColumn; ++column) {
+                const double g = (xSpan * ((double(column) + 0.5 - b.left) / (b.right - b.left)) + b.axes.xMin -
+                                  axis[0]) / (axis[n - 1] - axis[0]) * double(n - 1);
+                if (!(g >= 0.0 && g <= double(n - 1))) continue;
+                const size_t k = std::min(size_t(g), n - 2);
+                const double f = g - double(k);
+                const double value = s[k] * (1.0 - f) + s[k + 1] * f;
+                const double yA = py(value), yB = py(value - 3.0 * bandScale);
+                if (!std::isfinite(yA) || !std::isfinite(yB)) continue;
+                const double lo = std::min(yA, yB), hi = std::max(yA, yB);
+                for (int64_t row = std::max<int64_t>(100, qv::pixelFloor(lo));
+                     row < std::min<int64_t>(300, qv::pixelCeil(hi)); ++row) {
+                    const double fraction = std::min(double(row + 1), hi) - std::max(double(row), lo);
+                    if (fraction > 0.0)
+                        qv::fadePixelToWhite(plain.canvas, int32_t(column), int32_t(row),
+                                             float(std::min(fraction, 1.0)));
+                }
+            }
+        }
+        EXPECT_TRUE(drawn.canvas.rgb == plain.canvas.rgb) << bandScale;
+        EXPECT_TRUE(drawn.canvas.coverage == plain.canvas.coverage) << bandScale;
+        EXPECT_TRUE(drawn.canvas.inkTiles == plain.canvas.inkTiles) << bandScale;
+        EXPECT_EQ(drawn.canvas.inkMinX, plain.canvas.inkMinX) << bandScale;
+        EXPECT_EQ(drawn.canvas.inkMinY, plain.canvas.inkMinY) << bandScale;
+        EXPECT_EQ(drawn.canvas.inkMaxX, plain.canvas.inkMaxX) << bandScale;
+        EXPECT_EQ(drawn.canvas.inkMaxY, plain.canvas.inkMaxY) << bandScale;
+        EXPECT_NE(plain.canvas.inkMaxX, -1);  // something was drawn
+    }
+}
+
 TEST(Cascade, BadDataDrawsWithoutFault) {
     qv::DoubleArray axis = galtest::emptyDataSet(21, 10.0).velocityAxis;
     // A NaN in the middle: no band where the interpolation meets it; the rest
@@ -370,6 +455,78 @@ TEST(Cascade, BadDataDrawsWithoutFault) {
     c.draw(up);
     EXPECT_EQ(c.red(0.2, 7.0), 1.0f);
     EXPECT_EQ(c.red(0.2, 4.0), 0.5f);
+}
+
+// A spectra grid and a cascade handed to the writers (their data in the
+// figure's own record) give the bytes of the same pictures drawn on the main
+// thread the plain way: the grid on a canvas of its own, the cascade as a
+// figure whose axes carry the drawing hook. The grid comes first, so the
+// cascade may be drawn on the grid's larger canvas.
+TEST(Cascade, WritersDrawGridsAndCascadesAsTheMainThreadDoes) {
+    qvtest::ScratchDir dir;
+    qvbrin::GalDataSet data = emptyDataSet(40, 150.0);
+    for (int lon = -90; lon <= 90; lon += 3) setColumn(data, lon, 2, {{5 + (lon + 90) % 30, 9.0}, {20, NAN}});
+    const qvbrin::SpectraLimits limits = qvbrin::spectraLimits(data);
+    auto gridPanels = [&] {
+        std::vector<qv::Axes> panels;
+        for (int64_t column = 90; column < 180; ++column)
+            panels.push_back(qvbrin::newGLonSpectrumPanel(data, column, limits.yMin, limits.yMax));
+        return panels;
+    };
+    const qvbrin::CascadeTable& table = qvbrin::kCascadeTables[1];
+    const double scale = qvbrin::cascadeScale(data, 120.0);
+    auto cascade = [&] {
+        qvbrin::CascadeCurves curves = qvbrin::cascadeCurves(data, table, scale);
+        qvbrin::CascadeSpectra spectra;
+        spectra.spectra = std::move(curves.curves);
+        spectra.velocities = data.velocityAxis;
+        spectra.bandScale = scale;
+        return std::make_pair(spectra, curves.yTop);
+    };
+    auto cascadeFigure = [&](const qv::PlotContext& plots, const std::string& name, double yTop) {
+        qv::Figure figure = qv::newFigure(plots, name);
+        figure.axes.xLabel = "Velocity (km/s)";
+        figure.axes.xMin = -data.velocitySpanMax;
+        figure.axes.xMax = data.velocitySpanMax;
+        figure.axes.xLimitsSet = true;
+        figure.axes.yMin = table.yFrom;
+        figure.axes.yMax = yTop + table.topMargin;
+        figure.axes.yLimitsSet = true;
+        return figure;
+    };
+    for (int32_t threads : {1, 3}) {
+        const std::string tag = std::to_string(threads);
+        qv::PlotContext main;
+        main.titleText = "title";
+        main.titlePlacement = qv::TitlePlacement::ClearOfYOffset;
+        std::vector<qv::Axes> panels = gridPanels();
+        qvbrin::drawSpectraGrid(main.canvas, panels, 9, "grid title");
+        qv::queuePngWrite(main.writers, main.canvas, dir / ("grid_main" + tag + ".png"));
+        auto [spectra, yTop] = cascade();
+        qv::Figure hooked = cascadeFigure(main, dir / ("cascade_main" + tag + ".png"), yTop);
+        hooked.axes.drawHook = qvbrin::drawPanelSpectra;
+        hooked.axes.drawHookArg = &spectra;
+        qv::drawFigure(main.canvas, hooked, main.titlePlacement);
+        qv::queuePngWrite(main.writers, main.canvas, hooked.fileName);
+        qv::joinAllPngWriters(main.writers);
+
+        qv::PlotContext writers;
+        writers.titleText = "title";
+        writers.titlePlacement = qv::TitlePlacement::ClearOfYOffset;
+        writers.drawOnWriters = true;
+        qv::setPngThreadLimit(writers.writers, threads);
+        qvbrin::renderSpectraGrid(writers, dir / ("grid_writer" + tag + ".png"), 9, gridPanels(), "grid title");
+        auto [carried, carriedTop] = cascade();
+        qvbrin::saveCascadeFigure(writers, cascadeFigure(writers, dir / ("cascade_writer" + tag + ".png"), carriedTop),
+                                  std::move(carried));
+        qv::joinAllPngWriters(writers.writers);
+        for (const char* picture : {"grid", "cascade"}) {
+            const std::string a = qvtest::readFile(dir / (picture + std::string("_main") + tag + ".png"));
+            const std::string b = qvtest::readFile(dir / (picture + std::string("_writer") + tag + ".png"));
+            EXPECT_FALSE(a.empty()) << picture;
+            EXPECT_TRUE(a == b) << picture << " with " << threads << " writers";
+        }
+    }
 }
 
 // Every picture of a small run has the same bytes with one writer thread, four
