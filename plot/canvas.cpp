@@ -7,6 +7,10 @@
 
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "runtime/platform.h"
 #include "runtime/units.h"
 
@@ -68,6 +72,21 @@ int64_t pixelFloor(double v) { return int64_t(std::floor(clampPixel(v))); }
 int64_t pixelCeil(double v) { return int64_t(std::ceil(clampPixel(v))); }
 int64_t pixelTrunc(double v) { return int64_t(clampPixel(v)); }
 
+void fillWhite(float* p, size_t n) {
+    size_t k = 0;
+#if defined(__SSE2__)
+    // A plain fill loop stays scalar at -O2; this one stores 16 floats a turn.
+    const __m128 white = _mm_set1_ps(1.0f);
+    for (; k + 16 <= n; k += 16) {
+        _mm_storeu_ps(p + k, white);
+        _mm_storeu_ps(p + k + 4, white);
+        _mm_storeu_ps(p + k + 8, white);
+        _mm_storeu_ps(p + k + 12, white);
+    }
+#endif
+    for (; k < n; ++k) p[k] = 1.0f;
+}
+
 namespace {
 
 // Whitens the painted tiles of one tile row within the columns x0..x1 and the
@@ -82,8 +101,7 @@ void whitenTileRow(Canvas& canvas, int32_t tileRow, int32_t x0, int32_t x1, int3
         const int32_t c0 = std::max(t << kInkTileShift, x0);
         const int32_t c1 = std::min(((end + 1) << kInkTileShift) - 1, x1);
         for (int32_t r = y0; r <= y1; ++r) {
-            float* p = canvas.rgb.data() + (size_t(r) * size_t(canvas.width) + size_t(c0)) * 3;
-            std::fill(p, p + size_t(c1 - c0 + 1) * 3, 1.0f);
+            fillWhite(canvas.rgb.data() + (size_t(r) * size_t(canvas.width) + size_t(c0)) * 3, size_t(c1 - c0 + 1) * 3);
         }
         t = end;
     }
@@ -117,8 +135,7 @@ bool resizeCanvas(Canvas& canvas, int32_t w, int32_t h) {
                                   std::min(((tr + 1) << kInkTileShift) - 1, y1));
             } else {
                 for (int32_t r = y0; r <= y1; ++r) {
-                    float* p = canvas.rgb.data() + (size_t(r) * size_t(w) + size_t(x0)) * 3;
-                    std::fill(p, p + size_t(x1 - x0 + 1) * 3, 1.0f);
+                    fillWhite(canvas.rgb.data() + (size_t(r) * size_t(w) + size_t(x0)) * 3, size_t(x1 - x0 + 1) * 3);
                 }
             }
         }

@@ -101,6 +101,9 @@ int64_t pixelFloor(double v);
 int64_t pixelCeil(double v);
 int64_t pixelTrunc(double v);
 
+// Sets n floats to white (1.0).
+void fillWhite(float* p, size_t n);
+
 // A white canvas of w x h with no coverage. Same size: only the painted tiles
 // within the ink box are whitened (the ink box alone without a tile grid) and
 // the coverage box is cleared; otherwise both layers are refilled. The

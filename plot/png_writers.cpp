@@ -109,7 +109,7 @@ void* renderAndWritePngThread(void* arg) {
         drawFigure(*render.canvas, render.figure, render.placement);
     std::unique_ptr<PngScratch> scratch = takePngScratch(render.shelf);
     render.job->rgb.swap(scratch->pixels);
-    trimCanvasToJob(*render.canvas, *render.job);
+    trimAndWhitenCanvas(*render.canvas, *render.job);
     render.figure = Figure{};
     render.pictureBytes = int64_t(render.job->rgb.size());
     render.canvasWidth = render.canvas->width;
@@ -310,31 +310,42 @@ PngWriterPool::~PngWriterPool() {
     joinAllPngWritersQuietly(*this);
 }
 
-void trimCanvasToJob(const Canvas& canvas, PngJob& job) {
+namespace {
+
+// Where a trim reads and what it keeps: the ink box on the canvas and, within
+// it, the content box (the rows and columns holding a channel that is not
+// white, whose byte is not 255).
+struct TrimBox {
+    int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // the ink box (kBlankBoxLast square when empty)
+    int64_t lastRow = -1, lastColumn = -1;   // the last row and column of the box on the canvas
+    bool content = false;                    // false: nothing but white
+    int64_t c0 = 0, c1 = 0, r0 = 0, r1 = 0;  // content columns and rows, relative to the box
+};
+
+TrimBox findTrimBox(const Canvas& canvas, std::vector<int64_t>& runs) {
+    TrimBox b;
     // Source box: the ink box, kept on the canvas.
-    int64_t x0 = std::max(canvas.inkMinX, 0);
-    int64_t y0 = std::max(canvas.inkMinY, 0);
-    int64_t x1 = std::min(canvas.inkMaxX, canvas.width - 1);
-    int64_t y1 = std::min(canvas.inkMaxY, canvas.height - 1);
-    if (x1 < x0 || y1 < y0) {
-        x0 = 0;
-        y0 = 0;
-        x1 = kBlankBoxLast;
-        y1 = kBlankBoxLast;
+    b.x0 = std::max(canvas.inkMinX, 0);
+    b.y0 = std::max(canvas.inkMinY, 0);
+    b.x1 = std::min(canvas.inkMaxX, canvas.width - 1);
+    b.y1 = std::min(canvas.inkMaxY, canvas.height - 1);
+    if (b.x1 < b.x0 || b.y1 < b.y0) {
+        b.x0 = 0;
+        b.y0 = 0;
+        b.x1 = kBlankBoxLast;
+        b.y1 = kBlankBoxLast;
     }
     const bool canvasComplete = int64_t(canvas.rgb.size()) >= int64_t(canvas.width) * canvas.height * kChannels;
     // Pixels off the canvas, and all of an incomplete canvas, read as white.
-    const int64_t lastRow = canvasComplete ? std::min<int64_t>(y1, canvas.height - 1) : y0 - 1;
-    const int64_t lastColumn = std::min<int64_t>(x1, canvas.width - 1);
+    b.lastRow = canvasComplete ? std::min<int64_t>(b.y1, canvas.height - 1) : b.y0 - 1;
+    b.lastColumn = std::min<int64_t>(b.x1, canvas.width - 1);
 
-    // The content box: rows and columns of the box holding a channel that is
-    // not white (whose byte is not 255), found on the floats. Tiles not
-    // painted hold white pixels only and are passed over.
+    // The content box, found on the floats. Tiles not painted hold white
+    // pixels only and are passed over.
     int64_t firstRow = -1, lastContentRow = -1, firstChannel = INT64_MAX, lastChannel = -1;
-    std::vector<int64_t> runs;
-    for (int64_t y = y0; y <= lastRow && lastColumn >= x0; ++y) {
+    for (int64_t y = b.y0; y <= b.lastRow && b.lastColumn >= b.x0; ++y) {
         const float* row = canvas.rgb.data() + y * canvas.width * kChannels;
-        paintedRuns(canvas, y, x0, lastColumn, runs);
+        paintedRuns(canvas, y, b.x0, b.lastColumn, runs);
         int64_t first = -1;
         size_t k = 0;
         for (; k < runs.size() && first < 0; k += 2) first = firstNonWhite(row, runs[k], runs[k + 1]);
@@ -353,39 +364,115 @@ void trimCanvasToJob(const Canvas& canvas, PngJob& job) {
         }
         lastChannel = std::max(lastChannel, first);
     }
-    // Content columns and rows, relative to the box.
-    int64_t c0, c1, r0, r1;
-    if (firstRow < 0) {
-        c0 = 0;
-        c1 = std::min<int64_t>(x1 - x0, kBlankBoxLast);
-        r0 = 0;
-        r1 = std::min<int64_t>(y1 - y0, kBlankBoxLast);
+    b.content = firstRow >= 0;
+    if (!b.content) {
+        b.c0 = 0;
+        b.c1 = std::min<int64_t>(b.x1 - b.x0, kBlankBoxLast);
+        b.r0 = 0;
+        b.r1 = std::min<int64_t>(b.y1 - b.y0, kBlankBoxLast);
     } else {
-        c0 = firstChannel / kChannels - x0;
-        c1 = lastChannel / kChannels - x0;
-        r0 = firstRow - y0;
-        r1 = lastContentRow - y0;
+        b.c0 = firstChannel / kChannels - b.x0;
+        b.c1 = lastChannel / kChannels - b.x0;
+        b.r0 = firstRow - b.y0;
+        b.r1 = lastContentRow - b.y0;
     }
+    return b;
+}
 
-    // The content as bytes with a white border on every side.
-    const int64_t contentWidth = c1 - c0 + 1;
-    const int64_t contentHeight = r1 - r0 + 1;
+// convertChannels that also sets the channels read back to white, while
+// they are at hand: the canvas is then white for its next figure.
+void convertAndWhitenChannels(float* in, uint8_t* out, int64_t count) {
+    constexpr int64_t kPiece = 1024;  // converted, then whitened while still in the cache
+    for (int64_t k = 0; k < count; k += kPiece) {
+        const int64_t n = std::min(kPiece, count - k);
+        convertChannels(in + k, out + k, n);
+        fillWhite(in + k, size_t(n));
+    }
+}
+
+// The picture of the canvas in job: the content box as 8-bit channels with
+// a white border of kPngBorder pixels. Every byte of job.rgb is written once
+// (white where no painted tile lies), so a buffer handed on from another
+// picture needs no clearing. With whitened (the canvas itself, else null),
+// every painted tile of the ink box is set back to white on the way (a
+// converted channel as it is read) and the ink box and tile marks are
+// emptied: the canvas is then as resizeCanvas leaves it for a figure of the
+// same size.
+void writeTrimmedPicture(const Canvas& canvas, const TrimBox& b, PngJob& job, Canvas* whitened,
+                         std::vector<int64_t>& runs) {
+    const bool whiten = whitened != nullptr;
+    const int64_t contentWidth = b.c1 - b.c0 + 1;
+    const int64_t contentHeight = b.r1 - b.r0 + 1;
     job.width = int32_t(contentWidth + 2 * kPngBorder);
     job.height = int32_t(contentHeight + 2 * kPngBorder);
     const int64_t outRowBytes = int64_t(job.width) * kChannels;
-    job.rgb.assign(size_t(outRowBytes * job.height), kWhite);
-    if (firstRow >= 0) {
-        for (int64_t r = 0; r < contentHeight; ++r) {
-            const int64_t y = y0 + r0 + r;
-            const float* row = canvas.rgb.data() + y * canvas.width * kChannels;
-            uint8_t* out = job.rgb.data() + (r + kPngBorder) * outRowBytes + kPngBorder * kChannels;
-            const int64_t shift = (x0 + c0) * kChannels;  // the first content channel of the row
-            paintedRuns(canvas, y, x0 + c0, x0 + c1, runs);
-            for (size_t k = 0; k < runs.size(); k += 2)
-                convertChannels(row + runs[k], out + (runs[k] - shift), runs[k + 1] - runs[k]);
+    job.rgb.resize(size_t(outRowBytes * job.height));
+    uint8_t* const picture = job.rgb.data();
+    if (!b.content) {
+        std::memset(picture, kWhite, job.rgb.size());
+    } else {
+        std::memset(picture, kWhite, size_t(kPngBorder * outRowBytes));
+        std::memset(picture + (kPngBorder + contentHeight) * outRowBytes, kWhite, size_t(kPngBorder * outRowBytes));
+    }
+    // Content rows: painted runs converted, the rest white. Other rows of
+    // the ink box: whitened only.
+    const int64_t contentBegin = (b.x0 + b.c0) * kChannels, contentEnd = (b.x0 + b.c1 + 1) * kChannels;
+    const int64_t firstRow = whiten ? b.y0 : b.y0 + b.r0;
+    const int64_t lastRow = b.content ? (whiten ? b.lastRow : b.y0 + b.r1) : (whiten ? b.lastRow : -1);
+    for (int64_t y = firstRow; y <= lastRow && b.lastColumn >= b.x0; ++y) {
+        const float* row = canvas.rgb.data() + y * canvas.width * kChannels;
+        float* whiteRow = whiten ? whitened->rgb.data() + y * canvas.width * kChannels : nullptr;
+        const bool contentRow = b.content && y >= b.y0 + b.r0 && y <= b.y0 + b.r1;
+        if (contentRow)
+            paintedRuns(canvas, y, whiten ? b.x0 : b.x0 + b.c0, whiten ? b.lastColumn : b.x0 + b.c1, runs);
+        else
+            paintedRuns(canvas, y, b.x0, b.lastColumn, runs);
+        if (!contentRow) {
+            for (size_t k = 0; k < runs.size(); k += 2) fillWhite(whiteRow + runs[k], size_t(runs[k + 1] - runs[k]));
+            continue;
         }
+        uint8_t* out = picture + (y - b.y0 - b.r0 + kPngBorder) * outRowBytes;
+        uint8_t* const content = out + kPngBorder * kChannels;  // the byte of channel contentBegin
+        int64_t written = contentBegin;  // channels before this are written in the output
+        std::memset(out, kWhite, size_t(kPngBorder * kChannels));
+        for (size_t k = 0; k < runs.size(); k += 2) {
+            const int64_t begin = std::max(runs[k], contentBegin), end = std::min(runs[k + 1], contentEnd);
+            if (whiten) {
+                if (runs[k] < begin) fillWhite(whiteRow + runs[k], size_t(std::min(begin, runs[k + 1]) - runs[k]));
+                const int64_t after = std::max(end, runs[k]);
+                if (after < runs[k + 1]) fillWhite(whiteRow + after, size_t(runs[k + 1] - after));
+            }
+            if (begin >= end) continue;
+            std::memset(content + (written - contentBegin), kWhite, size_t(begin - written));
+            if (whiten)
+                convertAndWhitenChannels(whiteRow + begin, content + (begin - contentBegin), end - begin);
+            else
+                convertChannels(row + begin, content + (begin - contentBegin), end - begin);
+            written = end;
+        }
+        std::memset(content + (written - contentBegin), kWhite, size_t(contentEnd - written + kPngBorder * kChannels));
     }
     job.failed = false;
+    if (!whiten || b.lastRow < b.y0) return;
+    whitened->inkMinX = canvas.width;
+    whitened->inkMinY = canvas.height;
+    whitened->inkMaxX = -1;
+    whitened->inkMaxY = -1;
+    std::fill(whitened->inkTiles.begin(), whitened->inkTiles.end(), uint8_t(0));
+}
+
+}  // namespace
+
+void trimCanvasToJob(const Canvas& canvas, PngJob& job) {
+    std::vector<int64_t> runs;
+    const TrimBox box = findTrimBox(canvas, runs);
+    writeTrimmedPicture(canvas, box, job, nullptr, runs);
+}
+
+void trimAndWhitenCanvas(Canvas& canvas, PngJob& job) {
+    std::vector<int64_t> runs;
+    const TrimBox box = findTrimBox(canvas, runs);
+    writeTrimmedPicture(canvas, box, job, &canvas, runs);
 }
 
 void queuePngWrite(PngWriterPool& pool, const Canvas& canvas, const String& fileName) {

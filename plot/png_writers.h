@@ -169,6 +169,12 @@ bool queueFigureRender(PngWriterPool& pool, Figure& figure, TitlePlacement place
 // 8-bit pixels, cut to the rows and columns that are not white, with a white
 // border of kPngBorder pixels. With nothing drawn it is 71 x 71 white.
 void trimCanvasToJob(const Canvas& canvas, PngJob& job);
+// trimCanvasToJob for a canvas that is drawn on again: the painted tiles are
+// set back to white as the trim reads them and the ink box and tile marks are
+// emptied, so resizeCanvas to the same size has nothing left to whiten. The
+// pixels, the boxes and the picture are those of trimCanvasToJob followed by
+// resizeCanvas.
+void trimAndWhitenCanvas(Canvas& canvas, PngJob& job);
 
 // Waits for the oldest writer and frees its job; nothing when none runs. A
 // failed job goes to pool.onFailure.
