@@ -114,14 +114,14 @@ struct FigureRender {
     bool offerCanvas = true;  // false when drawn on the main thread: nobody could take it
 };
 
-// Most bytes the drawing writers and their canvases hold at once (270 MB):
+// Most bytes the drawing writers and their canvases hold at once (270 MiB):
 // every canvas of the pool, spare, offered or lent, by the pages it holds
 // (canvasHeldBytes; a canvas lent for a new figure by the figure's box and a
 // band round it until its trim), the data of the figures not yet trimmed,
 // the encoder buffers of the pictures being written and of the drawings that
 // will be (those waiting idle on the shelf serve the drawings first). A day's
 // figure of 1920 x 1440 counts about 65 MB of canvas and 30 MB of buffers, so
-// three or four figures are drawn at once and several more written. A figure
+// two or three figures are drawn at once and more written. A figure
 // larger than this alone is drawn when no other writer runs.
 constexpr int64_t kFigureBytesInFlight = int64_t(270) << 20;
 
