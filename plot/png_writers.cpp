@@ -588,10 +588,12 @@ int64_t pngPoolBytesHeld(const PngWriterPool& pool) { return poolBytes(pool).hel
 namespace {
 
 // A canvas for a figure of dataBytes drawn on width x height pixels, counted
-// for needed bytes when new (canvasBytesForFigure): a spare
-// one, else one a running writer offers (of that size first), else a new one
-// within the budget; over the budget it waits for the oldest drawing to offer
-// its canvas, or joins the oldest writer. With nothing running a new canvas
+// for needed bytes when new (canvasBytesForFigure), whose trim will take
+// scratchReserve bytes of encoder buffers: a spare one, else one a running
+// writer offers (of that size first), else a new one within the budget.
+// Over the budget it frees the idle encoder buffers the drawings will not
+// need, else waits for a writer to offer or free a canvas or finish a
+// picture, else joins the oldest writer. With nothing running a new canvas
 // is made whatever its size. countedBytes is what the pool counts for the
 // canvas while it is lent.
 std::unique_ptr<Canvas> lendCanvas(PngWriterPool& pool, int32_t width, int32_t height, int64_t needed,

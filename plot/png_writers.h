@@ -175,7 +175,8 @@ void queuePngWrite(PngWriterPool& pool, const Canvas& canvas, const String& file
 // so the main thread goes on building the next figure: the file and its
 // bytes, the joins and the failure reports are those of the main thread
 // drawing it. While the pool would hold more than its byteBudget it waits for
-// the oldest drawing to offer its canvas, or joins the oldest writer. Figures
+// a writer to offer or free a canvas or finish a picture, or joins the oldest
+// writer. Figures
 // that borrow data (a background picture or a drawing hook) are not taken:
 // false, and the caller draws them.
 bool queueFigureRender(PngWriterPool& pool, Figure& figure, TitlePlacement placement,
