@@ -7,6 +7,10 @@
 
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "runtime/platform.h"
 #include "runtime/units.h"
 
@@ -68,6 +72,21 @@ int64_t pixelFloor(double v) { return int64_t(std::floor(clampPixel(v))); }
 int64_t pixelCeil(double v) { return int64_t(std::ceil(clampPixel(v))); }
 int64_t pixelTrunc(double v) { return int64_t(clampPixel(v)); }
 
+void fillWhite(float* p, size_t n) {
+    size_t k = 0;
+#if defined(__SSE2__)
+    // A plain fill loop stays scalar at -O2; this one stores 16 floats a turn.
+    const __m128 white = _mm_set1_ps(1.0f);
+    for (; k + 16 <= n; k += 16) {
+        _mm_storeu_ps(p + k, white);
+        _mm_storeu_ps(p + k + 4, white);
+        _mm_storeu_ps(p + k + 8, white);
+        _mm_storeu_ps(p + k + 12, white);
+    }
+#endif
+    for (; k < n; ++k) p[k] = 1.0f;
+}
+
 namespace {
 
 // Whitens the painted tiles of one tile row within the columns x0..x1 and the
@@ -82,8 +101,7 @@ void whitenTileRow(Canvas& canvas, int32_t tileRow, int32_t x0, int32_t x1, int3
         const int32_t c0 = std::max(t << kInkTileShift, x0);
         const int32_t c1 = std::min(((end + 1) << kInkTileShift) - 1, x1);
         for (int32_t r = y0; r <= y1; ++r) {
-            float* p = canvas.rgb.data() + (size_t(r) * size_t(canvas.width) + size_t(c0)) * 3;
-            std::fill(p, p + size_t(c1 - c0 + 1) * 3, 1.0f);
+            fillWhite(canvas.rgb.data() + (size_t(r) * size_t(canvas.width) + size_t(c0)) * 3, size_t(c1 - c0 + 1) * 3);
         }
         t = end;
     }
@@ -99,6 +117,47 @@ void markInkTiles(Canvas& canvas, int32_t x0, int32_t y0, int32_t x1, int32_t y1
         for (int32_t t = t0; t <= t1; ++t) canvas.inkTiles[size_t(r) * size_t(canvas.tileColumns) + size_t(t)] = 1;
 }
 
+void noteTouchedTiles(Canvas& canvas) {
+    if (canvas.touchedTiles.size() != canvas.inkTiles.size()) return;
+    for (size_t k = 0; k < canvas.inkTiles.size(); ++k) canvas.touchedTiles[k] |= canvas.inkTiles[k];
+}
+
+namespace {
+
+// Pages of one pixel row of a layer (bytesPerPixel a pixel) under the tiles
+// of a tile row marked in either list.
+int64_t rowPagesUnderTiles(const Canvas& canvas, int32_t tileRow, int64_t bytesPerPixel) {
+    constexpr int64_t kPage = 4096;
+    const size_t at = size_t(tileRow) * size_t(canvas.tileColumns);
+    const uint8_t* touched = canvas.touchedTiles.data() + at;
+    const uint8_t* painted = canvas.inkTiles.data() + at;
+    const int64_t rowStart = int64_t(tileRow) * kInkTileSide * canvas.width * bytesPerPixel;
+    int64_t pages = 0, lastPage = -1;
+    for (int32_t t = 0; t < canvas.tileColumns; ++t) {
+        if ((touched[t] | painted[t]) == 0) continue;
+        const int64_t first = rowStart + int64_t(t) * kInkTileSide * bytesPerPixel;
+        const int64_t end = rowStart + std::min<int64_t>(int64_t(t + 1) * kInkTileSide, canvas.width) * bytesPerPixel;
+        const int64_t p0 = std::max(first / kPage, lastPage + 1), p1 = (end - 1) / kPage;
+        if (p1 >= p0) pages += p1 - p0 + 1;
+        lastPage = std::max(lastPage, p1);
+    }
+    return pages * kPage;
+}
+
+}  // namespace
+
+int64_t canvasHeldBytes(const Canvas& canvas) {
+    const int64_t mapped = int64_t(canvas.rgb.mappedBytes + canvas.coverage.mappedBytes);
+    const int64_t marks = int64_t(canvas.inkTiles.capacity() + canvas.touchedTiles.capacity());
+    if (!inkTilesValid(canvas) || canvas.touchedTiles.size() != canvas.inkTiles.size()) return mapped + marks;
+    int64_t bytes = 0;
+    for (int32_t tr = 0; tr < canvas.tileRows; ++tr) {
+        const int64_t rows = std::min(kInkTileSide, canvas.height - tr * kInkTileSide);
+        bytes += rows * (rowPagesUnderTiles(canvas, tr, 3 * sizeof(float)) + rowPagesUnderTiles(canvas, tr, sizeof(float)));
+    }
+    return std::min(bytes, mapped) + marks;
+}
+
 bool resizeCanvas(Canvas& canvas, int32_t w, int32_t h) {
     if (w < 0) w = 0;
     if (h < 0) h = 0;
@@ -106,6 +165,7 @@ bool resizeCanvas(Canvas& canvas, int32_t w, int32_t h) {
     const bool sameSize = w == canvas.width && h == canvas.height && canvas.rgb.size() == pixels * 3 &&
                           canvas.coverage.size() == pixels;
     if (sameSize) {
+        noteTouchedTiles(canvas);
         // Same size: whiten only the painted box (clamped to the canvas), and
         // within it only the painted tiles when the canvas has its tile grid.
         const int32_t x0 = std::max(canvas.inkMinX, 0), y0 = std::max(canvas.inkMinY, 0);
@@ -117,8 +177,7 @@ bool resizeCanvas(Canvas& canvas, int32_t w, int32_t h) {
                                   std::min(((tr + 1) << kInkTileShift) - 1, y1));
             } else {
                 for (int32_t r = y0; r <= y1; ++r) {
-                    float* p = canvas.rgb.data() + (size_t(r) * size_t(w) + size_t(x0)) * 3;
-                    std::fill(p, p + size_t(x1 - x0 + 1) * 3, 1.0f);
+                    fillWhite(canvas.rgb.data() + (size_t(r) * size_t(w) + size_t(x0)) * 3, size_t(x1 - x0 + 1) * 3);
                 }
             }
         }
@@ -139,6 +198,8 @@ bool resizeCanvas(Canvas& canvas, int32_t w, int32_t h) {
     canvas.tileColumns = (w + kInkTileSide - 1) >> kInkTileShift;
     canvas.tileRows = (h + kInkTileSide - 1) >> kInkTileShift;
     canvas.inkTiles.assign(size_t(canvas.tileColumns) * size_t(canvas.tileRows), 0);
+    if (!sameSize || canvas.touchedTiles.size() != canvas.inkTiles.size())
+        canvas.touchedTiles.assign(canvas.inkTiles.size(), 0);
     canvas.covMinX = w;
     canvas.covMinY = h;
     canvas.covMaxX = -1;
@@ -160,6 +221,9 @@ void resizeCanvasForDrawing(Canvas& canvas, int32_t w, int32_t h, int32_t x0, in
     y1 = std::min(y1, canvas.height - 1);
     if (x1 < x0 || y1 < y0) return;
     const size_t columns = size_t(x1 - x0 + 1);
+    for (int32_t r = y0 >> kInkTileShift; r <= y1 >> kInkTileShift; ++r)
+        for (int32_t t = x0 >> kInkTileShift; t <= x1 >> kInkTileShift; ++t)
+            canvas.touchedTiles[size_t(r) * size_t(canvas.tileColumns) + size_t(t)] = 1;
     for (int32_t y = y0; y <= y1; ++y) {
         const size_t at = size_t(y) * size_t(canvas.width) + size_t(x0);
         populateForWriting(canvas.rgb.data() + at * 3, columns * 3 * sizeof(float));

@@ -72,6 +72,11 @@ struct Canvas {
     // built by hand) is whitened and trimmed by its ink box alone.
     ByteArray inkTiles;
     int32_t tileColumns = 0, tileRows = 0;
+    // The tiles, on the same grid, whose pages the layers may hold since they
+    // were mapped: painted by an earlier figure (the ink tiles are added at
+    // each whitening) or made present under a figure's box. What
+    // canvasHeldBytes counts; empty (with the layers mapped) counts them whole.
+    ByteArray touchedTiles;
 };
 
 constexpr int32_t kInkTileShift = 5;
@@ -84,6 +89,15 @@ inline bool inkTilesValid(const Canvas& canvas) {
            canvas.tileRows == (canvas.height + kInkTileSide - 1) >> kInkTileShift &&
            canvas.inkTiles.size() == size_t(canvas.tileColumns) * size_t(canvas.tileRows);
 }
+
+// Adds the painted tiles to the touched ones, before the painted ones are
+// whitened (nothing when the lists do not match).
+void noteTouchedTiles(Canvas& canvas);
+// Estimated bytes of memory the canvas holds: the pages of both layers under
+// its touched and painted tiles (each tile row counted as its first pixel row
+// times its rows), at most the layers' mapped size, plus the tile marks. The
+// layers' other pages were never written and cost nothing.
+int64_t canvasHeldBytes(const Canvas& canvas);
 
 // Clip bounds that clip nothing.
 constexpr int32_t kNoClipMin = -1;
@@ -100,6 +114,9 @@ inline double clampPixel(double v) {
 int64_t pixelFloor(double v);
 int64_t pixelCeil(double v);
 int64_t pixelTrunc(double v);
+
+// Sets n floats to white (1.0).
+void fillWhite(float* p, size_t n);
 
 // A white canvas of w x h with no coverage. Same size: only the painted tiles
 // within the ink box are whitened (the ink box alone without a tile grid) and

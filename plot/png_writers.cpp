@@ -46,14 +46,18 @@ void finishJob(PngWriterPool& pool, std::unique_ptr<PngJob> job, bool report) {
     if (failed && report && pool.onFailure) pool.onFailure(fileName);
 }
 
-// Bytes a canvas holds: both layers and the tile marks, as allocated.
-int64_t canvasHeldBytes(const Canvas& canvas) {
-    return int64_t(canvas.rgb.capacity() + canvas.coverage.capacity()) * int64_t(sizeof(float)) +
-           int64_t(canvas.inkTiles.capacity());
-}
+// Pixels round a figure's box that its texts are expected to reach.
+constexpr int64_t kTextBand = 200;
 
-// Bytes of the canvas a figure of that size is drawn on (float RGB and coverage).
-int64_t canvasBytesForSize(int64_t width, int64_t height) { return width * height * int64_t(4 * sizeof(float)); }
+// What a canvas of canvasWidth x canvasHeight is counted for while a figure
+// of figureWidth x figureHeight is drawn on it, before its trim tells what it
+// holds: both layers under the figure's box and a band of kTextBand pixels
+// round it, within the canvas (float RGB and coverage).
+int64_t canvasBytesForFigure(int64_t figureWidth, int64_t figureHeight, int64_t canvasWidth, int64_t canvasHeight) {
+    const int64_t w = std::min(figureWidth + 2 * kTextBand, canvasWidth);
+    const int64_t h = std::min(figureHeight + 2 * kTextBand, canvasHeight);
+    return w * h * int64_t(4 * sizeof(float));
+}
 
 // Takes the canvas a running writer offers; null when it offers none (still
 // drawing, taken before, or freed by the writer).
@@ -95,6 +99,13 @@ void joinOldest(PngWriterPool& pool, bool report) {
     finishJob(pool, std::move(writer.job), report);
 }
 
+// Wakes a main thread waiting for the pool to hold less.
+void announcePoolChange(PngScratchShelf* shelf) {
+    if (shelf == nullptr) return;
+    shelf->changes.fetch_add(1, std::memory_order_release);
+    shelf->changes.notify_all();
+}
+
 // Milliseconds a writer keeps its canvas offered after writing its picture.
 constexpr int32_t kCanvasOfferMs = 100;
 
@@ -109,15 +120,23 @@ void* renderAndWritePngThread(void* arg) {
         drawFigure(*render.canvas, render.figure, render.placement);
     std::unique_ptr<PngScratch> scratch = takePngScratch(render.shelf);
     render.job->rgb.swap(scratch->pixels);
-    trimCanvasToJob(*render.canvas, *render.job);
+    trimAndWhitenCanvas(*render.canvas, *render.job);
     render.figure = Figure{};
     render.pictureBytes = int64_t(render.job->rgb.size());
+    render.canvasHeldBytes = canvasHeldBytes(*render.canvas);
+    // The picture, and the filtered rows and deflate stream the encoder is
+    // about to fill (about one and a half pictures when the scratch is new).
+    render.scratchBytes = int64_t(render.job->rgb.capacity()) +
+                          std::max(int64_t(pngScratchBytes(*scratch)), render.pictureBytes * 3 / 2);
     render.canvasWidth = render.canvas->width;
     render.canvasHeight = render.canvas->height;
     render.canvasState.store(kCanvasOffered, std::memory_order_release);
     render.canvasState.notify_all();
+    announcePoolChange(render.shelf);
     writePng(*render.job, *scratch);
     returnPngScratch(render.shelf, std::move(scratch));
+    render.encoded.store(true, std::memory_order_release);
+    announcePoolChange(render.shelf);
     // The canvas stays offered a little longer, for the next figure of a
     // burst; nobody took it by then: it is freed.
     for (int32_t ms = 0; render.offerCanvas && ms < kCanvasOfferMs &&
@@ -125,8 +144,10 @@ void* renderAndWritePngThread(void* arg) {
          ++ms)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     int32_t offered = kCanvasOffered;
-    if (render.canvasState.compare_exchange_strong(offered, kCanvasFreed, std::memory_order_acq_rel))
+    if (render.canvasState.compare_exchange_strong(offered, kCanvasFreed, std::memory_order_acq_rel)) {
         render.canvas.reset();
+        announcePoolChange(render.shelf);
+    }
     // The trim's and the encoder's buffers were freed into this thread's own
     // heap; left there they would add to the peak of the stages that follow.
     releaseFreedMemory();
@@ -261,6 +282,7 @@ std::unique_ptr<PngScratch> takePngScratch(PngScratchShelf* shelf) {
         if (!shelf->idle.empty()) {
             std::unique_ptr<PngScratch> scratch = std::move(shelf->idle.back());
             shelf->idle.pop_back();
+            shelf->idleBytes -= int64_t(pngScratchBytes(*scratch));
             return scratch;
         }
     }
@@ -272,11 +294,33 @@ void returnPngScratch(PngScratchShelf* shelf, std::unique_ptr<PngScratch> scratc
     {
         std::lock_guard<std::mutex> lock(shelf->mutex);
         if (shelf->idle.size() < kIdleScratchKept) {
+            shelf->idleBytes += int64_t(pngScratchBytes(*scratch));
             shelf->idle.push_back(std::move(scratch));
             return;
         }
     }
     // The shelf is full: freed here, outside the lock.
+}
+
+void freeIdlePngScratch(PngScratchShelf* shelf) {
+    if (shelf == nullptr) return;
+    std::vector<std::unique_ptr<PngScratch>> idle;
+    {
+        std::lock_guard<std::mutex> lock(shelf->mutex);
+        idle.swap(shelf->idle);
+        shelf->idleBytes = 0;
+    }
+    // Freed here, outside the lock, and handed back to the system: left in
+    // the heap they would still hold their pages.
+    if (idle.empty()) return;
+    idle.clear();
+    releaseFreedMemory();
+}
+
+int64_t idleScratchBytes(PngScratchShelf* shelf) {
+    if (shelf == nullptr) return 0;
+    std::lock_guard<std::mutex> lock(shelf->mutex);
+    return shelf->idleBytes;
 }
 
 int32_t pngThreadLimitForProcessors(int64_t processors) {
@@ -298,6 +342,7 @@ PngWriterPool& PngWriterPool::operator=(PngWriterPool&& other) noexcept {
         spareCanvases = std::move(other.spareCanvases);
         other.spareCanvases.clear();
         canvasBytes = other.canvasBytes;
+        scratchEstimate = other.scratchEstimate;
         other.canvasBytes = 0;
         byteBudget = other.byteBudget;
         scratchShelf = std::move(other.scratchShelf);
@@ -310,31 +355,42 @@ PngWriterPool::~PngWriterPool() {
     joinAllPngWritersQuietly(*this);
 }
 
-void trimCanvasToJob(const Canvas& canvas, PngJob& job) {
+namespace {
+
+// Where a trim reads and what it keeps: the ink box on the canvas and, within
+// it, the content box (the rows and columns holding a channel that is not
+// white, whose byte is not 255).
+struct TrimBox {
+    int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // the ink box (kBlankBoxLast square when empty)
+    int64_t lastRow = -1, lastColumn = -1;   // the last row and column of the box on the canvas
+    bool content = false;                    // false: nothing but white
+    int64_t c0 = 0, c1 = 0, r0 = 0, r1 = 0;  // content columns and rows, relative to the box
+};
+
+TrimBox findTrimBox(const Canvas& canvas, std::vector<int64_t>& runs) {
+    TrimBox b;
     // Source box: the ink box, kept on the canvas.
-    int64_t x0 = std::max(canvas.inkMinX, 0);
-    int64_t y0 = std::max(canvas.inkMinY, 0);
-    int64_t x1 = std::min(canvas.inkMaxX, canvas.width - 1);
-    int64_t y1 = std::min(canvas.inkMaxY, canvas.height - 1);
-    if (x1 < x0 || y1 < y0) {
-        x0 = 0;
-        y0 = 0;
-        x1 = kBlankBoxLast;
-        y1 = kBlankBoxLast;
+    b.x0 = std::max(canvas.inkMinX, 0);
+    b.y0 = std::max(canvas.inkMinY, 0);
+    b.x1 = std::min(canvas.inkMaxX, canvas.width - 1);
+    b.y1 = std::min(canvas.inkMaxY, canvas.height - 1);
+    if (b.x1 < b.x0 || b.y1 < b.y0) {
+        b.x0 = 0;
+        b.y0 = 0;
+        b.x1 = kBlankBoxLast;
+        b.y1 = kBlankBoxLast;
     }
     const bool canvasComplete = int64_t(canvas.rgb.size()) >= int64_t(canvas.width) * canvas.height * kChannels;
     // Pixels off the canvas, and all of an incomplete canvas, read as white.
-    const int64_t lastRow = canvasComplete ? std::min<int64_t>(y1, canvas.height - 1) : y0 - 1;
-    const int64_t lastColumn = std::min<int64_t>(x1, canvas.width - 1);
+    b.lastRow = canvasComplete ? std::min<int64_t>(b.y1, canvas.height - 1) : b.y0 - 1;
+    b.lastColumn = std::min<int64_t>(b.x1, canvas.width - 1);
 
-    // The content box: rows and columns of the box holding a channel that is
-    // not white (whose byte is not 255), found on the floats. Tiles not
-    // painted hold white pixels only and are passed over.
+    // The content box, found on the floats. Tiles not painted hold white
+    // pixels only and are passed over.
     int64_t firstRow = -1, lastContentRow = -1, firstChannel = INT64_MAX, lastChannel = -1;
-    std::vector<int64_t> runs;
-    for (int64_t y = y0; y <= lastRow && lastColumn >= x0; ++y) {
+    for (int64_t y = b.y0; y <= b.lastRow && b.lastColumn >= b.x0; ++y) {
         const float* row = canvas.rgb.data() + y * canvas.width * kChannels;
-        paintedRuns(canvas, y, x0, lastColumn, runs);
+        paintedRuns(canvas, y, b.x0, b.lastColumn, runs);
         int64_t first = -1;
         size_t k = 0;
         for (; k < runs.size() && first < 0; k += 2) first = firstNonWhite(row, runs[k], runs[k + 1]);
@@ -353,39 +409,116 @@ void trimCanvasToJob(const Canvas& canvas, PngJob& job) {
         }
         lastChannel = std::max(lastChannel, first);
     }
-    // Content columns and rows, relative to the box.
-    int64_t c0, c1, r0, r1;
-    if (firstRow < 0) {
-        c0 = 0;
-        c1 = std::min<int64_t>(x1 - x0, kBlankBoxLast);
-        r0 = 0;
-        r1 = std::min<int64_t>(y1 - y0, kBlankBoxLast);
+    b.content = firstRow >= 0;
+    if (!b.content) {
+        b.c0 = 0;
+        b.c1 = std::min<int64_t>(b.x1 - b.x0, kBlankBoxLast);
+        b.r0 = 0;
+        b.r1 = std::min<int64_t>(b.y1 - b.y0, kBlankBoxLast);
     } else {
-        c0 = firstChannel / kChannels - x0;
-        c1 = lastChannel / kChannels - x0;
-        r0 = firstRow - y0;
-        r1 = lastContentRow - y0;
+        b.c0 = firstChannel / kChannels - b.x0;
+        b.c1 = lastChannel / kChannels - b.x0;
+        b.r0 = firstRow - b.y0;
+        b.r1 = lastContentRow - b.y0;
     }
+    return b;
+}
 
-    // The content as bytes with a white border on every side.
-    const int64_t contentWidth = c1 - c0 + 1;
-    const int64_t contentHeight = r1 - r0 + 1;
+// convertChannels that also sets the channels read back to white, while
+// they are at hand: the canvas is then white for its next figure.
+void convertAndWhitenChannels(float* in, uint8_t* out, int64_t count) {
+    constexpr int64_t kPiece = 1024;  // converted, then whitened while still in the cache
+    for (int64_t k = 0; k < count; k += kPiece) {
+        const int64_t n = std::min(kPiece, count - k);
+        convertChannels(in + k, out + k, n);
+        fillWhite(in + k, size_t(n));
+    }
+}
+
+// The picture of the canvas in job: the content box as 8-bit channels with
+// a white border of kPngBorder pixels. Every byte of job.rgb is written once
+// (white where no painted tile lies), so a buffer handed on from another
+// picture needs no clearing. With whitened (the canvas itself, else null),
+// every painted tile of the ink box is set back to white on the way (a
+// converted channel as it is read) and the ink box and tile marks are
+// emptied: the canvas is then as resizeCanvas leaves it for a figure of the
+// same size.
+void writeTrimmedPicture(const Canvas& canvas, const TrimBox& b, PngJob& job, Canvas* whitened,
+                         std::vector<int64_t>& runs) {
+    const bool whiten = whitened != nullptr;
+    const int64_t contentWidth = b.c1 - b.c0 + 1;
+    const int64_t contentHeight = b.r1 - b.r0 + 1;
     job.width = int32_t(contentWidth + 2 * kPngBorder);
     job.height = int32_t(contentHeight + 2 * kPngBorder);
     const int64_t outRowBytes = int64_t(job.width) * kChannels;
-    job.rgb.assign(size_t(outRowBytes * job.height), kWhite);
-    if (firstRow >= 0) {
-        for (int64_t r = 0; r < contentHeight; ++r) {
-            const int64_t y = y0 + r0 + r;
-            const float* row = canvas.rgb.data() + y * canvas.width * kChannels;
-            uint8_t* out = job.rgb.data() + (r + kPngBorder) * outRowBytes + kPngBorder * kChannels;
-            const int64_t shift = (x0 + c0) * kChannels;  // the first content channel of the row
-            paintedRuns(canvas, y, x0 + c0, x0 + c1, runs);
-            for (size_t k = 0; k < runs.size(); k += 2)
-                convertChannels(row + runs[k], out + (runs[k] - shift), runs[k + 1] - runs[k]);
+    job.rgb.resize(size_t(outRowBytes * job.height));
+    uint8_t* const picture = job.rgb.data();
+    if (!b.content) {
+        std::memset(picture, kWhite, job.rgb.size());
+    } else {
+        std::memset(picture, kWhite, size_t(kPngBorder * outRowBytes));
+        std::memset(picture + (kPngBorder + contentHeight) * outRowBytes, kWhite, size_t(kPngBorder * outRowBytes));
+    }
+    // Content rows: painted runs converted, the rest white. Other rows of
+    // the ink box: whitened only.
+    const int64_t contentBegin = (b.x0 + b.c0) * kChannels, contentEnd = (b.x0 + b.c1 + 1) * kChannels;
+    const int64_t firstRow = whiten ? b.y0 : b.y0 + b.r0;
+    const int64_t lastRow = b.content ? (whiten ? b.lastRow : b.y0 + b.r1) : (whiten ? b.lastRow : -1);
+    for (int64_t y = firstRow; y <= lastRow && b.lastColumn >= b.x0; ++y) {
+        const float* row = canvas.rgb.data() + y * canvas.width * kChannels;
+        float* whiteRow = whiten ? whitened->rgb.data() + y * canvas.width * kChannels : nullptr;
+        const bool contentRow = b.content && y >= b.y0 + b.r0 && y <= b.y0 + b.r1;
+        if (contentRow)
+            paintedRuns(canvas, y, whiten ? b.x0 : b.x0 + b.c0, whiten ? b.lastColumn : b.x0 + b.c1, runs);
+        else
+            paintedRuns(canvas, y, b.x0, b.lastColumn, runs);
+        if (!contentRow) {
+            for (size_t k = 0; k < runs.size(); k += 2) fillWhite(whiteRow + runs[k], size_t(runs[k + 1] - runs[k]));
+            continue;
         }
+        uint8_t* out = picture + (y - b.y0 - b.r0 + kPngBorder) * outRowBytes;
+        uint8_t* const content = out + kPngBorder * kChannels;  // the byte of channel contentBegin
+        int64_t written = contentBegin;  // channels before this are written in the output
+        std::memset(out, kWhite, size_t(kPngBorder * kChannels));
+        for (size_t k = 0; k < runs.size(); k += 2) {
+            const int64_t begin = std::max(runs[k], contentBegin), end = std::min(runs[k + 1], contentEnd);
+            if (whiten) {
+                if (runs[k] < begin) fillWhite(whiteRow + runs[k], size_t(std::min(begin, runs[k + 1]) - runs[k]));
+                const int64_t after = std::max(end, runs[k]);
+                if (after < runs[k + 1]) fillWhite(whiteRow + after, size_t(runs[k + 1] - after));
+            }
+            if (begin >= end) continue;
+            std::memset(content + (written - contentBegin), kWhite, size_t(begin - written));
+            if (whiten)
+                convertAndWhitenChannels(whiteRow + begin, content + (begin - contentBegin), end - begin);
+            else
+                convertChannels(row + begin, content + (begin - contentBegin), end - begin);
+            written = end;
+        }
+        std::memset(content + (written - contentBegin), kWhite, size_t(contentEnd - written + kPngBorder * kChannels));
     }
     job.failed = false;
+    if (!whiten || b.lastRow < b.y0) return;
+    whitened->inkMinX = canvas.width;
+    whitened->inkMinY = canvas.height;
+    whitened->inkMaxX = -1;
+    whitened->inkMaxY = -1;
+    noteTouchedTiles(*whitened);
+    std::fill(whitened->inkTiles.begin(), whitened->inkTiles.end(), uint8_t(0));
+}
+
+}  // namespace
+
+void trimCanvasToJob(const Canvas& canvas, PngJob& job) {
+    std::vector<int64_t> runs;
+    const TrimBox box = findTrimBox(canvas, runs);
+    writeTrimmedPicture(canvas, box, job, nullptr, runs);
+}
+
+void trimAndWhitenCanvas(Canvas& canvas, PngJob& job) {
+    std::vector<int64_t> runs;
+    const TrimBox box = findTrimBox(canvas, runs);
+    writeTrimmedPicture(canvas, box, job, &canvas, runs);
 }
 
 void queuePngWrite(PngWriterPool& pool, const Canvas& canvas, const String& fileName) {
@@ -415,34 +548,65 @@ void queuePngWrite(PngWriterPool& pool, const Canvas& canvas, const String& file
     }
 }
 
-int64_t pngPoolBytesHeld(const PngWriterPool& pool) {
-    int64_t bytes = pool.canvasBytes;
+namespace {
+
+// What the pool holds, in three parts: the encoder buffers a drawing will
+// take at its trim come from the idle ones first, so the pool holds
+// fixed + max(idle, reserved).
+struct PoolBytes {
+    int64_t fixed = 0;     // canvases, figure data not yet trimmed, buffers of pictures being written
+    int64_t idle = 0;      // encoder buffers waiting on the shelf
+    int64_t reserved = 0;  // encoder buffers the drawings will take at their trims
+    int64_t held() const { return fixed + std::max(idle, reserved); }
+};
+
+PoolBytes poolBytes(const PngWriterPool& pool) {
+    PoolBytes b;
+    b.fixed = pool.canvasBytes;
+    b.idle = idleScratchBytes(pool.scratchShelf.get());
     for (const PngWriter& writer : pool.running) {
         if (writer.render == nullptr) continue;
-        const int32_t state = writer.render->canvasState.load(std::memory_order_acquire);
-        if (state == kCanvasDrawing) bytes += writer.figureBytes + writer.canvasBytes;
-        if (state == kCanvasOffered) bytes += writer.render->pictureBytes + writer.canvasBytes;
-        if (state >= kCanvasTaken) bytes += writer.render->pictureBytes;  // its canvas is counted elsewhere or gone
+        const FigureRender& render = *writer.render;
+        const int32_t state = render.canvasState.load(std::memory_order_acquire);
+        if (state == kCanvasDrawing) {
+            b.fixed += writer.figureBytes + writer.canvasBytes;
+            b.reserved += writer.scratchReserve;
+            continue;
+        }
+        // Trimmed: the picture and the encoder's buffers until it is written
+        // (its scratch then waits on the shelf), and an offered canvas.
+        if (!render.encoded.load(std::memory_order_acquire)) b.fixed += render.scratchBytes;
+        if (state == kCanvasOffered) b.fixed += render.canvasHeldBytes;  // a taken canvas is counted elsewhere or gone
     }
-    return bytes;
+    return b;
 }
+
+}  // namespace
+
+int64_t pngPoolBytesHeld(const PngWriterPool& pool) { return poolBytes(pool).held(); }
 
 namespace {
 
-// A canvas for a figure of dataBytes drawn on width x height pixels: a spare
-// one, else one a running writer offers (of that size first), else a new one
-// within the budget; over the budget it waits for the oldest drawing to offer
-// its canvas, or joins the oldest writer. With nothing running a new canvas
+// A canvas for a figure of dataBytes drawn on width x height pixels, counted
+// for needed bytes when new (canvasBytesForFigure), whose trim will take
+// scratchReserve bytes of encoder buffers: a spare one, else one a running
+// writer offers (of that size first), else a new one within the budget.
+// Over the budget it frees the idle encoder buffers the drawings will not
+// need, else waits for a writer to offer or free a canvas or finish a
+// picture, else joins the oldest writer. With nothing running a new canvas
 // is made whatever its size. countedBytes is what the pool counts for the
 // canvas while it is lent.
-std::unique_ptr<Canvas> lendCanvas(PngWriterPool& pool, int32_t width, int32_t height, int64_t dataBytes,
-                                   int64_t& countedBytes) {
-    const int64_t needed = canvasBytesForSize(width, height);
+std::unique_ptr<Canvas> lendCanvas(PngWriterPool& pool, int32_t width, int32_t height, int64_t needed,
+                                   int64_t dataBytes, int64_t scratchReserve, int64_t& countedBytes) {
     std::unique_ptr<Canvas> canvas;
+    PngScratchShelf* shelf = scratchShelfOf(pool);
     for (;;) {
-        const int64_t held = pngPoolBytesHeld(pool);
-        // Reusing a canvas adds only the figure's data.
-        const bool reuse = pool.running.empty() || held + dataBytes <= pool.byteBudget;
+        const uint32_t seen = shelf->changes.load(std::memory_order_acquire);
+        const PoolBytes now = poolBytes(pool);
+        // Reusing a canvas adds only the figure's data and the encoder
+        // buffers its trim will take (none while enough wait idle).
+        const int64_t held = now.fixed + dataBytes + std::max(now.idle, now.reserved + scratchReserve);
+        const bool reuse = pool.running.empty() || held <= pool.byteBudget;
         if (reuse && !pool.spareCanvases.empty()) {
             canvas = std::move(pool.spareCanvases.back());
             pool.spareCanvases.pop_back();
@@ -461,20 +625,27 @@ std::unique_ptr<Canvas> lendCanvas(PngWriterPool& pool, int32_t width, int32_t h
                 if (canvas != nullptr) break;
             }
         if (canvas != nullptr) break;
-        if (pool.running.empty() || held + dataBytes + needed <= pool.byteBudget) {
+        if (pool.running.empty() || held + needed <= pool.byteBudget) {
             canvas = std::make_unique<Canvas>();
             break;
         }
-        // Over the budget: wait for the oldest drawing still going, else join.
-        PngWriter* drawing = nullptr;
+        // Over the budget: idle encoder buffers beyond what the drawings
+        // will take go first, then wait for the oldest drawing still going,
+        // else join the oldest writer.
+        if (now.idle > now.reserved + scratchReserve) {
+            freeIdlePngScratch(pool.scratchShelf.get());
+            continue;
+        }
+        bool pending = false;
         for (PngWriter& writer : pool.running)
             if (writer.render != nullptr &&
-                writer.render->canvasState.load(std::memory_order_acquire) == kCanvasDrawing) {
-                drawing = &writer;
+                (writer.render->canvasState.load(std::memory_order_acquire) <= kCanvasOffered ||
+                 !writer.render->encoded.load(std::memory_order_acquire))) {
+                pending = true;
                 break;
             }
-        if (drawing != nullptr)
-            drawing->render->canvasState.wait(kCanvasDrawing, std::memory_order_acquire);
+        if (pending)
+            shelf->changes.wait(seen, std::memory_order_acquire);  // returns at once on a change since seen
         else
             joinOldest(pool, true);
     }
@@ -490,8 +661,17 @@ bool queueFigureRender(PngWriterPool& pool, Figure& figure, TitlePlacement place
     const int32_t canvasWidth = std::clamp(figure.width, 0, kMaxFigureSide) + 2 * kFigureOriginX;
     const int32_t canvasHeight = std::clamp(figure.height, 0, kMaxFigureSide) + 2 * kFigureOriginY;
     const int64_t dataBytes = figureDataBytes(figure);
+    const int64_t needed = canvasBytesForFigure(std::clamp(figure.width, 0, kMaxFigureSide),
+                                                std::clamp(figure.height, 0, kMaxFigureSide), canvasWidth, canvasHeight);
+    // The encoder buffers of its picture: as large as the largest seen, or
+    // about two and a half pictures of the figure's size.
+    for (const PngWriter& writer : pool.running)
+        if (writer.render != nullptr && writer.render->canvasState.load(std::memory_order_acquire) != kCanvasDrawing)
+            pool.scratchEstimate = std::max(pool.scratchEstimate, writer.render->scratchBytes);
+    const int64_t scratchReserve = std::max(pool.scratchEstimate, needed / 16 * 3 * 5 / 2);
     int64_t canvasBytes = 0;
-    std::unique_ptr<Canvas> canvas = lendCanvas(pool, canvasWidth, canvasHeight, dataBytes, canvasBytes);
+    std::unique_ptr<Canvas> canvas =
+        lendCanvas(pool, canvasWidth, canvasHeight, needed, dataBytes, scratchReserve, canvasBytes);
 
     auto job = std::make_unique<PngJob>();
     job->fileName = figure.fileName;
@@ -505,6 +685,7 @@ bool queueFigureRender(PngWriterPool& pool, Figure& figure, TitlePlacement place
     PngWriter writer;
     writer.figureBytes = dataBytes;
     writer.canvasBytes = canvasBytes;
+    writer.scratchReserve = scratchReserve;
     if (startThread(writer.thread, renderAndWritePngThread, render.get())) {
         writer.job = std::move(job);
         writer.render = std::move(render);

@@ -37,6 +37,11 @@ constexpr int64_t kPngMaxThreadOption = 1024;
 struct PngScratchShelf {
     std::mutex mutex;
     std::vector<std::unique_ptr<PngScratch>> idle;
+    int64_t idleBytes = 0;  // pngScratchBytes of the idle ones
+    // Counts the changes a drawing writer makes to what the pool holds (a
+    // canvas offered or freed, a picture written), for a main thread waiting
+    // for room.
+    std::atomic<uint32_t> changes{0};
 };
 constexpr size_t kIdleScratchKept = 4;
 constexpr size_t kScratchBytesKept = size_t(64) << 20;
@@ -47,6 +52,10 @@ std::unique_ptr<PngScratch> takePngScratch(PngScratchShelf* shelf);
 // Puts a scratch back on the shelf, or frees it when the shelf is full, the
 // scratch too large or the shelf null.
 void returnPngScratch(PngScratchShelf* shelf, std::unique_ptr<PngScratch> scratch);
+// Frees the scratches waiting on the shelf (nothing for a null shelf).
+void freeIdlePngScratch(PngScratchShelf* shelf);
+// Bytes of the scratches waiting on the shelf (0 for a null shelf).
+int64_t idleScratchBytes(PngScratchShelf* shelf);
 
 // What a writer of a picture trimmed on the main thread works on.
 struct PlainPngWrite {
@@ -67,6 +76,7 @@ struct PngWriter {
     std::unique_ptr<PlainPngWrite> plain;
     int64_t figureBytes = 0;  // the figure's data, counted against the pool's budget until the trim
     int64_t canvasBytes = 0;  // what the pool counts for the canvas lent to this writer while it holds it
+    int64_t scratchReserve = 0;  // the encoder buffers its trim will take, counted while it draws
     ThreadHandle thread;
 };
 
@@ -97,18 +107,23 @@ struct FigureRender {
     PngScratchShelf* shelf = nullptr;  // where the trim's and the encoder's buffers come from and go back
     int64_t pictureBytes = 0;                      // written before the offer
     int32_t canvasWidth = 0, canvasHeight = 0;     // likewise
+    int64_t canvasHeldBytes = 0;                   // likewise: canvasHeldBytes of the whitened canvas
+    int64_t scratchBytes = 0;                      // likewise: the picture and the encoder's buffers
     std::atomic<int32_t> canvasState{kCanvasDrawing};
+    std::atomic<bool> encoded{false};  // set once the picture is written and its scratch back on the shelf
     bool offerCanvas = true;  // false when drawn on the main thread: nobody could take it
 };
 
-// Most bytes the drawing writers and their canvases hold at once (560 MB:
-// four canvases of a 1920 x 1440 figure, 119 MB each, and their figures'
-// data): every canvas of the pool, spare or lent, the data of the figures not
-// yet trimmed and the trimmed pictures not yet written. A figure larger than
-// this alone is drawn when no other writer runs and no other canvas is kept.
-// A canvas is offered to the next figure at its trim, so four keep many more
-// writers busy encoding.
-constexpr int64_t kFigureBytesInFlight = int64_t(560) << 20;
+// Most bytes the drawing writers and their canvases hold at once (270 MiB):
+// every canvas of the pool, spare, offered or lent, by the pages it holds
+// (canvasHeldBytes; a canvas lent for a new figure by the figure's box and a
+// band round it until its trim), the data of the figures not yet trimmed,
+// the encoder buffers of the pictures being written and of the drawings that
+// will be (those waiting idle on the shelf serve the drawings first). A day's
+// figure of 1920 x 1440 counts about 65 MB of canvas and 30 MB of buffers, so
+// two or three figures are drawn at once and more written. A figure
+// larger than this alone is drawn when no other writer runs.
+constexpr int64_t kFigureBytesInFlight = int64_t(270) << 20;
 
 // The writers of one program, owned by its driver (inside its PlotContext).
 //
@@ -131,6 +146,7 @@ struct PngWriterPool {
     // mapped memory); freed by joinAllPngWriters.
     std::vector<std::unique_ptr<Canvas>> spareCanvases;
     int64_t canvasBytes = 0;  // the spare canvases
+    int64_t scratchEstimate = 0;  // the largest encoder buffers of a trimmed picture seen
     int64_t byteBudget = kFigureBytesInFlight;  // most bytes counted by pngPoolBytesHeld before a join
     // The writers' encoder buffers; made on the first picture (a pool moved
     // from has none until then).
@@ -159,7 +175,8 @@ void queuePngWrite(PngWriterPool& pool, const Canvas& canvas, const String& file
 // so the main thread goes on building the next figure: the file and its
 // bytes, the joins and the failure reports are those of the main thread
 // drawing it. While the pool would hold more than its byteBudget it waits for
-// the oldest drawing to offer its canvas, or joins the oldest writer. Figures
+// a writer to offer or free a canvas or finish a picture, or joins the oldest
+// writer. Figures
 // that borrow data (a background picture or a drawing hook) are not taken:
 // false, and the caller draws them.
 bool queueFigureRender(PngWriterPool& pool, Figure& figure, TitlePlacement placement,
@@ -169,6 +186,12 @@ bool queueFigureRender(PngWriterPool& pool, Figure& figure, TitlePlacement place
 // 8-bit pixels, cut to the rows and columns that are not white, with a white
 // border of kPngBorder pixels. With nothing drawn it is 71 x 71 white.
 void trimCanvasToJob(const Canvas& canvas, PngJob& job);
+// trimCanvasToJob for a canvas that is drawn on again: the painted tiles are
+// set back to white as the trim reads them and the ink box and tile marks are
+// emptied, so resizeCanvas to the same size has nothing left to whiten. The
+// pixels, the boxes and the picture are those of trimCanvasToJob followed by
+// resizeCanvas.
+void trimAndWhitenCanvas(Canvas& canvas, PngJob& job);
 
 // Waits for the oldest writer and frees its job; nothing when none runs. A
 // failed job goes to pool.onFailure.

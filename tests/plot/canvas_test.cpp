@@ -82,14 +82,27 @@ TEST(PlotCanvas, LayersTakeMemoryOnlyWhereDrawn) {
             EXPECT_EQ(p.r + p.g + p.b, 3.0f);
             EXPECT_EQ(coverageAt(c, x, y), 0.0f);
         }
+    const int64_t marks = int64_t(c.inkTiles.size() + c.touchedTiles.size());
+    EXPECT_EQ(canvasHeldBytes(c), marks);
     drawDisc(c, 1000.0, 1000.0, 100.0);
     blendCoverage(c, colorByName("k"));
     EXPECT_LT(residentBytesNow() - before, int64_t(16) << 20);
     EXPECT_EQ(pixelAt(c, 1000, 1000).r, 0.0f);
-    // Reused at the same size: the painted box is white again, the rest untouched.
+    // The estimate of what the canvas holds: the pages of both layers under
+    // the disc's 7 x 7 tiles (224 rows of one or two rgb pages and one
+    // coverage page), far below the layers' size.
+    const int64_t disc = canvasHeldBytes(c) - marks;
+    EXPECT_GE(disc, 224 * 2 * 4096);
+    EXPECT_LE(disc, 224 * 3 * 4096);
+    // Reused at the same size: the painted box is white again, the rest
+    // untouched; the pages written stay with the canvas and stay counted.
     resizeCanvas(c, 3320, 2240);
     EXPECT_EQ(pixelAt(c, 1000, 1000).r, 1.0f);
     EXPECT_LT(residentBytesNow() - before, int64_t(16) << 20);
+    EXPECT_EQ(canvasHeldBytes(c) - marks, disc);
+    // Painted all over: the whole layers.
+    markInkBox(c, 0, 0, 3319, 2239);
+    EXPECT_EQ(canvasHeldBytes(c), int64_t(c.rgb.mappedBytes + c.coverage.mappedBytes) + marks);
 }
 
 // The layers behave as float arrays: fresh values of any kind, deep copies,

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "plot/png_writers.h"
@@ -138,6 +139,75 @@ TEST(PngTrim, ChannelsConvertByTheRoundingRule) {
             uint8_t want = std::isnan(v) || v <= 0 ? 0 : v >= 255 ? 255 : uint8_t(v);
             ASSERT_EQ(job.rgb[(size_t(30) * job.width + 30 + x) * 3 + k], want) << "column " << x << " channel " << k;
         }
+    }
+}
+
+// The trim a drawing writer runs (trimAndWhitenCanvas: painted tiles only,
+// whitened as they are read, into a buffer left from a larger picture) gives
+// the picture of the plain trim, and leaves the canvas as resizeCanvas to the
+// same size would: every float white, the ink box and the tile marks empty.
+TEST(PngTrim, TrimAndWhitenEqualsTrimThenResize) {
+    struct Case {
+        const char* name;
+        int32_t width, height;
+        std::function<void(qv::Canvas&)> draw;
+    };
+    const qv::ColorRgb grey{0.3f, 0.6f, 0.9f};
+    const std::vector<Case> cases = {
+        {"nothing painted", 100, 70, [](qv::Canvas&) {}},
+        {"one pixel", 1, 1, [&](qv::Canvas& c) { qv::setPixel(c, 0, 0, grey); }},
+        {"corners and edges of a canvas not a whole number of tiles", 97, 45,
+         [&](qv::Canvas& c) {
+             for (auto [x, y] : {std::pair{0, 0}, std::pair{96, 0}, std::pair{0, 44}, std::pair{96, 44},
+                                 std::pair{31, 32}, std::pair{32, 31}, std::pair{64, 44}})
+                 qv::setPixel(c, x, y, grey);
+         }},
+        {"painted white and near-white only", 80, 80,
+         [](qv::Canvas& c) {
+             qv::setPixel(c, 5, 5, {1.0f, 1.0f, 1.0f});
+             qv::setPixel(c, 70, 60, {0.9999f, 1.0f, 1.0f});  // byte 255, float not 1
+             qv::fadePixelToWhite(c, 40, 40, 0.5f);
+         }},
+        {"content inside painted tiles that reach beyond it", 200, 90,
+         [&](qv::Canvas& c) {
+             qv::setPixel(c, 3, 2, {0.9999f, 0.9999f, 1.0f});
+             qv::setPixel(c, 199, 89, {1.0f, 0.99999f, 1.0f});
+             // Near-white beside the content, on rows that hold content.
+             qv::setPixel(c, 2, 45, {0.9999f, 1.0f, 1.0f});
+             qv::setPixel(c, 190, 50, {1.0f, 1.0f, 0.9999f});
+             qv::drawThickLine(c, 40.0, 30.0, 150.0, 61.0, 5.0);
+             qv::blendCoverage(c, grey);
+             qv::setPixel(c, 100, 45, {std::nanf(""), -1.0f, 2.0f});
+         }},
+        {"a wide row of tiles with gaps", 300, 40,
+         [&](qv::Canvas& c) {
+             for (int x = 0; x < 300; x += 45) qv::setPixel(c, x, 17, grey);
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        qv::Canvas canvas;
+        qv::resizeCanvas(canvas, k.width, k.height);
+        k.draw(canvas);
+        qv::Canvas expected;  // the plain trim, then resizeCanvas to the same size
+        expected = canvas;
+        qv::PngJob plain;
+        qv::trimCanvasToJob(expected, plain);
+        qv::resizeCanvas(expected, k.width, k.height);
+
+        qv::PngJob job;
+        job.rgb.assign(size_t(400) * 200 * 3, 7);  // a buffer handed on: every byte must be written
+        qv::trimAndWhitenCanvas(canvas, job);
+        EXPECT_EQ(job.width, plain.width);
+        EXPECT_EQ(job.height, plain.height);
+        EXPECT_TRUE(job.rgb == plain.rgb);
+        EXPECT_TRUE(canvas.rgb == expected.rgb);
+        EXPECT_TRUE(canvas.inkTiles == expected.inkTiles);
+        EXPECT_EQ(canvas.inkMaxX, -1);
+        EXPECT_EQ(canvas.inkMaxY, -1);
+        // resizeCanvas then finds nothing to whiten.
+        qv::resizeCanvas(canvas, k.width, k.height);
+        EXPECT_TRUE(canvas.rgb == expected.rgb);
     }
 }
 
