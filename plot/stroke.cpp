@@ -34,6 +34,7 @@ constexpr int32_t kBlendColumns = 16;      // columns blended through one covera
 constexpr int32_t kTileRowShift = 4;       // a block's written cells are marked in pieces of 16 rows
 constexpr int32_t kTileColumnShift = 4;    // by 16 columns
 static_assert((kStripeColumns >> kTileColumnShift) <= 8);  // one byte of marks a row of pieces
+constexpr int32_t kPrefetchRows = 4;       // rows of the picture asked for ahead of the blend
 // A block blended on its own marks only ink tiles no other block touches.
 static_assert(kStripeColumns % kInkTileSide == 0);
 
@@ -275,12 +276,14 @@ void addRun(std::vector<RowRun>& runs, int32_t first, int32_t last) {
 struct BlockRuns {
     std::vector<RowRun> runs;
     uint32_t start[kStripeColumns + 1] = {};
+    std::vector<RowRun> common;  // the rows in runs of every column of the block
     bool empty() const { return runs.empty(); }
 };
 
 // What one thread keeps from block to block.
 struct StrokeWorker {
     std::vector<uint32_t> byStart;  // the block's segments by first column
+    std::vector<uint32_t> listed;   // the block's segments not left out
     std::vector<ActiveSegment> active;
     std::vector<ActiveBox> boxes;  // beside active, what most segments need in a column
     std::vector<uint32_t> kept;    // this column's active segments that may add coverage
@@ -380,6 +383,15 @@ void blendTile(StrokeJob& job, StrokeWorker& worker, int32_t c0, int32_t c1) {
             float* cell = worker.tile.data() + size_t(r);
             float* px = canvas.rgb.data() + (size_t(r) * size_t(canvas.width)) * 3;
             const bool rowIn = r >= job.clipMinY && r <= job.clipMaxY;
+            // Each row of the picture lies on pages of its own: ask for the
+            // marked columns of a row ahead while this one is painted.
+            if (r + kPrefetchRows < canvas.height) {
+                const float* ahead = px + size_t(kPrefetchRows) * size_t(canvas.width) * 3;
+                for (uint32_t m = marks; m != 0; m &= m - 1) {
+                    const float* at = ahead + size_t(c0 + (__builtin_ctz(m) << kTileColumnShift)) * 3;
+                    for (int32_t k = 0; k < (3 << kTileColumnShift); k += 16) __builtin_prefetch(at + k, 1);
+                }
+            }
             int32_t first = -1, last = -1, markedTile = -1;
             for (uint32_t m = marks; m != 0; m &= m - 1) {
                 const int32_t g = __builtin_ctz(m);
@@ -422,6 +434,21 @@ void unionRuns(const RowRun* a, size_t na, const RowRun* b, size_t nb, std::vect
             out.back().last = std::max(out.back().last, next.last);
         } else {
             out.push_back(next);
+        }
+    }
+}
+
+// The rows in both a and b (sorted runs, apart), as such runs.
+void intersectRuns(const std::vector<RowRun>& a, const RowRun* b, size_t nb, std::vector<RowRun>& out) {
+    out.clear();
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < nb) {
+        const int32_t first = std::max(a[i].first, b[j].first), last = std::min(a[i].last, b[j].last);
+        if (first <= last) out.push_back({first, last});
+        if (a[i].last < b[j].last) {
+            ++i;
+        } else {
+            ++j;
         }
     }
 }
@@ -560,16 +587,34 @@ void strokeColumn(StrokeJob& job, StrokeWorker& worker, int32_t c, int32_t c0, c
 
 // Sweeps one block of columns left to right: a segment joins the worker's
 // active list at its first column and leaves after its last; column(c) is
-// called for each column c with active segments.
+// called for each column c with active segments. A segment whose box for
+// rhoAny lies within one run of cull (when given) is left out.
 template <typename Column>
-void sweepStripe(const StrokeJob& job, StrokeWorker& worker, int32_t stripe, Column&& column) {
+void sweepStripe(const StrokeJob& job, StrokeWorker& worker, int32_t stripe, const std::vector<RowRun>* cull,
+                 Column&& column) {
     const Canvas& canvas = *job.canvas;
     const int32_t c0 = stripe * kStripeColumns;
     const int32_t c1 = std::min(c0 + kStripeColumns, canvas.width) - 1;
     const double reach = job.shape.reach;
     const uint32_t* list = job.stripeSegments->data();
-    const uint32_t begin = (*job.stripeStart)[size_t(stripe)], end = (*job.stripeStart)[size_t(stripe) + 1];
+    uint32_t begin = (*job.stripeStart)[size_t(stripe)], end = (*job.stripeStart)[size_t(stripe) + 1];
     if (begin == end) return;
+    if (cull != nullptr && cull->empty()) cull = nullptr;
+    if (cull != nullptr) {
+        // The box as activate gives it.
+        worker.listed.clear();
+        for (uint32_t i = begin; i < end; ++i) {
+            const SegmentGeometry g = geometryOf(job.segments[list[i]]);
+            const double rho = reach + marginOf(g, reach);
+            int32_t first, last;
+            rowsWithin(std::min(g.y0, g.y1) - rho, std::max(g.y0, g.y1) + rho, canvas.height, first, last);
+            if (first <= last && !withinOneRun(cull->data(), cull->size(), first, last))
+                worker.listed.push_back(list[i]);
+        }
+        list = worker.listed.data();
+        begin = 0;
+        end = uint32_t(worker.listed.size());
+    }
     // The block's segments ordered by first column (a counting sort keeps
     // the order within a column).
     auto firstColumn = [&](uint32_t s) { return std::max((*job.columns)[s].first, c0) - c0; };
@@ -622,7 +667,7 @@ void strokeStripe(StrokeJob& job, StrokeWorker& worker, int32_t stripe, const Bl
         worker.dirty.assign((size_t(job.canvas->height) >> kTileRowShift) + 1, 0);
     }
     if (skip != nullptr && skip->empty()) skip = nullptr;
-    sweepStripe(job, worker, stripe, [&](int32_t c) {
+    sweepStripe(job, worker, stripe, skip != nullptr ? &skip->common : nullptr, [&](int32_t c) {
         const RowRun* runs = nullptr;
         size_t count = 0;
         if (skip != nullptr) {
@@ -635,17 +680,21 @@ void strokeStripe(StrokeJob& job, StrokeWorker& worker, int32_t stripe, const Bl
 }
 
 // The rows of each column of a block that the job's segments surely cover
-// in full (coverage 1 by the capsule cut alone), into out.
-void fullRunsOfStripe(const StrokeJob& job, StrokeWorker& worker, int32_t stripe, BlockRuns& out) {
+// in full (coverage 1 by the capsule cut alone), into out; rows of skip
+// (when not empty) may be left out.
+void fullRunsOfStripe(const StrokeJob& job, StrokeWorker& worker, int32_t stripe, const BlockRuns& skip,
+                      BlockRuns& out) {
     const int32_t c0 = stripe * kStripeColumns;
     out.runs.clear();
     int32_t next = 0;
     auto startUpTo = [&](int32_t k) {
         for (; next <= k; ++next) out.start[next] = uint32_t(out.runs.size());
     };
-    sweepStripe(job, worker, stripe, [&](int32_t c) {
+    sweepStripe(job, worker, stripe, skip.empty() ? nullptr : &skip.common, [&](int32_t c) {
         startUpTo(c - c0);
-        fullRowsOfColumn(worker, c + 0.5, job.canvas->height, nullptr, 0, false);
+        const uint32_t at = skip.empty() ? 0 : skip.start[c - c0];
+        const uint32_t count = skip.empty() ? 0 : skip.start[c - c0 + 1] - at;
+        fullRowsOfColumn(worker, c + 0.5, job.canvas->height, skip.runs.data() + at, count, false);
         out.runs.insert(out.runs.end(), worker.full.begin(), worker.full.end());
     });
     startUpTo(kStripeColumns);
@@ -785,12 +834,25 @@ bool skipsOfStripe(const std::vector<std::unique_ptr<ListedSeries>>& all, Stroke
     std::fill(std::begin(later.start), std::end(later.start), 0u);
     std::vector<RowRun>& merged = worker.merged;
     std::vector<RowRun>& column = worker.done;
+    const int32_t columns = std::min(kStripeColumns, all[0]->job.canvas->width - stripe * kStripeColumns);
     for (size_t k = n; k-- > 0;) {
-        worker.skips[k].runs = later.runs;
-        std::copy(std::begin(later.start), std::end(later.start), worker.skips[k].start);
+        BlockRuns& skip = worker.skips[k];
+        skip.runs = later.runs;
+        std::copy(std::begin(later.start), std::end(later.start), skip.start);
+        skip.common.clear();
+        if (!later.empty()) {
+            // Rows left to later series in every column of the block.
+            skip.common.assign(later.runs.begin() + later.start[0], later.runs.begin() + later.start[1]);
+            for (int32_t c = 1; c < columns && !skip.common.empty(); ++c) {
+                intersectRuns(skip.common, later.runs.data() + later.start[c], later.start[c + 1] - later.start[c],
+                              column);
+                skip.common.swap(column);
+            }
+        }
         if (k == 0 || !all[k]->setsColour) continue;
+        // Rows of the series within rows left to later series add nothing.
         BlockRuns& full = worker.fullRuns;
-        fullRunsOfStripe(all[k]->job, worker, stripe, full);
+        fullRunsOfStripe(all[k]->job, worker, stripe, skip, full);
         if (full.empty()) continue;
         merged.clear();
         uint32_t start[kStripeColumns + 1];
