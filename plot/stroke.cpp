@@ -280,6 +280,21 @@ struct BlockRuns {
     bool empty() const { return runs.empty(); }
 };
 
+// One series' coverage of a block of columns, as the blend takes it: for
+// column k, the rows set to 1 are runs[runStart[k]] .. runs[runStart[k + 1]
+// - 1], the other rows with coverage cells[cellStart[k]] ..
+// cells[cellStart[k + 1] - 1].
+struct CoverageCell {
+    int32_t row;
+    float value;
+};
+struct RecordedBlock {
+    std::vector<RowRun> runs;
+    std::vector<CoverageCell> cells;
+    uint32_t runStart[kStripeColumns + 1] = {};
+    uint32_t cellStart[kStripeColumns + 1] = {};
+};
+
 // What one thread keeps from block to block.
 struct StrokeWorker {
     std::vector<uint32_t> byStart;  // the block's segments by first column
@@ -290,10 +305,11 @@ struct StrokeWorker {
     std::vector<RowRun> full;
     std::vector<RowRun> done;   // full runs and skipped rows together
     std::vector<RowRun> paint;  // full runs less the skipped rows
-    // Series blended together: per series, the rows of the block left to a
-    // later series (see skipsOfStripe), and two lists of runs to build them.
-    std::vector<BlockRuns> skips;
-    BlockRuns fullRuns, laterRuns;
+    // Series blended together (see blendGroupStripe): per series, its
+    // recorded coverage of the block; the rows left to later series; one
+    // series' full rows; scratch runs.
+    std::vector<RecordedBlock> recorded;
+    BlockRuns laterRuns, fullRuns;
     std::vector<RowRun> merged;
     // When the coverage is blended at once: the block's columns of coverage,
     // one column after another (column k at k * tileStride), so that a
@@ -522,6 +538,37 @@ void fullRowsOfColumn(StrokeWorker& worker, double px, int32_t height, const Row
     }
 }
 
+// The rows of one column after fullRowsOfColumn: done, those not to compute
+// pixel by pixel (the full rows and the rows of skip), and paint, those set
+// to 1 (the full rows less the rows of skip).
+struct ColumnRows {
+    const std::vector<RowRun>* done;
+    const std::vector<RowRun>* paint;
+};
+
+ColumnRows columnRows(StrokeWorker& worker, const RowRun* skip, size_t skipCount) {
+    if (skipCount == 0) return {&worker.full, &worker.full};
+    unionRuns(worker.full.data(), worker.full.size(), skip, skipCount, worker.done);
+    subtractRuns(worker.full, skip, skipCount, worker.paint);
+    return {&worker.done, &worker.paint};
+}
+
+// Calls use(r) for every row r of first..last outside the sorted runs done.
+template <typename Use>
+inline void forRowsOutside(const std::vector<RowRun>& done, int32_t first, int32_t last, Use&& use) {
+    size_t k = runAtOrAfter(done, first);  // the first run ending at or after first
+    int32_t r = first;
+    while (r <= last) {
+        if (k < done.size() && done[k].first <= r) {
+            r = done[k].last + 1;
+            ++k;
+            continue;
+        }
+        const int32_t stop = k < done.size() ? std::min(last, done[k].first - 1) : last;
+        for (; r <= stop; ++r) use(r);
+    }
+}
+
 // One column: the union of the rows surely full set to 1, then every other
 // row within reach of an active segment computed pixel by pixel; into the
 // coverage layer, or into the worker's tile (the block's columns c0..c1)
@@ -535,16 +582,8 @@ void strokeColumn(StrokeJob& job, StrokeWorker& worker, int32_t c, int32_t c0, c
                               : canvas.coverage.data() + size_t(c);
     int32_t rowMin = std::numeric_limits<int32_t>::max(), rowMax = -1;
     fullRowsOfColumn(worker, c + 0.5, canvas.height, skip, skipCount, true);
-    // done: the rows not to compute pixel by pixel; paint: the rows set to 1.
-    const std::vector<RowRun>* done = &worker.full;
-    const std::vector<RowRun>* paint = &worker.full;
-    if (skipCount > 0) {
-        unionRuns(worker.full.data(), worker.full.size(), skip, skipCount, worker.done);
-        subtractRuns(worker.full, skip, skipCount, worker.paint);
-        done = &worker.done;
-        paint = &worker.paint;
-    }
-    for (const RowRun& run : *paint) {
+    const ColumnRows rows = columnRows(worker, skip, skipCount);
+    for (const RowRun& run : *rows.paint) {
         if (job.blend) markWritten(worker, c, c0, run.first, run.last);
         for (int32_t r = run.first; r <= run.last; ++r) column[size_t(r) * stride] = 1.0f;
         rowMin = std::min(rowMin, run.first);
@@ -552,24 +591,12 @@ void strokeColumn(StrokeJob& job, StrokeWorker& worker, int32_t c, int32_t c0, c
     }
     for (const uint32_t i : worker.kept) {
         const ActiveSegment& a = worker.active[i];
-        // The first run of done ending at or after the segment's first row.
-        size_t k = runAtOrAfter(*done, a.pFirst);
-        int32_t r = a.pFirst;
-        while (r <= a.pLast) {
-            if (k < done->size() && (*done)[k].first <= r) {
-                r = (*done)[k].last + 1;
-                ++k;
-                continue;
-            }
-            const int32_t stop = k < done->size() ? std::min(a.pLast, (*done)[k].first - 1) : a.pLast;
-            for (; r <= stop; ++r) {
-                if (addExactCoverage(column[size_t(r) * stride], c, r, a.g, job.shape)) {
-                    if (job.blend) markWritten(worker, c, c0, r, r);
-                    rowMin = std::min(rowMin, r);
-                    rowMax = std::max(rowMax, r);
-                }
-            }
-        }
+        forRowsOutside(*rows.done, a.pFirst, a.pLast, [&](int32_t r) {
+            if (!addExactCoverage(column[size_t(r) * stride], c, r, a.g, job.shape)) return;
+            if (job.blend) markWritten(worker, c, c0, r, r);
+            rowMin = std::min(rowMin, r);
+            rowMax = std::max(rowMax, r);
+        });
     }
     if (rowMax >= 0) {
         if (job.rows != nullptr) {
@@ -654,50 +681,96 @@ void sweepStripe(const StrokeJob& job, StrokeWorker& worker, int32_t stripe, con
     }
 }
 
-// One block of columns stroked (and blended, when the job blends). With
-// skip, the rows it holds for each column are given no coverage.
-void strokeStripe(StrokeJob& job, StrokeWorker& worker, int32_t stripe, const BlockRuns* skip = nullptr) {
+// Makes the worker's tile for a job that blends (all zero; every blend
+// leaves it so).
+void prepareTile(const StrokeJob& job, StrokeWorker& worker) {
+    if (!job.blend || !worker.tile.empty()) return;
+    worker.tileStride = (size_t(job.canvas->height) + 15) & ~size_t(15);
+    worker.tile.assign(size_t(kStripeColumns) * worker.tileStride, 0.0f);
+    worker.dirty.assign((size_t(job.canvas->height) >> kTileRowShift) + 1, 0);
+}
+
+// One block of columns stroked (and blended, when the job blends).
+void strokeStripe(StrokeJob& job, StrokeWorker& worker, int32_t stripe) {
     const int32_t c0 = stripe * kStripeColumns;
     const int32_t c1 = std::min(c0 + kStripeColumns, job.canvas->width) - 1;
     if ((*job.stripeStart)[size_t(stripe)] == (*job.stripeStart)[size_t(stripe) + 1]) return;
-    if (job.blend && worker.tile.empty()) {
-        // All zero; every blend leaves it so.
-        worker.tileStride = (size_t(job.canvas->height) + 15) & ~size_t(15);
-        worker.tile.assign(size_t(kStripeColumns) * worker.tileStride, 0.0f);
-        worker.dirty.assign((size_t(job.canvas->height) >> kTileRowShift) + 1, 0);
-    }
-    if (skip != nullptr && skip->empty()) skip = nullptr;
-    sweepStripe(job, worker, stripe, skip != nullptr ? &skip->common : nullptr, [&](int32_t c) {
-        const RowRun* runs = nullptr;
-        size_t count = 0;
-        if (skip != nullptr) {
-            runs = skip->runs.data() + skip->start[c - c0];
-            count = skip->start[c - c0 + 1] - skip->start[c - c0];
-        }
-        strokeColumn(job, worker, c, c0, runs, count);
-    });
+    prepareTile(job, worker);
+    sweepStripe(job, worker, stripe, nullptr, [&](int32_t c) { strokeColumn(job, worker, c, c0, nullptr, 0); });
     if (job.blend && worker.dirtyFirst <= worker.dirtyLast) blendTile(job, worker, c0, c1);
 }
 
-// The rows of each column of a block that the job's segments surely cover
-// in full (coverage 1 by the capsule cut alone), into out; rows of skip
-// (when not empty) may be left out.
-void fullRunsOfStripe(const StrokeJob& job, StrokeWorker& worker, int32_t stripe, const BlockRuns& skip,
-                      BlockRuns& out) {
+// The coverage a job's segments give a block of columns, recorded (into rec)
+// instead of blended, as strokeColumn computes it; rows of skip (when given)
+// get none, and segments within rows of skip.common are left out. With full,
+// the rows each column surely gets in full are recorded there too (rows of
+// skip may be missing). The worker's tile serves the computation and is left
+// zero.
+void recordStripe(const StrokeJob& job, StrokeWorker& worker, int32_t stripe, const BlockRuns* skip,
+                  RecordedBlock& rec, BlockRuns* full) {
     const int32_t c0 = stripe * kStripeColumns;
-    out.runs.clear();
+    rec.runs.clear();
+    rec.cells.clear();
+    if (full != nullptr) full->runs.clear();
     int32_t next = 0;
     auto startUpTo = [&](int32_t k) {
-        for (; next <= k; ++next) out.start[next] = uint32_t(out.runs.size());
+        for (; next <= k; ++next) {
+            rec.runStart[next] = uint32_t(rec.runs.size());
+            rec.cellStart[next] = uint32_t(rec.cells.size());
+            if (full != nullptr) full->start[next] = uint32_t(full->runs.size());
+        }
     };
-    sweepStripe(job, worker, stripe, skip.empty() ? nullptr : &skip.common, [&](int32_t c) {
+    if (skip != nullptr && skip->empty()) skip = nullptr;
+    prepareTile(job, worker);
+    sweepStripe(job, worker, stripe, skip != nullptr ? &skip->common : nullptr, [&](int32_t c) {
         startUpTo(c - c0);
-        const uint32_t at = skip.empty() ? 0 : skip.start[c - c0];
-        const uint32_t count = skip.empty() ? 0 : skip.start[c - c0 + 1] - at;
-        fullRowsOfColumn(worker, c + 0.5, job.canvas->height, skip.runs.data() + at, count, false);
-        out.runs.insert(out.runs.end(), worker.full.begin(), worker.full.end());
+        const RowRun* skipRuns = nullptr;
+        size_t skipCount = 0;
+        if (skip != nullptr) {
+            skipRuns = skip->runs.data() + skip->start[c - c0];
+            skipCount = skip->start[c - c0 + 1] - skip->start[c - c0];
+        }
+        fullRowsOfColumn(worker, c + 0.5, job.canvas->height, skipRuns, skipCount, true);
+        if (full != nullptr) full->runs.insert(full->runs.end(), worker.full.begin(), worker.full.end());
+        const ColumnRows rows = columnRows(worker, skipRuns, skipCount);
+        rec.runs.insert(rec.runs.end(), rows.paint->begin(), rows.paint->end());
+        float* column = worker.tile.data() + size_t(c - c0) * worker.tileStride;
+        for (const uint32_t i : worker.kept) {
+            const ActiveSegment& a = worker.active[i];
+            forRowsOutside(*rows.done, a.pFirst, a.pLast,
+                           [&](int32_t r) { addExactCoverage(column[r], c, r, a.g, job.shape); });
+        }
+        // Each cell taken once, the column left zero.
+        for (const uint32_t i : worker.kept) {
+            const ActiveSegment& a = worker.active[i];
+            forRowsOutside(*rows.done, a.pFirst, a.pLast, [&](int32_t r) {
+                if (column[r] == 0.0f) return;
+                rec.cells.push_back({r, column[r]});
+                column[r] = 0.0f;
+            });
+        }
     });
     startUpTo(kStripeColumns);
+}
+
+// Blends a recorded block of columns as strokeStripe blends its coverage.
+void replayStripe(StrokeJob& job, StrokeWorker& worker, int32_t stripe, const RecordedBlock& rec) {
+    const int32_t c0 = stripe * kStripeColumns;
+    const int32_t c1 = std::min(c0 + kStripeColumns, job.canvas->width) - 1;
+    for (int32_t k = 0; k <= c1 - c0; ++k) {
+        float* column = worker.tile.data() + size_t(k) * worker.tileStride;
+        for (uint32_t i = rec.runStart[k]; i < rec.runStart[k + 1]; ++i) {
+            const RowRun run = rec.runs[i];
+            markWritten(worker, c0 + k, c0, run.first, run.last);
+            std::fill(column + run.first, column + run.last + 1, 1.0f);
+        }
+        for (uint32_t i = rec.cellStart[k]; i < rec.cellStart[k + 1]; ++i) {
+            const CoverageCell cell = rec.cells[i];
+            markWritten(worker, c0 + k, c0, cell.row, cell.row);
+            column[cell.row] = cell.value;
+        }
+    }
+    if (worker.dirtyFirst <= worker.dirtyLast) blendTile(job, worker, c0, c1);
 }
 
 void runStripes(StrokeJob& job, StrokeWorker& worker) {
@@ -817,43 +890,51 @@ bool blockWithinUnit(const Canvas& canvas, int32_t x0, int32_t x1, int32_t y0, i
     return true;
 }
 
-// For each series of a group, into worker.skips: the rows of each column of
-// the block that a later series covers in full (by the capsule cut alone) in
-// a colour that a full paint sets exactly. The pixel then ends in that
-// colour whatever the earlier series did to it, so they need not paint it:
-// a paint with colours and coverage within [0, 1] keeps a pixel within
-// [0, 1], and the later series, no longer preceded there, paints the value
-// the pixel had before the group. False, and no rows left to later series,
-// when none are, or when a pixel among them (within the clip box) does not
-// lie within [0, 1] before the group.
-bool skipsOfStripe(const std::vector<std::unique_ptr<ListedSeries>>& all, StrokeWorker& worker, int32_t stripe) {
+// One block of columns of a group of series blended together, each series
+// in turn. When some series has a colour that a full paint sets exactly and
+// the block's pixels lie within [0, 1] within the clip box, a pixel that such
+// a series surely covers in full is left to it by every earlier series: the
+// pixel then ends in that colour whatever the earlier series did to it (a
+// paint with colours and coverage within [0, 1] keeps a pixel within [0, 1],
+// and the series, no longer preceded there, paints the value the pixel had
+// before the group). The series are then stroked last to first, each
+// recorded with the rows left by later series, and blended first to last.
+void blendGroupStripe(const std::vector<std::unique_ptr<ListedSeries>>& all, bool skipping, StrokeWorker& worker,
+                      int32_t stripe) {
     const size_t n = all.size();
-    worker.skips.resize(n);
-    BlockRuns& later = worker.laterRuns;
+    if (n == 0) return;
+    const StrokeJob& first = all[0]->job;
+    const Canvas& canvas = *first.canvas;
+    const int32_t c0 = stripe * kStripeColumns;
+    const int32_t columns = std::min(kStripeColumns, canvas.width - c0);
+    skipping = skipping && blockWithinUnit(canvas, std::max(c0, first.clipMinX),
+                                           std::min(c0 + columns - 1, first.clipMaxX),
+                                           std::max(0, first.clipMinY), std::min(canvas.height - 1, first.clipMaxY));
+    if (!skipping) {
+        for (const std::unique_ptr<ListedSeries>& l : all) strokeStripe(l->job, worker, stripe);
+        return;
+    }
+    worker.recorded.resize(n);
+    BlockRuns& later = worker.laterRuns;  // rows left to the series after k
     later.runs.clear();
     std::fill(std::begin(later.start), std::end(later.start), 0u);
-    std::vector<RowRun>& merged = worker.merged;
     std::vector<RowRun>& column = worker.done;
-    const int32_t columns = std::min(kStripeColumns, all[0]->job.canvas->width - stripe * kStripeColumns);
     for (size_t k = n; k-- > 0;) {
-        BlockRuns& skip = worker.skips[k];
-        skip.runs = later.runs;
-        std::copy(std::begin(later.start), std::end(later.start), skip.start);
-        skip.common.clear();
+        later.common.clear();
         if (!later.empty()) {
             // Rows left to later series in every column of the block.
-            skip.common.assign(later.runs.begin() + later.start[0], later.runs.begin() + later.start[1]);
-            for (int32_t c = 1; c < columns && !skip.common.empty(); ++c) {
-                intersectRuns(skip.common, later.runs.data() + later.start[c], later.start[c + 1] - later.start[c],
+            later.common.assign(later.runs.begin() + later.start[0], later.runs.begin() + later.start[1]);
+            for (int32_t c = 1; c < columns && !later.common.empty(); ++c) {
+                intersectRuns(later.common, later.runs.data() + later.start[c], later.start[c + 1] - later.start[c],
                               column);
-                skip.common.swap(column);
+                later.common.swap(column);
             }
         }
-        if (k == 0 || !all[k]->setsColour) continue;
-        // Rows of the series within rows left to later series add nothing.
+        const bool leaves = k > 0 && all[k]->setsColour;
         BlockRuns& full = worker.fullRuns;
-        fullRunsOfStripe(all[k]->job, worker, stripe, skip, full);
-        if (full.empty()) continue;
+        recordStripe(all[k]->job, worker, stripe, &later, worker.recorded[k], leaves ? &full : nullptr);
+        if (!leaves || full.empty()) continue;
+        std::vector<RowRun>& merged = worker.merged;
         merged.clear();
         uint32_t start[kStripeColumns + 1];
         for (int32_t c = 0; c < kStripeColumns; ++c) {
@@ -866,22 +947,7 @@ bool skipsOfStripe(const std::vector<std::unique_ptr<ListedSeries>>& all, Stroke
         later.runs.swap(merged);
         std::copy(std::begin(start), std::end(start), later.start);
     }
-    const BlockRuns& widest = worker.skips[0];  // holds every other series' rows
-    if (widest.empty()) return false;
-    const StrokeJob& job = all[0]->job;
-    const int32_t c0 = stripe * kStripeColumns;
-    const int32_t x0 = std::max(c0, job.clipMinX);
-    const int32_t x1 = std::min(std::min(c0 + kStripeColumns, job.canvas->width) - 1, job.clipMaxX);
-    int32_t y0 = std::numeric_limits<int32_t>::max(), y1 = -1;
-    for (const RowRun& run : widest.runs) {
-        y0 = std::min(y0, run.first);
-        y1 = std::max(y1, run.last);
-    }
-    y0 = std::max(y0, job.clipMinY);
-    y1 = std::min(y1, job.clipMaxY);
-    if (blockWithinUnit(*job.canvas, x0, x1, y0, y1)) return true;
-    for (BlockRuns& skip : worker.skips) skip.runs.clear();
-    return false;
+    for (size_t k = 0; k < n; ++k) replayStripe(all[k]->job, worker, stripe, worker.recorded[k]);
 }
 
 void strokePass(Canvas& canvas, const StrokeSegment* segments, size_t count, const StrokeWidth& shape,
@@ -1052,9 +1118,7 @@ void strokeAndBlendSeries(Canvas& canvas, const StrokeSeries* series, size_t cou
         for (;;) {
             const int32_t stripe = a->shared->next.fetch_add(1);
             if (stripe >= a->shared->stripes) return nullptr;
-            const bool skips = a->shared->skipping && skipsOfStripe(all, worker, stripe);
-            for (size_t k = 0; k < all.size(); ++k)
-                strokeStripe(all[k]->job, worker, stripe, skips ? &worker.skips[k] : nullptr);
+            blendGroupStripe(all, a->shared->skipping, worker, stripe);
         }
     };
     const int32_t helpers = std::max(0, std::min(threads, shared.stripes) - 1);
