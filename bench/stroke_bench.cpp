@@ -2,7 +2,11 @@
 // more threads) against drawThickLine segment by segment, on series of
 // qvVesk's size (233,280 points across a 1,500 x 900 px box, 1.5 pt lines)
 // of several shapes; every canvas is checked to be bit for bit the same.
-// Run: build/bench/stroke_bench [points] [runs] [threads] [only this shape, 0-3]
+// Then (shape 4) a run family's picture: 30 days of white noise over the
+// whole box, each across the whole width in the run colours, blended
+// together (strokeAndBlendSeries) against one stroke and blend per series in
+// turn; the pictures are checked to be bit for bit the same.
+// Run: build/bench/stroke_bench [points] [runs] [threads] [only this shape, 0-4]
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -99,6 +103,50 @@ int main(int argc, char** argv) {
         std::printf("%-20s %7zu segments: segment by segment %.3f s, columns %.3f s (%.1fx), "
                     "columns on %d threads %.3f s (%.1fx); same coverage\n",
                     shape.name, segments.size(), best[0], best[1], best[0] / best[1], threads, best[2],
+                    best[0] / best[2]);
+    }
+    if (only < 0 || only == 4) {
+        // 30 days of the points each, in the run colours, over a white canvas.
+        const char* const colours[] = {"brown", "red", "orange", "yellow", "green", "blue", "violet"};
+        std::uniform_real_distribution<double> unit(0.0, 1.0);
+        std::vector<std::vector<qv::StrokeSegment>> days;
+        std::vector<qv::StrokeSeries> series;
+        size_t total = 0;
+        for (int d = 0; d < 30; ++d) {
+            std::vector<double> values(n / 30);
+            for (double& v : values) v = unit(random);
+            days.push_back(segmentsOf(values));
+            total += days.back().size();
+        }
+        for (size_t d = 0; d < days.size(); ++d)
+            series.push_back({days[d].data(), days[d].size(), kWidth, qv::colorByName(colours[d % 7])});
+        const int32_t clipMinX = int32_t(kLeft), clipMinY = int32_t(kTop);
+        const int32_t clipMaxX = int32_t(kLeft + kBoxW), clipMaxY = int32_t(kTop + kBoxH);
+        double best[3] = {1e300, 1e300, 1e300};
+        for (int run = 0; run < runs; ++run) {
+            qv::resizeCanvas(reference, kCanvasW, kCanvasH);
+            double t = seconds();
+            for (const qv::StrokeSeries& one : series) {
+                qv::strokeSegments(reference, one.segments, one.count, one.width);
+                qv::blendCoverage(reference, one.color, clipMinX, clipMinY, clipMaxX, clipMaxY);
+            }
+            best[0] = std::fmin(best[0], seconds() - t);
+            for (int k = 1; k < 3; ++k) {
+                qv::resizeCanvas(stroked, kCanvasW, kCanvasH);
+                t = seconds();
+                qv::strokeAndBlendSeries(stroked, series.data(), series.size(), clipMinX, clipMinY, clipMaxX,
+                                         clipMaxY, k == 1 ? 1 : threads);
+                best[k] = std::fmin(best[k], seconds() - t);
+                if (std::memcmp(stroked.rgb.data(), reference.rgb.data(), reference.rgb.size() * sizeof(float)) !=
+                    0) {
+                    std::printf("30 noisy days: the series blended together DIFFER from one after another\n");
+                    return 1;
+                }
+            }
+        }
+        std::printf("%-20s %7zu segments: one after another %.3f s, together %.3f s (%.1fx), "
+                    "together on %d threads %.3f s (%.1fx); same picture\n",
+                    "30 noisy days", total, best[0], best[1], best[0] / best[1], threads, best[2],
                     best[0] / best[2]);
     }
     return 0;

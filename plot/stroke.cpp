@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <limits>
 #include <memory>
 
@@ -29,6 +31,10 @@ namespace {
 constexpr int32_t kStripeColumns = 64;     // columns of one block of work
 constexpr size_t kSegmentsPerPass = 1u << 24;  // keeps the segment indices and the work lists bounded
 constexpr int32_t kBlendColumns = 16;      // columns blended through one coverage box
+constexpr int32_t kTileRowShift = 4;       // a block's written cells are marked in pieces of 16 rows
+constexpr int32_t kTileColumnShift = 4;    // by 16 columns
+static_assert((kStripeColumns >> kTileColumnShift) <= 8);  // one byte of marks a row of pieces
+constexpr int32_t kPrefetchRows = 4;       // rows of the picture asked for ahead of the blend
 // A block blended on its own marks only ink tiles no other block touches.
 static_assert(kStripeColumns % kInkTileSide == 0);
 
@@ -134,6 +140,12 @@ struct ActiveSegment {
     bool point = false, steep = false, flat = false;
     int32_t lastColumn = 0;
     int32_t pFirst = 0, pLast = -1;  // this column's rows that may get coverage
+};
+
+// What the sweep reads of every active segment in every column: its last
+// column and the rows of its box for rhoAny (first > last: none).
+struct ActiveBox {
+    int32_t lastColumn, first, last;
 };
 
 ActiveSegment activate(const StrokeSegment& s, double reach, int32_t lastColumn) {
@@ -259,17 +271,57 @@ void addRun(std::vector<RowRun>& runs, int32_t first, int32_t last) {
     runs.erase(it + 1, next);
 }
 
+// Rows of each column of a block, as sorted runs that neither overlap nor
+// touch: column k's runs are runs[start[k]] .. runs[start[k + 1] - 1].
+struct BlockRuns {
+    std::vector<RowRun> runs;
+    uint32_t start[kStripeColumns + 1] = {};
+    std::vector<RowRun> common;  // the rows in runs of every column of the block
+    bool empty() const { return runs.empty(); }
+};
+
+// One series' coverage of a block of columns, as the blend takes it: for
+// column k, the rows set to 1 are runs[runStart[k]] .. runs[runStart[k + 1]
+// - 1], the other rows with coverage cells[cellStart[k]] ..
+// cells[cellStart[k + 1] - 1].
+struct CoverageCell {
+    int32_t row;
+    float value;
+};
+struct RecordedBlock {
+    std::vector<RowRun> runs;
+    std::vector<CoverageCell> cells;
+    uint32_t runStart[kStripeColumns + 1] = {};
+    uint32_t cellStart[kStripeColumns + 1] = {};
+};
+
 // What one thread keeps from block to block.
 struct StrokeWorker {
     std::vector<uint32_t> byStart;  // the block's segments by first column
+    std::vector<uint32_t> listed;   // the block's segments not left out
     std::vector<ActiveSegment> active;
+    std::vector<ActiveBox> boxes;  // beside active, what most segments need in a column
+    std::vector<uint32_t> kept;    // this column's active segments that may add coverage
     std::vector<RowRun> full;
+    std::vector<RowRun> done;   // full runs and skipped rows together
+    std::vector<RowRun> paint;  // full runs less the skipped rows
+    // Series blended together (see blendGroupStripe): per series, its
+    // recorded coverage of the block; the rows left to later series; one
+    // series' full rows; scratch runs.
+    std::vector<RecordedBlock> recorded;
+    BlockRuns laterRuns, fullRuns;
+    std::vector<RowRun> merged;
     // When the coverage is blended at once: the block's columns of coverage,
-    // one column after another (column k at k * height), so that a column's
-    // rows lie side by side; rows tileFirst..tileLast are in use (zeroed as
-    // the sweep first reaches them). The ink box of the pixels painted.
+    // one column after another (column k at k * tileStride), so that a
+    // column's rows lie side by side; zero but where the block's stroke wrote
+    // since its last blend. Written cells lie in marked pieces of 16 rows by
+    // 16 columns: bit g of dirty[b] marks rows 16 b .. 16 b + 15 of the
+    // block's columns 16 g .. 16 g + 15; only dirtyFirst .. dirtyLast may be
+    // marked. The ink box of the pixels painted.
     std::vector<float> tile;
-    int32_t tileFirst = 0, tileLast = -1;
+    size_t tileStride = 0;
+    std::vector<uint8_t> dirty;
+    int32_t dirtyFirst = std::numeric_limits<int32_t>::max(), dirtyLast = -1;
     int32_t inkMinX = std::numeric_limits<int32_t>::max(), inkMinY = std::numeric_limits<int32_t>::max();
     int32_t inkMaxX = -1, inkMaxY = -1;
     int32_t boxMinX = std::numeric_limits<int32_t>::max(), boxMinY = std::numeric_limits<int32_t>::max();
@@ -322,137 +374,229 @@ inline bool addExactCoverage(float& cell, int32_t c, int32_t r, const SegmentGeo
     return true;
 }
 
-// Makes rows first..last of the tile (columns c0..c1) zero where not yet in use.
-void tileRows(const Canvas& canvas, StrokeWorker& worker, int32_t c0, int32_t c1, int32_t first, int32_t last) {
-    if (first > last) return;
-    const size_t height = size_t(canvas.height);
-    auto zero = [&](int32_t r0, int32_t r1) {
-        for (int32_t k = 0; k <= c1 - c0; ++k) {
-            float* column = worker.tile.data() + size_t(k) * height;
-            std::fill(column + r0, column + r1 + 1, 0.0f);
-        }
-    };
-    if (worker.tileFirst > worker.tileLast) {
-        zero(first, last);
-        worker.tileFirst = first;
-        worker.tileLast = last;
-        return;
-    }
-    if (first < worker.tileFirst) {
-        zero(first, worker.tileFirst - 1);
-        worker.tileFirst = first;
-    }
-    if (last > worker.tileLast) {
-        zero(worker.tileLast + 1, last);
-        worker.tileLast = last;
-    }
+// Marks the tile's rows first..last of column c (of the block from c0) as written.
+inline void markWritten(StrokeWorker& worker, int32_t c, int32_t c0, int32_t first, int32_t last) {
+    const uint8_t bit = uint8_t(1u << ((c - c0) >> kTileColumnShift));
+    const int32_t b0 = first >> kTileRowShift, b1 = last >> kTileRowShift;
+    for (int32_t b = b0; b <= b1; ++b) worker.dirty[size_t(b)] |= bit;
+    worker.dirtyFirst = std::min(worker.dirtyFirst, b0);
+    worker.dirtyLast = std::max(worker.dirtyLast, b1);
 }
 
 // Blends the tile's coverage (columns c0..c1) into the picture as
 // blendCoverageRow does row by row: painted within the clip box, dropped
 // outside it; marks the tiles of the painted pixels and grows the worker's
-// ink box.
+// ink box. Only the marked pieces are read, and they are left zero.
 void blendTile(StrokeJob& job, StrokeWorker& worker, int32_t c0, int32_t c1) {
     Canvas& canvas = *job.canvas;
-    const size_t height = size_t(canvas.height);
-    const int32_t b0 = std::max(c0, job.clipMinX), b1 = std::min(c1, job.clipMaxX);
-    const int32_t r0 = std::max(worker.tileFirst, job.clipMinY), r1 = std::min(worker.tileLast, job.clipMaxY);
-    for (int32_t r = r0; r <= r1 && b0 <= b1; ++r) {
-        const float* cell = worker.tile.data() + size_t(r);
-        float* px = canvas.rgb.data() + (size_t(r) * size_t(canvas.width)) * 3;
-        int32_t first = -1, last = -1, markedTile = -1;
-        for (int32_t c = b0; c <= b1; ++c) {
-            const float a = cell[size_t(c - c0) * height];
-            if (!(a > 0.0f)) continue;
-            paintCoverage(px + size_t(c) * 3, a, job.color, 1.0f);
-            if (first < 0) first = c;
-            last = c;
-            if ((c >> kInkTileShift) != markedTile) {
-                markedTile = c >> kInkTileShift;
-                markInkTile(canvas, c, r);
+    const size_t stride = worker.tileStride;
+    for (int32_t b = worker.dirtyFirst; b <= worker.dirtyLast; ++b) {
+        const uint32_t marks = worker.dirty[size_t(b)];
+        if (marks == 0) continue;
+        worker.dirty[size_t(b)] = 0;
+        const int32_t rEnd = std::min((b + 1) << kTileRowShift, canvas.height);
+        for (int32_t r = b << kTileRowShift; r < rEnd; ++r) {
+            float* cell = worker.tile.data() + size_t(r);
+            float* px = canvas.rgb.data() + (size_t(r) * size_t(canvas.width)) * 3;
+            const bool rowIn = r >= job.clipMinY && r <= job.clipMaxY;
+            // Each row of the picture lies on pages of its own: ask for the
+            // marked columns of a row ahead while this one is painted.
+            if (r + kPrefetchRows < canvas.height) {
+                const float* ahead = px + size_t(kPrefetchRows) * size_t(canvas.width) * 3;
+                for (uint32_t m = marks; m != 0; m &= m - 1) {
+                    const float* at = ahead + size_t(c0 + (__builtin_ctz(m) << kTileColumnShift)) * 3;
+                    for (int32_t k = 0; k < (3 << kTileColumnShift); k += 16) __builtin_prefetch(at + k, 1);
+                }
             }
+            int32_t first = -1, last = -1, markedTile = -1;
+            for (uint32_t m = marks; m != 0; m &= m - 1) {
+                const int32_t g = __builtin_ctz(m);
+                const int32_t g0 = c0 + (g << kTileColumnShift);
+                const int32_t g1 = std::min(g0 + (1 << kTileColumnShift) - 1, c1);
+                for (int32_t c = g0; c <= g1; ++c) {
+                    float& held = cell[size_t(c - c0) * stride];
+                    const float a = held;
+                    if (!(a > 0.0f)) continue;
+                    held = 0.0f;
+                    if (!rowIn || c < job.clipMinX || c > job.clipMaxX) continue;
+                    paintCoverage(px + size_t(c) * 3, a, job.color, 1.0f);
+                    if (first < 0) first = c;
+                    last = c;
+                    if ((c >> kInkTileShift) != markedTile) {
+                        markedTile = c >> kInkTileShift;
+                        markInkTile(canvas, c, r);
+                    }
+                }
+            }
+            if (first < 0) continue;
+            worker.inkMinX = std::min(worker.inkMinX, first);
+            worker.inkMaxX = std::max(worker.inkMaxX, last);
+            worker.inkMinY = std::min(worker.inkMinY, r);
+            worker.inkMaxY = std::max(worker.inkMaxY, r);
         }
-        if (first < 0) continue;
-        worker.inkMinX = std::min(worker.inkMinX, first);
-        worker.inkMaxX = std::max(worker.inkMaxX, last);
-        worker.inkMinY = std::min(worker.inkMinY, r);
-        worker.inkMaxY = std::max(worker.inkMaxY, r);
+    }
+    worker.dirtyFirst = std::numeric_limits<int32_t>::max();
+    worker.dirtyLast = -1;
+}
+
+// The union of two lists of sorted runs that neither overlap nor touch, as
+// such a list.
+void unionRuns(const RowRun* a, size_t na, const RowRun* b, size_t nb, std::vector<RowRun>& out) {
+    out.clear();
+    size_t i = 0, j = 0;
+    while (i < na || j < nb) {
+        const RowRun next = (j == nb || (i < na && a[i].first <= b[j].first)) ? a[i++] : b[j++];
+        if (!out.empty() && next.first <= out.back().last + 1) {
+            out.back().last = std::max(out.back().last, next.last);
+        } else {
+            out.push_back(next);
+        }
+    }
+}
+
+// The rows in both a and b (sorted runs, apart), as such runs.
+void intersectRuns(const std::vector<RowRun>& a, const RowRun* b, size_t nb, std::vector<RowRun>& out) {
+    out.clear();
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < nb) {
+        const int32_t first = std::max(a[i].first, b[j].first), last = std::min(a[i].last, b[j].last);
+        if (first <= last) out.push_back({first, last});
+        if (a[i].last < b[j].last) {
+            ++i;
+        } else {
+            ++j;
+        }
+    }
+}
+
+// The runs of a less the rows of b (both sorted, apart).
+void subtractRuns(const std::vector<RowRun>& a, const RowRun* b, size_t nb, std::vector<RowRun>& out) {
+    out.clear();
+    size_t j = 0;
+    for (RowRun run : a) {
+        while (j < nb && b[j].last < run.first) ++j;
+        size_t k = j;
+        while (run.first <= run.last) {
+            if (k == nb || b[k].first > run.last) {
+                out.push_back(run);
+                break;
+            }
+            if (b[k].first > run.first) out.push_back({run.first, b[k].first - 1});
+            run.first = std::max(run.first, b[k].last + 1);
+            ++k;
+        }
+    }
+}
+
+// The first run of sorted runs ending at or after a row.
+inline size_t runAtOrAfter(const std::vector<RowRun>& runs, int32_t row) {
+    return size_t(std::lower_bound(runs.begin(), runs.end(), row,
+                                   [](const RowRun& run, int32_t r) { return run.last < r; }) -
+                  runs.begin());
+}
+
+// True when rows first..last lie within one of the sorted runs.
+inline bool withinOneRun(const RowRun* runs, size_t n, int32_t first, int32_t last) {
+    const RowRun* run =
+        std::lower_bound(runs, runs + n, first, [](const RowRun& r, int32_t row) { return r.last < row; });
+    return run != runs + n && run->first <= first && run->last >= last;
+}
+
+// The rows of one column that the active segments surely cover in full,
+// into worker.full. With narrow, a segment's rows within reach (pFirst..
+// pLast) are set too, emptied for a segment that can add nothing (its rows
+// within reach all lie in one run of full or of skip).
+void fullRowsOfColumn(StrokeWorker& worker, double px, int32_t height, const RowRun* skip, size_t skipCount,
+                      bool narrow) {
+    std::vector<RowRun>& full = worker.full;
+    full.clear();
+    worker.kept.clear();
+    // A segment whose rows within reach all lie in one run of full so far,
+    // or of skip, adds nothing to this column: its box is tried first.
+    auto covered = [&](int32_t first, int32_t last) {
+        return withinOneRun(full.data(), full.size(), first, last) ||
+               (skipCount > 0 && withinOneRun(skip, skipCount, first, last));
+    };
+    const size_t n = worker.active.size();
+    for (size_t i = 0; i < n; ++i) {
+        const ActiveBox box = worker.boxes[i];
+        if (box.first > box.last || covered(box.first, box.last)) continue;
+        ActiveSegment& a = worker.active[i];
+        reachRows(a, px, height);
+        if (a.pFirst > a.pLast || covered(a.pFirst, a.pLast)) continue;
+        // The capsule's own cut narrows the rows within reach (the box
+        // and band above hold it) and gives the rows surely full.
+        int32_t first, last;
+        if (narrow) {
+            capsuleRows(a, px, a.rhoAny, height, first, last);
+            a.pFirst = std::max(a.pFirst, first);
+            a.pLast = std::min(a.pLast, last);
+            if (a.pFirst <= a.pLast) worker.kept.push_back(uint32_t(i));
+        }
+        capsuleRows(a, px, a.rhoFull, height, first, last);
+        if (first <= last) addRun(full, first, last);
+    }
+}
+
+// The rows of one column after fullRowsOfColumn: done, those not to compute
+// pixel by pixel (the full rows and the rows of skip), and paint, those set
+// to 1 (the full rows less the rows of skip).
+struct ColumnRows {
+    const std::vector<RowRun>* done;
+    const std::vector<RowRun>* paint;
+};
+
+ColumnRows columnRows(StrokeWorker& worker, const RowRun* skip, size_t skipCount) {
+    if (skipCount == 0) return {&worker.full, &worker.full};
+    unionRuns(worker.full.data(), worker.full.size(), skip, skipCount, worker.done);
+    subtractRuns(worker.full, skip, skipCount, worker.paint);
+    return {&worker.done, &worker.paint};
+}
+
+// Calls use(r) for every row r of first..last outside the sorted runs done.
+template <typename Use>
+inline void forRowsOutside(const std::vector<RowRun>& done, int32_t first, int32_t last, Use&& use) {
+    size_t k = runAtOrAfter(done, first);  // the first run ending at or after first
+    int32_t r = first;
+    while (r <= last) {
+        if (k < done.size() && done[k].first <= r) {
+            r = done[k].last + 1;
+            ++k;
+            continue;
+        }
+        const int32_t stop = k < done.size() ? std::min(last, done[k].first - 1) : last;
+        for (; r <= stop; ++r) use(r);
     }
 }
 
 // One column: the union of the rows surely full set to 1, then every other
 // row within reach of an active segment computed pixel by pixel; into the
 // coverage layer, or into the worker's tile (the block's columns c0..c1)
-// when the job blends.
-void strokeColumn(StrokeJob& job, StrokeWorker& worker, int32_t c, int32_t c0, int32_t c1) {
+// when the job blends. Rows of skip (sorted runs, apart; only when the job
+// blends) are left alone: no coverage is given to them.
+void strokeColumn(StrokeJob& job, StrokeWorker& worker, int32_t c, int32_t c0, const RowRun* skip,
+                  size_t skipCount) {
     Canvas& canvas = *job.canvas;
     const size_t stride = job.blend ? 1 : size_t(canvas.width);
-    float* column = job.blend ? worker.tile.data() + size_t(c - c0) * size_t(canvas.height)
+    float* column = job.blend ? worker.tile.data() + size_t(c - c0) * worker.tileStride
                               : canvas.coverage.data() + size_t(c);
-    const double px = c + 0.5;
     int32_t rowMin = std::numeric_limits<int32_t>::max(), rowMax = -1;
-    std::vector<RowRun>& full = worker.full;
-    full.clear();
-    for (ActiveSegment& a : worker.active) {
-        reachRows(a, px, canvas.height);
-        if (a.pFirst > a.pLast) continue;
-        // A segment whose rows within reach all lie in one full run so far
-        // adds nothing to this column.
-        auto run = std::lower_bound(full.begin(), full.end(), a.pFirst,
-                                    [](const RowRun& r, int32_t row) { return r.last < row; });
-        if (run != full.end() && run->first <= a.pFirst && run->last >= a.pLast) {
-            a.pLast = a.pFirst - 1;
-            continue;
-        }
-        // The capsule's own cut narrows the rows within reach (the box
-        // and band above hold it) and gives the rows surely full.
-        int32_t first, last;
-        capsuleRows(a, px, a.rhoAny, canvas.height, first, last);
-        a.pFirst = std::max(a.pFirst, first);
-        a.pLast = std::min(a.pLast, last);
-        capsuleRows(a, px, a.rhoFull, canvas.height, first, last);
-        if (first <= last) addRun(full, first, last);
-    }
-    if (job.blend) {
-        // The tile must hold every row this column touches.
-        int32_t first = std::numeric_limits<int32_t>::max(), last = -1;
-        for (const ActiveSegment& a : worker.active) {
-            if (a.pFirst > a.pLast) continue;
-            first = std::min(first, a.pFirst);
-            last = std::max(last, a.pLast);
-        }
-        if (!full.empty()) {
-            first = std::min(first, full.front().first);
-            last = std::max(last, full.back().last);
-        }
-        tileRows(canvas, worker, c0, c1, first, last);
-    }
-    for (const RowRun& run : full) {
+    fullRowsOfColumn(worker, c + 0.5, canvas.height, skip, skipCount, true);
+    const ColumnRows rows = columnRows(worker, skip, skipCount);
+    for (const RowRun& run : *rows.paint) {
+        if (job.blend) markWritten(worker, c, c0, run.first, run.last);
         for (int32_t r = run.first; r <= run.last; ++r) column[size_t(r) * stride] = 1.0f;
         rowMin = std::min(rowMin, run.first);
         rowMax = std::max(rowMax, run.last);
     }
-    for (const ActiveSegment& a : worker.active) {
-        if (a.pFirst > a.pLast) continue;
-        // The first full run ending at or after the segment's first row.
-        size_t k = size_t(std::lower_bound(full.begin(), full.end(), a.pFirst,
-                                           [](const RowRun& run, int32_t row) { return run.last < row; }) -
-                          full.begin());
-        int32_t r = a.pFirst;
-        while (r <= a.pLast) {
-            if (k < full.size() && full[k].first <= r) {
-                r = full[k].last + 1;
-                ++k;
-                continue;
-            }
-            const int32_t stop = k < full.size() ? std::min(a.pLast, full[k].first - 1) : a.pLast;
-            for (; r <= stop; ++r) {
-                if (addExactCoverage(column[size_t(r) * stride], c, r, a.g, job.shape)) {
-                    rowMin = std::min(rowMin, r);
-                    rowMax = std::max(rowMax, r);
-                }
-            }
-        }
+    for (const uint32_t i : worker.kept) {
+        const ActiveSegment& a = worker.active[i];
+        forRowsOutside(*rows.done, a.pFirst, a.pLast, [&](int32_t r) {
+            if (!addExactCoverage(column[size_t(r) * stride], c, r, a.g, job.shape)) return;
+            if (job.blend) markWritten(worker, c, c0, r, r);
+            rowMin = std::min(rowMin, r);
+            rowMax = std::max(rowMax, r);
+        });
     }
     if (rowMax >= 0) {
         if (job.rows != nullptr) {
@@ -468,16 +612,36 @@ void strokeColumn(StrokeJob& job, StrokeWorker& worker, int32_t c, int32_t c0, i
     }
 }
 
-// One block of columns, swept left to right: a segment joins at its first
-// column and leaves after its last.
-void strokeStripe(StrokeJob& job, StrokeWorker& worker, int32_t stripe) {
+// Sweeps one block of columns left to right: a segment joins the worker's
+// active list at its first column and leaves after its last; column(c) is
+// called for each column c with active segments. A segment whose box for
+// rhoAny lies within one run of cull (when given) is left out.
+template <typename Column>
+void sweepStripe(const StrokeJob& job, StrokeWorker& worker, int32_t stripe, const std::vector<RowRun>* cull,
+                 Column&& column) {
     const Canvas& canvas = *job.canvas;
     const int32_t c0 = stripe * kStripeColumns;
     const int32_t c1 = std::min(c0 + kStripeColumns, canvas.width) - 1;
     const double reach = job.shape.reach;
     const uint32_t* list = job.stripeSegments->data();
-    const uint32_t begin = (*job.stripeStart)[size_t(stripe)], end = (*job.stripeStart)[size_t(stripe) + 1];
+    uint32_t begin = (*job.stripeStart)[size_t(stripe)], end = (*job.stripeStart)[size_t(stripe) + 1];
     if (begin == end) return;
+    if (cull != nullptr && cull->empty()) cull = nullptr;
+    if (cull != nullptr) {
+        // The box as activate gives it.
+        worker.listed.clear();
+        for (uint32_t i = begin; i < end; ++i) {
+            const SegmentGeometry g = geometryOf(job.segments[list[i]]);
+            const double rho = reach + marginOf(g, reach);
+            int32_t first, last;
+            rowsWithin(std::min(g.y0, g.y1) - rho, std::max(g.y0, g.y1) + rho, canvas.height, first, last);
+            if (first <= last && !withinOneRun(cull->data(), cull->size(), first, last))
+                worker.listed.push_back(list[i]);
+        }
+        list = worker.listed.data();
+        begin = 0;
+        end = uint32_t(worker.listed.size());
+    }
     // The block's segments ordered by first column (a counting sort keeps
     // the order within a column).
     auto firstColumn = [&](uint32_t s) { return std::max((*job.columns)[s].first, c0) - c0; };
@@ -490,29 +654,123 @@ void strokeStripe(StrokeJob& job, StrokeWorker& worker, int32_t stripe) {
     for (uint32_t i = begin; i < end; ++i) worker.byStart[size_t(fill[firstColumn(list[i])]++)] = list[i];
 
     worker.active.clear();
-    if (job.blend) {
-        worker.tile.resize(size_t(kStripeColumns) * size_t(canvas.height));
-        worker.tileFirst = 0;
-        worker.tileLast = -1;
-    }
+    worker.boxes.clear();
     for (int32_t c = c0; c <= c1; ++c) {
         // Segments joining here; those whose last column has passed leave.
         for (int32_t k = starts[c - c0]; k < starts[c - c0 + 1]; ++k) {
             const uint32_t s = worker.byStart[size_t(k)];
-            worker.active.push_back(activate(job.segments[s], reach, (*job.columns)[s].last));
+            const ActiveSegment& a =
+                worker.active.emplace_back(activate(job.segments[s], reach, (*job.columns)[s].last));
+            ActiveBox& box = worker.boxes.emplace_back(ActiveBox{a.lastColumn, 0, -1});
+            rowsWithin(a.yLo, a.yHi, canvas.height, box.first, box.last);
         }
         // (Their order does not matter: each pixel takes the largest coverage.)
-        for (size_t k = 0; k < worker.active.size();) {
-            if (worker.active[k].lastColumn >= c) {
+        for (size_t k = 0; k < worker.boxes.size();) {
+            if (worker.boxes[k].lastColumn >= c) {
                 ++k;
                 continue;
             }
-            if (k + 1 != worker.active.size()) worker.active[k] = worker.active.back();
+            if (k + 1 != worker.boxes.size()) {
+                worker.active[k] = worker.active.back();
+                worker.boxes[k] = worker.boxes.back();
+            }
             worker.active.pop_back();
+            worker.boxes.pop_back();
         }
-        if (!worker.active.empty()) strokeColumn(job, worker, c, c0, c1);
+        if (!worker.active.empty()) column(c);
     }
-    if (job.blend && worker.tileFirst <= worker.tileLast) blendTile(job, worker, c0, c1);
+}
+
+// Makes the worker's tile for a job that blends (all zero; every blend
+// leaves it so).
+void prepareTile(const StrokeJob& job, StrokeWorker& worker) {
+    if (!job.blend || !worker.tile.empty()) return;
+    worker.tileStride = (size_t(job.canvas->height) + 15) & ~size_t(15);
+    worker.tile.assign(size_t(kStripeColumns) * worker.tileStride, 0.0f);
+    worker.dirty.assign((size_t(job.canvas->height) >> kTileRowShift) + 1, 0);
+}
+
+// One block of columns stroked (and blended, when the job blends).
+void strokeStripe(StrokeJob& job, StrokeWorker& worker, int32_t stripe) {
+    const int32_t c0 = stripe * kStripeColumns;
+    const int32_t c1 = std::min(c0 + kStripeColumns, job.canvas->width) - 1;
+    if ((*job.stripeStart)[size_t(stripe)] == (*job.stripeStart)[size_t(stripe) + 1]) return;
+    prepareTile(job, worker);
+    sweepStripe(job, worker, stripe, nullptr, [&](int32_t c) { strokeColumn(job, worker, c, c0, nullptr, 0); });
+    if (job.blend && worker.dirtyFirst <= worker.dirtyLast) blendTile(job, worker, c0, c1);
+}
+
+// The coverage a job's segments give a block of columns, recorded (into rec)
+// instead of blended, as strokeColumn computes it; rows of skip (when given)
+// get none, and segments within rows of skip.common are left out. With full,
+// the rows each column surely gets in full are recorded there too (rows of
+// skip may be missing). The worker's tile serves the computation and is left
+// zero.
+void recordStripe(const StrokeJob& job, StrokeWorker& worker, int32_t stripe, const BlockRuns* skip,
+                  RecordedBlock& rec, BlockRuns* full) {
+    const int32_t c0 = stripe * kStripeColumns;
+    rec.runs.clear();
+    rec.cells.clear();
+    if (full != nullptr) full->runs.clear();
+    int32_t next = 0;
+    auto startUpTo = [&](int32_t k) {
+        for (; next <= k; ++next) {
+            rec.runStart[next] = uint32_t(rec.runs.size());
+            rec.cellStart[next] = uint32_t(rec.cells.size());
+            if (full != nullptr) full->start[next] = uint32_t(full->runs.size());
+        }
+    };
+    if (skip != nullptr && skip->empty()) skip = nullptr;
+    prepareTile(job, worker);
+    sweepStripe(job, worker, stripe, skip != nullptr ? &skip->common : nullptr, [&](int32_t c) {
+        startUpTo(c - c0);
+        const RowRun* skipRuns = nullptr;
+        size_t skipCount = 0;
+        if (skip != nullptr) {
+            skipRuns = skip->runs.data() + skip->start[c - c0];
+            skipCount = skip->start[c - c0 + 1] - skip->start[c - c0];
+        }
+        fullRowsOfColumn(worker, c + 0.5, job.canvas->height, skipRuns, skipCount, true);
+        if (full != nullptr) full->runs.insert(full->runs.end(), worker.full.begin(), worker.full.end());
+        const ColumnRows rows = columnRows(worker, skipRuns, skipCount);
+        rec.runs.insert(rec.runs.end(), rows.paint->begin(), rows.paint->end());
+        float* column = worker.tile.data() + size_t(c - c0) * worker.tileStride;
+        for (const uint32_t i : worker.kept) {
+            const ActiveSegment& a = worker.active[i];
+            forRowsOutside(*rows.done, a.pFirst, a.pLast,
+                           [&](int32_t r) { addExactCoverage(column[r], c, r, a.g, job.shape); });
+        }
+        // Each cell taken once, the column left zero.
+        for (const uint32_t i : worker.kept) {
+            const ActiveSegment& a = worker.active[i];
+            forRowsOutside(*rows.done, a.pFirst, a.pLast, [&](int32_t r) {
+                if (column[r] == 0.0f) return;
+                rec.cells.push_back({r, column[r]});
+                column[r] = 0.0f;
+            });
+        }
+    });
+    startUpTo(kStripeColumns);
+}
+
+// Blends a recorded block of columns as strokeStripe blends its coverage.
+void replayStripe(StrokeJob& job, StrokeWorker& worker, int32_t stripe, const RecordedBlock& rec) {
+    const int32_t c0 = stripe * kStripeColumns;
+    const int32_t c1 = std::min(c0 + kStripeColumns, job.canvas->width) - 1;
+    for (int32_t k = 0; k <= c1 - c0; ++k) {
+        float* column = worker.tile.data() + size_t(k) * worker.tileStride;
+        for (uint32_t i = rec.runStart[k]; i < rec.runStart[k + 1]; ++i) {
+            const RowRun run = rec.runs[i];
+            markWritten(worker, c0 + k, c0, run.first, run.last);
+            std::fill(column + run.first, column + run.last + 1, 1.0f);
+        }
+        for (uint32_t i = rec.cellStart[k]; i < rec.cellStart[k + 1]; ++i) {
+            const CoverageCell cell = rec.cells[i];
+            markWritten(worker, c0 + k, c0, cell.row, cell.row);
+            column[cell.row] = cell.value;
+        }
+    }
+    if (worker.dirtyFirst <= worker.dirtyLast) blendTile(job, worker, c0, c1);
 }
 
 void runStripes(StrokeJob& job, StrokeWorker& worker) {
@@ -576,6 +834,120 @@ void mergeInk(Canvas& canvas, const StrokeWorker& w) {
     canvas.inkMinY = std::min(canvas.inkMinY, w.inkMinY);
     canvas.inkMaxX = std::max(canvas.inkMaxX, w.inkMaxX);
     canvas.inkMaxY = std::max(canvas.inkMaxY, w.inkMaxY);
+}
+
+// True when every channel lies within [0, 1].
+inline bool withinUnit(ColorRgb color) {
+    return color.r >= 0.0f && color.r <= 1.0f && color.g >= 0.0f && color.g <= 1.0f && color.b >= 0.0f &&
+           color.b <= 1.0f;
+}
+
+// True when a channel value c is what a paint with full coverage leaves,
+// p + 1 (c - p), whatever value p within [0, 1] the pixel held: c is 0
+// (p - p), or c lies in [0.5, 1] with an even last bit (c - p is exact for
+// p >= c / 2; below, its rounding error is at most half a step of c, and a
+// tie rounds to c's even last bit).
+inline bool fullPaintSetsChannel(float c) {
+    if (c == 0.0f) return true;
+    if (!(c >= 0.5f && c <= 1.0f)) return false;
+    uint32_t bits;
+    std::memcpy(&bits, &c, sizeof bits);
+    return (bits & 1u) == 0;
+}
+
+inline bool fullPaintSetsColour(ColorRgb color) {
+    return fullPaintSetsChannel(color.r) && fullPaintSetsChannel(color.g) && fullPaintSetsChannel(color.b);
+}
+
+// One series of a group blended together, listed by blocks of columns.
+struct ListedSeries {
+    std::vector<ColumnSpan> columns;
+    std::vector<uint32_t> stripeStart, stripeSegments;
+    StrokeJob job;
+    bool setsColour = false;  // a full paint in its colour sets the pixel to that colour
+};
+
+// True when every pixel of the box x0..x1, y0..y1 (on the canvas) lies
+// within [0, 1]. Tiles that nothing painted are white; on a canvas without
+// a tile grid every pixel is read.
+bool blockWithinUnit(const Canvas& canvas, int32_t x0, int32_t x1, int32_t y0, int32_t y1) {
+    if (x0 > x1 || y0 > y1) return true;
+    const bool tiles = inkTilesValid(canvas);
+    for (int32_t ty = y0 >> kInkTileShift; ty <= y1 >> kInkTileShift; ++ty) {
+        for (int32_t tx = x0 >> kInkTileShift; tx <= x1 >> kInkTileShift; ++tx) {
+            if (tiles && canvas.inkTiles[size_t(ty) * size_t(canvas.tileColumns) + size_t(tx)] == 0) continue;
+            const int32_t r0 = std::max(y0, ty << kInkTileShift);
+            const int32_t r1 = std::min(y1, ((ty + 1) << kInkTileShift) - 1);
+            const int32_t first = std::max(x0, tx << kInkTileShift);
+            const int32_t last = std::min(x1, ((tx + 1) << kInkTileShift) - 1);
+            for (int32_t r = r0; r <= r1; ++r) {
+                const float* p = canvas.rgb.data() + (size_t(r) * size_t(canvas.width) + size_t(first)) * 3;
+                for (int32_t i = 0; i < (last - first + 1) * 3; ++i)
+                    if (!(p[i] >= 0.0f && p[i] <= 1.0f)) return false;
+            }
+        }
+    }
+    return true;
+}
+
+// One block of columns of a group of series blended together, each series
+// in turn. When some series has a colour that a full paint sets exactly and
+// the block's pixels lie within [0, 1] within the clip box, a pixel that such
+// a series surely covers in full is left to it by every earlier series: the
+// pixel then ends in that colour whatever the earlier series did to it (a
+// paint with colours and coverage within [0, 1] keeps a pixel within [0, 1],
+// and the series, no longer preceded there, paints the value the pixel had
+// before the group). The series are then stroked last to first, each
+// recorded with the rows left by later series, and blended first to last.
+void blendGroupStripe(const std::vector<std::unique_ptr<ListedSeries>>& all, bool skipping, StrokeWorker& worker,
+                      int32_t stripe) {
+    const size_t n = all.size();
+    if (n == 0) return;
+    const StrokeJob& first = all[0]->job;
+    const Canvas& canvas = *first.canvas;
+    const int32_t c0 = stripe * kStripeColumns;
+    const int32_t columns = std::min(kStripeColumns, canvas.width - c0);
+    skipping = skipping && blockWithinUnit(canvas, std::max(c0, first.clipMinX),
+                                           std::min(c0 + columns - 1, first.clipMaxX),
+                                           std::max(0, first.clipMinY), std::min(canvas.height - 1, first.clipMaxY));
+    if (!skipping) {
+        for (const std::unique_ptr<ListedSeries>& l : all) strokeStripe(l->job, worker, stripe);
+        return;
+    }
+    worker.recorded.resize(n);
+    BlockRuns& later = worker.laterRuns;  // rows left to the series after k
+    later.runs.clear();
+    std::fill(std::begin(later.start), std::end(later.start), 0u);
+    std::vector<RowRun>& column = worker.done;
+    for (size_t k = n; k-- > 0;) {
+        later.common.clear();
+        if (!later.empty()) {
+            // Rows left to later series in every column of the block.
+            later.common.assign(later.runs.begin() + later.start[0], later.runs.begin() + later.start[1]);
+            for (int32_t c = 1; c < columns && !later.common.empty(); ++c) {
+                intersectRuns(later.common, later.runs.data() + later.start[c], later.start[c + 1] - later.start[c],
+                              column);
+                later.common.swap(column);
+            }
+        }
+        const bool leaves = k > 0 && all[k]->setsColour;
+        BlockRuns& full = worker.fullRuns;
+        recordStripe(all[k]->job, worker, stripe, &later, worker.recorded[k], leaves ? &full : nullptr);
+        if (!leaves || full.empty()) continue;
+        std::vector<RowRun>& merged = worker.merged;
+        merged.clear();
+        uint32_t start[kStripeColumns + 1];
+        for (int32_t c = 0; c < kStripeColumns; ++c) {
+            start[c] = uint32_t(merged.size());
+            unionRuns(later.runs.data() + later.start[c], later.start[c + 1] - later.start[c],
+                      full.runs.data() + full.start[c], full.start[c + 1] - full.start[c], column);
+            merged.insert(merged.end(), column.begin(), column.end());
+        }
+        start[kStripeColumns] = uint32_t(merged.size());
+        later.runs.swap(merged);
+        std::copy(std::begin(start), std::end(start), later.start);
+    }
+    for (size_t k = 0; k < n; ++k) replayStripe(all[k]->job, worker, stripe, worker.recorded[k]);
 }
 
 void strokePass(Canvas& canvas, const StrokeSegment* segments, size_t count, const StrokeWidth& shape,
@@ -692,16 +1064,13 @@ void strokeAndBlendSeries(Canvas& canvas, const StrokeSeries* series, size_t cou
     // series in turn is stroked and blended there, so every pixel takes the
     // series' blends in their order while the block's part of the picture
     // stays in the cache.
-    struct Listed {
-        std::vector<ColumnSpan> columns;
-        std::vector<uint32_t> stripeStart, stripeSegments;
-        StrokeJob job;
-    };
-    std::vector<std::unique_ptr<Listed>> listed;
+    std::vector<std::unique_ptr<ListedSeries>> listed;
+    bool inRange = true;
     for (size_t k = 0; k < count; ++k) {
+        inRange = inRange && withinUnit(series[k].color);
         StrokeWidth shape;
         if (!strokeWidthOf(series[k].width, shape)) continue;
-        auto l = std::make_unique<Listed>();
+        auto l = std::make_unique<ListedSeries>();
         listByStripe(canvas, series[k].segments, series[k].count, shape, l->columns, l->stripeStart,
                      l->stripeSegments);
         StrokeJob& job = l->job;
@@ -718,14 +1087,21 @@ void strokeAndBlendSeries(Canvas& canvas, const StrokeSeries* series, size_t cou
         job.clipMinY = clipMinY;
         job.clipMaxX = clipMaxX;
         job.clipMaxY = clipMaxY;
+        l->setsColour = fullPaintSetsColour(series[k].color);
         listed.push_back(std::move(l));
     }
+    // Pixels that a later series covers in full in a colour that such a
+    // paint sets exactly are left to that series (only when every colour of
+    // the group lies within [0, 1], which keeps every pixel there).
+    bool skipping = false;
+    for (size_t k = 1; k < listed.size() && inRange; ++k) skipping = skipping || listed[k]->setsColour;
     // Blocks are shared among the threads (the calling one included); each
     // block's pixels and ink tiles belong to it alone.
     struct Shared {
-        std::vector<std::unique_ptr<Listed>>* listed;
+        std::vector<std::unique_ptr<ListedSeries>>* listed;
         std::atomic<int32_t> next{0};
         int32_t stripes;
+        bool skipping;
     };
     struct Args {
         Shared* shared;
@@ -734,12 +1110,15 @@ void strokeAndBlendSeries(Canvas& canvas, const StrokeSeries* series, size_t cou
     Shared shared;
     shared.listed = &listed;
     shared.stripes = (canvas.width + kStripeColumns - 1) / kStripeColumns;
+    shared.skipping = skipping;
     auto run = [](void* arg) -> void* {
         Args* a = static_cast<Args*>(arg);
+        const std::vector<std::unique_ptr<ListedSeries>>& all = *a->shared->listed;
+        StrokeWorker& worker = *a->worker;
         for (;;) {
             const int32_t stripe = a->shared->next.fetch_add(1);
             if (stripe >= a->shared->stripes) return nullptr;
-            for (const std::unique_ptr<Listed>& l : *a->shared->listed) strokeStripe(l->job, *a->worker, stripe);
+            blendGroupStripe(all, a->shared->skipping, worker, stripe);
         }
     };
     const int32_t helpers = std::max(0, std::min(threads, shared.stripes) - 1);

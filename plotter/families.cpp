@@ -8,6 +8,7 @@
 #include "plotter/plot_gate.h"
 #include "runtime/sorting.h"
 #include "runtime/text.h"
+#include "runtime/work_pieces.h"
 
 namespace qvvesk {
 
@@ -27,6 +28,7 @@ constexpr int kYearStarts = 101;  // 1 March of 1950 .. 2050
 constexpr int kFirstStartYear = 1950;
 constexpr double kFirstMarchDay = 60.0;
 constexpr double kCalendarYearDays = 366.0;
+constexpr int32_t kSortThreads = 4;  // threads sorting the sorted family's columns ahead
 
 const char* const kSignalNames[10] = {"Ant",  "AntMax",  "Ref",   "RefMax",   "AntB",
                                       "AntBMax", "AntRB", "AntRBMax", "AntXTVT", "AntXTVTMax"};
@@ -189,8 +191,15 @@ void plotFamilyCal(PlotterRun& run, int64_t column, const String& fileName, cons
 
 void plotFamilySorted(PlotterRun& run, int64_t column, const String& fileName, const String& title) {
     const SampleTable& table = run.state.table;
-    DoubleArray values = tableColumn(table, column);
-    qv::sortDoubles(values);
+    std::vector<std::optional<DoubleArray>>& ahead = run.state.derived.sortedColumns;
+    DoubleArray values;
+    if (size_t(column - 10) < ahead.size() && ahead[size_t(column - 10)].has_value()) {
+        values = std::move(*ahead[size_t(column - 10)]);
+        ahead[size_t(column - 10)].reset();
+    } else {
+        values = tableColumn(table, column);
+        qv::sortDoubles(values);
+    }
     qv::Figure figure = newFileFigure(run.plots, fileName);
     qv::Axes& axes = figure.axes;
     qv::addLineSeries(axes, qv::newLineSeriesXY(DoubleArray(), values, "C0", kLineWidthPt));
@@ -388,7 +397,23 @@ void plotFamiliesByTime(PlotterRun& run) {
 }
 
 void plotFamiliesByValue(PlotterRun& run) {
+    // The sorted family's columns within the plot range are sorted at once on
+    // helper threads (the same sort of the same values, so the same order),
+    // not one after another on this thread between the figures.
+    const PlotRange& range = run.settings.qvVeskPlotRangeL;
+    std::vector<std::optional<DoubleArray>>& ahead = run.state.derived.sortedColumns;
+    ahead.assign(10, std::nullopt);
+    const int64_t base = kValueFamilies[0].base;
+    const SampleTable& table = run.state.table;
+    qv::runPieces(10, kSortThreads, [&](int64_t i) {
+        const int64_t number = base + 10 * i;
+        if (number < range.low || number > range.high) return;
+        DoubleArray values = tableColumn(table, 10 + i);
+        qv::sortDoubles(values);
+        ahead[size_t(i)] = std::move(values);
+    });
     for (const PlotFamily& family : kValueFamilies) plotSignalFamily(run, family);
+    ahead.clear();
 }
 
 }  // namespace qvvesk

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "codec/qvb_columns.h"
 #include "plotter/settings.h"
@@ -52,6 +54,9 @@ struct DerivedFromRows {
     Int64Array timeOrder;         // row numbers by TimeUtcMjd ascending (stable); empty: not built
     SampleAxis sampleAxis;        // built by the first plot that asks for it
     DoubleArray calendar366Days;  // day of a 366-day year per row; empty: not built
+    // The sorted family's columns sorted ahead (column 10 + i at i), each
+    // taken by its plot; an entry without a value: not sorted ahead.
+    std::vector<std::optional<DoubleArray>> sortedColumns;
 };
 
 struct PlotterState {

@@ -208,6 +208,82 @@ TEST(PlotStroke, SeriesBlendedTogetherGiveThePictureOfOneAfterAnother) {
     }
 }
 
+// Many series blended together over the same rows, as the run families draw
+// them: where a later series covers a pixel in full in a colour whose full
+// paint sets the pixel exactly, the earlier series need not paint it. The
+// picture must stay that of one blend per series in turn, also for colours
+// a bit off such a colour (an odd last bit) over pixel values where their
+// full paint misses, and for pixels outside [0, 1] before the series.
+TEST(PlotStroke, SeriesCoveredByLaterSeriesGiveThePictureOfOneAfterAnother) {
+    const char* const cycle[] = {"brown", "red", "orange", "yellow", "green", "blue", "violet"};
+    std::vector<ColorRgb> runColours;
+    for (const char* name : cycle) runColours.push_back(colorByName(name));
+    struct Case {
+        const char* what;
+        std::vector<ColorRgb> colours;  // of the series, drawn in this order
+        bool painted;                   // pixels of the value below under every series first
+        ColorRgb before;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {"the run colours twice over", {}, false, {}},
+        {"one series", {colorByName("red")}, false, {}},
+        {"all of one colour", {colorByName("blue"), colorByName("blue"), colorByName("blue")}, false, {}},
+        {"an odd last bit in [0.5, 1]", {colorByName("white"), {0.99999994f, 0.0f, 1.0f}}, true,
+         {0.499999911f, 0.2f, 0.7f}},
+        {"green's odd last bit", {colorByName("black"), colorByName("green")}, true, {0.0f, 0.0019607842f, 0.0f}},
+        {"even channels", {colorByName("brown"), {0.75f, 0.5f, 1.0f}}, true, {0.25000003f, 0.1f, 0.0f}},
+        {"pixels above 1 before", {colorByName("brown"), colorByName("orange")}, true, {3.0f, 3.0f, 3.0f}},
+        {"pixels below 0 before", {colorByName("violet"), colorByName("yellow")}, true, {-0.5f, 0.3f, 0.3f}},
+        {"not a number before", {colorByName("green"), colorByName("red")}, true, {nan, 0.5f, 0.5f}},
+    };
+    std::mt19937_64 random(4242);
+    for (const Case& c : cases) {
+        std::vector<ColorRgb> colours = c.colours;
+        if (colours.empty())
+            for (int k = 0; k < 14; ++k) colours.push_back(runColours[size_t(k) % runColours.size()]);
+        for (int32_t threads : {1, 3}) {
+            const int32_t w = 150 + int32_t(random() % 100), h = 60 + int32_t(random() % 60);
+            const bool clipped = threads == 3;
+            const int32_t clipMin = clipped ? 4 : kNoClipMin;
+            const int32_t clipMaxX = clipped ? w - 6 : kNoClipMax, clipMaxY = clipped ? h - 5 : kNoClipMax;
+            // Noisy series over the whole height, each also through the
+            // middle rows of every column, so each covers the painted
+            // pixels in full.
+            std::vector<std::vector<StrokeSegment>> segments;
+            std::vector<StrokeSeries> series;
+            for (const ColorRgb& colour : colours) {
+                std::vector<StrokeSegment> one = randomSeries(random, SeriesKind::Noisy, w, h);
+                for (int32_t x = -4; x < w + 4; x += 3) one.push_back({x + 0.5, h * 0.3, x + 2.0, h * 0.7});
+                segments.push_back(std::move(one));
+                series.push_back({segments.back().data(), segments.back().size(), 6.25, colour});
+            }
+            Canvas reference;
+            resizeCanvas(reference, w, h);
+            drawDisc(reference, w * 0.5, h * 0.5, 6.0);
+            blendCoverage(reference, colorByName("grey"));  // something painted before
+            if (c.painted)
+                for (int32_t y = h / 2 - 3; y <= h / 2 + 3; ++y)
+                    for (int32_t x = 0; x < w; x += 2) setPixel(reference, x, y, c.before);
+            Canvas together = reference;
+            for (const StrokeSeries& one : series) {
+                for (size_t i = 0; i < one.count; ++i) {
+                    const StrokeSegment& s = one.segments[i];
+                    drawThickLine(reference, s.x0, s.y0, s.x1, s.y1, one.width);
+                }
+                blendCoverage(reference, one.color, clipMin, clipMin, clipMaxX, clipMaxY);
+            }
+            strokeAndBlendSeries(together, series.data(), series.size(), clipMin, clipMin, clipMaxX, clipMaxY,
+                                 threads);
+            ASSERT_EQ(std::memcmp(together.rgb.data(), reference.rgb.data(), reference.rgb.size() * sizeof(float)),
+                      0)
+                << c.what << ", " << threads << " threads";
+            expectSamePicture(together, reference, c.what, threads);
+            if (HasFatalFailure()) return;
+        }
+    }
+}
+
 // Hand-picked segments where rounding sits closest to the thresholds: ends on
 // pixel centres and edges, radii whose edges fall on centres, single points,
 // and lines cut by the canvas sides.
