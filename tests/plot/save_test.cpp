@@ -160,16 +160,18 @@ TEST(PlotSave, WriterThreadsDrawTheSameBytesAsTheMainThread) {
 }
 
 // Canvases of drawing writers are reused by the next figures; the pool never
-// holds more canvases than its budget admits (one when a single canvas is
-// over it), and joinAllPngWriters frees the spare ones. The pictures stay
-// those of the main thread.
+// holds more than its budget admits (one canvas when a single canvas is over
+// it; otherwise the bytes it counts, which follow the pages a canvas really
+// holds, so how many canvases fit depends on what was drawn), and
+// joinAllPngWriters frees the spare ones. The pictures stay those of the main
+// thread.
 TEST(PlotSave, WriterCanvasesStayWithinTheBudget) {
     const int64_t canvasBytes = int64_t(1920 + 2 * kFigureOriginX) * (1440 + 2 * kFigureOriginY) * 16;
     struct Case {
         int64_t budget;
-        size_t mostCanvases;
+        size_t mostCanvases;  // SIZE_MAX: bounded by the bytes counted alone
     };
-    for (const Case& c : {Case{1, 1}, Case{canvasBytes * 5 / 2, 2}}) {
+    for (const Case& c : {Case{1, 1}, Case{canvasBytes * 5 / 2, SIZE_MAX}}) {
         PlotContext onWriters, onMain;
         onWriters.drawOnWriters = true;
         onWriters.writers.byteBudget = c.budget;
