@@ -106,7 +106,7 @@ TEST(GalacticMaskFile, WrittenLayoutLoadsWithNumpyAndReadsBack) {
 
 TEST(GalacticMaskFile, ValuesAddAcrossFiles) {
     const size_t n = size_t(kGalacticCells);
-    auto filled = [n](double v) { return std::vector<double>(n, v); };
+    auto filled = [&](double v) { return std::vector<double>(n, v); };
     struct Case {
         const char* what;
         std::vector<ByteArray> archives;
