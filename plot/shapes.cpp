@@ -9,24 +9,45 @@ namespace qv {
 
 namespace {
 
-// Calls fn(column, row, covered fraction) for every canvas pixel the
-// rectangle covers by more than nothing. Rows run from floor of the upper
-// edge to ceil of the lower edge (exclusive), columns likewise; the bounds are
-// clamped in double before they become integers.
+// A rectangle's edges clamped in pixels and the canvas pixels it touches:
+// rows from floor of the upper edge to ceil of the lower edge (exclusive),
+// columns likewise, within the canvas. The bounds are clamped in double before
+// they become integers.
+struct RectSpan {
+    double left = 0, right = 0, top = 0, bottom = 0;
+    int64_t rowBegin = 0, rowEnd = 0, colBegin = 0, colEnd = 0;
+};
+
+// The span of the rectangle with corners (xa, ya) and (xb, yb); false for a
+// corner that is not finite (nothing is drawn then).
+bool rectSpan(const Canvas& canvas, double xa, double ya, double xb, double yb, RectSpan& span) {
+    if (!std::isfinite(xa) || !std::isfinite(ya) || !std::isfinite(xb) || !std::isfinite(yb)) return false;
+    span.left = clampPixel(std::min(xa, xb));
+    span.right = clampPixel(std::max(xa, xb));
+    span.top = clampPixel(std::min(ya, yb));
+    span.bottom = clampPixel(std::max(ya, yb));
+    span.rowBegin = std::max<int64_t>(pixelFloor(span.top), 0);
+    span.rowEnd = std::min<int64_t>(pixelCeil(span.bottom), canvas.height);
+    span.colBegin = std::max<int64_t>(pixelFloor(span.left), 0);
+    span.colEnd = std::min<int64_t>(pixelCeil(span.right), canvas.width);
+    return true;
+}
+
+// The part of pixel [index, index + 1) that lies between low and high.
+float pixelOverlap(int64_t index, double low, double high) {
+    return float(std::min(double(index + 1), high) - std::max(double(index), low));
+}
+
+// Calls fn(column, row, covered fraction) for every canvas pixel of the
+// rectangle's span that it covers by more than nothing.
 template <class Fn>
 void forEachCoveredPixel(const Canvas& canvas, double xa, double ya, double xb, double yb, Fn fn) {
-    if (!std::isfinite(xa) || !std::isfinite(ya) || !std::isfinite(xb) || !std::isfinite(yb)) return;
-    const double left = clampPixel(std::min(xa, xb)), right = clampPixel(std::max(xa, xb));
-    const double top = clampPixel(std::min(ya, yb)), bottom = clampPixel(std::max(ya, yb));
-    const int64_t rowBegin = std::max<int64_t>(pixelFloor(top), 0);
-    const int64_t rowEnd = std::min<int64_t>(pixelCeil(bottom), canvas.height);
-    const int64_t colBegin = std::max<int64_t>(pixelFloor(left), 0);
-    const int64_t colEnd = std::min<int64_t>(pixelCeil(right), canvas.width);
-    for (int64_t row = rowBegin; row < rowEnd; ++row) {
-        const float dy = float(std::min(double(row + 1), bottom) - std::max(double(row), top));
-        for (int64_t col = colBegin; col < colEnd; ++col) {
-            const float dx = float(std::min(double(col + 1), right) - std::max(double(col), left));
-            const float covered = std::min(dx * dy, 1.0f);
+    RectSpan s;
+    if (!rectSpan(canvas, xa, ya, xb, yb, s)) return;
+    for (int64_t row = s.rowBegin; row < s.rowEnd; ++row) {
+        const float dy = pixelOverlap(row, s.top, s.bottom);
+        for (int64_t col = s.colBegin; col < s.colEnd; ++col) {
+            const float covered = std::min(pixelOverlap(col, s.left, s.right) * dy, 1.0f);
             if (covered > 0.0f) fn(int32_t(col), int32_t(row), covered);
         }
     }
@@ -42,19 +63,13 @@ void fillRect(Canvas& canvas, double xa, double ya, double xb, double yb, ColorR
     // blends with one fraction in a loop the compiler vectorises; the two end
     // columns take their own fractions. The painted pixels of a row are one
     // run, which grows the ink box once.
-    if (!std::isfinite(xa) || !std::isfinite(ya) || !std::isfinite(xb) || !std::isfinite(yb)) return;
-    const double left = clampPixel(std::min(xa, xb)), right = clampPixel(std::max(xa, xb));
-    const double top = clampPixel(std::min(ya, yb)), bottom = clampPixel(std::max(ya, yb));
-    const int64_t rowBegin = std::max<int64_t>(pixelFloor(top), 0);
-    const int64_t rowEnd = std::min<int64_t>(pixelCeil(bottom), canvas.height);
-    const int64_t colBegin = std::max<int64_t>(pixelFloor(left), 0);
-    const int64_t colEnd = std::min<int64_t>(pixelCeil(right), canvas.width);
+    RectSpan s;
+    if (!rectSpan(canvas, xa, ya, xb, yb, s)) return;
+    const int64_t rowBegin = s.rowBegin, rowEnd = s.rowEnd, colBegin = s.colBegin, colEnd = s.colEnd;
     if (rowBegin >= rowEnd || colBegin >= colEnd) return;
     const int64_t colLast = colEnd - 1;
-    auto columnOverlap = [&](int64_t col) {
-        return float(std::min(double(col + 1), right) - std::max(double(col), left));
-    };
-    const float firstOverlap = columnOverlap(colBegin), lastOverlap = columnOverlap(colLast);
+    const float firstOverlap = pixelOverlap(colBegin, s.left, s.right);
+    const float lastOverlap = pixelOverlap(colLast, s.left, s.right);
     // The colour repeated over the inner columns, channel by channel.
     const int64_t inner = std::max<int64_t>(colLast - colBegin - 1, 0);
     std::vector<float> tint(size_t(3 * inner));
@@ -69,7 +84,7 @@ void fillRect(Canvas& canvas, double xa, double ya, double xb, double yb, ColorR
         p[2] = p[2] + (color.b - p[2]) * k;
     };
     for (int64_t row = rowBegin; row < rowEnd; ++row) {
-        const float dy = float(std::min(double(row + 1), bottom) - std::max(double(row), top));
+        const float dy = pixelOverlap(row, s.top, s.bottom);
         float* rowPixels = canvas.rgb.data() + size_t(row) * size_t(canvas.width) * 3;
         int64_t first = colEnd, last = -1;
         const float firstCovered = std::min(firstOverlap * dy, 1.0f);
