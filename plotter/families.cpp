@@ -145,16 +145,17 @@ void plotRunFamily(PlotterRun& run, FamilyShared& shared, RunFamily family, int6
     const StringList hourLabels{"0", "6", "12", "18", "24"};
     switch (family) {
         case RunFamily::Ra:
-            plotSeriesList(run, fileName, std::move(runs), "Decreasing Right Ascension (Hours) (" + count + " Samples)", 24.0,
-                           0.0, hourTicks, hourLabels, title);
-            break;
-        case RunFamily::Utc:
-            plotSeriesList(run, fileName, std::move(runs), "UTC hours  (" + count + " Samples)", 0.0, 24.0, hourTicks,
+            plotSeriesList(run, fileName, std::move(runs),
+                           "Decreasing Right Ascension (Hours) (" + count + " Samples)", 24.0, 0.0, hourTicks,
                            hourLabels, title);
             break;
+        case RunFamily::Utc:
+            plotSeriesList(run, fileName, std::move(runs), "UTC hours  (" + count + " Samples)", 0.0, 24.0,
+                           hourTicks, hourLabels, title);
+            break;
         case RunFamily::Sid:
-            plotSeriesList(run, fileName, std::move(runs), "Hours of Sidereal Day  (" + count + " Samples)", 0.0, 24.0,
-                           DoubleArray{0.0, 6.0, 12.0, 18.0, 23.93}, StringList{"0", "6", "12", "18", "23.93"},
+            plotSeriesList(run, fileName, std::move(runs), "Hours of Sidereal Day  (" + count + " Samples)", 0.0,
+                           24.0, DoubleArray{0.0, 6.0, 12.0, 18.0, 23.93}, StringList{"0", "6", "12", "18", "23.93"},
                            title);
             break;
         case RunFamily::Cal:
@@ -169,7 +170,7 @@ void plotRunFamily(PlotterRun& run, FamilyShared& shared, RunFamily family, int6
 }
 
 void plotFamilyRa(PlotterRun& run, FamilyShared& shared, int64_t column, const String& fileName,
-                   const String& title) {
+                  const String& title) {
     plotRunFamily(run, shared, RunFamily::Ra, column, fileName, title);
 }
 void plotFamilyUtc(PlotterRun& run, FamilyShared& shared, int64_t column, const String& fileName,
@@ -221,7 +222,7 @@ void plotFamilySorted(PlotterRun& run, FamilyShared&, int64_t column, const Stri
 }
 
 void plotFamilySlope(PlotterRun& run, FamilyShared&, int64_t column, const String& fileName,
-                      const String& title) {
+                     const String& title) {
     const SampleTable& table = run.state.table;
     DerivedFromRows& derived = run.state.derived;
     const DoubleArray slopes = slopesOf(columnOf(table, derived, column), columnOf(table, derived, kColTimeUtcMjd));
@@ -241,7 +242,7 @@ void plotFamilySlope(PlotterRun& run, FamilyShared&, int64_t column, const Strin
 }
 
 void plotFamilyHist(PlotterRun& run, FamilyShared&, int64_t column, const String& fileName,
-                      const String& title) {
+                    const String& title) {
     const SampleTable& table = run.state.table;
     const Histogram h = histogramOf(columnOf(table, run.state.derived, column));
     qv::Figure figure = newFileFigure(run.plots, fileName);
