@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 #include "plot/ticks.h"
 #include "plotter/plot_common.h"
@@ -33,7 +35,14 @@ constexpr int32_t kSortThreads = 4;  // threads sorting the sorted family's colu
 const char* const kSignalNames[10] = {"Ant",  "AntMax",  "Ref",   "RefMax",   "AntB",
                                       "AntBMax", "AntRB", "AntRBMax", "AntXTVT", "AntXTVTMax"};
 
-using FamilyRoutine = void (*)(PlotterRun& run, int64_t column, const String& fileName, const String& title);
+// What the figures of one family share: the runs of a run-split family,
+// cut at its first figure.
+struct FamilyShared {
+    std::optional<RunSplit> split;
+};
+
+using FamilyRoutine = void (*)(PlotterRun& run, FamilyShared& shared, int64_t column, const String& fileName,
+                               const String& title);
 
 // One family: base plot number, its word in the file names, the text after
 // the signal name in the y label, and the routine drawing one signal.
@@ -45,6 +54,7 @@ struct PlotFamily {
 };
 
 void plotSignalFamily(PlotterRun& run, const PlotFamily& family) {
+    FamilyShared shared;
     for (int i = 0; i < 10; ++i) {
         const int64_t number = family.base + 10 * i;
         const String fileName = qv::formatString("qvVesk%03lld%s%s.png", (long long)number, family.word,
@@ -52,7 +62,7 @@ void plotSignalFamily(PlotterRun& run, const PlotFamily& family) {
         if (!plotGate(run.state.plotCountdown, run.settings.qvVeskPlotRangeL, run.state.fileNameLast, number,
                       fileName))
             continue;
-        family.routine(run, 10 + i, fileName, String(kSignalNames[i]) + family.titleSuffix);
+        family.routine(run, shared, 10 + i, fileName, String(kSignalNames[i]) + family.titleSuffix);
     }
 }
 
@@ -100,32 +110,20 @@ bool outsideRuns(RunFamily family, double t) {
     return false;
 }
 
-// The RunSeries of positions first .. end-1 of the time order.
-RunSeries runSeries(RunFamily family, const SampleTable& table, const Int64Array& timeOrder,
-                    const DoubleArray& calendar, int64_t column, int64_t first, int64_t end, double t0,
-                    int32_t colorIndex) {
-    RunSeries series;
-    series.colorIndex = colorIndex;
-    series.x.reserve(size_t(end - first));
-    series.y.reserve(size_t(end - first));
-    for (int64_t k = first; k < end; ++k) {
-        const int64_t row = timeOrder[size_t(k)];
-        if (outsideRuns(family, table.at(row, kColTimeUtcMjd))) continue;
-        series.x.push_back(runX(family, table, calendar, row, t0));
-        series.y.push_back(table.at(row, column));
-    }
-    return series;
-}
-
 // Draws the lines of a run-split family.
-void plotSeriesList(PlotterRun& run, const String& fileName, const std::vector<RunSeries>& runs,
+void plotSeriesList(PlotterRun& run, const String& fileName, std::vector<RunSeries> runs,
                     const String& xLabel, double left, double right, const DoubleArray& ticks,
                     const StringList& labels, const String& yLabel) {
     qv::Figure figure = newFileFigure(run.plots, fileName);
     qv::Axes& axes = figure.axes;
-    for (const RunSeries& series : runs)
-        qv::addLineSeries(axes, qv::newLineSeriesXY(series.x, series.y, kRunColours[series.colorIndex],
-                                                    kLineWidthPt));
+    for (RunSeries& series : runs) {
+        // The series' points are moved in, not copied.
+        qv::LineSeries line =
+            qv::newLineSeriesXY(DoubleArray(), DoubleArray(), kRunColours[series.colorIndex], kLineWidthPt);
+        line.x = std::move(series.x);
+        line.y = std::move(series.y);
+        qv::addLineSeries(axes, std::move(line));
+    }
     axes.xLabel = xLabel;
     qv::setTicks(axes, true, ticks, labels);
     axes.xMin = left;
@@ -135,30 +133,33 @@ void plotSeriesList(PlotterRun& run, const String& fileName, const std::vector<R
     qv::saveFigure(run.plots, std::move(figure));
 }
 
-void plotRunFamily(PlotterRun& run, RunFamily family, int64_t column, const String& fileName, const String& title) {
+void plotRunFamily(PlotterRun& run, FamilyShared& shared, RunFamily family, int64_t column, const String& fileName,
+                   const String& title) {
     PlotterState& state = run.state;
     buildTimeOrder(state.table, state.derived);
-    const std::vector<RunSeries> runs =
-        splitRuns(family, state.table, state.derived.timeOrder, state.derived.calendar366Days, column);
+    if (!shared.split.has_value())
+        shared.split = splitRunsOf(family, state.table, state.derived.timeOrder, state.derived.calendar366Days);
+    std::vector<RunSeries> runs = runSeriesOf(*shared.split, columnOf(state.table, state.derived, column));
     const String count = qv::formatThousands(state.table.antLen);
     const DoubleArray hourTicks{0.0, 6.0, 12.0, 18.0, 24.0};
     const StringList hourLabels{"0", "6", "12", "18", "24"};
     switch (family) {
         case RunFamily::Ra:
-            plotSeriesList(run, fileName, runs, "Decreasing Right Ascension (Hours) (" + count + " Samples)", 24.0,
-                           0.0, hourTicks, hourLabels, title);
-            break;
-        case RunFamily::Utc:
-            plotSeriesList(run, fileName, runs, "UTC hours  (" + count + " Samples)", 0.0, 24.0, hourTicks,
+            plotSeriesList(run, fileName, std::move(runs),
+                           "Decreasing Right Ascension (Hours) (" + count + " Samples)", 24.0, 0.0, hourTicks,
                            hourLabels, title);
             break;
+        case RunFamily::Utc:
+            plotSeriesList(run, fileName, std::move(runs), "UTC hours  (" + count + " Samples)", 0.0, 24.0,
+                           hourTicks, hourLabels, title);
+            break;
         case RunFamily::Sid:
-            plotSeriesList(run, fileName, runs, "Hours of Sidereal Day  (" + count + " Samples)", 0.0, 24.0,
-                           DoubleArray{0.0, 6.0, 12.0, 18.0, 23.93}, StringList{"0", "6", "12", "18", "23.93"},
+            plotSeriesList(run, fileName, std::move(runs), "Hours of Sidereal Day  (" + count + " Samples)", 0.0,
+                           24.0, DoubleArray{0.0, 6.0, 12.0, 18.0, 23.93}, StringList{"0", "6", "12", "18", "23.93"},
                            title);
             break;
         case RunFamily::Cal:
-            plotSeriesList(run, fileName, runs, "Calendar Year (Months) (" + count + " Samples)", 0.0,
+            plotSeriesList(run, fileName, std::move(runs), "Calendar Year (Months) (" + count + " Samples)", 0.0,
                            kCalendarYearDays,
                            DoubleArray{0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335},
                            StringList{"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov",
@@ -168,16 +169,20 @@ void plotRunFamily(PlotterRun& run, RunFamily family, int64_t column, const Stri
     }
 }
 
-void plotFamilyRa(PlotterRun& run, int64_t column, const String& fileName, const String& title) {
-    plotRunFamily(run, RunFamily::Ra, column, fileName, title);
+void plotFamilyRa(PlotterRun& run, FamilyShared& shared, int64_t column, const String& fileName,
+                  const String& title) {
+    plotRunFamily(run, shared, RunFamily::Ra, column, fileName, title);
 }
-void plotFamilyUtc(PlotterRun& run, int64_t column, const String& fileName, const String& title) {
-    plotRunFamily(run, RunFamily::Utc, column, fileName, title);
+void plotFamilyUtc(PlotterRun& run, FamilyShared& shared, int64_t column, const String& fileName,
+                   const String& title) {
+    plotRunFamily(run, shared, RunFamily::Utc, column, fileName, title);
 }
-void plotFamilySid(PlotterRun& run, int64_t column, const String& fileName, const String& title) {
-    plotRunFamily(run, RunFamily::Sid, column, fileName, title);
+void plotFamilySid(PlotterRun& run, FamilyShared& shared, int64_t column, const String& fileName,
+                   const String& title) {
+    plotRunFamily(run, shared, RunFamily::Sid, column, fileName, title);
 }
-void plotFamilyCal(PlotterRun& run, int64_t column, const String& fileName, const String& title) {
+void plotFamilyCal(PlotterRun& run, FamilyShared& shared, int64_t column, const String& fileName,
+                   const String& title) {
     DerivedFromRows& derived = run.state.derived;
     if (derived.calendar366Days.empty() && run.state.table.antLen > 0) {
         derived.calendar366Days = calendar366Days(run.state.table);
@@ -186,10 +191,11 @@ void plotFamilyCal(PlotterRun& run, int64_t column, const String& fileName, cons
         qv::printOut("\n         calendar366Days.max() = %s\n         calendar366Days.min() = %s\n",
                      qv::formatFloatRepr(range.max).c_str(), qv::formatFloatRepr(range.min).c_str());
     }
-    plotRunFamily(run, RunFamily::Cal, column, fileName, title);
+    plotRunFamily(run, shared, RunFamily::Cal, column, fileName, title);
 }
 
-void plotFamilySorted(PlotterRun& run, int64_t column, const String& fileName, const String& title) {
+void plotFamilySorted(PlotterRun& run, FamilyShared&, int64_t column, const String& fileName,
+                      const String& title) {
     const SampleTable& table = run.state.table;
     std::vector<std::optional<DoubleArray>>& ahead = run.state.derived.sortedColumns;
     DoubleArray values;
@@ -197,7 +203,7 @@ void plotFamilySorted(PlotterRun& run, int64_t column, const String& fileName, c
         values = std::move(*ahead[size_t(column - 10)]);
         ahead[size_t(column - 10)].reset();
     } else {
-        values = tableColumn(table, column);
+        values = columnOf(table, run.state.derived, column);
         qv::sortDoubles(values);
     }
     qv::Figure figure = newFileFigure(run.plots, fileName);
@@ -215,9 +221,11 @@ void plotFamilySorted(PlotterRun& run, int64_t column, const String& fileName, c
     qv::saveFigure(run.plots, std::move(figure));
 }
 
-void plotFamilySlope(PlotterRun& run, int64_t column, const String& fileName, const String& title) {
+void plotFamilySlope(PlotterRun& run, FamilyShared&, int64_t column, const String& fileName,
+                     const String& title) {
     const SampleTable& table = run.state.table;
-    const DoubleArray slopes = slopesOf(tableColumn(table, column), tableColumn(table, kColTimeUtcMjd));
+    DerivedFromRows& derived = run.state.derived;
+    const DoubleArray slopes = slopesOf(columnOf(table, derived, column), columnOf(table, derived, kColTimeUtcMjd));
     qv::Figure figure = newFileFigure(run.plots, fileName);
     qv::Axes& axes = figure.axes;
     qv::addLineSeries(axes, qv::newLineSeriesXY(DoubleArray(), slopes, "C0", kLineWidthPt));
@@ -233,9 +241,10 @@ void plotFamilySlope(PlotterRun& run, int64_t column, const String& fileName, co
     qv::saveFigure(run.plots, std::move(figure));
 }
 
-void plotFamilyHist(PlotterRun& run, int64_t column, const String& fileName, const String& title) {
+void plotFamilyHist(PlotterRun& run, FamilyShared&, int64_t column, const String& fileName,
+                    const String& title) {
     const SampleTable& table = run.state.table;
-    const Histogram h = histogramOf(tableColumn(table, column));
+    const Histogram h = histogramOf(columnOf(table, run.state.derived, column));
     qv::Figure figure = newFileFigure(run.plots, fileName);
     qv::Axes& axes = figure.axes;
     const double w = (h.hi - h.lo) / double(kHistogramBins);
@@ -284,14 +293,32 @@ const PlotFamily kValueFamilies[] = {
 
 }  // namespace
 
-std::vector<RunSeries> splitRuns(RunFamily family, const SampleTable& table, const Int64Array& timeOrder,
-                                 const DoubleArray& calendar, int64_t column) {
-    std::vector<RunSeries> runs;
-    runs.reserve(8);
+RunSplit splitRunsOf(RunFamily family, const SampleTable& table, const Int64Array& timeOrder,
+                     const DoubleArray& calendar) {
+    RunSplit split;
     const int64_t n = int64_t(timeOrder.size());
-    if (n == 0) return runs;
+    if (n == 0) return split;
+    split.runs.reserve(8);
+    split.rows.reserve(size_t(n));
+    split.x.reserve(size_t(n));
     auto timeAt = [&](int64_t k) { return table.at(timeOrder[size_t(k)], kColTimeUtcMjd); };
     const double t0 = timeAt(0);
+    // Appends the points of positions first .. end-1 as one run.
+    auto addRun = [&](int64_t first, int64_t end, int32_t colour) {
+        RunSplit::Run r;
+        r.first = first;
+        r.last = end - 1;
+        r.begin = split.rows.size();
+        r.colorIndex = colour;
+        for (int64_t k = first; k < end; ++k) {
+            const int64_t row = timeOrder[size_t(k)];
+            if (outsideRuns(family, table.at(row, kColTimeUtcMjd))) continue;
+            split.rows.push_back(row);
+            split.x.push_back(runX(family, table, calendar, row, t0));
+        }
+        r.end = split.rows.size();
+        split.runs.push_back(r);
+    };
     double dayStart = t0;
     int32_t colour = kFirstRunColour;
     int64_t start = 0;
@@ -320,14 +347,31 @@ std::vector<RunSeries> splitRuns(RunFamily family, const SampleTable& table, con
                 break;
         }
         if (!newRun) continue;
-        printRunLine(start, k - 1);
-        runs.push_back(runSeries(family, table, timeOrder, calendar, column, start, k, t0, colour));
+        addRun(start, k, colour);
         colour = colour == kLastRunColour ? kFirstRunColour : colour + 1;
         start = k;
     }
-    printRunLine(start, n - 1);
-    runs.push_back(runSeries(family, table, timeOrder, calendar, column, start, n, t0, colour));
+    addRun(start, n, colour);
+    return split;
+}
+
+std::vector<RunSeries> runSeriesOf(const RunSplit& split, const DoubleArray& column) {
+    std::vector<RunSeries> runs(split.runs.size());
+    for (size_t i = 0; i < split.runs.size(); ++i) {
+        const RunSplit::Run& r = split.runs[i];
+        printRunLine(r.first, r.last);
+        RunSeries& series = runs[i];
+        series.colorIndex = r.colorIndex;
+        series.x.assign(split.x.begin() + ptrdiff_t(r.begin), split.x.begin() + ptrdiff_t(r.end));
+        series.y.resize(r.end - r.begin);
+        for (size_t j = r.begin; j < r.end; ++j) series.y[j - r.begin] = column[size_t(split.rows[j])];
+    }
     return runs;
+}
+
+std::vector<RunSeries> splitRuns(RunFamily family, const SampleTable& table, const Int64Array& timeOrder,
+                                 const DoubleArray& calendar, int64_t column) {
+    return runSeriesOf(splitRunsOf(family, table, timeOrder, calendar), tableColumn(table, column));
 }
 
 DoubleArray calendar366Days(const SampleTable& table) {
@@ -405,10 +449,12 @@ void plotFamiliesByValue(PlotterRun& run) {
     ahead.assign(10, std::nullopt);
     const int64_t base = kValueFamilies[0].base;
     const SampleTable& table = run.state.table;
+    columnOf(table, run.state.derived, 10);  // every column gathered before the threads read them
+    const std::vector<DoubleArray>& columns = run.state.derived.columns;
     qv::runPieces(10, kSortThreads, [&](int64_t i) {
         const int64_t number = base + 10 * i;
         if (number < range.low || number > range.high) return;
-        DoubleArray values = tableColumn(table, 10 + i);
+        DoubleArray values = columns[size_t(10 + i)];
         qv::sortDoubles(values);
         ahead[size_t(i)] = std::move(values);
     });

@@ -28,12 +28,32 @@ extern const char* const kRunColours[10];
 
 enum class RunFamily { Ra, Utc, Sid, Cal };
 
-// Cuts the samples, walked in time order, into runs by the family's test and
-// returns one RunSeries per run (y from the column). Prints the first and
-// last position of each run. calendar is the per-row calendar day (Cal only).
-// Samples whose x is not a number are kept in their run but draw nothing;
-// for Utc those without a whole day number, for Cal those without a finite
-// time, join no run's points (and a Cal one starts no run).
+// The runs of a run-split family, the same for every column it draws: the
+// rows whose points are drawn, run after run, and their x.
+struct RunSplit {
+    struct Run {
+        int64_t first = 0;  // first and last position of the run in the time order
+        int64_t last = 0;
+        size_t begin = 0;  // its points: rows[begin] .. rows[end - 1], likewise in x
+        size_t end = 0;
+        int32_t colorIndex = 1;
+    };
+    std::vector<Run> runs;
+    Int64Array rows;
+    DoubleArray x;
+};
+
+// Cuts the samples, walked in time order, into runs by the family's test.
+// calendar is the per-row calendar day (Cal only). Samples whose x is not a
+// number are kept in their run but draw nothing; for Utc those without a
+// whole day number, for Cal those without a finite time, join no run's
+// points (and a Cal one starts no run).
+RunSplit splitRunsOf(RunFamily family, const SampleTable& table, const Int64Array& timeOrder,
+                     const DoubleArray& calendar);
+// One RunSeries per run of the split, y from the column (in table order).
+// Prints the first and last position of each run.
+std::vector<RunSeries> runSeriesOf(const RunSplit& split, const DoubleArray& column);
+// splitRunsOf, then runSeriesOf with the table's column.
 std::vector<RunSeries> splitRuns(RunFamily family, const SampleTable& table, const Int64Array& timeOrder,
                                  const DoubleArray& calendar, int64_t column);
 

@@ -8,6 +8,7 @@
 #include "runtime/calendar.h"
 #include "runtime/sorting.h"
 #include "runtime/text.h"
+#include "runtime/work_pieces.h"
 
 namespace qvvesk {
 
@@ -87,9 +88,18 @@ DoubleArray tableColumn(const SampleTable& table, int64_t column) {
     return v;
 }
 
+const DoubleArray& columnOf(const SampleTable& table, DerivedFromRows& derived, int64_t column) {
+    if (derived.columns.empty()) {
+        derived.columns.resize(size_t(kQvbColumns));
+        qv::runPieces(kQvbColumns, qv::helperThreadCount(),
+                      [&](int64_t c) { derived.columns[size_t(c)] = tableColumn(table, c); });
+    }
+    return derived.columns[size_t(column)];
+}
+
 void buildTimeOrder(const SampleTable& table, DerivedFromRows& derived) {
     if (!derived.timeOrder.empty()) return;
-    const DoubleArray times = tableColumn(table, kColTimeUtcMjd);
+    const DoubleArray& times = columnOf(table, derived, kColTimeUtcMjd);
     derived.timeOrder = qv::argsortValues(times.data(), int64_t(times.size()));
 }
 

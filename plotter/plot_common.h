@@ -39,6 +39,9 @@ ValueRange finiteRange(const double* values, int64_t n);
 
 // One column of the table in table order.
 DoubleArray tableColumn(const SampleTable& table, int64_t column);
+// The same column from derived.columns, which it first fills with every
+// column of the table (on helper threads) when they are not built.
+const DoubleArray& columnOf(const SampleTable& table, DerivedFromRows& derived, int64_t column);
 
 // The rows ordered by TimeUtcMjd ascending (equal times keep table order; a
 // time that is not a number sorts last). Builds it only when it is empty.

@@ -94,7 +94,7 @@ double medianOf(DoubleArray values) {
 void plotTimeColumn(PlotterRun& run) {
     const SampleTable& table = run.state.table;
     const int64_t n = table.antLen;
-    const DoubleArray t = tableColumn(table, kColTimeUtcMjd);
+    const DoubleArray& t = columnOf(table, run.state.derived, kColTimeUtcMjd);
     const ValueRange range = nanPropagatingRange(t.data(), n);
     const double dayMin = wholeDayOf(range.min);
     const double dayMax = wholeDayOf(range.max);
@@ -150,7 +150,7 @@ void plotTimeColumn(PlotterRun& run) {
 void plotColumnsBySample(PlotterRun& run) {
     for (const ColumnPlotSpec& plot : kColumnPlots) {
         if (!gate(run, plot.plotNumber, plot.fileName)) continue;
-        const DoubleArray y = tableColumn(run.state.table, plot.column);
+        const DoubleArray& y = columnOf(run.state.table, run.state.derived, plot.column);
         printValueStatistics(plot.shortName, y);
         qvVeskPlotColumnBySample(run, plot.fileName, y, String(), plot.yMin, plot.yMax, plot.fixedY,
                                  plot.colour, plot.yLabel);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "explorer_common/explorer_fatal.h"
 #include "explorer_common/explorer_options.h"
@@ -10,12 +11,15 @@
 #include "runtime/files.h"
 #include "runtime/platform.h"
 #include "runtime/text.h"
+#include "runtime/work_pieces.h"
 
 namespace qvvesk {
 
 namespace {
 
 constexpr size_t kClearLineBlanks = 82;
+// Bytes of data lines a helper thread reads as one piece, at least.
+constexpr size_t kMinPieceBytes = size_t(1) << 20;
 
 bool isQvbName(const String& name) { return qv::endsWithIgnoreAsciiCase(name, ".qvb"); }
 
@@ -55,21 +59,11 @@ struct NameList {
     bool listedDirectory = false;
 };
 
-}  // namespace
-
-QvbTextResult parseQvbText(const String& text, Observatory& observatory, DoubleArray& values) {
-    const char* cursor = text.c_str();
-    StringList words;
-    if (!qv::readLineWords(cursor, words) || !readObservatoryLine(words, observatory)) return QvbTextResult::HeaderFailed;
-    if (!qv::readLineWords(cursor, words) || !isFrequencyLine(words)) return QvbTextResult::HeaderFailed;
-    if (!qv::readLineWords(cursor, words) || words[0] != "qvbMenu:") return QvbTextResult::HeaderFailed;
-
-    const char* const end = cursor + std::strlen(cursor);
-    // The table grows with the rows actually read (blank and comment lines
-    // take no room).
-    const size_t firstNew = values.size();
-
-    const char* line = cursor;
+// The data lines of [begin, end), whole lines, appended to values in order;
+// false at the first line with fewer than kQvbColumns numbers (the rows of
+// the lines before it stay appended).
+bool readDataLines(const char* begin, const char* end, DoubleArray& values) {
+    const char* line = begin;
     while (line < end) {
         const char* lineEnd = static_cast<const char*>(std::memchr(line, '\n', size_t(end - line)));
         if (lineEnd == nullptr) lineEnd = end;
@@ -88,12 +82,76 @@ QvbTextResult parseQvbText(const String& text, Observatory& observatory, DoubleA
             p += used;
             while (p < lineEnd && isLineBlank(*p)) ++p;
         }
-        if (count < kQvbColumns) {
-            values.resize(firstNew);
-            return QvbTextResult::BadDataLine;
-        }
+        if (count < kQvbColumns) return false;
         values.insert(values.end(), row, row + kQvbColumns);
     }
+    return true;
+}
+
+}  // namespace
+
+bool readDataLinesInPieces(const char* begin, const char* end, int64_t pieces, int32_t threads,
+                           DoubleArray& values) {
+    const size_t firstNew = values.size();
+    const size_t bytes = size_t(end - begin);
+    pieces = std::clamp<int64_t>(pieces, 1, std::max<int64_t>(int64_t(bytes), 1));
+    if (pieces == 1) {
+        if (readDataLines(begin, end, values)) return true;
+        values.resize(firstNew);
+        return false;
+    }
+    // Piece k starts at the first line start at or after k / pieces of the
+    // bytes, so every line lies in exactly one piece.
+    std::vector<const char*> starts(size_t(pieces) + 1, end);
+    starts[0] = begin;
+    for (int64_t k = 1; k < pieces; ++k) {
+        const char* from = std::max(starts[size_t(k - 1)], begin + size_t(double(bytes) * double(k) / double(pieces)));
+        const char* lineEnd = static_cast<const char*>(std::memchr(from, '\n', size_t(end - from)));
+        starts[size_t(k)] = lineEnd != nullptr ? lineEnd + 1 : end;
+    }
+    std::vector<DoubleArray> parts(static_cast<size_t>(pieces));
+    std::vector<uint8_t> read(static_cast<size_t>(pieces), 0);
+    std::vector<uint8_t> outOfMemory(static_cast<size_t>(pieces), 0);
+    qv::runPieces(pieces, threads, [&](int64_t k) {
+        const size_t i = size_t(k);
+        try {
+            // About the rows of the piece's bytes: a data line is rarely
+            // shorter than 8 bytes a number.
+            parts[i].reserve(size_t(starts[i + 1] - starts[i]) / 8);
+            read[i] = readDataLines(starts[i], starts[i + 1], parts[i]) ? 1 : 0;
+        } catch (const std::bad_alloc&) {
+            outOfMemory[i] = 1;
+        }
+    });
+    // A piece that did not fit in memory fails the file as one pass would.
+    for (uint8_t failed : outOfMemory)
+        if (failed != 0) throw std::bad_alloc();
+    for (uint8_t ok : read)
+        if (ok == 0) return false;
+    size_t total = firstNew;
+    for (const DoubleArray& part : parts) total += part.size();
+    if (values.capacity() < total) values.reserve(std::max(total, 2 * values.capacity()));
+    for (DoubleArray& part : parts) {
+        values.insert(values.end(), part.begin(), part.end());
+        DoubleArray().swap(part);
+    }
+    return true;
+}
+
+QvbTextResult parseQvbText(const String& text, Observatory& observatory, DoubleArray& values) {
+    const char* cursor = text.c_str();
+    StringList words;
+    if (!qv::readLineWords(cursor, words) || !readObservatoryLine(words, observatory)) return QvbTextResult::HeaderFailed;
+    if (!qv::readLineWords(cursor, words) || !isFrequencyLine(words)) return QvbTextResult::HeaderFailed;
+    if (!qv::readLineWords(cursor, words) || words[0] != "qvbMenu:") return QvbTextResult::HeaderFailed;
+
+    // The data lines end at the text's first zero byte. A large text is read
+    // in pieces cut at line ends on helper threads, each into rows of its
+    // own, appended in order: the same rows as one pass.
+    const char* const end = cursor + std::strlen(cursor);
+    const int32_t threads = qv::helperThreadCount();
+    const int64_t pieces = std::clamp<int64_t>(int64_t(size_t(end - cursor) / kMinPieceBytes), 1, threads);
+    if (!readDataLinesInPieces(cursor, end, pieces, threads, values)) return QvbTextResult::BadDataLine;
     return QvbTextResult::Read;
 }
 

@@ -30,4 +30,11 @@ enum class QvbTextResult {
 // fails. On success the rows are appended to values.
 QvbTextResult parseQvbText(const String& text, Observatory& observatory, DoubleArray& values);
 
+// The data lines of [begin, end) appended to values as rows, read in `pieces`
+// pieces cut at line ends on up to `threads` threads: the same rows as one
+// pass. False, with nothing appended, when a line has fewer than kQvbColumns
+// numbers.
+bool readDataLinesInPieces(const char* begin, const char* end, int64_t pieces, int32_t threads,
+                           DoubleArray& values);
+
 }  // namespace qvvesk

@@ -95,7 +95,7 @@ void plotSignalProgression(PlotterRun& run) {
     qv::Axes& axes = figure.axes;
     const qv::ColorRgb black = qv::colorByName("black");
 
-    const DoubleArray y = latitudeTrace(tableColumn(table, kColGLatDeg));
+    const DoubleArray y = latitudeTrace(columnOf(table, run.state.derived, kColGLatDeg));
     qv::addAxisLine(axes, true, 0.0, black, kReferenceLinePx);
     const Int64Array crossings = planeCrossings(y);
     if (int64_t(crossings.size()) < kMaxPlaneCrossings)
@@ -106,7 +106,7 @@ void plotSignalProgression(PlotterRun& run) {
     StringList labels;
     for (int j = 1; j <= 10; ++j) {
         const Trace& trace = kSignalTraces[j - 1];
-        DoubleArray v = tableColumn(table, trace.column);
+        DoubleArray v = columnOf(table, run.state.derived, trace.column);
         const double mean = qv::pairwiseSumContiguous(v.data(), n) / double(n);
         const ValueRange r = nanPropagatingRange(v.data(), n);
         const double k = r.max == r.min                   ? 0.0

@@ -52,6 +52,10 @@ struct SampleAxis {
 // valid for the rows it was made from, and dropping rows empties it.
 struct DerivedFromRows {
     Int64Array timeOrder;         // row numbers by TimeUtcMjd ascending (stable); empty: not built
+    // Every column of the table in table order (column c at c), gathered at
+    // once so that a plot reads a column without walking the rows; empty:
+    // not built.
+    std::vector<DoubleArray> columns;
     SampleAxis sampleAxis;        // built by the first plot that asks for it
     DoubleArray calendar366Days;  // day of a 366-day year per row; empty: not built
     // The sorted family's columns sorted ahead (column 10 + i at i), each

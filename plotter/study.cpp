@@ -1,10 +1,13 @@
 #include "plotter/study.h"
 
+#include <iterator>
+
 #include "explorer_common/explorer_output.h"
 #include "plotter/plot_common.h"
 #include "runtime/files.h"
 #include "runtime/sorting.h"
 #include "runtime/text.h"
+#include "runtime/work_pieces.h"
 #include "codec/time_study.h"
 
 namespace qvvesk {
@@ -47,12 +50,21 @@ String qvVeskTimeStudy(const SampleTable& table, const String& fileNameLast, int
 
 void writeFileStudy(const PlotterState& state, qv::OutputFile& studyFile) {
     qv::printOut("\n   writeFileStudy ===============\n");
+    // Each column's study is made alone, so they are made at once on helper
+    // threads and written in their fixed order.
+    constexpr size_t kGroups = std::size(qv::kTimeStudyGroups);
+    String studies[2 * kGroups];
+    qv::runPieces(int64_t(2 * kGroups), qv::helperThreadCount(), [&](int64_t k) {
+        const qv::TimeStudyGroup& group = qv::kTimeStudyGroups[size_t(k) / 2];
+        const bool max = k % 2 == 1;
+        studies[size_t(k)] = qvVeskTimeStudy(state.table, state.fileNameLast, max ? group.maxColumn : group.avgColumn,
+                                             String(group.signal) + (max ? "Max" : "Avg"));
+    });
     const String rule(76, '=');
-    for (const qv::TimeStudyGroup& group : qv::kTimeStudyGroups) {
-        const String signal(group.signal);
-        qv::writeOutput(studyFile, "\n" + rule + " " + group.word + "\n\n\n\n\n");
-        qv::writeOutput(studyFile, qvVeskTimeStudy(state.table, state.fileNameLast, group.avgColumn, signal + "Avg"));
-        qv::writeOutput(studyFile, qvVeskTimeStudy(state.table, state.fileNameLast, group.maxColumn, signal + "Max"));
+    for (size_t g = 0; g < kGroups; ++g) {
+        qv::writeOutput(studyFile, "\n" + rule + " " + qv::kTimeStudyGroups[g].word + "\n\n\n\n\n");
+        qv::writeOutput(studyFile, studies[2 * g]);
+        qv::writeOutput(studyFile, studies[2 * g + 1]);
     }
     qv::writeOutput(studyFile, "\n" + rule + "\n\n\n\n\n");
 }

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <iterator>
+#include <random>
 #include <vector>
 
 #include "plotter/families.h"
@@ -13,6 +15,7 @@
 #include "plotter/plots_by_sample.h"
 #include "plotter/single_plots.h"
 #include "runtime/calendar.h"
+#include "runtime/text.h"
 
 using namespace qvvesk;
 
@@ -158,6 +161,133 @@ TEST(PlotterRunSplitting, RightAscensionWrapUtcDaysAndSiderealGaps) {
         EXPECT_NEAR(runs[0].x[1], 12.0, 1e-9);
         EXPECT_NEAR(runs[1].x[0], std::fmod(3.2, kSiderealDayDays) * 24.0, 1e-6);
     }
+}
+
+// The runs one column at a time as they were cut before the split was
+// shared between the columns: every run walked again for each column, x and
+// y read from the table row by row.
+std::vector<RunSeries> plainRuns(RunFamily family, const SampleTable& table, const Int64Array& order,
+                                 const DoubleArray& calendar, int64_t column) {
+    std::vector<RunSeries> runs;
+    const int64_t n = int64_t(order.size());
+    if (n == 0) return runs;
+    const double t0 = table.at(order[0], kColTimeUtcMjd);
+    auto outside = [&](double t) {
+        return family == RunFamily::Utc ? qv::truncToInt64(t) == INT64_MIN
+                                        : family == RunFamily::Cal && !std::isfinite(t);
+    };
+    auto xOf = [&](int64_t row) {
+        const double t = table.at(row, kColTimeUtcMjd);
+        double f = 0.0;
+        switch (family) {
+            case RunFamily::Ra: return table.at(row, kColRaH);
+            case RunFamily::Utc:
+                f = std::fmod(t, 1.0);
+                return (f < 0.0 ? f + 1.0 : f) * 24.0;
+            case RunFamily::Sid:
+                f = std::fmod(t - t0, kSiderealDayDays);
+                return (f < 0.0 ? f + kSiderealDayDays : f) * 24.0;
+            case RunFamily::Cal: return calendar[size_t(row)];
+        }
+        return 0.0;
+    };
+    auto add = [&](int64_t first, int64_t end, int32_t colour) {
+        RunSeries r;
+        r.colorIndex = colour;
+        for (int64_t k = first; k < end; ++k) {
+            const int64_t row = order[size_t(k)];
+            if (outside(table.at(row, kColTimeUtcMjd))) continue;
+            r.x.push_back(xOf(row));
+            r.y.push_back(table.at(row, column));
+        }
+        runs.push_back(r);
+    };
+    double dayStart = t0;
+    int32_t colour = 1;
+    int64_t start = 0;
+    for (int64_t k = 1; k < n; ++k) {
+        const int64_t row = order[size_t(k)], before = order[size_t(k - 1)];
+        const double t = table.at(row, kColTimeUtcMjd), tb = table.at(before, kColTimeUtcMjd);
+        bool cut = false;
+        switch (family) {
+            case RunFamily::Ra: cut = table.at(before, kColRaH) > table.at(row, kColRaH); break;
+            case RunFamily::Utc:
+                cut = qv::truncToInt64(t) != INT64_MIN && qv::truncToInt64(t) > qv::truncToInt64(tb);
+                break;
+            case RunFamily::Sid:
+                cut = t > dayStart + kSiderealDayDays;
+                if (cut) dayStart += kSiderealDayDays;
+                break;
+            case RunFamily::Cal:
+                cut = !outside(tb) && !outside(t) && calendar[size_t(before)] > calendar[size_t(row)];
+                break;
+        }
+        if (!cut) continue;
+        add(start, k, colour);
+        colour = colour == 7 ? 1 : colour + 1;
+        start = k;
+    }
+    add(start, n, colour);
+    return runs;
+}
+
+bool sameBits(const DoubleArray& a, const DoubleArray& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
+}
+
+TEST(PlotterRunSplitting, OneSplitServesEveryColumnBitForBit) {
+    // Two months of samples with gaps, a few times out of order, missing
+    // or infinite times, right ascensions that wrap or are missing, a year
+    // boundary and noisy values with NaNs in every column.
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const int64_t rows = 6000;
+    SampleTable table;
+    table.antLen = rows;
+    table.lastSample = rows - 1;
+    table.values.resize(size_t(rows * kQvbColumns));
+    double t = double(qv::mjdFromCivil(2023, 12, 10));
+    for (int64_t r = 0; r < rows; ++r) {
+        t += unit(random) < 0.01 ? 2.5 * unit(random) : 0.01;
+        for (int64_t c = 0; c < kQvbColumns; ++c) table.values[size_t(r * kQvbColumns + c)] = unit(random) * 100.0;
+        double& time = table.values[size_t(r * kQvbColumns + kColTimeUtcMjd)];
+        const double pick = unit(random);
+        time = pick < 0.005 ? NAN : pick < 0.007 ? INFINITY : pick < 0.02 ? t - 3.0 * unit(random) : t;
+        double& ra = table.values[size_t(r * kQvbColumns + kColRaH)];
+        ra = unit(random) < 0.005 ? NAN : std::fmod(t * 24.06, 24.0);
+        if (unit(random) < 0.01) table.values[size_t(r * kQvbColumns + kColAntAvg)] = NAN;
+    }
+    DerivedFromRows derived;
+    buildTimeOrder(table, derived);
+    const DoubleArray calendar = calendar366Days(table);
+    for (RunFamily family : {RunFamily::Ra, RunFamily::Utc, RunFamily::Sid, RunFamily::Cal}) {
+        const RunSplit split = splitRunsOf(family, table, derived.timeOrder, calendar);
+        EXPECT_GE(split.runs.size(), 2u) << int(family);
+        for (int64_t column : {kColAntAvg, kColAntXTVTMax, kColTimeUtcMjd}) {
+            const std::vector<RunSeries> shared = runSeriesOf(split, tableColumn(table, column));
+            const std::vector<RunSeries> plain = plainRuns(family, table, derived.timeOrder, calendar, column);
+            ASSERT_EQ(shared.size(), plain.size()) << int(family) << " " << column;
+            for (size_t i = 0; i < plain.size(); ++i) {
+                EXPECT_EQ(shared[i].colorIndex, plain[i].colorIndex) << int(family) << " run " << i;
+                EXPECT_TRUE(sameBits(shared[i].x, plain[i].x)) << int(family) << " run " << i;
+                EXPECT_TRUE(sameBits(shared[i].y, plain[i].y)) << int(family) << " " << column << " run " << i;
+            }
+        }
+    }
+}
+
+TEST(PlotterColumns, EveryColumnGatheredOnceAsTheTableHoldsIt) {
+    SampleTable table;
+    table.antLen = 1001;
+    for (int64_t i = 0; i < table.antLen * kQvbColumns; ++i) table.values.push_back(double(i) * 0.5 - 3.0);
+    table.values[7 * kQvbColumns + 4] = NAN;
+    DerivedFromRows derived;
+    for (int64_t c : {int64_t(4), int64_t(0), kQvbColumns - 1}) {
+        const DoubleArray& gathered = columnOf(table, derived, c);
+        EXPECT_TRUE(sameBits(gathered, tableColumn(table, c))) << c;
+    }
+    EXPECT_EQ(derived.columns.size(), size_t(kQvbColumns));
+    EXPECT_EQ(&columnOf(table, derived, 3), &derived.columns[3]);  // built once, then only read
 }
 
 TEST(PlotterCalendar, DaysOfA366DayYear) {

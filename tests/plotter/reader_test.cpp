@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <string>
 
 #include "plotter/reader.h"
@@ -102,6 +104,76 @@ TEST(ParseQvbText, HeaderTestsAndTheObservatory) {
         EXPECT_EQ(observatory.lon, c.after.lon) << c.what;
         EXPECT_EQ(observatory.amsl, c.after.amsl) << c.what;
         EXPECT_EQ(observatory.name, c.after.name) << c.what;
+    }
+}
+
+// A text of data lines of every kind a one-pass read meets: numbers of
+// several forms, CR LF ends, blank and comment lines, lines without a final
+// newline; bad lines are placed by the caller.
+std::string mixedDataLines(int lines, uint32_t seed) {
+    std::mt19937 random(seed);
+    std::string text;
+    for (int i = 0; i < lines; ++i) {
+        switch (random() % 8) {
+            case 0:
+                text += "   \n";
+                break;
+            case 1:
+                text += "# 1 2 3\r\n";
+                break;
+            case 2:
+                text += "\t" + numbers(int(random() % 1000), 20, "\t") + "\r\n";
+                break;
+            default: {
+                std::string line;
+                for (int c = 0; c < 20; ++c) {
+                    const double v = double(int64_t(random()) - 2147483648LL) * 1e-7;
+                    line += (c ? " " : "") + std::to_string(v) + (c % 7 == 3 ? "e-3" : "");
+                }
+                text += line + "\n";
+            }
+        }
+    }
+    return text;
+}
+
+TEST(ReadDataLinesInPieces, SameRowsAsOnePassForAnyCut) {
+    std::string text = mixedDataLines(3000, 7);
+    text += numbers(5);  // the last line has no newline
+    const char* begin = text.c_str();
+    const char* end = begin + text.size();
+    DoubleArray onePass = {-1.0};
+    ASSERT_TRUE(readDataLinesInPieces(begin, end, 1, 1, onePass));
+    ASSERT_GT(onePass.size(), 1000u * kQvbColumns);
+    for (int64_t pieces : {2, 3, 7, 16, 5000}) {
+        for (int32_t threads : {1, 4}) {
+            DoubleArray values = {-1.0};  // rows are appended behind what is there
+            ASSERT_TRUE(readDataLinesInPieces(begin, end, pieces, threads, values)) << pieces;
+            ASSERT_EQ(values.size(), onePass.size()) << pieces;
+            EXPECT_EQ(std::memcmp(values.data(), onePass.data(), values.size() * sizeof(double)), 0) << pieces;
+        }
+    }
+}
+
+TEST(ReadDataLinesInPieces, ABadLineInAnyPieceAppendsNothing) {
+    const std::string good = mixedDataLines(2000, 11);
+    struct Case {
+        const char* what;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"first line short", numbers(0, 19) + "\n" + good},
+        {"middle line short", good + numbers(0, 19) + "\n" + good},
+        {"last line short, no newline", good + numbers(0, 19)},
+        {"a word in a middle line", good + "1 2 x " + numbers(3, 17) + "\n" + good},
+    };
+    for (const Case& c : cases) {
+        for (int64_t pieces : {1, 2, 5, 16}) {
+            DoubleArray values = {-1.0};
+            EXPECT_FALSE(readDataLinesInPieces(c.text.c_str(), c.text.c_str() + c.text.size(), pieces, 4, values))
+                << c.what << " " << pieces;
+            EXPECT_EQ(values.size(), 1u) << c.what << " " << pieces;
+        }
     }
 }
 
