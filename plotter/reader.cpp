@@ -18,8 +18,6 @@ namespace qvvesk {
 namespace {
 
 constexpr size_t kClearLineBlanks = 82;
-// Bytes of data lines a helper thread reads as one piece, at least.
-constexpr size_t kMinPieceBytes = size_t(1) << 20;
 
 bool isQvbName(const String& name) { return qv::endsWithIgnoreAsciiCase(name, ".qvb"); }
 
@@ -100,15 +98,7 @@ bool readDataLinesInPieces(const char* begin, const char* end, int64_t pieces, i
         values.resize(firstNew);
         return false;
     }
-    // Piece k starts at the first line start at or after k / pieces of the
-    // bytes, so every line lies in exactly one piece.
-    std::vector<const char*> starts(size_t(pieces) + 1, end);
-    starts[0] = begin;
-    for (int64_t k = 1; k < pieces; ++k) {
-        const char* from = std::max(starts[size_t(k - 1)], begin + size_t(double(bytes) * double(k) / double(pieces)));
-        const char* lineEnd = static_cast<const char*>(std::memchr(from, '\n', size_t(end - from)));
-        starts[size_t(k)] = lineEnd != nullptr ? lineEnd + 1 : end;
-    }
+    const std::vector<const char*> starts = qv::lineAlignedPieceStarts(begin, end, pieces);
     std::vector<DoubleArray> parts(static_cast<size_t>(pieces));
     std::vector<uint8_t> read(static_cast<size_t>(pieces), 0);
     std::vector<uint8_t> outOfMemory(static_cast<size_t>(pieces), 0);
@@ -150,7 +140,7 @@ QvbTextResult parseQvbText(const String& text, Observatory& observatory, DoubleA
     // own, appended in order: the same rows as one pass.
     const char* const end = cursor + std::strlen(cursor);
     const int32_t threads = qv::helperThreadCount();
-    const int64_t pieces = std::clamp<int64_t>(int64_t(size_t(end - cursor) / kMinPieceBytes), 1, threads);
+    const int64_t pieces = qv::textPieceCount(size_t(end - cursor), threads);
     if (!readDataLinesInPieces(cursor, end, pieces, threads, values)) return QvbTextResult::BadDataLine;
     return QvbTextResult::Read;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <vector>
 
 #include "runtime/platform.h"
@@ -41,6 +42,23 @@ void runPieces(int64_t count, int32_t threads, const std::function<void(int64_t)
         if (!startThread(h, pieceThread, &queue)) break;
     takePieces(queue);
     for (ThreadHandle& h : handles) joinThread(h);
+}
+
+int64_t textPieceCount(size_t bytes, int32_t threads) {
+    return std::clamp<int64_t>(int64_t(bytes / kMinTextPieceBytes), 1, std::max(threads, 1));
+}
+
+std::vector<const char*> lineAlignedPieceStarts(const char* begin, const char* end, int64_t pieces) {
+    pieces = std::max<int64_t>(pieces, 1);
+    const size_t bytes = size_t(end - begin);
+    std::vector<const char*> starts(size_t(pieces) + 1, end);
+    starts[0] = begin;
+    for (int64_t k = 1; k < pieces; ++k) {
+        const char* from = std::max(starts[size_t(k - 1)], begin + size_t(double(bytes) * double(k) / double(pieces)));
+        const char* lineEnd = static_cast<const char*>(std::memchr(from, '\n', size_t(end - from)));
+        starts[size_t(k)] = lineEnd != nullptr ? lineEnd + 1 : end;
+    }
+    return starts;
 }
 
 }  // namespace qv

@@ -3,8 +3,10 @@
 // combines them in piece order, gets the same bytes for any thread count.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace qv {
 
@@ -16,5 +18,20 @@ int32_t helperThreadCount();
 // at once, the calling thread among them; returns when every call is done.
 // Where no helper thread can start, the calling thread does all of them.
 void runPieces(int64_t count, int32_t threads, const std::function<void(int64_t)>& work);
+
+// Bytes of text a helper thread reads as one piece, at least: smaller texts
+// are read in one pass.
+constexpr size_t kMinTextPieceBytes = size_t(1) << 20;
+
+// How many pieces a text of `bytes` is read in: one per kMinTextPieceBytes,
+// at least 1 and at most `threads`.
+int64_t textPieceCount(size_t bytes, int32_t threads);
+
+// The text [begin, end) cut at line ends into `pieces` pieces (at least 1):
+// piece k runs from starts[k] to starts[k + 1], and starts has pieces + 1
+// entries, the last one end. Piece k > 0 starts at the first line start at or
+// after k / pieces of the bytes, so every line lies whole in exactly one
+// piece (a piece may be empty).
+std::vector<const char*> lineAlignedPieceStarts(const char* begin, const char* end, int64_t pieces);
 
 }  // namespace qv

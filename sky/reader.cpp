@@ -23,8 +23,6 @@ constexpr int32_t kMaxLineValues = 20;
 // Data values a line needs at least: up to the elevation column.
 constexpr int32_t kMinLineValues = 9;
 constexpr double kHoursPerDay = 24.0;
-// Bytes of data lines a helper thread reads as one piece, at least.
-constexpr size_t kMinPieceBytes = size_t(1) << 20;
 
 bool isLineBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
@@ -180,19 +178,13 @@ bool readQvbText(const char* text, const SkyMapperSettings& settings, const Samp
     const char* const end = cursor + std::strlen(cursor);
     const size_t bytes = size_t(end - cursor);
     const int32_t threads = qv::helperThreadCount();
-    const int64_t pieces = std::clamp<int64_t>(int64_t(bytes / kMinPieceBytes), 1, threads);
+    const int64_t pieces = qv::textPieceCount(bytes, threads);
     if (pieces == 1) {
         reserveSamples(state.samples, size_t(std::count(cursor, end, '\n')) + 1);
         readDataLines(cursor, end, settings, box, fileIndex, state.samples);
         return true;
     }
-    std::vector<const char*> starts(size_t(pieces) + 1, end);
-    starts[0] = cursor;
-    for (int64_t k = 1; k < pieces; ++k) {
-        const char* from = std::max(starts[size_t(k - 1)], cursor + size_t(double(bytes) * double(k) / double(pieces)));
-        const char* lineEnd = static_cast<const char*>(std::memchr(from, '\n', size_t(end - from)));
-        starts[size_t(k)] = lineEnd != nullptr ? lineEnd + 1 : end;
-    }
+    const std::vector<const char*> starts = qv::lineAlignedPieceStarts(cursor, end, pieces);
     std::vector<SkySamples> parts(static_cast<size_t>(pieces));
     std::atomic<bool> outOfMemory{false};
     qv::runPieces(pieces, threads, [&](int64_t k) {
