@@ -61,6 +61,14 @@ void drawScatterSeries(Canvas& canvas, const ScatterSeries& series, const AxesMa
         if (px < cullLeft || px > cullRight || py < cullTop || py > cullBottom) continue;
         if (series.markerKind == 3) {
             const double halfW = series.barWidth / 2.0, halfH = series.markerSize / 2.0;
+            // A bar of its own colour on a canvas holding no coverage is
+            // painted straight away (the same pixels as cover and blend).
+            if (byValue && (canvas.covMaxX < 0 || canvas.covMaxY < 0)) {
+                blendRectAlone(canvas, px - halfW, py - halfH, px + halfW, py + halfH,
+                               colorMap((series.c[i] - series.cMin) / range), clip.minX, clip.minY, clip.maxX,
+                               clip.maxY);
+                continue;
+            }
             coverRect(canvas, px - halfW, py - halfH, px + halfW, py + halfH);
         } else {
             drawDisc(canvas, px, py, series.markerSize / 2.0);

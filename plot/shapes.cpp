@@ -132,4 +132,56 @@ void coverRect(Canvas& canvas, double xa, double ya, double xb, double yb) {
     canvas.covMaxY = maxY;
 }
 
+void blendRectAlone(Canvas& canvas, double xa, double ya, double xb, double yb, ColorRgb color, int32_t clipMinX,
+                    int32_t clipMinY, int32_t clipMaxX, int32_t clipMaxY) {
+    // The pixels and fractions of forEachCoveredPixel, row by row as fillRect
+    // takes them (the inner columns are covered across their whole width),
+    // each painted as blendCoverageRow paints a pixel holding that fraction.
+    // The painted pixels of a row are one run, which grows the ink box at its
+    // ends and marks the tiles it meets.
+    RectSpan s;
+    if (!rectSpan(canvas, xa, ya, xb, yb, s)) return;
+    const int64_t rowBegin = s.rowBegin, rowEnd = s.rowEnd, colBegin = s.colBegin, colEnd = s.colEnd;
+    if (rowBegin >= rowEnd || colBegin >= colEnd) return;
+    const int64_t colLast = colEnd - 1;
+    const float firstOverlap = pixelOverlap(colBegin, s.left, s.right);
+    const float lastOverlap = pixelOverlap(colLast, s.left, s.right);
+    // The clip's columns within the rectangle's span.
+    const int64_t paintBegin = std::max<int64_t>(colBegin, clipMinX), paintLast = std::min<int64_t>(colLast, clipMaxX);
+    bool coveredAny = false;
+    for (int64_t row = rowBegin; row < rowEnd; ++row) {
+        const float dy = pixelOverlap(row, s.top, s.bottom);
+        const float firstCovered = std::min(firstOverlap * dy, 1.0f);
+        const float lastCovered = std::min(lastOverlap * dy, 1.0f);
+        const float innerCovered = std::min(dy, 1.0f);
+        // The fraction of one column of the span.
+        auto covered = [&](int64_t col) {
+            return col == colBegin ? firstCovered : (col == colLast ? lastCovered : innerCovered);
+        };
+        if (firstCovered > 0.0f || lastCovered > 0.0f || (colLast - colBegin > 1 && innerCovered > 0.0f))
+            coveredAny = true;
+        if (row < clipMinY || row > clipMaxY) continue;
+        float* rowPixels = canvas.rgb.data() + size_t(row) * size_t(canvas.width) * 3;
+        int64_t first = colEnd, last = -1;
+        for (int64_t col = paintBegin; col <= paintLast; ++col) {
+            const float k = covered(col);
+            if (!(k > 0.0f)) continue;
+            paintCoverage(rowPixels + size_t(col) * 3, k, color, 1.0f);
+            first = std::min(first, col);
+            last = col;
+        }
+        if (last < 0) continue;
+        for (int64_t tile = first >> kInkTileShift; tile <= last >> kInkTileShift; ++tile)
+            markInkTile(canvas, int32_t(std::max(tile << kInkTileShift, first)), int32_t(row));
+        growInk(canvas, int32_t(first), int32_t(row));
+        growInk(canvas, int32_t(last), int32_t(row));
+    }
+    if (!coveredAny) return;
+    // blendCoverage leaves the coverage box empty once it has painted.
+    canvas.covMinX = canvas.width;
+    canvas.covMinY = canvas.height;
+    canvas.covMaxX = -1;
+    canvas.covMaxY = -1;
+}
+
 }  // namespace qv

@@ -17,4 +17,12 @@ void fillRect(Canvas& canvas, double xa, double ya, double xb, double yb, ColorR
 // and the covered fraction; the coverage box grows.
 void coverRect(Canvas& canvas, double xa, double ya, double xb, double yb);
 
+// coverRect followed by blendCoverage in one colour within the clip box
+// (bounds inclusive), for a canvas holding no coverage (an empty coverage
+// box): each covered pixel within the clip is painted by its covered fraction
+// straight away instead of through the coverage layer. The pixels, the ink
+// box, the tile marks and the coverage box are those of the two calls.
+void blendRectAlone(Canvas& canvas, double xa, double ya, double xb, double yb, ColorRgb color, int32_t clipMinX,
+                    int32_t clipMinY, int32_t clipMaxX, int32_t clipMaxY);
+
 }  // namespace qv

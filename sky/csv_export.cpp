@@ -12,6 +12,7 @@
 #include "explorer_common/csv_numbers.h"
 #include "explorer_common/explorer_containers.h"
 #include "explorer_common/explorer_output.h"
+#include "runtime/fatal_exit.h"
 #include "runtime/text.h"
 #include "runtime/units.h"
 #include "runtime/work_pieces.h"
@@ -115,32 +116,57 @@ void writeCsvGrid(const ExportTarget& target, const DoubleArray& zi) {
     qv::printText("   wrote " + target.name + "\n");
 }
 
-void writeMollweideCsv(const ExportTarget& target, const DoubleArray& xMesh, const DoubleArray& yMesh,
-                       const DoubleArray& zi) {
-    qv::OutputFile out;
-    qv::openExplorerOutput(out, target.name, target.inputFiles, "Can not open " + qv::echoWord(target.name));
+namespace {
+
+void* exportThread(void* arg) {
+    PendingExport& task = *static_cast<PendingExport*>(arg);
+    task.writeRowsOf(task);
+    return nullptr;
+}
+
+void joinExport(PendingExport& task) {
+    if (!task.running) return;
+    qv::joinThread(task.thread);
+    task.running = false;
+}
+
+// A fatal exit on the main thread while an export is written waits for its
+// thread and closes the file, so that an export started before the failure
+// is complete on disk, as when it was written at once (a failed write still
+// leaves no file).
+void joinExportOnFatalExit(void* arg) {
+    PendingExport& task = *static_cast<PendingExport*>(arg);
+    joinExport(task);
+    qv::finishOutputFile(task.out);
+}
+
+// Starts the thread of an opened export, or writes its rows here when no
+// thread can start.
+void startExport(PendingExports& exports, std::unique_ptr<PendingExport> owned) {
+    PendingExport& task = *owned;
+    exports.tasks.push_back(std::move(owned));
+    task.running = qv::startThread(task.thread, exportThread, &task);
+    if (task.running)
+        qv::registerFatalCleanup(joinExportOnFatalExit, &task);
+    else
+        task.writeRowsOf(task);
+}
+
+void writeMollweideRows(PendingExport& task) {
+    const DoubleArray& xMesh = task.xMesh;
+    const DoubleArray& yMesh = task.yMesh;
+    const DoubleArray& zi = task.values;
     const size_t n = xMesh.size();
-    writeRows(out, int64_t(n), kMollweideLinesPerPiece, kMollweideLineBytes, [&](int64_t row, String& text) {
+    writeRows(task.out, int64_t(n), kMollweideLinesPerPiece, kMollweideLineBytes, [&](int64_t row, String& text) {
         const size_t k = size_t(row);
         appendCsvLine(text, -(xMesh[n - 1 - k] * 0.5 - 180.0), yMesh[k] * 0.5 - 90.0, zi[k]);
     });
-    qv::finishExplorerOutput(out);
 }
 
-void writeBallCsv(const ExportTarget& target, const DoubleArray& zi, double gain) {
-    qv::printText("\n   writing " + target.name + "\n");
-    DoubleArray numbers;
-    numbers.reserve(zi.size());
-    for (double v : zi)
-        if (!std::isnan(v)) numbers.push_back(v);
-    const double mean = numbers.empty() ? std::numeric_limits<double>::quiet_NaN()
-                                        : qv::pairwiseSumContiguous(numbers.data(), int64_t(numbers.size())) /
-                                              double(numbers.size());
-    numbers = DoubleArray();
-    qv::OutputFile out;
-    qv::openExplorerOutput(out, target.name, target.inputFiles,
-                           "Can not open \n " + qv::echoWord(target.name) + "\n file to write CSV out");
-    writeRows(out, kRows, kBallRowsPerPiece, kBallRowBytes, [&zi, mean, gain](int64_t j, String& text) {
+void writeBallRows(PendingExport& task) {
+    const DoubleArray& zi = task.values;
+    const double mean = task.mean, gain = task.gain;
+    writeRows(task.out, kRows, kBallRowsPerPiece, kBallRowBytes, [&zi, mean, gain](int64_t j, String& text) {
         const double lat = (double(j) * 0.5 + (-90.0)) * qv::kPi / 180.0;
         for (int64_t i = 0; i < kColumns; ++i) {
             // Longitude runs the other way from the column index: column 0 at +180 degrees.
@@ -153,7 +179,83 @@ void writeBallCsv(const ExportTarget& target, const DoubleArray& zi, double gain
         }
         text += '\n';
     });
-    qv::finishExplorerOutput(out);
+}
+
+}  // namespace
+
+namespace {
+
+// Joins every task still running; their files are abandoned as the tasks go.
+void dropExports(PendingExports& exports) {
+    for (const std::unique_ptr<PendingExport>& task : exports.tasks) {
+        qv::unregisterFatalCleanup(joinExportOnFatalExit, task.get());
+        joinExport(*task);
+    }
+    exports.tasks.clear();
+}
+
+}  // namespace
+
+PendingExports& PendingExports::operator=(PendingExports&& other) noexcept {
+    if (this == &other) return *this;
+    dropExports(*this);
+    tasks = std::move(other.tasks);
+    other.tasks.clear();
+    return *this;
+}
+
+PendingExports::~PendingExports() { dropExports(*this); }
+
+void startMollweideCsv(PendingExports& exports, const ExportTarget& target, const DoubleArray& xMesh,
+                       const DoubleArray& yMesh, const DoubleArray& zi) {
+    auto task = std::make_unique<PendingExport>();
+    qv::openExplorerOutput(task->out, target.name, target.inputFiles, "Can not open " + qv::echoWord(target.name));
+    task->xMesh = xMesh;
+    task->yMesh = yMesh;
+    task->values = zi;
+    task->writeRowsOf = writeMollweideRows;
+    startExport(exports, std::move(task));
+}
+
+void startBallCsv(PendingExports& exports, const ExportTarget& target, const DoubleArray& zi, double gain) {
+    qv::printText("\n   writing " + target.name + "\n");
+    DoubleArray numbers;
+    numbers.reserve(zi.size());
+    for (double v : zi)
+        if (!std::isnan(v)) numbers.push_back(v);
+    auto task = std::make_unique<PendingExport>();
+    task->mean = numbers.empty() ? std::numeric_limits<double>::quiet_NaN()
+                                 : qv::pairwiseSumContiguous(numbers.data(), int64_t(numbers.size())) /
+                                       double(numbers.size());
+    numbers = DoubleArray();
+    task->gain = gain;
+    qv::openExplorerOutput(task->out, target.name, target.inputFiles,
+                           "Can not open \n " + qv::echoWord(target.name) + "\n file to write CSV out");
+    task->values = zi;
+    task->writeRowsOf = writeBallRows;
+    startExport(exports, std::move(task));
+}
+
+void finishExports(PendingExports& exports) {
+    for (const std::unique_ptr<PendingExport>& task : exports.tasks) {
+        qv::unregisterFatalCleanup(joinExportOnFatalExit, task.get());
+        joinExport(*task);
+        qv::finishExplorerOutput(task->out);
+    }
+    exports.tasks.clear();
+}
+
+void writeMollweideCsv(const ExportTarget& target, const DoubleArray& xMesh, const DoubleArray& yMesh,
+                       const DoubleArray& zi) {
+    PendingExports exports;
+    startMollweideCsv(exports, target, xMesh, yMesh, zi);
+    finishExports(exports);
+}
+
+void writeBallCsv(const ExportTarget& target, const DoubleArray& zi, double gain) {
+    PendingExports exports;
+    startBallCsv(exports, target, zi, gain);
+    finishExports(exports);
 }
 
 }  // namespace qvtalv

@@ -8,6 +8,7 @@
 #include "runtime/platform.h"
 #include "runtime/stages.h"
 #include "runtime/text.h"
+#include "sky/csv_export.h"
 #include "sky/galactic_plots.h"
 #include "sky/mollweide.h"
 #include "sky/radec_maps.h"
@@ -41,8 +42,9 @@ void readDataDirStage(const SkyMapperSettings& settings, SkyState& state, qv::Pl
     readDataDir(settings, state);
 }
 
-// Every picture is on disk before the closing report.
+// Every export and picture is on disk before the closing report.
 void closingStage(const SkyMapperSettings& settings, SkyState& state, qv::PlotContext& plots) {
+    finishExports(state.exports);
     qv::joinAllPngWriters(plots.writers);
     printClosingReport(settings, state);
 }

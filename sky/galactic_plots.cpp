@@ -53,7 +53,8 @@ void plotInterpolated(const SkyMapperSettings& settings, SkyState& state, qv::Pl
     qv::saveFigure(plots, std::move(fig));
     if (settings.qvTalv500Csv != 0) writeCsvGrid({withoutLast(fileName, 3) + "csv", state.inputFilesRead}, zi);
     if (settings.qvTalvBallCsv != kNotForced)
-        writeBallCsv({withoutLast(fileName, 4) + "Ball.csv", state.inputFilesRead}, zi, settings.qvTalvBallCsv);
+        startBallCsv(state.exports, {withoutLast(fileName, 4) + "Ball.csv", state.inputFilesRead}, zi,
+                     settings.qvTalvBallCsv);
 }
 
 void plotPointings(const SkyMapperSettings& settings, SkyState& state, qv::PlotContext& plots) {

@@ -98,7 +98,7 @@ void plotGalacticMollweide(const SkyMapperSettings& settings, SkyState& state, q
     String yLabel;
     if (plotNumber == 520) {
         if (settings.qvTalv520Csv != 0)
-            writeMollweideCsv({withoutLast(fileName, 3) + "csv", state.inputFilesRead}, X, Y, *zi);
+            startMollweideCsv(state.exports, {withoutLast(fileName, 3) + "csv", state.inputFilesRead}, X, Y, *zi);
         DoubleArray xs, ys;
         for (size_t i = 0; i < cells.galacticPower.size(); ++i) {
             xs.push_back(meshAt(X, cells.galacticGLatHalfDeg[i], cells.galacticGLonHalfDeg[i]));

@@ -85,7 +85,8 @@ void plotRaDecInterpolated(const SkyMapperSettings& settings, SkyState& state, q
     qv::saveFigure(plots, std::move(fig));
     if (settings.qvTalv400Csv != 0) writeCsvGrid({withoutLast(fileName, 3) + "csv", state.inputFilesRead}, zi);
     if (settings.qvTalvBallCsv != kNotForced)
-        writeBallCsv({withoutLast(fileName, 4) + "Ball.csv", state.inputFilesRead}, zi, settings.qvTalvBallCsv);
+        startBallCsv(state.exports, {withoutLast(fileName, 4) + "Ball.csv", state.inputFilesRead}, zi,
+                     settings.qvTalvBallCsv);
 }
 
 // A box limit from the setting when it lies in lo..hi, else the data's own.

@@ -1,12 +1,13 @@
 // The sky mapper's working state: what the stages hand to one another. The
 // driver owns the one record of a run and passes it to each stage; only the
-// main thread touches it.
+// main thread touches it (an export thread touches only its own task).
 #pragma once
 
 #include <cstdint>
 
 #include "plot/background.h"
 #include "runtime/containers.h"
+#include "sky/csv_export.h"
 
 namespace qvtalv {
 
@@ -106,6 +107,9 @@ struct SkyState {
     GalacticCells galactic;
     GalacticBox galacticBox;
     qv::BackgroundPicture picture;  // the built-in sky chart once decoded (rgb not empty)
+    // The ball and Mollweide exports still being written on threads of their
+    // own, closed by the closing stage.
+    PendingExports exports;
 };
 
 }  // namespace qvtalv

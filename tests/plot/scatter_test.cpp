@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
 
 #include "plot/contour.h"
 
@@ -245,6 +246,129 @@ TEST(PlotShapes, FillRectMatchesThePixelByPixelBlend) {
             EXPECT_EQ(got.inkMaxY, want.inkMaxY);
             EXPECT_TRUE(got.inkTiles == want.inkTiles);
         }
+}
+
+// Every layer and box two canvases hold, bit for bit.
+::testing::AssertionResult sameCanvasState(const Canvas& got, const Canvas& want) {
+    if (std::memcmp(got.rgb.data(), want.rgb.data(), got.rgb.size() * sizeof(float)) != 0)
+        return ::testing::AssertionFailure() << "pixels differ";
+    if (!(got.coverage == want.coverage)) return ::testing::AssertionFailure() << "coverage differs";
+    if (got.covMinX != want.covMinX || got.covMinY != want.covMinY || got.covMaxX != want.covMaxX ||
+        got.covMaxY != want.covMaxY)
+        return ::testing::AssertionFailure() << "coverage box differs";
+    if (got.inkMinX != want.inkMinX || got.inkMinY != want.inkMinY || got.inkMaxX != want.inkMaxX ||
+        got.inkMaxY != want.inkMaxY)
+        return ::testing::AssertionFailure() << "ink box differs";
+    if (!(got.inkTiles == want.inkTiles)) return ::testing::AssertionFailure() << "ink tiles differ";
+    return ::testing::AssertionSuccess();
+}
+
+// A canvas of uneven colours within [0, 1] (so that every blend shows), tiles
+// of 32 px over several columns and rows.
+Canvas mottledCanvas() {
+    Canvas c = whiteCanvas(100, 70);
+    for (size_t i = 0; i < c.rgb.size(); ++i) c.rgb[i] = float((i * 37) % 101) / 100.0f;
+    return c;
+}
+
+TEST(PlotShapes, BlendRectAloneMatchesCoverThenBlend) {
+    // blendRectAlone paints a bar straight into the picture; the plain form
+    // is coverRect into the empty coverage layer and blendCoverage within the
+    // clip. Pixels, coverage, coverage box, ink box and tiles must agree.
+    struct Case {
+        const char* what;
+        double xa, ya, xb, yb;
+    };
+    const Case cases[] = {
+        {"fractional edges", 3.3, 2.7, 61.6, 40.2},
+        {"corners swapped", 61.6, 40.2, 3.3, 2.7},
+        {"whole pixels", 4.0, 5.0, 40.0, 30.0},
+        {"a bar across a tile edge", 28.875, 30.1, 35.125, 34.27},
+        {"inside one pixel", 10.2, 10.3, 10.7, 10.9},
+        {"one column", 10.2, 3.5, 10.9, 30.5},
+        {"two columns", 10.5, 3.5, 11.5, 30.5},
+        {"three columns", 10.5, 3.5, 12.25, 30.5},
+        {"one row", 2.5, 20.25, 50.5, 20.75},
+        {"zero width", 15.5, 3.0, 15.5, 30.0},
+        {"zero width on a pixel edge", 15.0, 3.0, 15.0, 30.0},
+        {"zero height", 3.0, 15.5, 30.0, 15.5},
+        {"edge fractions that underflow", 5.0 - 4.440892098500626e-16, 0.0, 20.5, 1e-30},
+        {"over the edges", -5.5, -3.25, 110.5, 80.75},
+        {"beyond the canvas", 110.0, 3.0, 120.0, 30.0},
+        {"above the canvas", 3.0, -30.0, 30.0, -0.5},
+        {"huge", -1e300, 4.5, 1e300, 9.5},
+        {"NaN corner", 3.0, kNan, 30.0, 9.5},
+        {"infinite corner", 3.0, 4.0, kInf, 9.5},
+    };
+    struct Clip {
+        const char* what;
+        int32_t minX, minY, maxX, maxY;
+    };
+    const Clip clips[] = {
+        {"no clip", kNoClipMin, kNoClipMin, kNoClipMax, kNoClipMax},
+        {"clip cutting through", 11, 6, 45, 21},
+        {"clip of one pixel", 12, 12, 12, 12},
+        {"clip elsewhere", 80, 50, 90, 60},
+        {"empty clip", 40, 40, 39, 39},
+    };
+    const ColorRgb colors[] = {{0.0f, 0.0f, 0.0f}, {0.2f, 0.6f, 0.9f}, {1.0f, 1.0f, 1.0f}};
+    for (const ColorRgb& color : colors)
+        for (const Clip& clip : clips)
+            for (const Case& k : cases) {
+                SCOPED_TRACE(std::string(k.what) + ", " + clip.what);
+                Canvas got = mottledCanvas(), want = mottledCanvas();
+                blendRectAlone(got, k.xa, k.ya, k.xb, k.yb, color, clip.minX, clip.minY, clip.maxX, clip.maxY);
+                coverRect(want, k.xa, k.ya, k.xb, k.yb);
+                blendCoverage(want, color, clip.minX, clip.minY, clip.maxX, clip.maxY);
+                EXPECT_TRUE(sameCanvasState(got, want));
+            }
+    // Many bars one after the other, as a value-coloured series paints them.
+    std::mt19937_64 random(20261218);
+    std::uniform_real_distribution<double> place(-8.0, 108.0), size(0.0, 9.0), unit(0.0, 1.0);
+    Canvas got = mottledCanvas(), want = mottledCanvas();
+    for (int i = 0; i < 3000; ++i) {
+        const double x = place(random), y = place(random) * 0.7, w = size(random), h = size(random);
+        const ColorRgb color{float(unit(random)), float(unit(random)), float(unit(random))};
+        blendRectAlone(got, x, y, x + w, y + h, color, 5, 4, 93, 61);
+        coverRect(want, x, y, x + w, y + h);
+        blendCoverage(want, color, 5, 4, 93, 61);
+    }
+    EXPECT_TRUE(sameCanvasState(got, want));
+}
+
+TEST(PlotScatter, ValueColouredBarsMatchCoverAndBlendOneByOne) {
+    // The bars of a value-coloured series, painted straight away, against
+    // each bar covered and blended in turn; once more with coverage left
+    // over from an earlier shape, which the series' first bar blends with it.
+    ScatterSeries bars;
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> place(-0.2, 1.2);
+    for (int i = 0; i < 400; ++i) {
+        bars.x.push_back(place(random));
+        bars.y.push_back(place(random));
+        bars.c.push_back(place(random));
+    }
+    bars.c[17] = kNan;  // white
+    bars.cMin = -0.2;
+    bars.cMax = 1.2;
+    bars.markerKind = 3;
+    bars.markerSize = 4.166666666666667;
+    const AxesMapping map{20, 10, 80, 60, 0, 1, 0, 1};
+    const PixelClip clip = pixelClipOf(map);
+    for (bool leftOver : {false, true}) {
+        SCOPED_TRACE(leftOver ? "coverage left over" : "no coverage before");
+        Canvas got = mottledCanvas(), want = mottledCanvas();
+        if (leftOver)
+            for (Canvas* c : {&got, &want}) drawDisc(*c, 50.3, 30.8, 6.5);
+        drawScatterSeries(got, bars, map, clip);
+        for (size_t i = 0; i < bars.x.size(); ++i) {
+            const double px = map.px(bars.x[i]), py = map.py(bars.y[i]);
+            const double halfW = bars.barWidth / 2.0, halfH = bars.markerSize / 2.0;
+            coverRect(want, px - halfW, py - halfH, px + halfW, py + halfH);
+            blendClipped(want, colorMap((bars.c[i] - bars.cMin) / (bars.cMax - bars.cMin)), clip);
+        }
+        EXPECT_TRUE(sameCanvasState(got, want));
+    }
 }
 
 TEST(PlotBackground, BilinearSamplingAndItsEdges) {

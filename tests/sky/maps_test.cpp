@@ -3,6 +3,7 @@
 // the zoom box, the two-hemisphere mesh, and the CSV and ball exports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -379,6 +380,59 @@ TEST(SkyExports, BallAndMollweideFiles) {
     EXPECT_EQ(m[0], "-0.000000000000000000e+00,-8.900000000000000000e+01,1.000000000000000000e+00");
     EXPECT_EQ(m[1], "1.300000000000000000e+02,0.000000000000000000e+00,nan");
     EXPECT_EQ(m[2], "1.800000000000000000e+02,9.000000000000000000e+01,-inf");
+}
+
+// The whole bytes of a file.
+std::string bytesOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(SkyExports, PendingExportsWriteTheirOwnCopiesAndAppearWhenFinished) {
+    // Exports started together run on threads of their own while the caller
+    // goes on: their numbers are copies (the caller's arrays are overwritten
+    // at once), their targets appear only when finished, and the bytes are
+    // those of the same exports written one at a time.
+    const std::string folder = qvtest::freshTestFolder();
+    const qvtalv::StringList inputs;
+    DoubleArray zi(721 * 361, kNaN);
+    for (size_t k = 0; k < zi.size(); k += 2) zi[k] = std::sin(double(k)) * 40.0;
+    DoubleArray xm(zi.size()), ym(zi.size());
+    for (size_t k = 0; k < zi.size(); ++k) {
+        xm[k] = double(k % 721);
+        ym[k] = double(k / 721) + 0.25;
+    }
+    qvtalv::writeBallCsv({folder + "/ball.csv", inputs}, zi, 0.3);
+    qvtalv::writeMollweideCsv({folder + "/moll.csv", inputs}, xm, ym, zi);
+
+    qvtalv::PendingExports exports;
+    qvtalv::startBallCsv(exports, {folder + "/ball2.csv", inputs}, zi, 0.3);
+    qvtalv::startMollweideCsv(exports, {folder + "/moll2.csv", inputs}, xm, ym, zi);
+    for (DoubleArray* a : {&zi, &xm, &ym}) std::fill(a->begin(), a->end(), -1.0);
+    EXPECT_FALSE(std::filesystem::exists(folder + "/ball2.csv"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "/moll2.csv"));
+    qvtalv::finishExports(exports);
+    EXPECT_TRUE(exports.tasks.empty());
+    const std::string ball = bytesOf(folder + "/ball.csv"), moll = bytesOf(folder + "/moll.csv");
+    EXPECT_GT(ball.size(), 361u * 722u);
+    EXPECT_GT(moll.size(), 721u * 361u);
+    EXPECT_TRUE(bytesOf(folder + "/ball2.csv") == ball);
+    EXPECT_TRUE(bytesOf(folder + "/moll2.csv") == moll);
+
+    // Never finished (a run ended early): the thread is joined and the file
+    // abandoned, with nothing left in the folder.
+    {
+        qvtalv::PendingExports abandoned;
+        qvtalv::startBallCsv(abandoned, {folder + "/ball3.csv", inputs}, zi, 0.3);
+    }
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        (void)entry;
+        ++files;
+    }
+    EXPECT_EQ(files, 4);
 }
 
 }  // namespace
