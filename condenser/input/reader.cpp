@@ -470,7 +470,9 @@ void pointEarlyLines(const Settings& settings, const qv::StringList& words, cons
     }
 }
 
-// Appends a later piece to the file, its indices moved past the file's own.
+// Appends a later piece to the file, its indices moved past the file's own,
+// and frees the piece's values, so that the values are held about once, not
+// twice, while the pieces join.
 void appendPiece(ParsedFile& file, ParsedFile& part) {
     const size_t values = file.values.size(), pointings = file.pointings.size(), echo = file.echo.size();
     for (ParsedLine& line : part.lines) {
@@ -483,6 +485,7 @@ void appendPiece(ParsedFile& file, ParsedFile& part) {
         file.lines.push_back(line);
     }
     file.values.insert(file.values.end(), part.values.begin(), part.values.end());
+    std::vector<double>().swap(part.values);
     for (qv::StringList& words : part.pointings) file.pointings.push_back(std::move(words));
     for (qv::String& word : part.badTimeWords) file.badTimeWords.push_back(std::move(word));
     file.echo += part.echo;

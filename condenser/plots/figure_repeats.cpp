@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "condenser/core/plot_catalogue.h"
+#include "condenser/plots/plot_gate.h"
 #include "runtime/files.h"
 #include "runtime/platform.h"
 
@@ -170,7 +171,8 @@ void saveCondenserFigure(CondenserState& state, qv::PlotContext& plots, qv::Figu
     for (const RepeatPair& pair : kRepeatPairs) {
         if (figure.fileName == plotFileName(state, pair.later)) {
             if (writeAsRepeat(state, plots, pair.earlier, figure)) return;
-        } else if (figure.fileName == plotFileName(state, pair.earlier) && !holdsOtherItems(figure)) {
+        } else if (figure.fileName == plotFileName(state, pair.earlier) && plotRequested(state, pair.later) &&
+                   !holdsOtherItems(figure)) {
             dropKept(state, pair.earlier);
             state.keptFigures.push_back(KeptFigure{pair.earlier, figure});
         }

@@ -36,9 +36,10 @@ void waitForPicture(qv::PngWriterPool& pool, const String& fileName);
 bool copyPictureFile(qv::PngWriterPool& pool, const String& from, const String& to);
 
 // qv::saveFigure for the condenser's plots that may repeat an earlier one or
-// be repeated: the figure of an earlier plot of a pair is kept in the state,
-// the figure of a later one that is the same is written as a copy of the
-// earlier picture instead of being drawn; every other figure is only saved.
+// be repeated: the figure of an earlier plot of a pair whose later plot is
+// requested is kept in the state, the figure of a later one that is the same
+// is written as a copy of the earlier picture instead of being drawn; every
+// other figure is only saved.
 void saveCondenserFigure(CondenserState& state, qv::PlotContext& plots, qv::Figure figure);
 
 }  // namespace qvmerk
