@@ -477,8 +477,8 @@ void appendPiece(ParsedFile& file, ParsedFile& part) {
     const size_t values = file.values.size(), pointings = file.pointings.size(), echo = file.echo.size();
     for (ParsedLine& line : part.lines) {
         if (line.kind == LineKind::Pointing) line.pointing += uint32_t(pointings);
-        if (line.kind == LineKind::Data) {
-            line.valueStart += values;
+        if (line.kind == LineKind::Data && (line.marks & kBadTime) == 0) line.valueStart += values;
+        if (line.marks & kPointingKnown) {
             line.echoStart += echo;
             line.echoEnd += echo;
         }
