@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "condenser/core/settings.h"
+#include "plot/figure.h"
 #include "runtime/containers.h"
 #include "codec/qvb_columns.h"
 
@@ -51,6 +52,13 @@ struct Observatory {
     double lon = kUnsetValue;   // degrees
     double amsl = kUnsetValue;  // metres above mean sea level
     String name;
+};
+
+// The figure of an earlier plot that a later plot may repeat, kept until the
+// later one is built (plots/figure_repeats.h).
+struct KeptFigure {
+    int64_t plotNumber = 0;
+    qv::Figure figure;
 };
 
 // Plot numbers start here and every plot candidate counts down by one.
@@ -171,6 +179,7 @@ struct CondenserState {
     StringList antAxisLabels;         //   their labels,
     String antAxisXLabel;             //   and the x label
     GalCrossingVelocities lastGalCrossing;
+    std::vector<KeptFigure> keptFigures;  // at most one for each plot a later one may repeat
 
     // ---- Driver ----
     double startSeconds = 0.0;  // monotonic clock at the start of the run

@@ -24,6 +24,7 @@
 #include "runtime/files.h"
 #include "runtime/platform.h"
 #include "runtime/text.h"
+#include "runtime/work_pieces.h"
 
 namespace qvmerk {
 
@@ -334,14 +335,33 @@ bool marksRef(std::string_view word) {
     return word.find_first_of("rR") != std::string_view::npos;
 }
 
-// Reads the sample lines of a file whose header lines were good.
-void parseSampleLines(const Settings& settings, LineCursor& cursor, ParsedFile& file) {
-    const int64_t bins = file.bins;
-    const size_t bound = remainingValueBound(cursor, bins);
+// Room for the values the rest of the file can add.
+void reserveValues(const LineCursor& cursor, ParsedFile& file) {
+    const size_t bound = remainingValueBound(cursor, file.bins);
     if (bound <= kReserveAheadMaxValues && bound > file.values.capacity()) {
         file.values.reserve(bound);
         qv::adviseHugePages(file.values.data(), file.values.capacity() * sizeof(double));
     }
+}
+
+// The pointing of a data line under the pointing line of words, with its
+// console lines appended to echo.
+void setLinePointing(const Settings& settings, const qv::StringList& words, const ObservatoryPosition& observatory,
+                     ParsedLine& line, qv::String& echo) {
+    const SamplePointing pointing = pointingFromLine(words, observatory, sampleMjd(line.mjdDay, line.seconds),
+                                                     settings.qvMerkAddAzDeg, settings.qvMerkAddElDeg);
+    line.marks |= kPointingKnown;
+    line.corrected = pointing.corrected;
+    line.echoStart = echo.size();
+    appendSamplePointingText(echo, pointing);
+    line.echoEnd = echo.size();
+}
+
+// Reads the sample lines of a file whose header lines were good, from the
+// cursor on, as if no pointing line came before them.
+void parseSampleLines(const Settings& settings, LineCursor& cursor, ParsedFile& file) {
+    const int64_t bins = file.bins;
+    reserveValues(cursor, file);
     const ObservatoryPosition observatory = observatoryFromDegrees(file.lat, file.lon, file.amsl);
     const bool wantLast = settings.qvMerkRefMode == 10;
     WordSpanList words;
@@ -398,22 +418,117 @@ void parseSampleLines(const Settings& settings, LineCursor& cursor, ParsedFile& 
             continue;
         }
         if (wantLast && marksRef(last)) line.marks |= kRefMark;
-        if (pointingInForce >= 0) {
-            const SamplePointing pointing =
-                pointingFromLine(file.pointings[size_t(pointingInForce)], observatory,
-                                 sampleMjd(time.mjdDay, time.seconds), settings.qvMerkAddAzDeg,
-                                 settings.qvMerkAddElDeg);
-            line.marks |= kPointingKnown;
-            line.corrected = pointing.corrected;
-            line.echoStart = file.echo.size();
-            appendSamplePointingText(file.echo, pointing);
-            line.echoEnd = file.echo.size();
-        }
+        if (pointingInForce >= 0)
+            setLinePointing(settings, file.pointings[size_t(pointingInForce)], observatory, line, file.echo);
         file.lines.push_back(line);
     }
 }
 
-void parseDataFile(const Settings& settings, const qv::String& path, ParsedFile& file) {
+// ------------------------------------------------------------------ one large file, in pieces
+
+// The sample lines of a file parsed on the main thread (one file, or no
+// worker) are parsed in pieces on helper threads when each piece has at least
+// this many bytes: the day of one file (16 MB) otherwise holds every other
+// core idle for most of the reading stage.
+constexpr size_t kMinPieceBytes = size_t(2) << 20;
+
+// Starts of the pieces' first lines, from cursor.next on, and cursor.end
+// last; no piece is empty.
+std::vector<size_t> pieceBounds(const LineCursor& cursor, int32_t threads) {
+    const size_t bytes = cursor.end - cursor.next;
+    const int64_t pieces = std::clamp<int64_t>(int64_t(bytes / kMinPieceBytes), 1, std::max(threads, 1));
+    const char* const begin = cursor.data + cursor.next;
+    std::vector<size_t> bounds;
+    for (const char* start : qv::lineAlignedPieceStarts(begin, cursor.data + cursor.end, pieces)) {
+        const size_t at = cursor.next + size_t(start - begin);
+        if (bounds.empty() || at > bounds.back()) bounds.push_back(at);
+    }
+    if (bounds.size() == 1) bounds.push_back(cursor.end);  // an empty text: one empty piece
+    return bounds;
+}
+
+// Where the pointing line in force at the start of a piece stands: in which
+// piece, and its index among that piece's pointing lines (piece -1: none).
+struct PointingSource {
+    int64_t piece = -1;
+    size_t index = 0;
+};
+
+// The lines of a piece before its own first pointing line that a pointing
+// line of an earlier piece applies to: those whose values were read.
+void pointEarlyLines(const Settings& settings, const qv::StringList& words, const ObservatoryPosition& observatory,
+                     ParsedFile& part) {
+    for (ParsedLine& line : part.lines) {
+        if (line.kind != LineKind::Data) {
+            if (line.kind == LineKind::Pointing) return;
+            continue;
+        }
+        if ((line.marks & (kBadTime | kFewValues)) == 0)
+            setLinePointing(settings, words, observatory, line, part.echo);
+    }
+}
+
+// Appends a later piece to the file, its indices moved past the file's own,
+// and frees the piece's values, so that the values are held about once, not
+// twice, while the pieces join.
+void appendPiece(ParsedFile& file, ParsedFile& part) {
+    const size_t values = file.values.size(), pointings = file.pointings.size(), echo = file.echo.size();
+    for (ParsedLine& line : part.lines) {
+        if (line.kind == LineKind::Pointing) line.pointing += uint32_t(pointings);
+        if (line.kind == LineKind::Data && (line.marks & kBadTime) == 0) line.valueStart += values;
+        if (line.marks & kPointingKnown) {
+            line.echoStart += echo;
+            line.echoEnd += echo;
+        }
+        file.lines.push_back(line);
+    }
+    file.values.insert(file.values.end(), part.values.begin(), part.values.end());
+    std::vector<double>().swap(part.values);
+    for (qv::StringList& words : part.pointings) file.pointings.push_back(std::move(words));
+    for (qv::String& word : part.badTimeWords) file.badTimeWords.push_back(std::move(word));
+    file.echo += part.echo;
+}
+
+// parseSampleLines over the pieces between bounds on helper threads: the
+// first piece into the file itself, the others apart; then the lines before
+// a piece's first pointing line take the pointing line in force from the
+// pieces before it, and the pieces join the file in order. Every line, value,
+// pointing and text is the one a single pass gives (a line's console text
+// may stand elsewhere in the echo; lines keep their own ranges of it).
+void parseSampleLinesInPieces(const Settings& settings, LineCursor& cursor, ParsedFile& file,
+                              const std::vector<size_t>& bounds, int32_t threads) {
+    const int64_t count = int64_t(bounds.size()) - 1;
+    reserveValues(cursor, file);
+    std::vector<ParsedFile> parts(static_cast<size_t>(count));
+    for (ParsedFile& part : parts) {
+        part.bins = file.bins;
+        part.lat = file.lat;
+        part.lon = file.lon;
+        part.amsl = file.amsl;
+    }
+    qv::runPieces(count, threads, [&](int64_t k) {
+        LineCursor piece{cursor.data, bounds[size_t(k)], bounds[size_t(k) + 1]};
+        parseSampleLines(settings, piece, k == 0 ? file : parts[size_t(k)]);
+    });
+    cursor.next = cursor.end;
+    std::vector<PointingSource> inForce(static_cast<size_t>(count));
+    for (int64_t k = 1; k < count; ++k) {
+        const ParsedFile& before = k == 1 ? file : parts[size_t(k) - 1];
+        inForce[size_t(k)] = before.pointings.empty() ? inForce[size_t(k) - 1]
+                                                      : PointingSource{k - 1, before.pointings.size() - 1};
+    }
+    const ObservatoryPosition observatory = observatoryFromDegrees(file.lat, file.lon, file.amsl);
+    qv::runPieces(count - 1, threads, [&](int64_t j) {
+        const PointingSource source = inForce[size_t(j) + 1];
+        if (source.piece < 0) return;
+        const ParsedFile& owner = source.piece == 0 ? file : parts[size_t(source.piece)];
+        pointEarlyLines(settings, owner.pointings[source.index], observatory, parts[size_t(j) + 1]);
+    });
+    for (int64_t k = 1; k < count; ++k) appendPiece(file, parts[size_t(k)]);
+}
+
+// threads: helper threads the sample lines may be parsed on (1: here alone).
+void parseDataFile(const Settings& settings, const qv::String& path, ParsedFile& file, int32_t threads) {
     qv::String buffer;
     if (!qv::readWholeFile(path, buffer)) {  // non-regular files too
         file.kind = FileKind::CannotOpen;
@@ -453,7 +568,11 @@ void parseDataFile(const Settings& settings, const qv::String& path, ParsedFile&
     file.frequencyGood = file.bins >= kMinFreqBins && file.bins <= kMaxFreqBins && std::isfinite(file.freqMin) &&
                          std::isfinite(file.freqMax) && file.freqMin != file.freqMax;
     if (!file.frequencyGood) return;
-    parseSampleLines(settings, cursor, file);
+    const std::vector<size_t> bounds = pieceBounds(cursor, threads);
+    if (bounds.size() > 2)
+        parseSampleLinesInPieces(settings, cursor, file, bounds, threads);
+    else
+        parseSampleLines(settings, cursor, file);
 }
 
 // ------------------------------------------------------------------ files on several threads
@@ -528,7 +647,7 @@ void* parseWorker(void* arg) {
         if (pool.stopping || !claimItem(pool, index)) return nullptr;
         std::unique_ptr<ParsedFile> file = emptyParsedFile(pool);
         lock.unlock();
-        parseDataFile(*pool.settings, (*pool.items)[index].path, *file);
+        parseDataFile(*pool.settings, (*pool.items)[index].path, *file, 1);
         lock.lock();
         pool.files[index] = std::move(file);
         pool.ready[index] = 1;
@@ -573,7 +692,7 @@ std::unique_ptr<ParsedFile> takeParsedFile(ParsePool& pool, size_t index) {
         if (pool.threads.empty() && claimItem(pool, claimed)) {
             file = emptyParsedFile(pool);
             lock.unlock();  // claimed == index: items are claimed in order
-            parseDataFile(*pool.settings, (*pool.items)[claimed].path, *file);
+            parseDataFile(*pool.settings, (*pool.items)[claimed].path, *file, qv::helperThreadCount());
             lock.lock();
         } else {
             pool.parsed.wait(lock, [&pool, index] { return pool.ready[index] != 0; });

@@ -36,11 +36,6 @@ String signalName(const CondenserState& state, size_t entry) {
     return entry < state.signalNames.size() ? state.signalNames[entry] : String();
 }
 
-bool requested(const CondenserState& state, int64_t number) {
-    return std::find(state.qvMerkPlotRequestedL.begin(), state.qvMerkPlotRequestedL.end(), number) !=
-           state.qvMerkPlotRequestedL.end();
-}
-
 qv::LineSeries peakSeries(const char* colour) {
     qv::LineSeries series;
     series.color = qv::colorByName(colour);
@@ -87,7 +82,7 @@ void plotPeakIndexByGLon(CondenserState& state, qv::PlotContext& plots) {
 
 void integrationStage(const Settings& settings, CondenserState& state, qv::PlotContext& plots) {
     const int64_t mode = settings.qvMerkAntXTVTIntegrate;
-    const bool want089 = requested(state, kPlot089), want099 = requested(state, kPlot099);
+    const bool want089 = plotRequested(state, kPlot089), want099 = plotRequested(state, kPlot099);
     if (mode == 0 || !(want089 || want099)) return;
     qv::printOut("\n   qvMerkAntXTVTIntegrateDo ===============\n");
     const SpectraMatrix scan = integrateDriftScan(state.antXTVT, state.qvMerkOut, state.antLen, mode);

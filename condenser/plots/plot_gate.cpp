@@ -5,11 +5,15 @@
 
 namespace qvmerk {
 
-bool plotGate(CondenserState& state, int64_t plotNumber) {
-    state.plotCountdown -= 1;
+bool plotRequested(const CondenserState& state, int64_t plotNumber) {
     for (int64_t requested : state.qvMerkPlotRequestedL)
         if (requested == plotNumber) return true;
     return false;
+}
+
+bool plotGate(CondenserState& state, int64_t plotNumber) {
+    state.plotCountdown -= 1;
+    return plotRequested(state, plotNumber);
 }
 
 void printPlottingLine(const CondenserState& state, const String& fileName) {

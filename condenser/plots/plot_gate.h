@@ -11,6 +11,9 @@ namespace qvmerk {
 
 using qv::String;
 
+// True when the number is in qvMerkPlotRequestedL.
+bool plotRequested(const CondenserState& state, int64_t plotNumber);
+
 // The plot gate of one plot candidate: lowers plotCountdown by one, then
 // tells whether the number is in qvMerkPlotRequestedL (draw) or not (skip).
 bool plotGate(CondenserState& state, int64_t plotNumber);

@@ -9,6 +9,7 @@
 
 #include "condenser/core/settings.h"
 #include "condenser/core/state.h"
+#include "condenser/plots/figure_repeats.h"
 #include "condenser/plots/plot_axes.h"
 #include "condenser/plots/plot_gate.h"
 #include "plot/figure.h"
@@ -319,12 +320,13 @@ qv::Figure newSpectraHeatMapFigure(const Settings& settings, const CondenserStat
     return figure;
 }
 
-void plotSpectraHeatMap(const Settings& settings, const CondenserState& state, qv::PlotContext& plots,
+void plotSpectraHeatMap(const Settings& settings, CondenserState& state, qv::PlotContext& plots,
                         const String& fileName, const SpectraMatrix& spectra, const String& xName,
                         int64_t lastIndex, const String& yText, bool markMaxima, bool rawBins) {
     printPlottingLine(state, fileName);
-    qv::saveFigure(plots, newSpectraHeatMapFigure(settings, state, plots, fileName, spectra, xName, lastIndex, yText,
-                                                  markMaxima, rawBins));
+    saveCondenserFigure(state, plots,
+                        newSpectraHeatMapFigure(settings, state, plots, fileName, spectra, xName, lastIndex, yText,
+                                                markMaxima, rawBins));
 }
 
 void plotHeatMapIfRequested(const Settings& settings, CondenserState& state, qv::PlotContext& plots,

@@ -33,7 +33,7 @@ using qv::String;
 //               cell holding the overall maximum
 //   rawBins     the y ticks count the bins of a raw spectrum instead of the
 //               bins of the Ant-side Doppler band
-void plotSpectraHeatMap(const Settings& settings, const CondenserState& state, qv::PlotContext& plots,
+void plotSpectraHeatMap(const Settings& settings, CondenserState& state, qv::PlotContext& plots,
                         const String& fileName, const SpectraMatrix& spectra, const String& xName,
                         int64_t lastIndex, const String& yText, bool markMaxima, bool rawBins);
 

@@ -9,6 +9,7 @@
 #include "condenser/core/settings.h"
 #include "condenser/core/spectra_stats.h"
 #include "condenser/core/state.h"
+#include "condenser/plots/figure_repeats.h"
 #include "condenser/plots/plot_axes.h"
 #include "condenser/plots/plot_gate.h"
 #include "plot/render.h"
@@ -112,7 +113,7 @@ void plotBySample(const Settings& settings, CondenserState& state, qv::PlotConte
         axes.yMax = yLimits[1];
         axes.yLimitsSet = true;
     }
-    qv::saveFigure(plots, std::move(figure));
+    saveCondenserFigure(state, plots, std::move(figure));
 }
 
 void plotBySampleIfRequested(const Settings& settings, CondenserState& state, qv::PlotContext& plots,

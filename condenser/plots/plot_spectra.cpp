@@ -10,6 +10,7 @@
 #include "condenser/core/plot_catalogue.h"
 #include "condenser/core/settings.h"
 #include "condenser/core/state.h"
+#include "condenser/plots/figure_repeats.h"
 #include "condenser/plots/plot_axes.h"
 #include "condenser/plots/plot_gate.h"
 #include "plot/figure.h"
@@ -183,12 +184,12 @@ qv::Figure newSpectrumByFreqFigure(const CondenserState& state, const qv::PlotCo
     return figure;
 }
 
-void plotSpectrumByFreq(const CondenserState& state, qv::PlotContext& plots, const String& fileName,
+void plotSpectrumByFreq(CondenserState& state, qv::PlotContext& plots, const String& fileName,
                         const DoubleArray& spectrum, const char* colorName, const String& yText, bool rawAxis,
                         int32_t plotId) {
     printPlottingLine(state, fileName);
-    qv::saveFigure(plots,
-                   newSpectrumByFreqFigure(state, plots, fileName, spectrum, colorName, yText, rawAxis, plotId));
+    saveCondenserFigure(state, plots,
+                        newSpectrumByFreqFigure(state, plots, fileName, spectrum, colorName, yText, rawAxis, plotId));
 }
 
 qv::Figure newAvgSpectraOverlayFigure(const CondenserState& state, const qv::PlotContext& plots,

@@ -32,7 +32,7 @@ using OverlaySpectra = std::array<const DoubleArray*, kOverlaySpectra>;
 // plotId is the plot number (327 and 337 centre the x label on the Ref
 // frequency; kPlotId301B adds the band lines and bars of plot 301B). The
 // caller has passed the plot gate.
-void plotSpectrumByFreq(const CondenserState& state, qv::PlotContext& plots, const String& fileName,
+void plotSpectrumByFreq(CondenserState& state, qv::PlotContext& plots, const String& fileName,
                         const DoubleArray& spectrum, const char* colorName, const String& yText, bool rawAxis,
                         int32_t plotId);
 // The figure plotSpectrumByFreq saves, neither printed nor saved.

@@ -52,12 +52,6 @@ constexpr const char kCountFileName[] = "qvMerk519velGLonCount.txt";
 
 const qv::ColorRgb kBlack{0.0f, 0.0f, 0.0f};
 
-bool velocityPlotRequested(const CondenserState& state, int64_t plotNumber) {
-    for (int64_t requested : state.qvMerkPlotRequestedL)
-        if (requested == plotNumber) return true;
-    return false;
-}
-
 const GalCrossingVelocities& crossingOf(const CondenserState& state) { return state.lastGalCrossing; }
 
 int64_t countAt(const GalCrossingVelocities& crossing, int64_t j) {
@@ -485,22 +479,22 @@ void plotVelGLon(const Settings& settings, const CondenserState& state, qv::Plot
     if (crossing.velGLonP180CountSum == 0 || crossing.velGLonP180.rowLength == 0) return;
     const VelGLonSummary summary = summarizeVelGLon(crossing, state.freqCenter, state.dopplerSpanD2);
 
-    if (velocityPlotRequested(state, 510)) {
+    if (plotRequested(state, 510)) {
         writeVelPowerMaxFile(state, summary.powerMax);
         printAndSave(state, plots, newVelGLonFigure(state, plots, summary));
     }
-    if (velocityPlotRequested(state, 519)) {
+    if (plotRequested(state, 519)) {
         printAndSave(state, plots, newVelGLonCountFigure(state, plots, summary));
         writeVelGLonCountFile(crossing);
     }
-    if (velocityPlotRequested(state, 520)) plotVelGLonPolar(state, plots, summary, plotFileName(state, 520), false);
-    if (velocityPlotRequested(state, 529)) plotVelGLonPolar(state, plots, summary, plotFileName(state, 529), true);
-    if (velocityPlotRequested(state, 530)) printAndSave(state, plots, newGalDecGLonFigure(state, plots));
+    if (plotRequested(state, 520)) plotVelGLonPolar(state, plots, summary, plotFileName(state, 520), false);
+    if (plotRequested(state, 529)) plotVelGLonPolar(state, plots, summary, plotFileName(state, 529), true);
+    if (plotRequested(state, 530)) printAndSave(state, plots, newGalDecGLonFigure(state, plots));
 
     const VelocityEdges edges = velGLonEdges(settings, crossing, summary, state.freqCenter, state.freqStep);
-    if (velocityPlotRequested(state, 541)) printAndSave(state, plots, newVelGLonEdgesFigure(plots, edges));
-    if (velocityPlotRequested(state, 550)) printAndSave(state, plots, newGalRotFigure(plots, edges));
-    if (velocityPlotRequested(state, 690))
+    if (plotRequested(state, 541)) printAndSave(state, plots, newVelGLonEdgesFigure(plots, edges));
+    if (plotRequested(state, 550)) printAndSave(state, plots, newGalRotFigure(plots, edges));
+    if (plotRequested(state, 690))
         for (int64_t j = 0; j < kGLonRows; ++j)
             if (countAt(crossing, j) != 0)
                 printAndSave(state, plots, newVelGLonSpectrumFigure(state, plots, summary, j));
