@@ -203,8 +203,7 @@ void drawMarkers(Canvas& canvas, const PolarFigure& figure) {
 }
 
 void drawRim(Canvas& canvas, const PolarFigure& figure) {
-    addCircleCoverage(canvas, figure.layout, figure.layout.rimRadius, figure.lineWidth);
-    blendCoverage(canvas, kBlack);
+    blendPolarCircle(canvas, figure.layout, figure.layout.rimRadius, figure.lineWidth, kBlack);
 }
 
 // The grey rings, the grey spokes and the black rim, the rim first or last.
@@ -214,8 +213,7 @@ void drawRingsSpokesAndRim(Canvas& canvas, const PolarFigure& figure, double e) 
     for (double ring : figure.rings) {
         const double d = (ring - figure.rMin) / (figure.rMax - figure.rMin) * l.rimRadius;
         if (!std::isfinite(d) || d > l.rimRadius + kRingReachBeyondRim) continue;
-        addCircleCoverage(canvas, l, d, figure.lineWidth);
-        blendCoverage(canvas, kRingGrey);
+        blendPolarCircle(canvas, l, d, figure.lineWidth, kRingGrey);
     }
     for (double spoke : figure.spokes) {
         const double a = spoke * kPi / 180.0 + e;
@@ -309,6 +307,63 @@ void blendMarkerThroughCoverage(Canvas& canvas, const PolarLayout& l, double x, 
 }
 
 }  // namespace
+
+void blendPolarCircle(Canvas& canvas, const PolarLayout& l, double d, double width, ColorRgb color) {
+    const bool noCoverage = canvas.covMaxX < 0 && canvas.covMaxY < 0 && canvas.covMinX >= canvas.width &&
+                            canvas.covMinY >= canvas.height;
+    addCircleCoverage(canvas, l, d, width);
+    const double reach = width / 2.0 + 0.5;
+    const bool bounded = d >= 0.0 && d <= kPixelLimit && reach > 0.0 && reach <= kPixelLimit &&
+                         std::fabs(l.centreX) <= kPixelLimit && std::fabs(l.centreY) <= kPixelLimit;
+    if (!noCoverage || !bounded || canvas.covMaxX < 0 || canvas.covMaxY < 0) {
+        blendCoverage(canvas, color);
+        return;
+    }
+    // Every pixel the segments cover lies within reach of a chord of the
+    // circle, each chord at least d cos(pi / 720) from the centre: within the
+    // ring from dIn to dOut about the centre (a pixel of margin more on each
+    // side). Each row blends only the columns of that ring (two spans where
+    // the row crosses the hole), with another column of margin; the pixels
+    // left out hold no coverage, which the blend would leave alone.
+    const double dIn = d * std::cos(kPi / double(kCircleSegments)) - reach - 1.0;
+    const double dOut = d + reach + 1.0;
+    const int32_t x0 = std::max(canvas.covMinX, 0), y0 = std::max(canvas.covMinY, 0);
+    const int32_t x1 = std::min(canvas.covMaxX, canvas.width - 1), y1 = std::min(canvas.covMaxY, canvas.height - 1);
+    auto blendSpan = [&](int32_t r, double from, double to) {
+        const int32_t first = int32_t(std::max(from, double(x0))), last = int32_t(std::min(to, double(x1)));
+        if (first > last) return;
+        const PaintedSpan painted = blendCoverageRow(canvas, color, r, first, last, kNoClipMin, kNoClipMin,
+                                                     kNoClipMax, kNoClipMax);
+        if (painted.first > painted.last) return;
+        growInk(canvas, painted.first, r);
+        growInk(canvas, painted.last, r);
+    };
+    for (int32_t r = y0; r <= y1 && x0 <= x1; ++r) {
+        const double ey = r + 0.5 - l.centreY;
+        const double outer2 = dOut * dOut - ey * ey;
+        if (outer2 < 0.0) continue;
+        const double outer = std::sqrt(outer2);
+        const double left = std::floor(l.centreX - outer - 0.5) - 1.0, right = std::ceil(l.centreX + outer - 0.5) + 1.0;
+        const double inner2 = dIn > 0.0 ? dIn * dIn - ey * ey : -1.0;
+        if (inner2 <= 0.0) {
+            blendSpan(r, left, right);
+            continue;
+        }
+        const double inner = std::sqrt(inner2);
+        const double holeFirst = std::ceil(l.centreX - inner - 0.5) + 1.0;
+        const double holeLast = std::floor(l.centreX + inner - 0.5) - 1.0;
+        if (holeFirst > holeLast) {
+            blendSpan(r, left, right);
+            continue;
+        }
+        blendSpan(r, left, holeFirst - 1.0);
+        blendSpan(r, holeLast + 1.0, right);
+    }
+    canvas.covMinX = canvas.width;
+    canvas.covMinY = canvas.height;
+    canvas.covMaxX = -1;
+    canvas.covMaxY = -1;
+}
 
 void blendPolarMarker(Canvas& canvas, const PolarLayout& l, double x, double y, double size, ColorRgb color,
                       float alpha) {

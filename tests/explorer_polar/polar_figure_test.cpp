@@ -653,5 +653,55 @@ TEST(PolarFigure, MarkersPaintedStraightMatchTheCoverageBlend) {
     }
 }
 
+// Rings and the rim blended over the rows' columns near the circle give the
+// canvas of the segments' coverage blended in one go, bit for bit: radii
+// from 0 to beyond the canvas, centres on and off the canvas, thin, wide and
+// odd line widths, over painted pixels, and with coverage of another shape
+// pending (blended along, as before).
+TEST(PolarFigure, CirclesBlendedNearTheirRingMatchTheWholeBlend) {
+    std::mt19937_64 random(1812);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const double radii[] = {0.0, 0.7, 2.5, 17.3, 40.0, 61.25, 95.5, 250.0};
+    const double widths[] = {3.3333333333333335, 1.0, 0.2, 7.9, 30.0};
+    for (int round = 0; round < 80; ++round) {
+        PolarLayout l;
+        l.canvasWidth = 150;
+        l.canvasHeight = 110;
+        l.centreX = round % 4 == 0 ? 75.0 : -30.0 + 210.0 * unit(random);
+        l.centreY = round % 4 == 0 ? 55.5 : -30.0 + 170.0 * unit(random);
+        Canvas fast, plain;
+        resizeCanvas(fast, l.canvasWidth, l.canvasHeight);
+        for (int32_t y = 0; y < 110; y += 3)
+            for (int32_t x = 0; x < 150; ++x) setPixel(fast, x, y, ColorRgb{0.5f, float(unit(random)), 0.1f});
+        plain = fast;
+        const double d = radii[size_t(round) % std::size(radii)] + (round % 3) * unit(random);
+        const double width = widths[size_t(round / 8) % std::size(widths)];
+        const ColorRgb color{float(unit(random)), 0.25f, float(unit(random))};
+        if (round % 5 == 4) {
+            drawDisc(fast, 20.0, 30.0, 6.0);
+            drawDisc(plain, 20.0, 30.0, 6.0);
+        }
+        blendPolarCircle(fast, l, d, width, color);
+        double x0 = l.centreX + d, y0 = l.centreY;
+        for (int32_t k = 1; k <= 720; ++k) {
+            const double t = k * kPi / 360.0;
+            const double x1 = l.centreX + std::cos(t) * d, y1 = l.centreY - std::sin(t) * d;
+            drawThickLine(plain, x0, y0, x1, y1, width);
+            x0 = x1;
+            y0 = y1;
+        }
+        blendCoverage(plain, color);
+        ASSERT_EQ(std::memcmp(fast.rgb.data(), plain.rgb.data(), plain.rgb.size() * sizeof(float)), 0) << round;
+        ASSERT_EQ(std::memcmp(fast.coverage.data(), plain.coverage.data(), plain.coverage.size() * sizeof(float)), 0)
+            << round;
+        EXPECT_EQ(fast.inkMinX, plain.inkMinX) << round;
+        EXPECT_EQ(fast.inkMinY, plain.inkMinY) << round;
+        EXPECT_EQ(fast.inkMaxX, plain.inkMaxX) << round;
+        EXPECT_EQ(fast.inkMaxY, plain.inkMaxY) << round;
+        EXPECT_TRUE(fast.inkTiles == plain.inkTiles) << round;
+        EXPECT_EQ(fast.covMaxX, plain.covMaxX) << round;
+    }
+}
+
 }  // namespace
 }  // namespace qv
