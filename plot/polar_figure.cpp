@@ -184,8 +184,6 @@ ColorRgb markerColor(const PolarSeries& s, size_t i) {
 // colour and the series' opacity.
 void drawMarkers(Canvas& canvas, const PolarFigure& figure) {
     const PolarLayout& l = figure.layout;
-    const double rimRadiusSquared = l.rimRadius * l.rimRadius;
-    const PixelBox clip = markerClipBox(l);
     for (const PolarSeries& s : figure.series) {
         // An opacity that is not a number draws nothing; beyond 0..1 it is clamped.
         if (std::isnan(s.alpha) || !std::isfinite(s.markerSize)) continue;
@@ -199,33 +197,13 @@ void drawMarkers(Canvas& canvas, const PolarFigure& figure) {
             const PolarPixel p = polarPixel(figure, s.angle[i], s.radius[i]);
             if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.d)) continue;
             if (p.d > size + l.rimRadius) continue;
-            drawDisc(canvas, p.x, p.y, size / 2.0);
-            // Cut the coverage at the rim. The cut looks at pixels up to
-            // size + 1 px from the marker's centre along each axis: a marker
-            // whose box lies more than a pixel inside the rim has none to cut.
-            const double fromX = p.x - l.centreX, fromY = p.y - l.centreY;
-            const bool wellInside = std::sqrt(fromX * fromX + fromY * fromY) + 1.5 * (size + 1.5) + 1.0 < l.rimRadius;
-            const int64_t c0 = std::max<int64_t>(pixelTrunc(p.x - size), 0);
-            const int64_t c1 = std::min<int64_t>(pixelTrunc(p.x + size), int64_t(canvas.width) - 1);
-            const int64_t r0 = std::max<int64_t>(pixelTrunc(p.y - size), 0);
-            const int64_t r1 = std::min<int64_t>(pixelTrunc(p.y + size), int64_t(canvas.height) - 1);
-            for (int64_t r = r0; r <= r1 && !wellInside; ++r) {
-                const double ey = r + 0.5 - l.centreY;
-                float* cov = canvas.coverage.data() + size_t(r) * size_t(canvas.width);
-                for (int64_t c = c0; c <= c1; ++c) {
-                    const double ex = c + 0.5 - l.centreX;
-                    if (ex * ex + ey * ey > rimRadiusSquared) cov[c] = 0.0f;
-                }
-            }
-            const ColorRgb color = markerColor(s, i);
-            blendCoverage(canvas, color, clip.firstX, clip.firstY, clip.lastX, clip.lastY, alpha);
+            blendPolarMarker(canvas, l, p.x, p.y, size, markerColor(s, i), alpha);
         }
     }
 }
 
 void drawRim(Canvas& canvas, const PolarFigure& figure) {
-    addCircleCoverage(canvas, figure.layout, figure.layout.rimRadius, figure.lineWidth);
-    blendCoverage(canvas, kBlack);
+    blendPolarCircle(canvas, figure.layout, figure.layout.rimRadius, figure.lineWidth, kBlack);
 }
 
 // The grey rings, the grey spokes and the black rim, the rim first or last.
@@ -235,8 +213,7 @@ void drawRingsSpokesAndRim(Canvas& canvas, const PolarFigure& figure, double e) 
     for (double ring : figure.rings) {
         const double d = (ring - figure.rMin) / (figure.rMax - figure.rMin) * l.rimRadius;
         if (!std::isfinite(d) || d > l.rimRadius + kRingReachBeyondRim) continue;
-        addCircleCoverage(canvas, l, d, figure.lineWidth);
-        blendCoverage(canvas, kRingGrey);
+        blendPolarCircle(canvas, l, d, figure.lineWidth, kRingGrey);
     }
     for (double spoke : figure.spokes) {
         const double a = spoke * kPi / 180.0 + e;
@@ -290,6 +267,170 @@ PolarPixel polarPixel(const PolarFigure& figure, double angle, double radius) {
     p.x = l.centreX + std::cos(a) * p.d;
     p.y = l.centreY - std::sin(a) * p.d;
     return p;
+}
+
+namespace {
+
+// What one marker's rim cut looks at: the pixels up to size + 1 px from the
+// marker's centre along each axis (clamped to the canvas), none when the
+// marker lies more than a pixel inside the rim.
+struct RimCut {
+    bool active;
+    int64_t c0, c1, r0, r1;
+};
+
+RimCut rimCut(const Canvas& canvas, const PolarLayout& l, double x, double y, double size) {
+    const double fromX = x - l.centreX, fromY = y - l.centreY;
+    const bool wellInside = std::sqrt(fromX * fromX + fromY * fromY) + 1.5 * (size + 1.5) + 1.0 < l.rimRadius;
+    return {!wellInside, std::max<int64_t>(pixelTrunc(x - size), 0),
+            std::min<int64_t>(pixelTrunc(x + size), int64_t(canvas.width) - 1), std::max<int64_t>(pixelTrunc(y - size), 0),
+            std::min<int64_t>(pixelTrunc(y + size), int64_t(canvas.height) - 1)};
+}
+
+// The marker through the coverage layer: drawDisc, the rim cut on the
+// coverage, one blend within the clip box.
+void blendMarkerThroughCoverage(Canvas& canvas, const PolarLayout& l, double x, double y, double size, ColorRgb color,
+                                float alpha) {
+    drawDisc(canvas, x, y, size / 2.0);
+    const RimCut cut = rimCut(canvas, l, x, y, size);
+    const double rimRadiusSquared = l.rimRadius * l.rimRadius;
+    for (int64_t r = cut.r0; r <= cut.r1 && cut.active; ++r) {
+        const double ey = r + 0.5 - l.centreY;
+        float* cov = canvas.coverage.data() + size_t(r) * size_t(canvas.width);
+        for (int64_t c = cut.c0; c <= cut.c1; ++c) {
+            const double ex = c + 0.5 - l.centreX;
+            if (ex * ex + ey * ey > rimRadiusSquared) cov[c] = 0.0f;
+        }
+    }
+    const PixelBox clip = markerClipBox(l);
+    blendCoverage(canvas, color, clip.firstX, clip.firstY, clip.lastX, clip.lastY, alpha);
+}
+
+}  // namespace
+
+void blendPolarCircle(Canvas& canvas, const PolarLayout& l, double d, double width, ColorRgb color) {
+    const bool noCoverage = canvas.covMaxX < 0 && canvas.covMaxY < 0 && canvas.covMinX >= canvas.width &&
+                            canvas.covMinY >= canvas.height;
+    addCircleCoverage(canvas, l, d, width);
+    const double reach = width / 2.0 + 0.5;
+    const bool bounded = d >= 0.0 && d <= kPixelLimit && reach > 0.0 && reach <= kPixelLimit &&
+                         std::fabs(l.centreX) <= kPixelLimit && std::fabs(l.centreY) <= kPixelLimit;
+    if (!noCoverage || !bounded || canvas.covMaxX < 0 || canvas.covMaxY < 0) {
+        blendCoverage(canvas, color);
+        return;
+    }
+    // Every pixel the segments cover lies within reach of a chord of the
+    // circle, each chord at least d cos(pi / 720) from the centre: within the
+    // ring from dIn to dOut about the centre (a pixel of margin more on each
+    // side). Each row blends only the columns of that ring (two spans where
+    // the row crosses the hole), with another column of margin; the pixels
+    // left out hold no coverage, which the blend would leave alone.
+    const double dIn = d * std::cos(kPi / double(kCircleSegments)) - reach - 1.0;
+    const double dOut = d + reach + 1.0;
+    const int32_t x0 = std::max(canvas.covMinX, 0), y0 = std::max(canvas.covMinY, 0);
+    const int32_t x1 = std::min(canvas.covMaxX, canvas.width - 1), y1 = std::min(canvas.covMaxY, canvas.height - 1);
+    auto blendSpan = [&](int32_t r, double from, double to) {
+        const int32_t first = int32_t(std::max(from, double(x0))), last = int32_t(std::min(to, double(x1)));
+        if (first > last) return;
+        const PaintedSpan painted = blendCoverageRow(canvas, color, r, first, last, kNoClipMin, kNoClipMin,
+                                                     kNoClipMax, kNoClipMax);
+        if (painted.first > painted.last) return;
+        growInk(canvas, painted.first, r);
+        growInk(canvas, painted.last, r);
+    };
+    for (int32_t r = y0; r <= y1 && x0 <= x1; ++r) {
+        const double ey = r + 0.5 - l.centreY;
+        const double outer2 = dOut * dOut - ey * ey;
+        if (outer2 < 0.0) continue;
+        const double outer = std::sqrt(outer2);
+        const double left = std::floor(l.centreX - outer - 0.5) - 1.0, right = std::ceil(l.centreX + outer - 0.5) + 1.0;
+        const double inner2 = dIn > 0.0 ? dIn * dIn - ey * ey : -1.0;
+        if (inner2 <= 0.0) {
+            blendSpan(r, left, right);
+            continue;
+        }
+        const double inner = std::sqrt(inner2);
+        const double holeFirst = std::ceil(l.centreX - inner - 0.5) + 1.0;
+        const double holeLast = std::floor(l.centreX + inner - 0.5) - 1.0;
+        if (holeFirst > holeLast) {
+            blendSpan(r, left, right);
+            continue;
+        }
+        blendSpan(r, left, holeFirst - 1.0);
+        blendSpan(r, holeLast + 1.0, right);
+    }
+    canvas.covMinX = canvas.width;
+    canvas.covMinY = canvas.height;
+    canvas.covMaxX = -1;
+    canvas.covMaxY = -1;
+}
+
+void blendPolarMarker(Canvas& canvas, const PolarLayout& l, double x, double y, double size, ColorRgb color,
+                      float alpha) {
+    const bool noCoverage = canvas.covMaxX < 0 && canvas.covMaxY < 0 && canvas.covMinX >= canvas.width &&
+                            canvas.covMinY >= canvas.height;
+    if (!noCoverage) {
+        blendMarkerThroughCoverage(canvas, l, x, y, size, color, alpha);
+        return;
+    }
+    const double radius = size / 2.0;
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(radius) || canvas.width <= 0 || canvas.height <= 0)
+        return;
+    // The disc's pixels as drawDisc visits them.
+    const double cx = clampPixel(x), cy = clampPixel(y);
+    const double rowLo = std::max(std::floor(cy - radius - 1.0), 0.0);
+    const double rowHi = std::min(std::ceil(cy + radius + 1.0), double(canvas.height - 1));
+    const double colLo = std::max(std::floor(cx - radius - 1.0), 0.0);
+    const double colHi = std::min(std::ceil(cx + radius + 1.0), double(canvas.width - 1));
+    if (rowHi < rowLo || colHi < colLo) return;
+    // Only pixels inside the clip box are painted; the blend just clears the others.
+    const PixelBox clip = markerClipBox(l);
+    const int32_t firstRow = std::max(int32_t(rowLo), clip.firstY), lastRow = std::min(int32_t(rowHi), clip.lastY);
+    const int32_t firstColumn = std::max(int32_t(colLo), clip.firstX);
+    const int32_t lastColumn = std::min(int32_t(colHi), clip.lastX);
+    const RimCut cut = rimCut(canvas, l, x, y, size);
+    const double rimRadiusSquared = l.rimRadius * l.rimRadius;
+    // A pixel's coverage is reach - sqrt(d2), stored as a float no larger
+    // than 1. Beyond `none` it is not positive; within `full` it rounds to
+    // 1.0f (a margin of 1e-9 over the rounding of the squares), so only the
+    // ring between them takes the square root.
+    const double reach = radius + 0.5;
+    const double none = reach * reach * (1.0 + 1e-9);
+    const double inner = reach - 1.0;
+    const double full = inner > 0.0 ? inner * inner * (1.0 - 1e-9) : -1.0;
+    for (int32_t r = firstRow; r <= lastRow; ++r) {
+        const double ey = r + 0.5 - cy;
+        const bool cutRow = cut.active && r >= cut.r0 && r <= cut.r1;
+        const double eyRim = r + 0.5 - l.centreY;
+        float* row = canvas.rgb.data() + size_t(r) * size_t(canvas.width) * 3;
+        int32_t painted = -1, paintedLast = -1, markedTile = -1;
+        for (int32_t c = firstColumn; c <= lastColumn; ++c) {
+            const double ex = c + 0.5 - cx;
+            const double d2 = ex * ex + ey * ey;
+            if (d2 > none) continue;
+            float a = 1.0f;
+            if (d2 > full) {
+                const double cover = reach - std::sqrt(d2);
+                if (!(cover > 0.0)) continue;
+                a = float(std::min(cover, 1.0));
+                if (!(a > 0.0f)) continue;
+            }
+            if (cutRow && c >= cut.c0 && c <= cut.c1) {
+                const double exRim = c + 0.5 - l.centreX;
+                if (exRim * exRim + eyRim * eyRim > rimRadiusSquared) continue;
+            }
+            paintCoverage(row + size_t(c) * 3, a, color, alpha);
+            if (painted < 0) painted = c;
+            paintedLast = c;
+            if ((c >> kInkTileShift) != markedTile) {
+                markedTile = c >> kInkTileShift;
+                markInkTile(canvas, c, r);
+            }
+        }
+        if (painted < 0) continue;
+        growInk(canvas, painted, r);
+        growInk(canvas, paintedLast, r);
+    }
 }
 
 void drawPolarFigure(Canvas& canvas, const PolarFigure& figure) {

@@ -156,6 +156,22 @@ struct PolarPixel {
 };
 PolarPixel polarPixel(const PolarFigure& figure, double angle, double radius);
 
+// The circle of pixel radius d about the disc centre, as the renderer draws
+// rings and the rim (720 straight segments of the line width), blended in
+// the colour. The pixels are those of the segments' coverage and one
+// blendCoverage; on a canvas holding no other coverage the blend visits only
+// the rows' columns near the circle.
+void blendPolarCircle(Canvas& canvas, const PolarLayout& layout, double d, double width, ColorRgb color);
+
+// One marker of a polar series: a disc of diameter size about (x, y), cut
+// where it reaches beyond the rim, blended in the colour with the opacity
+// alpha within the box one pixel round the disc pass. The pixels are those of
+// drawDisc, the cut on the coverage and blendCoverage in turn; on a canvas
+// holding no coverage the disc is painted straight from its coverage without
+// the coverage layer.
+void blendPolarMarker(Canvas& canvas, const PolarLayout& layout, double x, double y, double size, ColorRgb color,
+                      float alpha);
+
 // Draws the figure on the canvas, which it first sizes to the layout's canvas, white:
 // colour bar, disc and image, markers, rings, spokes, rim, spoke labels,
 // texts, bottom and side label, title and the bar's fading. Items whose

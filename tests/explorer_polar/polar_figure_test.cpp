@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 
 namespace qv {
 namespace {
@@ -574,6 +576,131 @@ TEST(PolarFigure, ColourBarGradientAndFading) {
         }
     // Outside the inner part of the strip nothing fades.
     EXPECT_TRUE(sameColor(pixelAt(faded, 2205, 1000), pixelAt(canvas, 2205, 1000), 0.0f));
+}
+
+// One marker the plain way: the disc's coverage, the cut of the pixels up to
+// size + 1 px from its centre that lie beyond the rim, and one blend within
+// the box one pixel round the disc pass.
+void plainMarker(Canvas& canvas, const PolarLayout& l, double x, double y, double size, ColorRgb color, float alpha) {
+    drawDisc(canvas, x, y, size / 2.0);
+    const double fromX = x - l.centreX, fromY = y - l.centreY;
+    if (!(std::sqrt(fromX * fromX + fromY * fromY) + 1.5 * (size + 1.5) + 1.0 < l.rimRadius)) {
+        const int64_t c0 = std::max<int64_t>(pixelTrunc(x - size), 0);
+        const int64_t c1 = std::min<int64_t>(pixelTrunc(x + size), int64_t(canvas.width) - 1);
+        const int64_t r0 = std::max<int64_t>(pixelTrunc(y - size), 0);
+        const int64_t r1 = std::min<int64_t>(pixelTrunc(y + size), int64_t(canvas.height) - 1);
+        for (int64_t r = r0; r <= r1; ++r)
+            for (int64_t c = c0; c <= c1; ++c) {
+                const double ex = c + 0.5 - l.centreX, ey = r + 0.5 - l.centreY;
+                if (ex * ex + ey * ey > l.rimRadius * l.rimRadius)
+                    canvas.coverage[size_t(r) * size_t(canvas.width) + size_t(c)] = 0.0f;
+            }
+    }
+    blendCoverage(canvas, color, int32_t(std::floor(l.centreX - l.rimRadius)) - 2,
+                  int32_t(std::floor(l.centreY - l.rimRadius)) - 2, int32_t(std::floor(l.centreX + l.rimRadius)) + 2,
+                  int32_t(std::floor(l.centreY + l.rimRadius)) + 2, alpha);
+}
+
+// Markers painted straight from their coverage give the plain path's
+// canvas bit for bit (pixels, ink box, tile marks, coverage left at 0):
+// random markers over a small layout whose disc reaches past the canvas
+// edges, blended in turn over each other and over painted pixels, with
+// sizes below a pixel up to larger than the disc, centres on pixel edges,
+// translucent and opaque; and with coverage of an earlier shape pending,
+// which the marker blends along.
+TEST(PolarFigure, MarkersPaintedStraightMatchTheCoverageBlend) {
+    PolarLayout l;
+    l.canvasWidth = 160;
+    l.canvasHeight = 120;
+    l.centreX = 70.3;
+    l.centreY = 58.5;
+    l.rimRadius = 62.25;
+    std::mt19937_64 random(20261218);
+    std::uniform_real_distribution<double> position(-20.0, 180.0), unit(0.0, 1.0);
+    const double sizes[] = {0.4, 1.0, 3.0, 10.416666666666668, 21.5, 130.0};
+    const float alphas[] = {0.75f, 1.0f, 0.3f, 0.0f};
+    for (int round = 0; round < 24; ++round) {
+        Canvas fast, plain;
+        resizeCanvas(fast, l.canvasWidth, l.canvasHeight);
+        // A painted background, so that every blend depends on what lies under it.
+        for (int32_t y = 10; y < 100; ++y)
+            for (int32_t x = 5; x < 150; x += 2) setPixel(fast, x, y, ColorRgb{0.2f, float(unit(random)), 0.9f});
+        plain = fast;
+        for (int k = 0; k < 60; ++k) {
+            double x = position(random), y = position(random) * 0.75;
+            if (k % 5 == 0) x = std::floor(x) + 0.5;  // centres on pixel edges and centres
+            if (k % 7 == 0) y = std::floor(y);
+            const double size = sizes[size_t(k + round) % std::size(sizes)];
+            const ColorRgb color{float(unit(random)), float(unit(random)), float(unit(random))};
+            const float alpha = alphas[size_t(k) % std::size(alphas)];
+            if (round % 4 == 3 && k % 9 == 0) {
+                // Coverage of a line not yet blended: the marker takes it along.
+                drawThickLine(fast, x - 30.0, y, x + 30.0, y + 5.0, 2.5);
+                drawThickLine(plain, x - 30.0, y, x + 30.0, y + 5.0, 2.5);
+            }
+            blendPolarMarker(fast, l, x, y, size, color, alpha);
+            plainMarker(plain, l, x, y, size, color, alpha);
+        }
+        ASSERT_EQ(std::memcmp(fast.rgb.data(), plain.rgb.data(), plain.rgb.size() * sizeof(float)), 0) << round;
+        ASSERT_EQ(std::memcmp(fast.coverage.data(), plain.coverage.data(), plain.coverage.size() * sizeof(float)), 0)
+            << round;
+        EXPECT_EQ(fast.inkMinX, plain.inkMinX) << round;
+        EXPECT_EQ(fast.inkMinY, plain.inkMinY) << round;
+        EXPECT_EQ(fast.inkMaxX, plain.inkMaxX) << round;
+        EXPECT_EQ(fast.inkMaxY, plain.inkMaxY) << round;
+        EXPECT_TRUE(fast.inkTiles == plain.inkTiles) << round;
+        EXPECT_EQ(fast.covMaxX, plain.covMaxX) << round;
+    }
+}
+
+// Rings and the rim blended over the rows' columns near the circle give the
+// canvas of the segments' coverage blended in one go, bit for bit: radii
+// from 0 to beyond the canvas, centres on and off the canvas, thin, wide and
+// odd line widths, over painted pixels, and with coverage of another shape
+// pending (blended along, as before).
+TEST(PolarFigure, CirclesBlendedNearTheirRingMatchTheWholeBlend) {
+    std::mt19937_64 random(1812);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const double radii[] = {0.0, 0.7, 2.5, 17.3, 40.0, 61.25, 95.5, 250.0};
+    const double widths[] = {3.3333333333333335, 1.0, 0.2, 7.9, 30.0};
+    for (int round = 0; round < 80; ++round) {
+        PolarLayout l;
+        l.canvasWidth = 150;
+        l.canvasHeight = 110;
+        l.centreX = round % 4 == 0 ? 75.0 : -30.0 + 210.0 * unit(random);
+        l.centreY = round % 4 == 0 ? 55.5 : -30.0 + 170.0 * unit(random);
+        Canvas fast, plain;
+        resizeCanvas(fast, l.canvasWidth, l.canvasHeight);
+        for (int32_t y = 0; y < 110; y += 3)
+            for (int32_t x = 0; x < 150; ++x) setPixel(fast, x, y, ColorRgb{0.5f, float(unit(random)), 0.1f});
+        plain = fast;
+        const double d = radii[size_t(round) % std::size(radii)] + (round % 3) * unit(random);
+        const double width = widths[size_t(round / 8) % std::size(widths)];
+        const ColorRgb color{float(unit(random)), 0.25f, float(unit(random))};
+        if (round % 5 == 4) {
+            drawDisc(fast, 20.0, 30.0, 6.0);
+            drawDisc(plain, 20.0, 30.0, 6.0);
+        }
+        blendPolarCircle(fast, l, d, width, color);
+        double x0 = l.centreX + d, y0 = l.centreY;
+        for (int32_t k = 1; k <= 720; ++k) {
+            const double t = k * kPi / 360.0;
+            const double x1 = l.centreX + std::cos(t) * d, y1 = l.centreY - std::sin(t) * d;
+            drawThickLine(plain, x0, y0, x1, y1, width);
+            x0 = x1;
+            y0 = y1;
+        }
+        blendCoverage(plain, color);
+        ASSERT_EQ(std::memcmp(fast.rgb.data(), plain.rgb.data(), plain.rgb.size() * sizeof(float)), 0) << round;
+        ASSERT_EQ(std::memcmp(fast.coverage.data(), plain.coverage.data(), plain.coverage.size() * sizeof(float)), 0)
+            << round;
+        EXPECT_EQ(fast.inkMinX, plain.inkMinX) << round;
+        EXPECT_EQ(fast.inkMinY, plain.inkMinY) << round;
+        EXPECT_EQ(fast.inkMaxX, plain.inkMaxX) << round;
+        EXPECT_EQ(fast.inkMaxY, plain.inkMaxY) << round;
+        EXPECT_TRUE(fast.inkTiles == plain.inkTiles) << round;
+        EXPECT_EQ(fast.covMaxX, plain.covMaxX) << round;
+    }
 }
 
 }  // namespace
