@@ -79,7 +79,7 @@ echo "day: $(du -sh "$out/day" | cut -f1) of text; raw spectra 8640 x 256 x 8 by
 
 echo "== reader alone"
 "$build/bench/reader_bench" "$out/day" 5
-[ $month = 1 ] && "$build/bench/reader_bench" "$out/month" 1
+[ $month = 1 ] && "$build/bench/reader_bench" "$out/month" 3
 
 echo "== qvMerk, every default plot"
 timed_run day_default "$out/day_default" stages ../day
@@ -93,8 +93,11 @@ fi
 
 echo "== Python peer pipeline on the day, 15 processes"
 if [ -f "$shared/bench/peer_pipeline.py" ]; then
-    /usr/bin/time -f "%e %U %M" -o "$out/time_peer.txt" /usr/bin/python3 "$shared/bench/peer_pipeline.py" \
-        "$out/day/$(ls "$out/day" | head -n 1)" "$out/peer" 15 > "$out/peer_console.txt" 2>&1
+    if ! /usr/bin/time -f "%e %U %M" -o "$out/time_peer.txt" /usr/bin/python3 "$shared/bench/peer_pipeline.py" \
+        "$out/day/$(ls "$out/day" | head -n 1)" "$out/peer" 15 > "$out/peer_console.txt" 2>&1; then
+        echo "the peer pipeline failed (numpy and matplotlib for /usr/bin/python3?): see $out/peer_console.txt" >&2
+        exit 1
+    fi
     read -r wall user peak < "$out/time_peer.txt"
     printf "%-22s wall %7.2f s   user %7.2f s\n" "python peer" "$wall" "$user"
     read -r merk_wall _ < "$out/time_day_default.txt"
