@@ -115,7 +115,7 @@ struct FigureRender {
     bool offerCanvas = true;  // false when drawn on the main thread: nobody could take it
 };
 
-// Most bytes the drawing writers and their canvases hold at once (270 MiB):
+// Most bytes the drawing writers and their canvases hold at once (240 MiB):
 // every canvas of the pool, spare, offered or lent, by the pages it holds
 // (canvasHeldBytes; a canvas lent for a new figure by the figure's box and a
 // band round it until its trim), the data of the figures not yet trimmed,
@@ -124,7 +124,7 @@ struct FigureRender {
 // figure of 1920 x 1440 counts about 65 MB of canvas and 23 MB of buffers, so
 // two or three figures are drawn at once and more written. A figure
 // larger than this alone is drawn when no other writer runs.
-constexpr int64_t kFigureBytesInFlight = int64_t(270) << 20;
+constexpr int64_t kFigureBytesInFlight = int64_t(240) << 20;
 
 // The writers of one program, owned by its driver (inside its PlotContext).
 //
