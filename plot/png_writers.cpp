@@ -698,10 +698,6 @@ std::unique_ptr<Canvas> lendCanvas(PngWriterPool& pool, int32_t width, int32_t h
     return canvas;
 }
 
-}  // namespace
-
-namespace {
-
 // Raises the pool's scratchEstimate to the scratch counted for every trimmed
 // picture of its writers, and to what the encoder really held for every
 // written one.
