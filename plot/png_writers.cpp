@@ -49,14 +49,44 @@ void finishJob(PngWriterPool& pool, std::unique_ptr<PngJob> job, bool report) {
 // Pixels round a figure's box that its texts are expected to reach.
 constexpr int64_t kTextBand = 200;
 
-// What a canvas of canvasWidth x canvasHeight is counted for while a figure
-// of figureWidth x figureHeight is drawn on it, before its trim tells what it
-// holds: both layers under the figure's box and a band of kTextBand pixels
-// round it, within the canvas (float RGB and coverage).
-int64_t canvasBytesForFigure(int64_t figureWidth, int64_t figureHeight, int64_t canvasWidth, int64_t canvasHeight) {
-    const int64_t w = std::min(figureWidth + 2 * kTextBand, canvasWidth);
-    const int64_t h = std::min(figureHeight + 2 * kTextBand, canvasHeight);
-    return w * h * int64_t(4 * sizeof(float));
+// Where a figure is expected to draw before its trim tells: the figure's box
+// and a band of kTextBand pixels round it, within its canvas.
+struct DrawnArea {
+    int64_t width = 0, height = 0;
+};
+
+DrawnArea drawnAreaOfFigure(int64_t figureWidth, int64_t figureHeight, int64_t canvasWidth, int64_t canvasHeight) {
+    return {std::min(figureWidth + 2 * kTextBand, canvasWidth), std::min(figureHeight + 2 * kTextBand, canvasHeight)};
+}
+
+// What a canvas is counted for while a figure is drawn on it, before its trim
+// tells what it holds: both layers (float RGB and coverage) under the area.
+int64_t canvasBytesForArea(DrawnArea area) { return area.width * area.height * int64_t(4 * sizeof(float)); }
+
+// Bytes the encoder's buffers besides the pixels take for a picture of width
+// x height (pngScratchBytes less the pixels, and the match tables it makes
+// for the encoding): the deflate window (some 300 kB and a filtered row, at
+// most doubled when it grows), its match tables (256 kB) and a row of zeros,
+// all within kEncoderFixedBytes and kEncoderRowsCounted rows; the deflate
+// stream, first made a quarter of the filtered rows; and the file, a copy of
+// the stream whose buffer may end up twice what it holds. An upper bound
+// while the stream stays within its first quarter (plots compress to 5 to
+// 15 % of it); a picture that compresses worse raises the pool's estimate
+// (scratchEstimate) for the pictures after it.
+constexpr int64_t kEncoderFixedBytes = int64_t(1) << 20;
+constexpr int64_t kEncoderRowsCounted = 4;
+constexpr int64_t kStreamSlackBytes = 4096;  // the stream's room beyond its quarter, and the PNG chunks round it
+int64_t pngEncoderBytes(int64_t width, int64_t height) {
+    const int64_t rowBytes = width * 3 + 1;  // a filtered row: its filter byte and the pixels
+    const int64_t stream = height * rowBytes / 4 + kStreamSlackBytes;
+    return kEncoderFixedBytes + kEncoderRowsCounted * rowBytes + 3 * stream;
+}
+
+// What the pool counts for the scratch a figure's trim and encoding will
+// take, before the trim: the picture of the whole drawn area and its encoder
+// buffers, or the largest scratch seen when that is larger.
+int64_t scratchReserveForArea(DrawnArea area, int64_t scratchEstimate) {
+    return std::max(scratchEstimate, area.width * area.height * 3 + pngEncoderBytes(area.width, area.height));
 }
 
 // Takes the canvas a running writer offers; null when it offers none (still
@@ -124,16 +154,18 @@ void* renderAndWritePngThread(void* arg) {
     render.figure = Figure{};
     render.pictureBytes = int64_t(render.job->rgb.size());
     render.canvasHeldBytes = canvasHeldBytes(*render.canvas);
-    // The picture, and the filtered rows and deflate stream the encoder is
-    // about to fill (about one and a half pictures when the scratch is new).
+    // The picture, and the window, deflate stream and file the encoder is
+    // about to fill (those of a scratch used before, if larger).
     render.scratchBytes = int64_t(render.job->rgb.capacity()) +
-                          std::max(int64_t(pngScratchBytes(*scratch)), render.pictureBytes * 3 / 2);
+                          std::max(int64_t(pngScratchBytes(*scratch)),
+                                   pngEncoderBytes(render.job->width, render.job->height));
     render.canvasWidth = render.canvas->width;
     render.canvasHeight = render.canvas->height;
     render.canvasState.store(kCanvasOffered, std::memory_order_release);
     render.canvasState.notify_all();
     announcePoolChange(render.shelf);
     writePng(*render.job, *scratch);
+    render.encodedScratchBytes = int64_t(pngScratchBytes(*scratch));
     returnPngScratch(render.shelf, std::move(scratch));
     render.encoded.store(true, std::memory_order_release);
     announcePoolChange(render.shelf);
@@ -435,6 +467,19 @@ void convertAndWhitenChannels(float* in, uint8_t* out, int64_t count) {
     }
 }
 
+// Sizes a picture buffer handed on from another picture to bytes. One too
+// small is replaced by one of exactly that size (its old bytes are not
+// needed), not grown to twice its capacity as a vector grows: the pool
+// counts these buffers by their capacity, and they go from picture to
+// picture.
+void sizePictureBuffer(ByteArray& rgb, size_t bytes) {
+    if (rgb.capacity() < bytes) {
+        ByteArray().swap(rgb);
+        rgb.reserve(bytes);
+    }
+    rgb.resize(bytes);
+}
+
 // The picture of the canvas in job: the content box as 8-bit channels with
 // a white border of kPngBorder pixels. Every byte of job.rgb is written once
 // (white where no painted tile lies), so a buffer handed on from another
@@ -451,7 +496,7 @@ void writeTrimmedPicture(const Canvas& canvas, const TrimBox& b, PngJob& job, Ca
     job.width = int32_t(contentWidth + 2 * kPngBorder);
     job.height = int32_t(contentHeight + 2 * kPngBorder);
     const int64_t outRowBytes = int64_t(job.width) * kChannels;
-    job.rgb.resize(size_t(outRowBytes * job.height));
+    sizePictureBuffer(job.rgb, size_t(outRowBytes * job.height));
     uint8_t* const picture = job.rgb.data();
     if (!b.content) {
         std::memset(picture, kWhite, job.rgb.size());
@@ -653,6 +698,20 @@ std::unique_ptr<Canvas> lendCanvas(PngWriterPool& pool, int32_t width, int32_t h
     return canvas;
 }
 
+// Raises the pool's scratchEstimate to the scratch counted for every trimmed
+// picture of its writers, and to what the encoder really held for every
+// written one.
+void noteScratchSeen(PngWriterPool& pool) {
+    for (const PngWriter& writer : pool.running) {
+        if (writer.render == nullptr) continue;
+        const FigureRender& render = *writer.render;
+        if (render.canvasState.load(std::memory_order_acquire) != kCanvasDrawing)
+            pool.scratchEstimate = std::max(pool.scratchEstimate, render.scratchBytes);
+        if (render.encoded.load(std::memory_order_acquire))
+            pool.scratchEstimate = std::max(pool.scratchEstimate, render.encodedScratchBytes);
+    }
+}
+
 }  // namespace
 
 bool queueFigureRender(PngWriterPool& pool, Figure& figure, TitlePlacement placement, FigureDrawer drawer) {
@@ -661,14 +720,11 @@ bool queueFigureRender(PngWriterPool& pool, Figure& figure, TitlePlacement place
     const int32_t canvasWidth = std::clamp(figure.width, 0, kMaxFigureSide) + 2 * kFigureOriginX;
     const int32_t canvasHeight = std::clamp(figure.height, 0, kMaxFigureSide) + 2 * kFigureOriginY;
     const int64_t dataBytes = figureDataBytes(figure);
-    const int64_t needed = canvasBytesForFigure(std::clamp(figure.width, 0, kMaxFigureSide),
-                                                std::clamp(figure.height, 0, kMaxFigureSide), canvasWidth, canvasHeight);
-    // The encoder buffers of its picture: as large as the largest seen, or
-    // about two and a half pictures of the figure's size.
-    for (const PngWriter& writer : pool.running)
-        if (writer.render != nullptr && writer.render->canvasState.load(std::memory_order_acquire) != kCanvasDrawing)
-            pool.scratchEstimate = std::max(pool.scratchEstimate, writer.render->scratchBytes);
-    const int64_t scratchReserve = std::max(pool.scratchEstimate, needed / 16 * 3 * 5 / 2);
+    const DrawnArea area = drawnAreaOfFigure(std::clamp(figure.width, 0, kMaxFigureSide),
+                                             std::clamp(figure.height, 0, kMaxFigureSide), canvasWidth, canvasHeight);
+    const int64_t needed = canvasBytesForArea(area);
+    noteScratchSeen(pool);
+    const int64_t scratchReserve = scratchReserveForArea(area, pool.scratchEstimate);
     int64_t canvasBytes = 0;
     std::unique_ptr<Canvas> canvas =
         lendCanvas(pool, canvasWidth, canvasHeight, needed, dataBytes, scratchReserve, canvasBytes);

@@ -109,21 +109,22 @@ struct FigureRender {
     int32_t canvasWidth = 0, canvasHeight = 0;     // likewise
     int64_t canvasHeldBytes = 0;                   // likewise: canvasHeldBytes of the whitened canvas
     int64_t scratchBytes = 0;                      // likewise: the picture and the encoder's buffers
+    int64_t encodedScratchBytes = 0;  // written before encoded is set: the scratch's bytes once written
     std::atomic<int32_t> canvasState{kCanvasDrawing};
     std::atomic<bool> encoded{false};  // set once the picture is written and its scratch back on the shelf
     bool offerCanvas = true;  // false when drawn on the main thread: nobody could take it
 };
 
-// Most bytes the drawing writers and their canvases hold at once (270 MiB):
+// Most bytes the drawing writers and their canvases hold at once (240 MiB):
 // every canvas of the pool, spare, offered or lent, by the pages it holds
 // (canvasHeldBytes; a canvas lent for a new figure by the figure's box and a
 // band round it until its trim), the data of the figures not yet trimmed,
 // the encoder buffers of the pictures being written and of the drawings that
 // will be (those waiting idle on the shelf serve the drawings first). A day's
-// figure of 1920 x 1440 counts about 65 MB of canvas and 30 MB of buffers, so
+// figure of 1920 x 1440 counts about 65 MB of canvas and 23 MB of buffers, so
 // two or three figures are drawn at once and more written. A figure
 // larger than this alone is drawn when no other writer runs.
-constexpr int64_t kFigureBytesInFlight = int64_t(270) << 20;
+constexpr int64_t kFigureBytesInFlight = int64_t(240) << 20;
 
 // The writers of one program, owned by its driver (inside its PlotContext).
 //
@@ -146,7 +147,7 @@ struct PngWriterPool {
     // mapped memory); freed by joinAllPngWriters.
     std::vector<std::unique_ptr<Canvas>> spareCanvases;
     int64_t canvasBytes = 0;  // the spare canvases
-    int64_t scratchEstimate = 0;  // the largest encoder buffers of a trimmed picture seen
+    int64_t scratchEstimate = 0;  // the largest scratch (picture and encoder buffers) counted or held for a picture seen
     int64_t byteBudget = kFigureBytesInFlight;  // most bytes counted by pngPoolBytesHeld before a join
     // The writers' encoder buffers; made on the first picture (a pool moved
     // from has none until then).

@@ -2,10 +2,13 @@
 // as well as the checks here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "plot/plot_context.h"
 #include "plot/png_writers.h"
@@ -157,6 +160,67 @@ TEST(PlotSave, WriterThreadsDrawTheSameBytesAsTheMainThread) {
             deleteFile(name + "_main.png");
             deleteFile(name + "_writer.png");
         }
+    }
+}
+
+// A picture whose every pixel differs from its neighbours: its deflate stream
+// outgrows the quarter of the filtered rows the encoder first makes for it.
+Figure noiseHeatMap(const String& name, int32_t cells) {
+    Figure f = newFigure(PlotContext(), name);
+    DoubleArray grid;
+    uint32_t state = 12345;
+    for (int32_t k = 0; k < cells * cells; ++k) {
+        state = state * 1664525u + 1013904223u;
+        grid.push_back(double(state >> 8));
+    }
+    addHeatImage(f.axes, newHeatImage(cells, cells, grid, 0, cells, 0, cells, 0.0, double(1u << 24)));
+    f.width = cells;
+    f.height = cells;
+    return f;
+}
+
+// The scratch a drawing writer's trim and encoding really hold stays within
+// what the pool counted for it: the reserve taken while it draws and the
+// count once trimmed. A picture that compresses worse than the encoder's
+// first stream is the exception the pool learns from: every reserve after it
+// covers what it held.
+TEST(PlotSave, WrittenPicturesStayWithinTheScratchCounted) {
+    struct Case {
+        const char* kind;
+        int32_t width, height;  // 0: the figure's own
+        bool compressible;
+    };
+    const Case cases[] = {{"heat", 0, 0, true},  {"lines", 0, 0, true},      {"lines", 900, 0, true},
+                          {"heat", 600, 400, true}, {"noise", 0, 0, false},     {"lines", 0, 0, true},
+                          {"noise", 0, 0, false}, {"lines", 3000, 2000, true}, {"heat", 500, 300, true}};
+    PngWriterPool pool;
+    setPngThreadLimit(pool, 16);
+    int64_t largestHeld = 0;
+    int k = 0;
+    for (const Case& c : cases) {
+        const String name = formatString("writer_scratch_%d_%s.png", k++, c.kind);
+        Figure f = String(c.kind) == "noise" ? noiseHeatMap(name, 1200)
+                   : String(c.kind) == "heat" ? sampleHeatMap(name)
+                                              : sampleLinePlot(name);
+        if (c.width > 0) f.width = c.width;
+        if (c.height > 0) f.height = c.height;
+        ASSERT_TRUE(queueFigureRender(pool, f, TitlePlacement::AboveBox)) << name;
+        const PngWriter& writer = pool.running.back();
+        while (!writer.render->encoded.load(std::memory_order_acquire))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const int64_t held = writer.render->encodedScratchBytes;
+        EXPECT_GE(writer.scratchReserve, largestHeld) << name;
+        if (c.compressible) {
+            EXPECT_LE(held, writer.render->scratchBytes) << name;
+            EXPECT_LE(held, writer.scratchReserve) << name;
+        }
+        largestHeld = std::max(largestHeld, held);
+    }
+    joinAllPngWriters(pool);
+    for (int j = 0; j < k; ++j) {
+        const String name = formatString("writer_scratch_%d_%s.png", j, cases[j].kind);
+        EXPECT_TRUE(fileExists(name)) << name;
+        deleteFile(name);
     }
 }
 

@@ -143,7 +143,7 @@ TEST(PngTrim, ChannelsConvertByTheRoundingRule) {
 }
 
 // The trim a drawing writer runs (trimAndWhitenCanvas: painted tiles only,
-// whitened as they are read, into a buffer left from a larger picture) gives
+// whitened as they are read, into a buffer left from another picture) gives
 // the picture of the plain trim, and leaves the canvas as resizeCanvas to the
 // same size would: every float white, the ink box and the tile marks empty.
 TEST(PngTrim, TrimAndWhitenEqualsTrimThenResize) {
@@ -195,12 +195,23 @@ TEST(PngTrim, TrimAndWhitenEqualsTrimThenResize) {
         qv::trimCanvasToJob(expected, plain);
         qv::resizeCanvas(expected, k.width, k.height);
 
+        // Buffers handed on, larger and smaller than the picture: every
+        // byte must be written, and one too small is replaced by one of
+        // exactly the picture's size.
+        qv::Canvas second = canvas;
+        qv::PngJob fromSmaller;
+        fromSmaller.rgb.assign(plain.rgb.size() - 3, 7);  // a vector would grow to twice this
+        qv::trimAndWhitenCanvas(second, fromSmaller);
+        EXPECT_TRUE(fromSmaller.rgb == plain.rgb);
+        EXPECT_EQ(fromSmaller.rgb.capacity(), plain.rgb.size());
+
         qv::PngJob job;
-        job.rgb.assign(size_t(400) * 200 * 3, 7);  // a buffer handed on: every byte must be written
+        job.rgb.assign(size_t(400) * 200 * 3, 7);
         qv::trimAndWhitenCanvas(canvas, job);
         EXPECT_EQ(job.width, plain.width);
         EXPECT_EQ(job.height, plain.height);
         EXPECT_TRUE(job.rgb == plain.rgb);
+        EXPECT_TRUE(second.rgb == expected.rgb);
         EXPECT_TRUE(canvas.rgb == expected.rgb);
         EXPECT_TRUE(canvas.inkTiles == expected.inkTiles);
         EXPECT_EQ(canvas.inkMaxX, -1);
