@@ -137,7 +137,7 @@ void announcePoolChange(PngScratchShelf* shelf) {
 }
 
 // Milliseconds a writer keeps its canvas offered after writing its picture.
-constexpr int32_t kCanvasOfferMs = 100;
+constexpr int32_t kCanvasOfferMs = 400;
 
 // What a drawing writer thread runs: the figure on its canvas, the trim, the
 // figure's data freed and the canvas handed back (so a finished drawing holds

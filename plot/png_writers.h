@@ -85,7 +85,7 @@ using FigureDrawer = void (*)(Canvas& canvas, const Figure& figure);
 
 // Where the canvas of a drawing writer is: being drawn on and trimmed,
 // offered for the next figure (the writer encodes meanwhile), taken by the
-// main thread, or freed by the writer when nobody took it within 100 ms of
+// main thread, or freed by the writer when nobody took it within 400 ms of
 // its picture being written (so a finished drawing holds no canvas through
 // the stages that draw nothing). Only the main thread moves Offered to Taken
 // and only the writer Offered to Freed, each by one compare-and-swap; a join
@@ -115,16 +115,16 @@ struct FigureRender {
     bool offerCanvas = true;  // false when drawn on the main thread: nobody could take it
 };
 
-// Most bytes the drawing writers and their canvases hold at once (240 MiB):
+// Most bytes the drawing writers and their canvases hold at once (300 MiB):
 // every canvas of the pool, spare, offered or lent, by the pages it holds
 // (canvasHeldBytes; a canvas lent for a new figure by the figure's box and a
 // band round it until its trim), the data of the figures not yet trimmed,
 // the encoder buffers of the pictures being written and of the drawings that
 // will be (those waiting idle on the shelf serve the drawings first). A day's
 // figure of 1920 x 1440 counts about 65 MB of canvas and 23 MB of buffers, so
-// two or three figures are drawn at once and more written. A figure
+// three or four figures are drawn at once and more written. A figure
 // larger than this alone is drawn when no other writer runs.
-constexpr int64_t kFigureBytesInFlight = int64_t(240) << 20;
+constexpr int64_t kFigureBytesInFlight = int64_t(300) << 20;
 
 // The writers of one program, owned by its driver (inside its PlotContext).
 //
