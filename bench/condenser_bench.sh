@@ -78,8 +78,15 @@ echo "day: $(du -sh "$out/day" | cut -f1) of text; raw spectra 8640 x 256 x 8 by
 [ $month = 1 ] && echo "month: $(du -sh "$out/month" | cut -f1) of text; raw spectra 259200 x 256 x 8 bytes = 530.8 MB"
 
 echo "== reader alone"
+# The day's one file on one core (its lines are otherwise parsed in pieces on
+# every core), then on all.
+if command -v taskset > /dev/null; then
+    echo -n "one core: "
+    taskset -c 0 "$build/bench/reader_bench" "$out/day" 5
+fi
+echo -n "all cores: "
 "$build/bench/reader_bench" "$out/day" 5
-[ $month = 1 ] && "$build/bench/reader_bench" "$out/month" 3
+[ $month = 1 ] && echo -n "all cores: " && "$build/bench/reader_bench" "$out/month" 3
 
 echo "== qvMerk, every default plot"
 timed_run day_default "$out/day_default" stages ../day

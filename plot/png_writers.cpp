@@ -10,6 +10,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "plot/channel_bytes.h"
 #include "runtime/fatal_exit.h"
 #include "runtime/platform.h"
 
@@ -204,44 +205,6 @@ void prepareWriter(PngWriterPool& pool, const String& fileName) {
 
     if (pool.limit == 0) pool.limit = pngThreadLimitForProcessors(activeProcessorCount());
     while (listedPngWriters(pool) >= pool.limit) joinOldest(pool, true);
-}
-
-// Bytes of one picture channel: v * 255 + 0.5, clamped to 0 .. 255, truncated.
-// The product is exact in double.
-inline uint8_t channelByte(float v) {
-    double x = double(v) * 255.0 + 0.5;
-    if (!(x > 0.0)) return 0;
-    if (x >= 255.0) return 255;
-    return uint8_t(x);
-}
-
-// channelByte over count channels.
-void convertChannels(const float* in, uint8_t* out, int64_t count) {
-    int64_t k = 0;
-#if defined(__SSE2__)
-    const __m128d scale = _mm_set1_pd(255.0);
-    const __m128d half = _mm_set1_pd(0.5);
-    const __m128d zero = _mm_setzero_pd();
-    const __m128d top = _mm_set1_pd(255.0);
-    // Two channels as int32: maxpd gives its second operand for a NaN, so NaN
-    // becomes 0 as in channelByte.
-    auto two = [&](__m128d v) {
-        v = _mm_add_pd(_mm_mul_pd(v, scale), half);
-        return _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(v, zero), top));
-    };
-    auto four = [&](const float* p) {
-        __m128 f = _mm_loadu_ps(p);
-        __m128i lo = two(_mm_cvtps_pd(f));
-        __m128i hi = two(_mm_cvtps_pd(_mm_movehl_ps(f, f)));
-        return _mm_unpacklo_epi64(lo, hi);
-    };
-    for (; k + 16 <= count; k += 16) {
-        __m128i a = _mm_packs_epi32(four(in + k), four(in + k + 4));
-        __m128i b = _mm_packs_epi32(four(in + k + 8), four(in + k + 12));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(a, b));
-    }
-#endif
-    for (; k < count; ++k) out[k] = channelByte(in[k]);
 }
 
 constexpr int32_t kBlankBoxLast = 10;  // a picture with nothing drawn keeps 11 x 11 pixels
