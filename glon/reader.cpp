@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "codec/npy_reader.h"
 #include "codec/npz_members.h"
@@ -37,15 +38,17 @@ const qv::NpzRequest kOwnRequests[kOwnMembers] = {
 };
 const auto kRequests = qv::withDescription(kOwnRequests);
 
-// Reads one archive and, when its centre lies in the window, adds it; every
-// fault ends the run.
+// Reads one archive (from the read-ahead when there is one) and, when its
+// centre lies in the window, adds it; every fault ends the run.
 void useArchive(const Settings& settings, const String& path, const String& entryName, GLonDataSet& data,
-                ReadTally& tally, std::map<String, double>& centres) {
+                ReadTally& tally, std::map<String, double>& centres, qv::ArchiveReadAhead* ahead) {
     const auto known = centres.find(path);
     if (known != centres.end() && !insideWindow(data.gLonCenter, settings.qvLumiGalCrossingGLonNear, known->second))
         return;
     std::vector<qv::NpzArray> members;
-    if (!qv::readNpzArrays(path, kRequests, members))
+    const bool read =
+        ahead != nullptr ? qv::readArchiveAhead(*ahead, path, members) : qv::readNpzArrays(path, kRequests, members);
+    if (!read)
         qv::explorerFatalError("Can not read " + qv::echoWord(path));
     double centre = 0.0;
     if (!qv::readScalarMember(members[Centre], centre))
@@ -101,6 +104,11 @@ void readDataDir(const Settings& settings, RunState& run, GLonDataSet& data) {
     data.velGLatP90Count.shrink_to_fit();
     ReadTally tally;
     const String centreText = qv::formatFloatRepr(data.gLonCenter);
+    // The first walk reads every archive (no centre is known yet), so its
+    // reads go ahead on helper threads; later walks read only the archives
+    // whose centre lies in their window.
+    std::optional<qv::ArchiveReadAhead> ahead;
+    if (run.archiveCentres.empty()) ahead = qv::archiveReadAhead(run.inputNames, kArchiveEnding, kRequests);
     qv::walkArchiveWords(run.inputNames, kArchiveEnding, [&](const qv::ArchivePlace& place) {
         qv::printOut("\r %lld for GLon %s,  in dir %lld of %lld  file = %lld of %lld = %s%38s",
                      (long long)tally.used + 1, centreText.c_str(), (long long)place.wordIndex + 1, (long long)place.wordCount,
@@ -108,7 +116,7 @@ void readDataDir(const Settings& settings, RunState& run, GLonDataSet& data) {
                      qv::echoWord(place.shownName).c_str(), "");
         if (!place.isArchive) return;
         rememberArchive(run, place.path);
-        useArchive(settings, place.path, place.name, data, tally, run.archiveCentres);
+        useArchive(settings, place.path, place.name, data, tally, run.archiveCentres, ahead ? &*ahead : nullptr);
     });
     qv::printOut("\n");
     if (tally.used == 0) qv::explorerFatalError("no data file loaded");
