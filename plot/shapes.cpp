@@ -38,6 +38,23 @@ float pixelOverlap(int64_t index, double low, double high) {
     return float(std::min(double(index + 1), high) - std::max(double(index), low));
 }
 
+// What the row-by-row routines take of a span: its last column and the
+// horizontal overlaps of its first and last columns (a column strictly
+// between them is covered across its whole width).
+struct RectRows {
+    int64_t colLast = 0;
+    float firstOverlap = 0.0f, lastOverlap = 0.0f;
+};
+
+// The rows' view of a span; false when the span holds no pixel.
+bool rectRows(const RectSpan& s, RectRows& r) {
+    if (s.rowBegin >= s.rowEnd || s.colBegin >= s.colEnd) return false;
+    r.colLast = s.colEnd - 1;
+    r.firstOverlap = pixelOverlap(s.colBegin, s.left, s.right);
+    r.lastOverlap = pixelOverlap(r.colLast, s.left, s.right);
+    return true;
+}
+
 // Calls fn(column, row, covered fraction) for every canvas pixel of the
 // rectangle's span that it covers by more than nothing.
 template <class Fn>
@@ -64,14 +81,11 @@ void fillRect(Canvas& canvas, double xa, double ya, double xb, double yb, ColorR
     // columns take their own fractions. The painted pixels of a row are one
     // run, which grows the ink box once.
     RectSpan s;
-    if (!rectSpan(canvas, xa, ya, xb, yb, s)) return;
+    RectRows r;
+    if (!rectSpan(canvas, xa, ya, xb, yb, s) || !rectRows(s, r)) return;
     const int64_t rowBegin = s.rowBegin, rowEnd = s.rowEnd, colBegin = s.colBegin, colEnd = s.colEnd;
-    if (rowBegin >= rowEnd || colBegin >= colEnd) return;
-    const int64_t colLast = colEnd - 1;
-    const float firstOverlap = pixelOverlap(colBegin, s.left, s.right);
-    const float lastOverlap = pixelOverlap(colLast, s.left, s.right);
     // The colour repeated over the inner columns, channel by channel.
-    const int64_t inner = std::max<int64_t>(colLast - colBegin - 1, 0);
+    const int64_t inner = std::max<int64_t>(r.colLast - colBegin - 1, 0);
     std::vector<float> tint(size_t(3 * inner));
     for (size_t i = 0; i < tint.size(); i += 3) {
         tint[i] = color.r;
@@ -87,7 +101,7 @@ void fillRect(Canvas& canvas, double xa, double ya, double xb, double yb, ColorR
         const float dy = pixelOverlap(row, s.top, s.bottom);
         float* rowPixels = canvas.rgb.data() + size_t(row) * size_t(canvas.width) * 3;
         int64_t first = colEnd, last = -1;
-        const float firstCovered = std::min(firstOverlap * dy, 1.0f);
+        const float firstCovered = std::min(r.firstOverlap * dy, 1.0f);
         if (firstCovered > 0.0f) {
             blend(rowPixels + size_t(colBegin) * 3, firstCovered);
             first = last = colBegin;
@@ -98,14 +112,14 @@ void fillRect(Canvas& canvas, double xa, double ya, double xb, double yb, ColorR
             const float* t = tint.data();
             for (int64_t i = 0; i < 3 * inner; ++i) p[i] = p[i] + (t[i] - p[i]) * innerCovered;
             first = std::min(first, colBegin + 1);
-            last = colLast - 1;
+            last = r.colLast - 1;
         }
-        if (colLast > colBegin) {
-            const float lastCovered = std::min(lastOverlap * dy, 1.0f);
+        if (r.colLast > colBegin) {
+            const float lastCovered = std::min(r.lastOverlap * dy, 1.0f);
             if (lastCovered > 0.0f) {
-                blend(rowPixels + size_t(colLast) * 3, lastCovered);
-                first = std::min(first, colLast);
-                last = colLast;
+                blend(rowPixels + size_t(r.colLast) * 3, lastCovered);
+                first = std::min(first, r.colLast);
+                last = r.colLast;
             }
         }
         if (last >= 0) markInkBox(canvas, int32_t(first), int32_t(row), int32_t(last), int32_t(row));
@@ -140,25 +154,23 @@ void blendRectAlone(Canvas& canvas, double xa, double ya, double xb, double yb, 
     // The painted pixels of a row are one run, which grows the ink box at its
     // ends and marks the tiles it meets.
     RectSpan s;
-    if (!rectSpan(canvas, xa, ya, xb, yb, s)) return;
+    RectRows r;
+    if (!rectSpan(canvas, xa, ya, xb, yb, s) || !rectRows(s, r)) return;
     const int64_t rowBegin = s.rowBegin, rowEnd = s.rowEnd, colBegin = s.colBegin, colEnd = s.colEnd;
-    if (rowBegin >= rowEnd || colBegin >= colEnd) return;
-    const int64_t colLast = colEnd - 1;
-    const float firstOverlap = pixelOverlap(colBegin, s.left, s.right);
-    const float lastOverlap = pixelOverlap(colLast, s.left, s.right);
     // The clip's columns within the rectangle's span.
-    const int64_t paintBegin = std::max<int64_t>(colBegin, clipMinX), paintLast = std::min<int64_t>(colLast, clipMaxX);
+    const int64_t paintBegin = std::max<int64_t>(colBegin, clipMinX);
+    const int64_t paintLast = std::min<int64_t>(r.colLast, clipMaxX);
     bool coveredAny = false;
     for (int64_t row = rowBegin; row < rowEnd; ++row) {
         const float dy = pixelOverlap(row, s.top, s.bottom);
-        const float firstCovered = std::min(firstOverlap * dy, 1.0f);
-        const float lastCovered = std::min(lastOverlap * dy, 1.0f);
+        const float firstCovered = std::min(r.firstOverlap * dy, 1.0f);
+        const float lastCovered = std::min(r.lastOverlap * dy, 1.0f);
         const float innerCovered = std::min(dy, 1.0f);
         // The fraction of one column of the span.
         auto covered = [&](int64_t col) {
-            return col == colBegin ? firstCovered : (col == colLast ? lastCovered : innerCovered);
+            return col == colBegin ? firstCovered : (col == r.colLast ? lastCovered : innerCovered);
         };
-        if (firstCovered > 0.0f || lastCovered > 0.0f || (colLast - colBegin > 1 && innerCovered > 0.0f))
+        if (firstCovered > 0.0f || lastCovered > 0.0f || (r.colLast - colBegin > 1 && innerCovered > 0.0f))
             coveredAny = true;
         if (row < clipMinY || row > clipMaxY) continue;
         float* rowPixels = canvas.rgb.data() + size_t(row) * size_t(canvas.width) * 3;
