@@ -435,19 +435,16 @@ PaintedSpan blendCoverageRow(Canvas& canvas, ColorRgb color, int32_t row, int32_
     clear(first, b0 - 1);
     clear(b1 + 1, last);
     float* px = canvas.rgb.data() + size_t(row) * size_t(canvas.width) * 3;
-    // Each tile is marked at its first painted pixel.
-    int32_t markedTile = -1;
+    RowPaint run;
     for (int32_t c = b0; c <= b1; ++c) {
         const float a = cov[c];
         if (!(a > 0.0f)) continue;
-        paintCoverage(px + size_t(c) * 3, a, color, alpha);
+        paintInRow(canvas, px, c, row, a, color, alpha, run);
         cov[c] = 0.0f;
-        if (painted.last < 0) painted.first = c;
-        painted.last = c;
-        if ((c >> kInkTileShift) != markedTile) {
-            markedTile = c >> kInkTileShift;
-            markInkTile(canvas, c, row);
-        }
+    }
+    if (run.last >= 0) {
+        painted.first = run.first;
+        painted.last = run.last;
     }
     return painted;
 }

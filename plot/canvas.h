@@ -172,6 +172,25 @@ inline void markInkTile(Canvas& canvas, int32_t x, int32_t y) {
     const size_t tile = size_t(y >> kInkTileShift) * size_t(canvas.tileColumns) + size_t(x >> kInkTileShift);
     if (tile < canvas.inkTiles.size()) canvas.inkTiles[tile] = 1;
 }
+// The pixels one row of a blend has painted, left to right: the first and
+// last column (-1: none yet) and the tile marked last, so that each tile is
+// marked at its first painted pixel.
+struct RowPaint {
+    int32_t first = -1, last = -1, markedTile = -1;
+};
+// Paints pixel c of row r as paintCoverage does (rowPixels: the row's
+// pixels), records it in the row's run and marks its tile; the ink box is
+// left to the caller.
+inline void paintInRow(Canvas& canvas, float* rowPixels, int32_t c, int32_t r, float coverage, ColorRgb color,
+                       float alpha, RowPaint& run) {
+    paintCoverage(rowPixels + size_t(c) * 3, coverage, color, alpha);
+    if (run.first < 0) run.first = c;
+    run.last = c;
+    if ((c >> kInkTileShift) != run.markedTile) {
+        run.markedTile = c >> kInkTileShift;
+        markInkTile(canvas, c, r);
+    }
+}
 // Marks every tile meeting the pixel box x0..x1, y0..y1 (inclusive, on the
 // canvas) as painted; the ink box is left alone.
 void markInkTiles(Canvas& canvas, int32_t x0, int32_t y0, int32_t x1, int32_t y1);

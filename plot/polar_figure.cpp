@@ -403,7 +403,7 @@ void blendPolarMarker(Canvas& canvas, const PolarLayout& l, double x, double y, 
         const bool cutRow = cut.active && r >= cut.r0 && r <= cut.r1;
         const double eyRim = r + 0.5 - l.centreY;
         float* row = canvas.rgb.data() + size_t(r) * size_t(canvas.width) * 3;
-        int32_t painted = -1, paintedLast = -1, markedTile = -1;
+        RowPaint run;
         for (int32_t c = firstColumn; c <= lastColumn; ++c) {
             const double ex = c + 0.5 - cx;
             const double d2 = ex * ex + ey * ey;
@@ -419,17 +419,11 @@ void blendPolarMarker(Canvas& canvas, const PolarLayout& l, double x, double y, 
                 const double exRim = c + 0.5 - l.centreX;
                 if (exRim * exRim + eyRim * eyRim > rimRadiusSquared) continue;
             }
-            paintCoverage(row + size_t(c) * 3, a, color, alpha);
-            if (painted < 0) painted = c;
-            paintedLast = c;
-            if ((c >> kInkTileShift) != markedTile) {
-                markedTile = c >> kInkTileShift;
-                markInkTile(canvas, c, r);
-            }
+            paintInRow(canvas, row, c, r, a, color, alpha, run);
         }
-        if (painted < 0) continue;
-        growInk(canvas, painted, r);
-        growInk(canvas, paintedLast, r);
+        if (run.first < 0) continue;
+        growInk(canvas, run.first, r);
+        growInk(canvas, run.last, r);
     }
 }
 

@@ -408,7 +408,7 @@ void blendTile(StrokeJob& job, StrokeWorker& worker, int32_t c0, int32_t c1) {
                     for (int32_t k = 0; k < (3 << kTileColumnShift); k += 16) __builtin_prefetch(at + k, 1);
                 }
             }
-            int32_t first = -1, last = -1, markedTile = -1;
+            RowPaint run;
             for (uint32_t m = marks; m != 0; m &= m - 1) {
                 const int32_t g = __builtin_ctz(m);
                 const int32_t g0 = c0 + (g << kTileColumnShift);
@@ -419,18 +419,12 @@ void blendTile(StrokeJob& job, StrokeWorker& worker, int32_t c0, int32_t c1) {
                     if (!(a > 0.0f)) continue;
                     held = 0.0f;
                     if (!rowIn || c < job.clipMinX || c > job.clipMaxX) continue;
-                    paintCoverage(px + size_t(c) * 3, a, job.color, 1.0f);
-                    if (first < 0) first = c;
-                    last = c;
-                    if ((c >> kInkTileShift) != markedTile) {
-                        markedTile = c >> kInkTileShift;
-                        markInkTile(canvas, c, r);
-                    }
+                    paintInRow(canvas, px, c, r, a, job.color, 1.0f, run);
                 }
             }
-            if (first < 0) continue;
-            worker.inkMinX = std::min(worker.inkMinX, first);
-            worker.inkMaxX = std::max(worker.inkMaxX, last);
+            if (run.first < 0) continue;
+            worker.inkMinX = std::min(worker.inkMinX, run.first);
+            worker.inkMaxX = std::max(worker.inkMaxX, run.last);
             worker.inkMinY = std::min(worker.inkMinY, r);
             worker.inkMaxY = std::max(worker.inkMaxY, r);
         }
