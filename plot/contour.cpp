@@ -226,6 +226,13 @@ void fillTriangleBands(Canvas& canvas, ContourVertex a, ContourVertex b, Contour
     };
 
     int64_t setMinX = colEnd, setMaxX = -1, setMinY = rowEnd, setMaxY = -1;
+    // The box of the pixels set, grown by the columns first..last of a row.
+    auto noteSet = [&](int64_t first, int64_t last, int64_t row) {
+        setMinX = std::min(setMinX, first);
+        setMaxX = std::max(setMaxX, last);
+        setMinY = std::min(setMinY, row);
+        setMaxY = std::max(setMaxY, row);
+    };
     for (int64_t row = rowBegin; row < rowEnd; ++row) {
         const double y = double(row) + 0.5;
         // Along a row each edge value changes monotonically, so the pixels
@@ -243,10 +250,7 @@ void fillTriangleBands(Canvas& canvas, ContourVertex a, ContourVertex b, Contour
                 px[1] = bandColor.g;
                 px[2] = bandColor.b;
             }
-            setMinX = std::min(setMinX, start);
-            setMaxX = std::max(setMaxX, end);
-            setMinY = std::min(setMinY, row);
-            setMaxY = std::max(setMaxY, row);
+            noteSet(start, end, row);
             continue;
         }
         for (int64_t col = start; col <= end; ++col, px += 3) {
@@ -260,10 +264,7 @@ void fillTriangleBands(Canvas& canvas, ContourVertex a, ContourVertex b, Contour
             px[0] = color.r;
             px[1] = color.g;
             px[2] = color.b;
-            setMinX = std::min(setMinX, col);
-            setMaxX = std::max(setMaxX, col);
-            setMinY = std::min(setMinY, row);
-            setMaxY = std::max(setMaxY, row);
+            noteSet(col, col, row);
         }
     }
     if (setMaxX >= 0) {
