@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "runtime/containers.h"
 
@@ -57,6 +59,28 @@ struct CanvasLayer {
 };
 bool operator==(const CanvasLayer& a, const CanvasLayer& b);
 
+// One straight piece of a line, in canvas pixels.
+struct StrokeSegment {
+    double x0 = 0.0, y0 = 0.0, x1 = 0.0, y1 = 0.0;
+};
+
+// Working memory of the line stroke (plot/stroke.cpp): its threads' buffers
+// and the lists of segments by blocks of columns.
+struct StrokeScratch;
+struct StrokeScratchFree {
+    void operator()(StrokeScratch* scratch) const;
+};
+// Where a canvas keeps it: moved with the canvas; a copy of a canvas starts
+// without (the scratch holds nothing a drawing reads before writing it).
+struct StrokeScratchSlot {
+    std::unique_ptr<StrokeScratch, StrokeScratchFree> held;
+    StrokeScratchSlot() = default;
+    StrokeScratchSlot(const StrokeScratchSlot&) {}
+    StrokeScratchSlot& operator=(const StrokeScratchSlot&) { return *this; }
+    StrokeScratchSlot(StrokeScratchSlot&&) noexcept = default;
+    StrokeScratchSlot& operator=(StrokeScratchSlot&&) noexcept = default;
+};
+
 struct Canvas {
     int32_t width = 0;
     int32_t height = 0;
@@ -77,6 +101,13 @@ struct Canvas {
     // each whitening) or made present under a figure's box. What
     // canvasHeldBytes counts; empty (with the layers mapped) counts them whole.
     ByteArray touchedTiles;
+    // The line segments of the series being stroked (at most a group's
+    // worth) and the stroke's working memory, made at first use. Kept with
+    // the canvas so that the next figure drawn on it fills memory already
+    // mapped instead of faulting in fresh pages for every series; like the
+    // per-figure buffers they replace, canvasHeldBytes does not count them.
+    std::vector<StrokeSegment> segmentScratch;
+    StrokeScratchSlot strokeScratch;
 };
 
 constexpr int32_t kInkTileShift = 5;

@@ -377,8 +377,9 @@ namespace {
 // The line segments a series draws, in canvas pixels: points that are not
 // finite break the line, points closer than kMinPointMove to the last drawn
 // one are skipped and segments wholly beyond the box's cull margin left out.
-// Every time batch segments are gathered they are handed to flush (which
-// empties the list); the rest stay in segments.
+// They are appended to segments; every time the list reaches batch entries
+// flush is called (which takes it back to what it held before); the rest
+// stay in segments.
 template <typename Flush>
 void gatherLineSegments(const LineSeries& series, const Axes& axes, const AxesBox& box,
                         std::vector<StrokeSegment>& segments, size_t batch, Flush&& flush) {
@@ -441,7 +442,8 @@ void drawLineSeries(Canvas& canvas, const LineSeries& series, const Axes& axes, 
         // (the coverage does not depend on how they are grouped); the blend
         // visits only the rows they covered. A series of one batch is
         // stroked and blended at once.
-        std::vector<StrokeSegment> segments;
+        std::vector<StrokeSegment>& segments = canvas.segmentScratch;
+        segments.clear();
         StrokeRows rows;
         bool batched = false;
         gatherLineSegments(series, axes, box, segments, kStrokeBatch, [&] {
@@ -484,19 +486,31 @@ void drawLineSeriesOf(Canvas& canvas, const Axes& axes, const AxesBox& box) {
     // Neighbouring series drawn as lines alone, each of one batch, are
     // stroked and blended together (the same picture as one after another,
     // with the picture read from memory once for all of them); any other
-    // series is drawn on its own in its turn.
+    // series is drawn on its own in its turn. The group's segments lie one
+    // series after another in the canvas's segment scratch.
     const PixelClip clip = clipOf(box);
-    std::vector<std::vector<StrokeSegment>> kept;
+    std::vector<StrokeSegment>& pool = canvas.segmentScratch;
+    struct Kept {
+        size_t first, count;
+        double width;
+        ColorRgb color;
+    };
+    std::vector<Kept> kept;
     std::vector<StrokeSeries> group;
-    size_t keptSegments = 0;
     auto drawGroup = [&] {
+        size_t keptSegments = 0;
+        for (const Kept& k : kept) {
+            group.push_back({pool.data() + k.first, k.count, k.width, k.color});
+            keptSegments += k.count;
+        }
         if (!group.empty())
             strokeAndBlendSeries(canvas, group.data(), group.size(), clip.minX, clip.minY, clip.maxX, clip.maxY,
                                  keptSegments >= 20000 ? 4 : 1);
         group.clear();
         kept.clear();
-        keptSegments = 0;
+        pool.clear();
     };
+    pool.clear();
     for (const LineSeries& series : axes.lines) {
         const size_t n = series.x.empty() ? series.y.size() : std::min(series.x.size(), series.y.size());
         if (!series.showLine || n < 2 || series.markerKind != 0) {
@@ -504,21 +518,23 @@ void drawLineSeriesOf(Canvas& canvas, const Axes& axes, const AxesBox& box) {
             drawLineSeries(canvas, series, axes, box);
             continue;
         }
-        std::vector<StrokeSegment> segments;
+        // A group holds at most kGroupSegments: the series' most segments
+        // decide whether it still fits, so the scratch never holds more.
+        const size_t most = std::min(n - 1, kStrokeBatch);
+        if (pool.size() + most > kGroupSegments) drawGroup();
+        const size_t start = pool.size();
+        if (pool.capacity() < start + most) pool.reserve(start + most);
         bool whole = true;
-        gatherLineSegments(series, axes, box, segments, kStrokeBatch, [&] {
+        gatherLineSegments(series, axes, box, pool, start + kStrokeBatch, [&] {
             whole = false;
-            segments.clear();
+            pool.resize(start);
         });
         if (!whole) {
             drawGroup();
             drawLineSeries(canvas, series, axes, box);
             continue;
         }
-        if (keptSegments + segments.size() > kGroupSegments) drawGroup();
-        keptSegments += segments.size();
-        kept.push_back(std::move(segments));
-        group.push_back({kept.back().data(), kept.back().size(), series.lineWidth, series.color});
+        kept.push_back({start, pool.size() - start, series.lineWidth, series.color});
     }
     drawGroup();
 }

@@ -21,6 +21,7 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <span>
 
 #include "runtime/platform.h"
 
@@ -676,12 +677,14 @@ void sweepStripe(const StrokeJob& job, StrokeWorker& worker, int32_t stripe, con
 }
 
 // Makes the worker's tile for a job that blends (all zero; every blend
-// leaves it so).
+// leaves it so); a tile made for a canvas of another height is made anew.
 void prepareTile(const StrokeJob& job, StrokeWorker& worker) {
-    if (!job.blend || !worker.tile.empty()) return;
-    worker.tileStride = (size_t(job.canvas->height) + 15) & ~size_t(15);
+    const size_t stride = (size_t(job.canvas->height) + 15) & ~size_t(15);
+    const size_t pieces = (size_t(job.canvas->height) >> kTileRowShift) + 1;
+    if (!job.blend || (!worker.tile.empty() && worker.tileStride == stride && worker.dirty.size() == pieces)) return;
+    worker.tileStride = stride;
     worker.tile.assign(size_t(kStripeColumns) * worker.tileStride, 0.0f);
-    worker.dirty.assign((size_t(job.canvas->height) >> kTileRowShift) + 1, 0);
+    worker.dirty.assign(pieces, 0);
 }
 
 // One block of columns stroked (and blended, when the job blends).
@@ -861,6 +864,43 @@ struct ListedSeries {
     bool setsColour = false;  // a full paint in its colour sets the pixel to that colour
 };
 
+}  // namespace
+
+// What the stroke keeps with a canvas from call to call: its threads'
+// workers and the lists of segments by blocks of columns, so that the
+// figures drawn on a reused canvas fill memory already there.
+struct StrokeScratch {
+    std::vector<StrokeWorker> workers;
+    std::vector<std::unique_ptr<ListedSeries>> listed;
+    std::vector<ColumnSpan> columns;  // strokePass's lists
+    std::vector<uint32_t> stripeStart, stripeSegments;
+};
+
+void StrokeScratchFree::operator()(StrokeScratch* scratch) const { delete scratch; }
+
+namespace {
+
+// The canvas's stroke scratch, made at the first call.
+StrokeScratch& strokeScratchOf(Canvas& canvas) {
+    if (canvas.strokeScratch.held == nullptr) canvas.strokeScratch.held.reset(new StrokeScratch);
+    return *canvas.strokeScratch.held;
+}
+
+// The first count workers of the scratch, made when missing, each with the
+// buffers of its last call (its tile left zero by its last blend) and its
+// boxes emptied.
+StrokeWorker* readyWorkers(StrokeScratch& scratch, size_t count) {
+    if (scratch.workers.size() < count) scratch.workers.resize(count);
+    for (size_t k = 0; k < count; ++k) {
+        StrokeWorker& w = scratch.workers[k];
+        w.dirtyFirst = std::numeric_limits<int32_t>::max();
+        w.dirtyLast = -1;
+        w.inkMinX = w.inkMinY = w.boxMinX = w.boxMinY = std::numeric_limits<int32_t>::max();
+        w.inkMaxX = w.inkMaxY = w.boxMaxX = w.boxMaxY = -1;
+    }
+    return scratch.workers.data();
+}
+
 // True when every pixel of the box x0..x1, y0..y1 (on the canvas) lies
 // within [0, 1]. Tiles that nothing painted are white; on a canvas without
 // a tile grid every pixel is read.
@@ -893,7 +933,7 @@ bool blockWithinUnit(const Canvas& canvas, int32_t x0, int32_t x1, int32_t y0, i
 // and the series, no longer preceded there, paints the value the pixel had
 // before the group). The series are then stroked last to first, each
 // recorded with the rows left by later series, and blended first to last.
-void blendGroupStripe(const std::vector<std::unique_ptr<ListedSeries>>& all, bool skipping, StrokeWorker& worker,
+void blendGroupStripe(std::span<const std::unique_ptr<ListedSeries>> all, bool skipping, StrokeWorker& worker,
                       int32_t stripe) {
     const size_t n = all.size();
     if (n == 0) return;
@@ -947,8 +987,10 @@ void blendGroupStripe(const std::vector<std::unique_ptr<ListedSeries>>& all, boo
 void strokePass(Canvas& canvas, const StrokeSegment* segments, size_t count, const StrokeWidth& shape,
                 int32_t threads, StrokeRows* rows, const StrokeJob* blend = nullptr) {
     const int32_t stripes = (canvas.width + kStripeColumns - 1) / kStripeColumns;
-    std::vector<ColumnSpan> columns;
-    std::vector<uint32_t> stripeStart, stripeSegments;
+    StrokeScratch& scratch = strokeScratchOf(canvas);
+    std::vector<ColumnSpan>& columns = scratch.columns;
+    std::vector<uint32_t>& stripeStart = scratch.stripeStart;
+    std::vector<uint32_t>& stripeSegments = scratch.stripeSegments;
     listByStripe(canvas, segments, count, shape, columns, stripeStart, stripeSegments);
 
     StrokeJob job;
@@ -969,7 +1011,7 @@ void strokePass(Canvas& canvas, const StrokeSegment* segments, size_t count, con
         job.clipMaxY = blend->clipMaxY;
     }
     const int32_t helpers = std::max(0, std::min(threads, stripes) - 1);
-    std::vector<StrokeWorker> workers(static_cast<size_t>(helpers) + 1);
+    const std::span<StrokeWorker> workers(readyWorkers(scratch, size_t(helpers) + 1), size_t(helpers) + 1);
     std::vector<ThreadArgs> args(static_cast<size_t>(helpers));
     std::vector<ThreadHandle> handles(static_cast<size_t>(helpers));
     for (int32_t k = 0; k < helpers; ++k) {
@@ -1058,13 +1100,15 @@ void strokeAndBlendSeries(Canvas& canvas, const StrokeSeries* series, size_t cou
     // series in turn is stroked and blended there, so every pixel takes the
     // series' blends in their order while the block's part of the picture
     // stays in the cache.
-    std::vector<std::unique_ptr<ListedSeries>> listed;
+    StrokeScratch& scratch = strokeScratchOf(canvas);
+    size_t used = 0;  // the series listed, scratch.listed[0 .. used - 1]
     bool inRange = true;
     for (size_t k = 0; k < count; ++k) {
         inRange = inRange && withinUnit(series[k].color);
         StrokeWidth shape;
         if (!strokeWidthOf(series[k].width, shape)) continue;
-        auto l = std::make_unique<ListedSeries>();
+        if (scratch.listed.size() == used) scratch.listed.push_back(std::make_unique<ListedSeries>());
+        ListedSeries* l = scratch.listed[used].get();
         listByStripe(canvas, series[k].segments, series[k].count, shape, l->columns, l->stripeStart,
                      l->stripeSegments);
         StrokeJob& job = l->job;
@@ -1081,9 +1125,12 @@ void strokeAndBlendSeries(Canvas& canvas, const StrokeSeries* series, size_t cou
         job.clipMinY = clipMinY;
         job.clipMaxX = clipMaxX;
         job.clipMaxY = clipMaxY;
+        job.rows = nullptr;
+        job.nextStripe.store(0);
         l->setsColour = fullPaintSetsColour(series[k].color);
-        listed.push_back(std::move(l));
+        ++used;
     }
+    const std::span<const std::unique_ptr<ListedSeries>> listed(scratch.listed.data(), used);
     // Pixels that a later series covers in full in a colour that such a
     // paint sets exactly are left to that series (only when every colour of
     // the group lies within [0, 1], which keeps every pixel there).
@@ -1092,7 +1139,7 @@ void strokeAndBlendSeries(Canvas& canvas, const StrokeSeries* series, size_t cou
     // Blocks are shared among the threads (the calling one included); each
     // block's pixels and ink tiles belong to it alone.
     struct Shared {
-        std::vector<std::unique_ptr<ListedSeries>>* listed;
+        std::span<const std::unique_ptr<ListedSeries>> listed;
         std::atomic<int32_t> next{0};
         int32_t stripes;
         bool skipping;
@@ -1102,12 +1149,12 @@ void strokeAndBlendSeries(Canvas& canvas, const StrokeSeries* series, size_t cou
         StrokeWorker* worker;
     };
     Shared shared;
-    shared.listed = &listed;
+    shared.listed = listed;
     shared.stripes = (canvas.width + kStripeColumns - 1) / kStripeColumns;
     shared.skipping = skipping;
     auto run = [](void* arg) -> void* {
         Args* a = static_cast<Args*>(arg);
-        const std::vector<std::unique_ptr<ListedSeries>>& all = *a->shared->listed;
+        const std::span<const std::unique_ptr<ListedSeries>> all = a->shared->listed;
         StrokeWorker& worker = *a->worker;
         for (;;) {
             const int32_t stripe = a->shared->next.fetch_add(1);
@@ -1116,7 +1163,7 @@ void strokeAndBlendSeries(Canvas& canvas, const StrokeSeries* series, size_t cou
         }
     };
     const int32_t helpers = std::max(0, std::min(threads, shared.stripes) - 1);
-    std::vector<StrokeWorker> workers(static_cast<size_t>(helpers) + 1);
+    const std::span<StrokeWorker> workers(readyWorkers(scratch, size_t(helpers) + 1), size_t(helpers) + 1);
     std::vector<Args> args(workers.size());
     std::vector<ThreadHandle> handles(static_cast<size_t>(helpers));
     for (size_t k = 0; k < workers.size(); ++k) args[k] = {&shared, &workers[k]};

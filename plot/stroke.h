@@ -10,11 +10,6 @@
 
 namespace qv {
 
-// One straight piece of a line, in canvas pixels.
-struct StrokeSegment {
-    double x0 = 0.0, y0 = 0.0, x1 = 0.0, y1 = 0.0;
-};
-
 // Where a series' coverage lies, column by column, so that its blend visits
 // only those rows (see blendStroke). Start each series with an empty record.
 struct StrokeRows {

@@ -208,6 +208,42 @@ TEST(PlotStroke, SeriesBlendedTogetherGiveThePictureOfOneAfterAnother) {
     }
 }
 
+// The stroke's working memory stays with a canvas from call to call. Moved on
+// from canvas to canvas of other sizes, between strokes of every kind on 1 to
+// 4 threads, it must leave every picture and coverage as a fresh canvas's.
+TEST(PlotStroke, WorkingMemoryKeptFromCallToCallChangesNothing) {
+    std::mt19937_64 random(2718);
+    StrokeScratchSlot carried;
+    for (int round = 0; round < 24; ++round) {
+        const int32_t w = 40 + int32_t(random() % 300), h = 20 + int32_t(random() % 200);
+        std::vector<std::vector<StrokeSegment>> segments;
+        std::vector<StrokeSeries> series;
+        const size_t count = 1 + random() % 4;
+        for (size_t k = 0; k < count; ++k) {
+            segments.push_back(randomSeries(random, round % 2 == 0 ? SeriesKind::Noisy : SeriesKind::Mixed, w, h));
+            const ColorRgb color{float(random() % 256) / 255.0f, 0.5f, float(random() % 256) / 255.0f};
+            series.push_back({segments.back().data(), segments.back().size(), 1.0 + double(random() % 60) / 10.0,
+                              color});
+        }
+        const int32_t threads = 1 + round % 4;
+        Canvas fresh, reused;
+        resizeCanvas(fresh, w, h);
+        resizeCanvas(reused, w, h);
+        reused.strokeScratch = std::move(carried);
+        for (Canvas* c : {&fresh, &reused}) {
+            strokeAndBlendSeries(*c, series.data(), series.size(), kNoClipMin, kNoClipMin, kNoClipMax, kNoClipMax,
+                                 threads);
+            strokeAndBlend(*c, series[0].segments, series[0].count, 2.5, colorByName("red"), kNoClipMin, kNoClipMin,
+                           kNoClipMax, kNoClipMax, threads);
+            strokeSegments(*c, series.back().segments, series.back().count, 3.0, threads);
+        }
+        EXPECT_NE(reused.strokeScratch.held, nullptr);
+        expectSamePicture(reused, fresh, "picture", round);
+        if (HasFatalFailure()) return;
+        carried = std::move(reused.strokeScratch);
+    }
+}
+
 // Many series blended together over the same rows, as the run families draw
 // them: where a later series covers a pixel in full in a colour whose full
 // paint sets the pixel exactly, the earlier series need not paint it. The
