@@ -102,13 +102,20 @@ struct Canvas {
     // canvasHeldBytes counts; empty (with the layers mapped) counts them whole.
     ByteArray touchedTiles;
     // The line segments of the series being stroked (at most a group's
-    // worth) and the stroke's working memory, made at first use. Kept with
+    // worth), the stroke's working memory, made at first use, and the cells
+    // of a text drawn through a buffer (at most kTextScratchCells). Kept with
     // the canvas so that the next figure drawn on it fills memory already
-    // mapped instead of faulting in fresh pages for every series; like the
-    // per-figure buffers they replace, canvasHeldBytes does not count them.
+    // mapped instead of faulting in fresh pages for every series and text;
+    // like the per-figure buffers they replace, canvasHeldBytes does not
+    // count them.
     std::vector<StrokeSegment> segmentScratch;
     StrokeScratchSlot strokeScratch;
+    std::vector<float> textScratch;
 };
+
+// Most cells of a text buffer kept with a canvas (4 MB); a larger buffer is
+// made for its text alone.
+constexpr size_t kTextScratchCells = size_t(1) << 20;
 
 constexpr int32_t kInkTileShift = 5;
 constexpr int32_t kInkTileSide = 1 << kInkTileShift;

@@ -451,8 +451,11 @@ void drawText(Canvas& canvas, double x, double y, std::string_view text, uint32_
     // cell all round, so that the four cells a turned pixel reads need no
     // bounds check. Padded cell (p, q), at p + q x padW, is buffer cell
     // (winX0 - 1 + p, winY0 - 1 + q).
+    // Buffers up to kTextScratchCells use the canvas's text scratch.
     const int64_t padW = winX1 - winX0 + 2, padH = winY1 - winY0 + 2;
-    std::vector<float> buf(size_t(padW * padH), 0.0f);
+    std::vector<float> own;
+    std::vector<float>& buf = size_t(padW * padH) <= kTextScratchCells ? canvas.textScratch : own;
+    buf.assign(size_t(padW * padH), 0.0f);
     // Tiles of base cells (the first of the 2 x 2 cells a turned pixel reads)
     // that may read ink, marked from the glyph boxes: a tile left at 0 holds
     // only cells that are 0 and that read only cells that are 0.
