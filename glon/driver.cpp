@@ -160,6 +160,7 @@ void qvLumiMain(const StringList& args, const String& programName) {
     RunState run;
     qv::PlotContext plots;
     plots.drawOnWriters = true;  // figures are drawn on the writer threads
+    plots.writers.byteBudget = qv::kSameSizeFigureBytesInFlight;
     plots.titlePlacement = qv::TitlePlacement::ClearOfYOffset;
     qv::stopOnPngFailure(plots.writers);
     run.startSeconds = qv::monotonicSeconds();

@@ -125,6 +125,13 @@ struct FigureRender {
 // three or four figures are drawn at once and more written. A figure
 // larger than this alone is drawn when no other writer runs.
 constexpr int64_t kFigureBytesInFlight = int64_t(300) << 20;
+// A larger budget (450 MiB) for a program that holds little data of its own
+// and draws long runs of figures of one size: each canvas offered is taken
+// again as it is, so more figures are drawn at once with few new canvases
+// (the data analysis plotter, the galactic longitude explorer). Where
+// figures of many sizes are in flight, a larger budget only maps more
+// canvases anew.
+constexpr int64_t kSameSizeFigureBytesInFlight = int64_t(450) << 20;
 
 // The writers of one program, owned by its driver (inside its PlotContext).
 //

@@ -93,6 +93,7 @@ void qvVeskMain(const StringList& args, const String& programName) {
     PlotterState state;
     qv::PlotContext plots;
     plots.drawOnWriters = true;  // figures are drawn on the writer threads
+    plots.writers.byteBudget = qv::kSameSizeFigureBytesInFlight;
     qv::OutputFile studyFile;
     qv::stopOnPngFailure(plots.writers);
 
