@@ -13,6 +13,7 @@
 #include "plot/channel_bytes.h"
 #include "runtime/fatal_exit.h"
 #include "runtime/platform.h"
+#include "runtime/work_pieces.h"
 
 namespace qv {
 
@@ -108,22 +109,28 @@ void keepSpareCanvas(PngWriterPool& pool, std::unique_ptr<Canvas> canvas) {
     pool.spareCanvases.push_back(std::move(canvas));
 }
 
-void joinOldest(PngWriterPool& pool, bool report) {
+// Joins the oldest writer. A canvas it still offers is kept spare, unless
+// the pool is closing (its writers then free their canvases themselves).
+void joinOldest(PngWriterPool& pool, bool report, bool closing = false) {
     if (pool.running.empty()) return;
     PngWriter writer = std::move(pool.running.front());
     pool.running.erase(pool.running.begin());
-    // A canvas still offered is taken before the writer can free it.
-    std::unique_ptr<Canvas> offered = takeOfferedCanvas(writer);
-    if (offered == nullptr && writer.render != nullptr &&
-        writer.render->canvasState.load(std::memory_order_acquire) == kCanvasDrawing) {
-        // Still drawing: once done it would keep its canvas offered for the
-        // offer time with nobody left to take it, and the join would wait
-        // that out for every figure (with one writer, for every picture).
-        // The canvas is taken at its offer and freed here instead.
-        writer.render->canvasState.wait(kCanvasDrawing, std::memory_order_acquire);
-        takeOfferedCanvas(writer);
-    } else {
-        keepSpareCanvas(pool, std::move(offered));
+    // A closing pool's writers free their canvases themselves, side by side.
+    if (!closing) {
+        // A canvas still offered is taken before the writer can free it.
+        std::unique_ptr<Canvas> offered = takeOfferedCanvas(writer);
+        if (offered == nullptr && writer.render != nullptr &&
+            writer.render->canvasState.load(std::memory_order_acquire) == kCanvasDrawing) {
+            // Still drawing: once done it would keep its canvas offered for
+            // the offer time with nobody left to take it, and the join would
+            // wait that out for every figure (with one writer, for every
+            // picture). The canvas is taken at its offer and freed here
+            // instead.
+            writer.render->canvasState.wait(kCanvasDrawing, std::memory_order_acquire);
+            takeOfferedCanvas(writer);
+        } else {
+            keepSpareCanvas(pool, std::move(offered));
+        }
     }
     joinThread(writer.thread);
     writer.render.reset();
@@ -173,7 +180,8 @@ void* renderAndWritePngThread(void* arg) {
     // The canvas stays offered a little longer, for the next figure of a
     // burst; nobody took it by then: it is freed.
     for (int32_t ms = 0; render.offerCanvas && ms < kCanvasOfferMs &&
-                         render.canvasState.load(std::memory_order_acquire) == kCanvasOffered;
+                         render.canvasState.load(std::memory_order_acquire) == kCanvasOffered &&
+                         !render.closing.load(std::memory_order_acquire);
          ++ms)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     int32_t offered = kCanvasOffered;
@@ -722,8 +730,16 @@ bool queueFigureRender(PngWriterPool& pool, Figure& figure, TitlePlacement place
 void joinOldestPngWriter(PngWriterPool& pool) { joinOldest(pool, true); }
 
 void joinAllPngWriters(PngWriterPool& pool) {
-    while (!pool.running.empty()) joinOldest(pool, true);
-    pool.spareCanvases.clear();
+    // Nobody takes a canvas any more: every writer frees its own as soon as
+    // its picture is written, the writers side by side, and the spare
+    // canvases are freed on helper threads, rather than all of them one
+    // after another here.
+    for (PngWriter& writer : pool.running)
+        if (writer.render != nullptr) writer.render->closing.store(true, std::memory_order_release);
+    while (!pool.running.empty()) joinOldest(pool, true, true);
+    std::vector<std::unique_ptr<Canvas>>& spare = pool.spareCanvases;
+    runPieces(int64_t(spare.size()), helperThreadCount(), [&](int64_t k) { spare[size_t(k)].reset(); });
+    spare.clear();
     pool.canvasBytes = 0;
     pool.scratchShelf.reset();
 }

@@ -113,6 +113,9 @@ struct FigureRender {
     std::atomic<int32_t> canvasState{kCanvasDrawing};
     std::atomic<bool> encoded{false};  // set once the picture is written and its scratch back on the shelf
     bool offerCanvas = true;  // false when drawn on the main thread: nobody could take it
+    // Set by joinAllPngWriters: nobody will take the canvas, so the writer
+    // frees it at once instead of keeping it offered.
+    std::atomic<bool> closing{false};
 };
 
 // Most bytes the drawing writers and their canvases hold at once (300 MiB):

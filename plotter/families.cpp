@@ -30,7 +30,7 @@ constexpr int kYearStarts = 101;  // 1 March of 1950 .. 2050
 constexpr int kFirstStartYear = 1950;
 constexpr double kFirstMarchDay = 60.0;
 constexpr double kCalendarYearDays = 366.0;
-constexpr int32_t kSortThreads = 4;  // threads sorting the sorted family's columns ahead
+constexpr int32_t kSortThreads = 10;  // threads sorting the sorted family's ten columns ahead, one each
 
 const char* const kSignalNames[10] = {"Ant",  "AntMax",  "Ref",   "RefMax",   "AntB",
                                       "AntBMax", "AntRB", "AntRBMax", "AntXTVT", "AntXTVTMax"};

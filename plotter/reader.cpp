@@ -121,6 +121,9 @@ bool readDataLinesInPieces(const char* begin, const char* end, int64_t pieces, i
     size_t total = firstNew;
     for (const DoubleArray& part : parts) total += part.size();
     if (values.capacity() < total) values.reserve(std::max(total, 2 * values.capacity()));
+    // The rows' new pages are made present on the helper threads, so the
+    // copies below take no fault a page.
+    qv::populateInPieces(values.data() + firstNew, (total - firstNew) * sizeof(double), threads);
     for (DoubleArray& part : parts) {
         values.insert(values.end(), part.begin(), part.end());
         DoubleArray().swap(part);

@@ -17,6 +17,7 @@
 
 #include "runtime/ascii.h"
 #include "runtime/platform.h"
+#include "runtime/work_pieces.h"
 #include "runtime/text.h"
 
 namespace qv {
@@ -170,6 +171,9 @@ bool readWholeFile(const String& path, String& buffer) {
             // while its buffer grows; a file that grows meanwhile still reads
             // whole (up to the limit).
             data.reserve(std::max<size_t>({buffer.capacity(), kFirstBufferSize, size_t(expected) + 1}));
+            // A large file's buffer is made present on helper threads first,
+            // so the reads below fill it without a fault a page.
+            populateInPieces(data.data(), size_t(expected), helperThreadCount());
             ok = readToEnd(fd, limit, data);
             if (ok) buffer = std::move(data);
         } catch (const std::bad_alloc&) {

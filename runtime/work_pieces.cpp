@@ -44,6 +44,16 @@ void runPieces(int64_t count, int32_t threads, const std::function<void(int64_t)
     for (ThreadHandle& h : handles) joinThread(h);
 }
 
+void populateInPieces(void* data, size_t bytes, int32_t threads) {
+    if (data == nullptr || bytes <= kPopulatePieceBytes) return;
+    char* const begin = static_cast<char*>(data);
+    const int64_t pieces = int64_t((bytes + kPopulatePieceBytes - 1) / kPopulatePieceBytes);
+    runPieces(pieces, threads, [&](int64_t k) {
+        const size_t from = size_t(k) * kPopulatePieceBytes;
+        populateForWriting(begin + from, std::min(kPopulatePieceBytes, bytes - from));
+    });
+}
+
 int64_t textPieceCount(size_t bytes, int32_t threads) {
     return std::clamp<int64_t>(int64_t(bytes / kMinTextPieceBytes), 1, std::max(threads, 1));
 }

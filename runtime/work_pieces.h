@@ -19,6 +19,16 @@ int32_t helperThreadCount();
 // Where no helper thread can start, the calling thread does all of them.
 void runPieces(int64_t count, int32_t threads, const std::function<void(int64_t)>& work);
 
+// Bytes a helper thread makes present as one piece in populateInPieces.
+constexpr size_t kPopulatePieceBytes = size_t(4) << 20;
+
+// Makes the pages of [data, data + bytes) present and writable
+// (populateForWriting), in pieces of kPopulatePieceBytes on up to `threads`
+// threads: a large buffer about to be filled then takes no page fault on the
+// thread that fills it. The bytes are not changed; a range of one piece or
+// less is left to the faults.
+void populateInPieces(void* data, size_t bytes, int32_t threads);
+
 // Bytes of text a helper thread reads as one piece, at least: smaller texts
 // are read in one pass.
 constexpr size_t kMinTextPieceBytes = size_t(1) << 20;

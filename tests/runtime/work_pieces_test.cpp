@@ -1,8 +1,10 @@
-// Texts cut at line ends for reading on several threads.
+// Texts cut at line ends for reading on several threads, and buffers made
+// present in pieces.
 #include "runtime/work_pieces.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,22 @@ TEST(LineAlignedPieces, PieceCountFollowsTheTextSizeWithinTheThreads) {
     EXPECT_EQ(qv::textPieceCount(2 * mib, 8), 2);
     EXPECT_EQ(qv::textPieceCount(100 * mib, 8), 8);
     EXPECT_EQ(qv::textPieceCount(100 * mib, 0), 1);
+}
+
+// Making a buffer's pages present changes none of its bytes, for ranges that
+// start and end anywhere, within one piece or across many, on 1 to 4 threads.
+TEST(PopulateInPieces, LeavesEveryByteAsItWas) {
+    const size_t size = 3 * qv::kPopulatePieceBytes + 12345;
+    std::vector<uint8_t> bytes(size);
+    for (size_t i = 0; i < size; ++i) bytes[i] = uint8_t(i * 2654435761u >> 13);
+    const std::vector<uint8_t> before = bytes;
+    const size_t ranges[][2] = {{0, size}, {1, size - 1}, {4095, qv::kPopulatePieceBytes + 1}, {17, 100}, {size - 5, 5}};
+    for (int32_t threads = 1; threads <= 4; ++threads)
+        for (const auto& range : ranges) {
+            qv::populateInPieces(bytes.data() + range[0], range[1], threads);
+            ASSERT_EQ(bytes, before) << "from " << range[0] << ", " << range[1] << " bytes, " << threads << " threads";
+        }
+    qv::populateInPieces(nullptr, size, 4);  // nothing to do
 }
 
 }  // namespace
