@@ -41,6 +41,7 @@ int openRegularForRead(const String& path) {
 
 constexpr size_t kReadPiece = 65536;            // bytes per read call
 constexpr size_t kFirstBufferSize = 1048576;    // a typical data file fits at once
+constexpr uint64_t kParallelPopulateBytes = uint64_t(32) << 20;  // from here a buffer is made present on helpers
 constexpr size_t kOutputFlushSize = 1048577;    // pending bytes that trigger a write
 constexpr size_t kOutputFirstSize = 65536;
 constexpr int kTempNameAttempts = 100;          // temporary names tried beside a target
@@ -172,8 +173,11 @@ bool readWholeFile(const String& path, String& buffer) {
             // whole (up to the limit).
             data.reserve(std::max<size_t>({buffer.capacity(), kFirstBufferSize, size_t(expected) + 1}));
             // A large file's buffer is made present on helper threads first,
-            // so the reads below fill it without a fault a page.
-            populateInPieces(data.data(), size_t(expected), helperThreadCount());
+            // so the reads below fill it without a fault a page. Only from
+            // kParallelPopulateBytes: smaller files (a month's day files of
+            // 16 MB) are read several at once by the readers' own threads.
+            if (expected >= kParallelPopulateBytes)
+                populateInPieces(data.data(), size_t(expected), helperThreadCount());
             ok = readToEnd(fd, limit, data);
             if (ok) buffer = std::move(data);
         } catch (const std::bad_alloc&) {
