@@ -450,8 +450,8 @@ void drawText(Canvas& canvas, double x, double y, std::string_view text, uint32_
     // The text buffer of float coverage: the window with a border of one zero
     // cell all round, so that the four cells a turned pixel reads need no
     // bounds check. Padded cell (p, q), at p + q x padW, is buffer cell
-    // (winX0 - 1 + p, winY0 - 1 + q).
-    // Buffers up to kTextScratchCells use the canvas's text scratch.
+    // (winX0 - 1 + p, winY0 - 1 + q). A buffer of up to kTextScratchCells
+    // cells is the canvas's text scratch.
     const int64_t padW = winX1 - winX0 + 2, padH = winY1 - winY0 + 2;
     std::vector<float> own;
     std::vector<float>& buf = size_t(padW * padH) <= kTextScratchCells ? canvas.textScratch : own;

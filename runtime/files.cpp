@@ -17,8 +17,8 @@
 
 #include "runtime/ascii.h"
 #include "runtime/platform.h"
-#include "runtime/work_pieces.h"
 #include "runtime/text.h"
+#include "runtime/work_pieces.h"
 
 namespace qv {
 
