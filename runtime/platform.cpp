@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <vector>
 
 #include "runtime/sorting.h"
@@ -197,18 +198,82 @@ void unmapFloats(float* data, size_t mappedBytes) {
     if (data != nullptr) munmap(data, mappedBytes);
 }
 
+namespace {
+
+constexpr size_t kStackBytes = 16u << 20;  // 16 MiB, as the PNG writers need
+
+// The stacks of joined threads, ready for the next ones.
+struct ThreadStacks {
+    std::mutex mutex;
+    std::vector<void*> kept;
+};
+
+ThreadStacks& threadStacks() {
+    static ThreadStacks stacks;
+    return stacks;
+}
+
+size_t stackGuardBytes() { return size_t(sysconf(_SC_PAGESIZE)); }
+
+// A kept stack, else a new mapping with a guard page below the stack; null
+// when the system gives none.
+void* takeStack() {
+    {
+        ThreadStacks& stacks = threadStacks();
+        std::lock_guard<std::mutex> lock(stacks.mutex);
+        if (!stacks.kept.empty()) {
+            void* stack = stacks.kept.back();
+            stacks.kept.pop_back();
+            return stack;
+        }
+    }
+    const size_t guard = stackGuardBytes();
+    void* base = mmap(nullptr, guard + kStackBytes, PROT_READ | PROT_WRITE,
+                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
+    if (base == MAP_FAILED) return nullptr;
+    if (mprotect(base, guard, PROT_NONE) != 0) {
+        munmap(base, guard + kStackBytes);
+        return nullptr;
+    }
+    return base;
+}
+
+// Keeps the stack of a joined thread, or unmaps it when enough are kept.
+void giveBackStack(void* stack) {
+    if (stack == nullptr) return;
+    {
+        ThreadStacks& stacks = threadStacks();
+        std::lock_guard<std::mutex> lock(stacks.mutex);
+        if (stacks.kept.size() < kThreadStacksKept) {
+            stacks.kept.push_back(stack);
+            return;
+        }
+    }
+    munmap(stack, stackGuardBytes() + kStackBytes);
+}
+
+}  // namespace
+
 bool startThread(ThreadHandle& handle, void* (*entry)(void*), void* arg) {
-    constexpr size_t kStackBytes = 16u << 20;  // 16 MiB, as the PNG writers need
     handle = ThreadHandle();
+    void* stack = takeStack();
+    if (stack == nullptr) return false;
     pthread_attr_t attr;
-    if (pthread_attr_init(&attr) != 0) return false;
-    pthread_attr_setstacksize(&attr, kStackBytes);
+    if (pthread_attr_init(&attr) != 0) {
+        giveBackStack(stack);
+        return false;
+    }
+    pthread_attr_setstack(&attr, static_cast<char*>(stack) + stackGuardBytes(), kStackBytes);
     pthread_t thread;
     int rc = pthread_create(&thread, &attr, entry, arg);
     pthread_attr_destroy(&attr);
-    if (rc != 0) return false;
+    if (rc != 0) {
+        giveBackStack(stack);
+        return false;
+    }
     handle.id = uint64_t(thread);
     handle.valid = true;
+    handle.stack = stack;
     return true;
 }
 
@@ -216,6 +281,9 @@ void joinThread(ThreadHandle& handle) {
     if (!handle.valid) return;
     pthread_join(pthread_t(handle.id), nullptr);
     handle.valid = false;
+    // The thread has ended: its stack is free for the next one.
+    giveBackStack(handle.stack);
+    handle.stack = nullptr;
 }
 
 int64_t peakResidentBytes() {

@@ -68,11 +68,17 @@ void populateForWriting(void* data, size_t bytes);
 // Returns pages from mapFloats; nothing for null.
 void unmapFloats(float* data, size_t mappedBytes);
 
-// A thread with a 16 MiB stack. Returns false when it can not start.
+// A thread with a 16 MiB stack. Returns false when it can not start. The
+// stack of a joined thread is kept for the next thread (up to
+// kThreadStacksKept of them) rather than unmapped: every unmapping makes each
+// processor running one of the program's threads flush its address cache,
+// and a new stack takes its pages afresh.
 struct ThreadHandle {
     uint64_t id = 0;
     bool valid = false;
+    void* stack = nullptr;  // the mapping the thread runs on, its guard page first
 };
+constexpr size_t kThreadStacksKept = 32;
 bool startThread(ThreadHandle& handle, void* (*entry)(void*), void* arg);
 void joinThread(ThreadHandle& handle);
 

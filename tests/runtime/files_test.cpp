@@ -305,6 +305,24 @@ TEST(Platform, ThreadHasSixteenMegabyteStack) {
     EXPECT_EQ(answer, 42);
 }
 
+// Stacks of joined threads serve the next threads: more threads at once than
+// are kept, twice over, each with its whole stack, and each handle left empty
+// by its join.
+TEST(Platform, KeptStacksServeLaterThreads) {
+    constexpr size_t kThreads = kThreadStacksKept + 8;
+    for (int round = 0; round < 2; ++round) {
+        std::vector<int> answers(kThreads, 0);
+        std::vector<ThreadHandle> handles(kThreads);
+        for (size_t k = 0; k < kThreads; ++k) ASSERT_TRUE(startThread(handles[k], storeAnswer, &answers[k]));
+        for (ThreadHandle& h : handles) {
+            joinThread(h);
+            EXPECT_FALSE(h.valid);
+            EXPECT_EQ(h.stack, nullptr);
+        }
+        for (size_t k = 0; k < kThreads; ++k) EXPECT_EQ(answers[k], 42) << "round " << round << ", thread " << k;
+    }
+}
+
 TEST(BaseName, TextAfterTheLastSlashOfEitherKind) {
     const struct {
         const char* path;
