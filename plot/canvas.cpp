@@ -87,6 +87,27 @@ void fillWhite(float* p, size_t n) {
     for (; k < n; ++k) p[k] = 1.0f;
 }
 
+void whitenFloats(float* p, size_t n) {
+    size_t k = 0;
+#if defined(__SSE2__)
+    const __m128 white = _mm_set1_ps(1.0f);
+    for (; k + 16 <= n; k += 16) {
+        const __m128 a = _mm_loadu_ps(p + k), b = _mm_loadu_ps(p + k + 4);
+        const __m128 c = _mm_loadu_ps(p + k + 8), d = _mm_loadu_ps(p + k + 12);
+        // Not equal to 1.0 (NaN included) anywhere in the block: written.
+        const __m128 differs = _mm_or_ps(_mm_or_ps(_mm_cmpneq_ps(a, white), _mm_cmpneq_ps(b, white)),
+                                         _mm_or_ps(_mm_cmpneq_ps(c, white), _mm_cmpneq_ps(d, white)));
+        if (_mm_movemask_ps(differs) == 0) continue;
+        _mm_storeu_ps(p + k, white);
+        _mm_storeu_ps(p + k + 4, white);
+        _mm_storeu_ps(p + k + 8, white);
+        _mm_storeu_ps(p + k + 12, white);
+    }
+#endif
+    for (; k < n; ++k)
+        if (p[k] != 1.0f) p[k] = 1.0f;
+}
+
 namespace {
 
 // Whitens the painted tiles of one tile row within the columns x0..x1 and the
@@ -101,7 +122,8 @@ void whitenTileRow(Canvas& canvas, int32_t tileRow, int32_t x0, int32_t x1, int3
         const int32_t c0 = std::max(t << kInkTileShift, x0);
         const int32_t c1 = std::min(((end + 1) << kInkTileShift) - 1, x1);
         for (int32_t r = y0; r <= y1; ++r) {
-            fillWhite(canvas.rgb.data() + (size_t(r) * size_t(canvas.width) + size_t(c0)) * 3, size_t(c1 - c0 + 1) * 3);
+            whitenFloats(canvas.rgb.data() + (size_t(r) * size_t(canvas.width) + size_t(c0)) * 3,
+                         size_t(c1 - c0 + 1) * 3);
         }
         t = end;
     }

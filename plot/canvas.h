@@ -155,6 +155,11 @@ int64_t pixelTrunc(double v);
 
 // Sets n floats to white (1.0).
 void fillWhite(float* p, size_t n);
+// fillWhite that leaves blocks of 16 floats that are white already
+// unwritten: a page of the white layer that was only read then stays shared
+// instead of being copied, and flushed from every processor running the
+// program's threads, to be written with the values it holds.
+void whitenFloats(float* p, size_t n);
 
 // A white canvas of w x h with no coverage. Same size: only the painted tiles
 // within the ink box are whitened (the ink box alone without a tile grid) and

@@ -434,7 +434,7 @@ void convertAndWhitenChannels(float* in, uint8_t* out, int64_t count) {
     for (int64_t k = 0; k < count; k += kPiece) {
         const int64_t n = std::min(kPiece, count - k);
         convertChannels(in + k, out + k, n);
-        fillWhite(in + k, size_t(n));
+        whitenFloats(in + k, size_t(n));
     }
 }
 
@@ -489,7 +489,7 @@ void writeTrimmedPicture(const Canvas& canvas, const TrimBox& b, PngJob& job, Ca
         else
             paintedRuns(canvas, y, b.x0, b.lastColumn, runs);
         if (!contentRow) {
-            for (size_t k = 0; k < runs.size(); k += 2) fillWhite(whiteRow + runs[k], size_t(runs[k + 1] - runs[k]));
+            for (size_t k = 0; k < runs.size(); k += 2) whitenFloats(whiteRow + runs[k], size_t(runs[k + 1] - runs[k]));
             continue;
         }
         uint8_t* out = picture + (y - b.y0 - b.r0 + kPngBorder) * outRowBytes;
@@ -499,9 +499,9 @@ void writeTrimmedPicture(const Canvas& canvas, const TrimBox& b, PngJob& job, Ca
         for (size_t k = 0; k < runs.size(); k += 2) {
             const int64_t begin = std::max(runs[k], contentBegin), end = std::min(runs[k + 1], contentEnd);
             if (whiten) {
-                if (runs[k] < begin) fillWhite(whiteRow + runs[k], size_t(std::min(begin, runs[k + 1]) - runs[k]));
+                if (runs[k] < begin) whitenFloats(whiteRow + runs[k], size_t(std::min(begin, runs[k + 1]) - runs[k]));
                 const int64_t after = std::max(end, runs[k]);
-                if (after < runs[k + 1]) fillWhite(whiteRow + after, size_t(runs[k + 1] - after));
+                if (after < runs[k + 1]) whitenFloats(whiteRow + after, size_t(runs[k + 1] - after));
             }
             if (begin >= end) continue;
             std::memset(content + (written - contentBegin), kWhite, size_t(begin - written));

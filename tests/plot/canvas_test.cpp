@@ -1,6 +1,9 @@
 // Canvas primitives and colours.
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -107,6 +110,30 @@ TEST(PlotCanvas, LayersTakeMemoryOnlyWhereDrawn) {
 
 // The layers behave as float arrays: fresh values of any kind, deep copies,
 // moves that leave the source empty, equality by value.
+// Whitening leaves every value white (NaN, -0 and values above 1 too) and
+// writes no block of 16 that is white already: here such blocks lie on a
+// page that can not be written.
+TEST(PlotCanvas, WhiteningWritesOnlyBlocksThatAreNotWhite) {
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    const size_t count = 2 * page / sizeof(float);
+    void* mapped = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    float* values = static_cast<float*>(mapped);
+    std::fill(values, values + count, 1.0f);
+    const float odd[] = {0.0f, -0.0f, 0.5f, 1.5f, std::numeric_limits<float>::quiet_NaN(), 0.99999994f};
+    const size_t half = count / 2;  // the second page is made read-only below
+    ASSERT_EQ(mprotect(static_cast<char*>(mapped) + page, page, PROT_READ), 0);
+    // From the page's start the last block before the read-only page ends on
+    // it; from 3 floats in, blocks cross it, so nothing is planted near it.
+    for (size_t start : {size_t(0), size_t(3)}) {
+        for (size_t k = 0; k < std::size(odd); ++k) values[start + (k * 37) % (half - 32)] = odd[k];
+        if (start == 0) values[half - 1] = 0.25f;
+        whitenFloats(values + start, count - start);
+        for (size_t k = 0; k < count; ++k) ASSERT_EQ(values[k], 1.0f) << "from " << start << ", value " << k;
+    }
+    munmap(mapped, 2 * page);
+}
+
 TEST(PlotCanvas, LayersCopyMoveAndCompareAsArrays) {
     for (float value : {1.0f, 0.0f, -0.0f, 0.5f})
         for (size_t n : {size_t(1), size_t(1000), size_t(3) << 20}) {
