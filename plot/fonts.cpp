@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 #include "runtime/ascii.h"
@@ -421,6 +422,11 @@ void drawText(Canvas& canvas, double x, double y, std::string_view text, uint32_
             lineBottom = std::max(lineBottom, g.top + g.rB);
         });
         if (apart) {
+            // Each pixel is painted once. One in a tile nothing painted is
+            // white (1.0): it is blended from white without being read, so
+            // a page of the white layer is first written, not read and then
+            // copied for the write.
+            const bool tiles = inkTilesValid(canvas);
             forEachGlyphInWindow(f, lines, w, lineAlign, winX0, winX1, winY0, winY1, [&](const GlyphInWindow& g) {
                 for (int64_t r = g.rA; r < g.rB; ++r)
                     prefetchPixels(rgb + (oy + g.top + r) * cw * 3, ox + g.left + g.cA, ox + g.left + g.cB - 1);
@@ -428,11 +434,20 @@ void drawText(Canvas& canvas, double x, double y, std::string_view text, uint32_
                     const float* src = g.bits + r * g.width;
                     const int64_t canvasRow = oy + g.top + r, col0 = ox + g.left;
                     float* out = rgb + (canvasRow * cw + col0) * 3;
+                    const uint8_t* tileRow =
+                        tiles ? canvas.inkTiles.data() + size_t(canvasRow >> kInkTileShift) * size_t(canvas.tileColumns)
+                              : nullptr;
                     int64_t firstPainted = -1, lastPainted = -1;
                     for (int64_t c = g.cA; c < g.cB; ++c) {
                         const float v = src[c];
                         if (!(v > 0.0f)) continue;
-                        blendPixel(out + c * 3, v, color);
+                        if (tileRow != nullptr && tileRow[(col0 + c) >> kInkTileShift] == 0) {
+                            float white[3] = {1.0f, 1.0f, 1.0f};
+                            blendPixel(white, v, color);
+                            std::memcpy(out + c * 3, white, sizeof white);
+                        } else {
+                            blendPixel(out + c * 3, v, color);
+                        }
                         if (firstPainted < 0) firstPainted = c;
                         lastPainted = c;
                     }

@@ -216,10 +216,13 @@ void plainDrawText(Canvas& canvas, double x, double y, std::string_view text, ui
 // ---- comparison ---------------------------------------------------------------
 
 // A canvas with a tile grid, its pixels a smooth colour ramp (not white), so
-// that blending is checked on varied backgrounds.
-Canvas rampCanvas(int32_t w, int32_t h) {
+// that blending is checked on varied backgrounds. Its tiles are marked
+// painted, as every drawing routine marks the tiles it paints: a pixel of a
+// tile left unmarked is taken to be white. Without ramp: a white canvas.
+Canvas rampCanvas(int32_t w, int32_t h, bool ramp = true) {
     Canvas c;
     EXPECT_TRUE(resizeCanvas(c, w, h));
+    if (!ramp) return c;
     for (int64_t y = 0; y < h; ++y)
         for (int64_t x = 0; x < w; ++x) {
             float* px = c.rgb.data() + (y * w + x) * 3;
@@ -227,6 +230,7 @@ Canvas rampCanvas(int32_t w, int32_t h) {
             px[1] = 1.0f - float(y) / float(h);
             px[2] = float((x + y) % 17) / 16.0f;
         }
+    markInkTiles(c, 0, 0, w - 1, h - 1);
     return c;
 }
 
@@ -300,48 +304,51 @@ TEST(DrawTextSamePixels, TableOfTexts) {
          H::Left, V::Middle, L::Left},
     };
     const ColorRgb colors[2] = {{0.0f, 0.0f, 0.0f}, {0.8f, 0.1f, 0.35f}};
-    for (const DrawCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        Canvas fast = rampCanvas(400, 300), plain = rampCanvas(400, 300);
-        for (const ColorRgb& color : colors) {  // the second draw blends over the first
-            drawText(fast, c.x, c.y, c.text, c.font, color, c.angle, c.hAlign, c.vAlign, c.lines);
-            plainDrawText(plain, c.x, c.y, c.text, c.font, color, c.angle, c.hAlign, c.vAlign, c.lines);
+    for (const DrawCase& c : cases)
+        for (bool ramp : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (ramp ? " on the ramp" : " on white"));
+            Canvas fast = rampCanvas(400, 300, ramp), plain = rampCanvas(400, 300, ramp);
+            for (const ColorRgb& color : colors) {  // the second draw blends over the first
+                drawText(fast, c.x, c.y, c.text, c.font, color, c.angle, c.hAlign, c.vAlign, c.lines);
+                plainDrawText(plain, c.x, c.y, c.text, c.font, color, c.angle, c.hAlign, c.vAlign, c.lines);
+            }
+            expectSameCanvas(fast, plain);
         }
-        expectSameCanvas(fast, plain);
-    }
 }
 
 TEST(DrawTextSamePixels, RandomAnchorsAnglesAndFonts) {
     // Anchors anywhere on and around the canvas, any angle (a quarter of
     // them exact multiples of 45 degrees), any font and alignment, drawn one
-    // over the other on one canvas.
+    // over the other on one canvas, the ramp or a white one.
     const std::string texts[] = {"0", "\xE2\x88\x92" "200", "Galactic Longitude (degrees)", kMultiLine,
                                  "  ModelObs     (qvLumi)", "WWW\nW\n\nWW", "KATTY /\\ VY\n_J"};
     std::mt19937_64 rng(20261218);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
-    Canvas fast = rampCanvas(320, 240), plain = rampCanvas(320, 240);
-    for (int k = 0; k < 400; ++k) {
-        const std::string& text = texts[rng() % std::size(texts)];
-        const uint32_t font = uint32_t(rng() % 5);
-        const double x = -80.0 + 480.0 * unit(rng), y = -60.0 + 360.0 * unit(rng);
-        double angle = -360.0 + 720.0 * unit(rng);
-        if (k % 4 == 0) angle = 45.0 * double(int64_t(rng() % 17) - 8);
-        if (k % 8 == 1) angle = 0.0;
-        const auto hAlign = TextAlignH(rng() % 3);
-        const auto vAlign = TextAlignV(rng() % 4);
-        const auto lines = LineAlign(rng() % 3);
-        const ColorRgb color{float(unit(rng)), float(unit(rng)), float(unit(rng))};
-        drawText(fast, x, y, text, font, color, angle, hAlign, vAlign, lines);
-        plainDrawText(plain, x, y, text, font, color, angle, hAlign, vAlign, lines);
-        const bool same = std::memcmp(fast.rgb.data(), plain.rgb.data(), fast.rgb.size() * sizeof(float)) == 0 &&
-                          fast.inkMinX == plain.inkMinX && fast.inkMinY == plain.inkMinY &&
-                          fast.inkMaxX == plain.inkMaxX && fast.inkMaxY == plain.inkMaxY &&
-                          fast.inkTiles == plain.inkTiles;
-        if (!same) {
-            ADD_FAILURE() << "draw " << k << ": \"" << text << "\" font " << font << " at (" << x << ", " << y
-                          << ") angle " << angle << " alignment " << int(hAlign) << int(vAlign) << int(lines);
-            expectSameCanvas(fast, plain);
-            return;
+    for (bool ramp : {true, false}) {
+        Canvas fast = rampCanvas(320, 240, ramp), plain = rampCanvas(320, 240, ramp);
+        for (int k = 0; k < 400; ++k) {
+            const std::string& text = texts[rng() % std::size(texts)];
+            const uint32_t font = uint32_t(rng() % 5);
+            const double x = -80.0 + 480.0 * unit(rng), y = -60.0 + 360.0 * unit(rng);
+            double angle = -360.0 + 720.0 * unit(rng);
+            if (k % 4 == 0) angle = 45.0 * double(int64_t(rng() % 17) - 8);
+            if (k % 8 == 1) angle = 0.0;
+            const auto hAlign = TextAlignH(rng() % 3);
+            const auto vAlign = TextAlignV(rng() % 4);
+            const auto lines = LineAlign(rng() % 3);
+            const ColorRgb color{float(unit(rng)), float(unit(rng)), float(unit(rng))};
+            drawText(fast, x, y, text, font, color, angle, hAlign, vAlign, lines);
+            plainDrawText(plain, x, y, text, font, color, angle, hAlign, vAlign, lines);
+            const bool same = std::memcmp(fast.rgb.data(), plain.rgb.data(), fast.rgb.size() * sizeof(float)) == 0 &&
+                              fast.inkMinX == plain.inkMinX && fast.inkMinY == plain.inkMinY &&
+                              fast.inkMaxX == plain.inkMaxX && fast.inkMaxY == plain.inkMaxY &&
+                              fast.inkTiles == plain.inkTiles;
+            if (!same) {
+                ADD_FAILURE() << "draw " << k << ": \"" << text << "\" font " << font << " at (" << x << ", " << y
+                              << ") angle " << angle << " alignment " << int(hAlign) << int(vAlign) << int(lines);
+                expectSameCanvas(fast, plain);
+                return;
+            }
         }
     }
 }
