@@ -96,6 +96,26 @@ inline void blendPixel(float* px, float v, const ColorRgb& color) {
     px[2] = px[2] + a * (color.b - px[2]);
 }
 
+// The canvas's ink tile marks of pixel row `row`; null without a tile grid.
+inline const uint8_t* inkTileRowOf(const Canvas& canvas, int64_t row) {
+    if (!inkTilesValid(canvas)) return nullptr;
+    return canvas.inkTiles.data() + size_t(row >> kInkTileShift) * size_t(canvas.tileColumns);
+}
+
+// blendPixel for a text, which blends each canvas pixel once: a pixel in a
+// tile nothing painted is white (1.0), so it is blended from white without
+// being read, and its page of the white layer is first written instead of
+// read and then copied for the write. tileRow: inkTileRowOf the pixel's row.
+inline void blendTextPixel(float* px, float v, const ColorRgb& color, const uint8_t* tileRow, int64_t column) {
+    if (tileRow != nullptr && tileRow[column >> kInkTileShift] == 0) {
+        float white[3] = {1.0f, 1.0f, 1.0f};
+        blendPixel(white, v, color);
+        std::memcpy(px, white, sizeof white);
+        return;
+    }
+    blendPixel(px, v, color);
+}
+
 }  // namespace
 
 namespace {
@@ -422,11 +442,6 @@ void drawText(Canvas& canvas, double x, double y, std::string_view text, uint32_
             lineBottom = std::max(lineBottom, g.top + g.rB);
         });
         if (apart) {
-            // Each pixel is painted once. One in a tile nothing painted is
-            // white (1.0): it is blended from white without being read, so
-            // a page of the white layer is first written, not read and then
-            // copied for the write.
-            const bool tiles = inkTilesValid(canvas);
             forEachGlyphInWindow(f, lines, w, lineAlign, winX0, winX1, winY0, winY1, [&](const GlyphInWindow& g) {
                 for (int64_t r = g.rA; r < g.rB; ++r)
                     prefetchPixels(rgb + (oy + g.top + r) * cw * 3, ox + g.left + g.cA, ox + g.left + g.cB - 1);
@@ -434,20 +449,12 @@ void drawText(Canvas& canvas, double x, double y, std::string_view text, uint32_
                     const float* src = g.bits + r * g.width;
                     const int64_t canvasRow = oy + g.top + r, col0 = ox + g.left;
                     float* out = rgb + (canvasRow * cw + col0) * 3;
-                    const uint8_t* tileRow =
-                        tiles ? canvas.inkTiles.data() + size_t(canvasRow >> kInkTileShift) * size_t(canvas.tileColumns)
-                              : nullptr;
+                    const uint8_t* tileRow = inkTileRowOf(canvas, canvasRow);
                     int64_t firstPainted = -1, lastPainted = -1;
                     for (int64_t c = g.cA; c < g.cB; ++c) {
                         const float v = src[c];
                         if (!(v > 0.0f)) continue;
-                        if (tileRow != nullptr && tileRow[(col0 + c) >> kInkTileShift] == 0) {
-                            float white[3] = {1.0f, 1.0f, 1.0f};
-                            blendPixel(white, v, color);
-                            std::memcpy(out + c * 3, white, sizeof white);
-                        } else {
-                            blendPixel(out + c * 3, v, color);
-                        }
+                        blendTextPixel(out + c * 3, v, color, tileRow, col0 + c);
                         if (firstPainted < 0) firstPainted = c;
                         lastPainted = c;
                     }
@@ -503,6 +510,7 @@ void drawText(Canvas& canvas, double x, double y, std::string_view text, uint32_
             const float* row = buf.data() + q * padW;
             const int64_t r = rowOrigin + q;
             float* out = rgb + r * cw * 3;
+            const uint8_t* canvasTiles = inkTileRowOf(canvas, r);
             int64_t firstPainted = -1, lastPainted = -1;
             for (int64_t t = inkP0 >> kTextTileShift; t <= inkP1 >> kTextTileShift; ++t) {
                 if (tileRow[t] == 0) continue;
@@ -512,7 +520,7 @@ void drawText(Canvas& canvas, double x, double y, std::string_view text, uint32_
                     const float v = row[p];
                     if (!(v > 0.0f)) continue;
                     const int64_t c = colOrigin + p;
-                    blendPixel(out + c * 3, v, color);
+                    blendTextPixel(out + c * 3, v, color, canvasTiles, c);
                     if (firstPainted < 0) firstPainted = c;
                     lastPainted = c;
                 }
@@ -550,6 +558,7 @@ void drawText(Canvas& canvas, double x, double y, std::string_view text, uint32_
         keepColumnsReading(la, lb, sxAt, C, x, iLo, iHi);
         keepColumnsReading(la, lb, syAt, S, x, jLo, jHi);
         float* out = rgb + r * cw * 3;
+        const uint8_t* canvasTiles = inkTileRowOf(canvas, r);
         // Rows a little further down paint about the same columns.
         if (la <= lb && r + 3 <= r1) prefetchPixels(out + 3 * cw * 3, la, lb);
         int64_t firstPainted = -1, lastPainted = -1;
@@ -576,7 +585,7 @@ void drawText(Canvas& canvas, double x, double y, std::string_view text, uint32_
             const double v = (1 - fx) * (1 - fy) * double(cell[0]) + fx * (1 - fy) * double(cell[1]) +
                              (1 - fx) * fy * double(cell[padW]) + fx * fy * double(cell[padW + 1]);
             if (!(v > 0.002)) continue;
-            blendPixel(out + l * 3, float(std::min(v, 1.0)), color);
+            blendTextPixel(out + l * 3, float(std::min(v, 1.0)), color, canvasTiles, l);
             if (firstPainted < 0) firstPainted = l;
             lastPainted = l;
         }
