@@ -128,6 +128,13 @@ inline bool inkTilesValid(const Canvas& canvas) {
            canvas.inkTiles.size() == size_t(canvas.tileColumns) * size_t(canvas.tileRows);
 }
 
+// The ink tile marks of pixel row `row` (a row on the canvas), one a tile
+// column; null when the canvas has no tile grid.
+inline const uint8_t* inkTileRowOf(const Canvas& canvas, int64_t row) {
+    if (!inkTilesValid(canvas)) return nullptr;
+    return canvas.inkTiles.data() + size_t(row >> kInkTileShift) * size_t(canvas.tileColumns);
+}
+
 // Adds the painted tiles to the touched ones, before the painted ones are
 // whitened (nothing when the lists do not match).
 void noteTouchedTiles(Canvas& canvas);

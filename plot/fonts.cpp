@@ -96,12 +96,6 @@ inline void blendPixel(float* px, float v, const ColorRgb& color) {
     px[2] = px[2] + a * (color.b - px[2]);
 }
 
-// The canvas's ink tile marks of pixel row `row`; null without a tile grid.
-inline const uint8_t* inkTileRowOf(const Canvas& canvas, int64_t row) {
-    if (!inkTilesValid(canvas)) return nullptr;
-    return canvas.inkTiles.data() + size_t(row >> kInkTileShift) * size_t(canvas.tileColumns);
-}
-
 // blendPixel for a text, which blends each canvas pixel once: a pixel in a
 // tile nothing painted is white (1.0), so it is blended from white without
 // being read, and its page of the white layer is first written instead of

@@ -265,7 +265,7 @@ void paintedRuns(const Canvas& canvas, int64_t y, int64_t x0, int64_t x1, std::v
         runs.push_back((x1 + 1) * kChannels);
         return;
     }
-    const uint8_t* marks = canvas.inkTiles.data() + (y >> kInkTileShift) * canvas.tileColumns;
+    const uint8_t* marks = inkTileRowOf(canvas, y);
     const int64_t lastTile = x1 >> kInkTileShift;
     for (int64_t t = x0 >> kInkTileShift; t <= lastTile; ++t) {
         if (marks[t] == 0) continue;
